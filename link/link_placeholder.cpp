@@ -1,0 +1,1 @@
+// The device link library lives in this folder.

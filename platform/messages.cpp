@@ -1,0 +1,63 @@
+#include "platform/messages.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+namespace zeb {
+
+QEvent::Type MessageEvent::EventType() {
+  static const QEvent::Type type = static_cast<QEvent::Type>(QEvent::registerEventType());
+  return type;
+}
+
+bool PostMessage(QObject* receiver, unsigned msg, WPARAM wParam, LPARAM lParam) {
+  if (!receiver) return false;
+  QCoreApplication::postEvent(receiver, new MessageEvent(msg, wParam, lParam));
+  return true;
+}
+
+LRESULT SendMessage(MessageTarget* receiver, unsigned msg, WPARAM wParam, LPARAM lParam) {
+  return receiver ? receiver->HandleMessage(msg, wParam, lParam) : 0;
+}
+
+bool DeliverMessageEvent(MessageTarget* target, QEvent* e) {
+  if (e->type() != MessageEvent::EventType()) return false;
+  auto* m = static_cast<MessageEvent*>(e);
+  if (target) target->HandleMessage(m->msg, m->wParam, m->lParam);
+  return true;
+}
+
+IdTimers::IdTimers(QObject* owner, std::function<void(unsigned)> onTimer)
+    : owner_(owner), onTimer_(std::move(onTimer)) {}
+
+IdTimers::~IdTimers() { KillAll(); }
+
+void IdTimers::Set(unsigned id, unsigned milliseconds) {
+  QTimer*& t = timers_[id];
+  if (!t) {
+    t = new QTimer(owner_);
+    QObject::connect(t, &QTimer::timeout, owner_, [this, id] { onTimer_(id); });
+  }
+  t->start(int(milliseconds));
+}
+
+bool IdTimers::Kill(unsigned id) {
+  auto it = timers_.find(id);
+  if (it == timers_.end()) return false;
+  it->second->stop();
+  it->second->deleteLater();
+  timers_.erase(it);
+  return true;
+}
+
+bool IdTimers::IsSet(unsigned id) const { return timers_.count(id) != 0; }
+
+void IdTimers::KillAll() {
+  for (auto& [id, t] : timers_) {
+    t->stop();
+    t->deleteLater();
+  }
+  timers_.clear();
+}
+
+}  // namespace zeb

@@ -1,0 +1,5 @@
+#include <cstdio>
+int main() {
+  std::puts("zeb-sim: no machines yet");
+  return 0;
+}

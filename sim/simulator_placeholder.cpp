@@ -1,0 +1,1 @@
+// The machine simulator lives in this folder.

@@ -1,0 +1,1 @@
+// The UI control kit lives in this folder.
