@@ -3,6 +3,7 @@
 #include <QVariant>
 #include <QWidget>
 
+#include "core/language.h"
 #include "platform/messages.h"
 
 // Posted by a drop-down button to its parent: wParam = the button's control id,
@@ -23,12 +24,12 @@ constexpr unsigned IDT_BUTTON_BLINK = 513;
 
 namespace zeb {
 
-// The control id a window was created with (0 when none was given).
+// The control id of a window (the window contract of the language hook; 0 when none was given).
 inline int KitCtrlId(const QWidget* w) {
-  return w ? w->property("zebCtrlId").toInt() : 0;
+  return w ? w->property(kControlIdProperty).toInt() : 0;
 }
 inline void SetKitCtrlId(QWidget* w, int id) {
-  if (w) w->setProperty("zebCtrlId", id);
+  if (w) w->setProperty(kControlIdProperty, id);
 }
 
 }  // namespace zeb
