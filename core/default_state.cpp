@@ -1,0 +1,3 @@
+#include "core/system_context.h"
+
+void CSystemContext::InitDefaultState() {}

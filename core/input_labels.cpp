@@ -1,0 +1,3 @@
+#include "core/input_labels.h"
+
+#include "core/system_context.h"

@@ -1,0 +1,3 @@
+#include "core/project_paths.h"
+
+QString g_strProjectFilePath;
