@@ -1,3 +1,3 @@
 #include "core/project_paths.h"
 
-QString g_strProjectFilePath;
+QString CurrentProjectPath;

@@ -3,7 +3,7 @@
 #include <QString>
 
 // Full path of the project file in use; empty until a project is created or opened.
-extern QString g_strProjectFilePath;
+extern QString CurrentProjectPath;
 
 // Path of the machine's ETH map file in the current project folder (the
 // folder named by the MAC text, created when missing; the project folder
