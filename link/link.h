@@ -200,12 +200,15 @@ int LinkConnectVideoBoard(const char* localIp, const char* videoBoardIp);
 // External devices (media servers, custom devices), one connection per device
 // IPv4 text.
 
-// tcp = 1: TCP connection (reported later by EVT_DEVICE_LINK_STATE, which also
-// reports its end); tcp = 0: UDP socket bound to localIp:localPort (0 = any).
+// tcp = 1: TCP connection (its state is reported later by
+// EVT_DEVICE_LINK_STATE: 1 when connected, 0 when the connection failed or
+// ended); tcp = 0: UDP socket bound to localIp:localPort (port 0 = any).
 // Non-zero when the UDP socket is open or the TCP connection is under way.
-// Data from the device arrives as EVT_DEVICE_DATA.
+// Data from the device arrives as EVT_DEVICE_DATA. Every caller passes true
+// as the last argument; it changes nothing here. An open connection to the
+// same device IP text is closed first.
 uint8_t LinkOpenDevice(const char* deviceIp, uint16_t port, uint8_t tcp, const char* localIp,
-                       uint16_t localPort, bool reconnect);
+                       uint16_t localPort, bool flag);
 
 // Bytes for a device that is not connected are lost.
 void LinkSendToDevice(const uint8_t* data, uint32_t length, const char* deviceIp);
