@@ -9,7 +9,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path ToPath(const QString& s) { return fs::path(QFile::encodeName(s).toStdString()); }
+// Without trailing separators: "dir/" would resolve a link named dir.
+fs::path ToPath(const QString& s) {
+  std::string p = QFile::encodeName(s).toStdString();
+  while (p.size() > 1 && p.back() == '/') p.pop_back();
+  return fs::path(p);
+}
 
 bool IsRealDirectory(const fs::path& p) {
   std::error_code ec;
