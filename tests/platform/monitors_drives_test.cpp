@@ -115,6 +115,16 @@ TEST(WindowRegistry, FindsByClassAndTitleAndForgetsDestroyedWindows) {
   ActivateWindow(nullptr);
   EXPECT_EQ(activated, 1);
 
+  // Other windows go through the default activator.
+  QObject b;
+  std::vector<QObject*> byDefault;
+  zeb::SetDefaultWindowActivator([&](QObject* w) { byDefault.push_back(w); });
+  ActivateWindow(&b);
+  ActivateWindow(a);
+  zeb::SetDefaultWindowActivator({});
+  EXPECT_EQ(byDefault, std::vector<QObject*>{&b});
+  EXPECT_EQ(activated, 2);
+
   delete a;
   EXPECT_TRUE(FindWindowByClass("MyMsgDlg", nullptr, found));
   EXPECT_EQ(found, nullptr);
