@@ -17,9 +17,15 @@ void Check(bool ok) {
   if (!ok) std::abort();
 }
 
+struct FuzzFile {
+  FuzzFile() : path(QDir::temp().filePath(QStringLiteral("fuzz_textfile_%1.txt").arg(::getpid()))) {}
+  ~FuzzFile() { QFile::remove(path); }
+  QString path;
+};
+
 const QString& FuzzPath() {
-  static const QString path = QDir::temp().filePath(QStringLiteral("fuzz_textfile_%1.txt").arg(::getpid()));
-  return path;
+  static const FuzzFile file;
+  return file.path;
 }
 
 }  // namespace
