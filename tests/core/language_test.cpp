@@ -146,6 +146,10 @@ TEST_F(Language, MissingFolderIsCreatedAndEveryTextIsEmpty) {
 }
 
 TEST_F(Language, ReadSettingIsCutTo99Characters) {
+  const QString info = g_strInfoIni;
+  g_strInfoIni.clear();  // before start-up has set it
+  EXPECT_EQ(ReadLanguageSetting(), "English");
+  g_strInfoIni = info;
   zeb::WritePrivateProfileString("Setting", "Language", QString(150, u'x'), g_strInfoIni);
   EXPECT_EQ(ReadLanguageSetting(), QString(99, u'x'));
 }

@@ -144,6 +144,32 @@ TEST_F(TextFile, WritesTextAsItStands) {
   }
 }
 
+TEST_F(TextFile, RoundTripsOverALongerOldFile) {
+  struct Case {
+    const char* name;
+    unsigned writeFlags;
+    std::vector<QString> writes;
+    std::vector<QString> lines;
+  };
+  const QString han = QString::fromUtf16(u"\u4E2D\u6587");
+  const Case cases[] = {
+      {"narrow CR LF", F::modeWrite, {"[S]\r\n", "K=" + han + "\r\n"}, {"[S]", "K=" + han}},
+      {"narrow LF", F::modeWrite, {"a\n", "b\n"}, {"a", "b"}},
+      {"narrow, last line ends in CR", F::modeWrite, {"a\r\n", "b\r"}, {"a", "b"}},
+      {"UTF-16 CR LF", F::modeWrite | F::modeWriteUtf16, {"[S]\r\n", "K=" + han + "\r\n"}, {"[S]", "K=" + han}},
+      {"UTF-16 LF", F::modeWrite | F::modeWriteUtf16, {"a\n", "b\n"}, {"a", "b"}},
+      {"UTF-16, last line ends in CR", F::modeWrite | F::modeWriteUtf16, {"a\r\n", "b\r"}, {"a", "b"}},
+  };
+  for (const Case& c : cases) {
+    Put(std::string(300, 'z') + "\r\nOLD=tail\r\n");
+    {
+      F file(path_, c.writeFlags);
+      for (const QString& w : c.writes) file.WriteString(w);
+    }
+    EXPECT_EQ(ReadAll(F::modeRead | F::typeText | F::shareDenyWrite), c.lines) << c.name;
+  }
+}
+
 TEST_F(TextFile, ShorterRewriteLeavesNoStaleTail) {
   Put("[A]\r\nLONGKEY=a long value\r\n[B]\r\nX=1\r\n");
   {
