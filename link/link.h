@@ -160,6 +160,7 @@ void LinkClose();
 // open = false: forgets the adapter bound last (result true). open = true:
 // binds a broadcast socket to that local IPv4 text (NUL-terminated, at most
 // 15 characters); true when a broadcast sent now goes out over that adapter.
+// Needs a started link (false before LinkStart).
 bool LinkBindAdapter(const char* localIp, bool open);
 
 // Asks the 79-key USB keyboard with these ids to answer; non-zero when it did

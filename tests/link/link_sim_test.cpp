@@ -433,3 +433,40 @@ TEST_F(LinkSimProcess, ProgramAnswersSearchSendsHeartbeatsAndLogs) {
 
 }  // namespace
 }  // namespace zeb::test
+
+namespace zeb::test {
+namespace {
+
+TEST_F(LinkSim, DroppedAndDelayedDatagrams) {
+  Hello("127.0.0.2");
+  ASSERT_TRUE(sim_.Control("drop 127.0.0.2 1"));
+  ASSERT_TRUE(sim_.Control("send 127.0.0.2 29 01"));  // EVT_EFFECT_CAPTURE, dropped
+  ASSERT_TRUE(sim_.Control("send 127.0.0.2 29 02"));
+  ASSERT_TRUE(PumpUntil([&] { return !Events(EVT_EFFECT_CAPTURE).empty(); }));
+  PumpUntil([] { return false; }, std::chrono::milliseconds(50));
+  ASSERT_EQ(Events(EVT_EFFECT_CAPTURE).size(), 1u);
+  EXPECT_EQ(Events(EVT_EFFECT_CAPTURE)[0].data, std::vector<uint8_t>{2});
+
+  ASSERT_TRUE(sim_.Control("delay 127.0.0.2 400"));
+  ASSERT_TRUE(sim_.Control("send 127.0.0.2 29 03"));
+  PumpUntil([] { return false; }, std::chrono::milliseconds(100));
+  EXPECT_EQ(Events(EVT_EFFECT_CAPTURE).size(), 1u) << "still held back";
+  ASSERT_TRUE(PumpUntil([&] { return Events(EVT_EFFECT_CAPTURE).size() == 2; }));
+  EXPECT_EQ(Events(EVT_EFFECT_CAPTURE)[1].data, std::vector<uint8_t>{3});
+}
+
+TEST_F(LinkSim, LoopbackOnlySeamRefusesOtherAddresses) {
+  LinkClose();
+  setenv("ZEB_LINK_LOOPBACK_ONLY", "1", 1);
+  LinkStart();
+  unsetenv("ZEB_LINK_LOOPBACK_ONLY");
+  uint8_t p[32] = {};
+  EXPECT_EQ(LinkSendCommand(94, p, "192.0.2.1"), -1);
+  EXPECT_EQ(LinkOpenDevice("192.0.2.1", 5000, 1, "", 0, true), 0);
+  EXPECT_EQ(LinkConnectVideoBoard("127.0.0.1", "192.0.2.1"), -1);
+  EXPECT_EQ(LinkSendCommand(94, p, "127.0.0.2"), 0);
+  EXPECT_NE(sim_.WaitForLog("127.0.0.2 CMD 94 "), "");
+}
+
+}  // namespace
+}  // namespace zeb::test
