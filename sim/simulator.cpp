@@ -887,6 +887,8 @@ std::string Simulator::Impl::Control(const std::string& line) {
     SendRaw(m, m->fd, m->host, frame);
     return "ok";
   }
+  if (cmd != "drop" && cmd != "delay" && cmd != "offline" && cmd != "online" && cmd != "raw")
+    return "error: unknown command " + cmd;
   Machine* m = FindMachine(ip);
   if (!m) return "error: no machine " + ip;
   if (cmd == "drop" || cmd == "delay") {
@@ -900,16 +902,14 @@ std::string Simulator::Impl::Control(const std::string& line) {
     m->online = cmd == "online";
     return "ok";
   }
-  if (cmd == "raw") {
-    std::string rest, hex;
-    while (in >> rest) hex += rest;
-    Bytes bytes;
-    if (!ParseHex(hex, &bytes)) return "error: hex";
-    if (!m->haveHost) return "error: no host yet";
-    SendRaw(m, m->fd, m->host, bytes);
-    return "ok";
-  }
-  return "error: unknown command " + cmd;
+  // raw IP HEX
+  std::string rest, hex;
+  while (in >> rest) hex += rest;
+  Bytes bytes;
+  if (!ParseHex(hex, &bytes)) return "error: hex";
+  if (!m->haveHost) return "error: no host yet";
+  SendRaw(m, m->fd, m->host, bytes);
+  return "ok";
 }
 
 }  // namespace zeb::sim

@@ -156,3 +156,64 @@ TEST_F(SimMachineCommands, TakeSwapsOnlyTheFlaggedProgramBlocks) {
 
 }  // namespace
 }  // namespace zeb::test
+
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace zeb::test {
+namespace {
+
+// zeb-sim with a control socket: one reply line per control line.
+TEST(SimProgram, ControlSocketAnswersEachLine) {
+  const std::string path = "/tmp/zeb-sim-ctl-" + std::to_string(getpid());
+  const std::string port = std::to_string(21000 + (getpid() % 4000) * 4);
+  std::string exe = std::string(ZEB_BIN_DIR) + "/zeb-sim";
+  std::vector<std::string> args = {exe, "--machine", "127.0.0.40", "--port", port, "--control", path};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv.data(), environ), 0);
+
+  int fd = -1;
+  for (int i = 0; i < 100 && fd < 0; ++i) {
+    fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    std::strcpy(a.sun_path, path.c_str());
+    if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+      close(fd);
+      fd = -1;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+  ASSERT_GE(fd, 0);
+  auto ask = [&](const std::string& line) {
+    std::string l = line + "\n", reply;
+    EXPECT_EQ(write(fd, l.data(), l.size()), ssize_t(l.size()));
+    char c;
+    while (reply.find('\n') == std::string::npos) {
+      pollfd p{fd, POLLIN, 0};
+      if (poll(&p, 1, 3000) <= 0 || read(fd, &c, 1) != 1) break;
+      reply.push_back(c);
+    }
+    return reply;
+  };
+  EXPECT_EQ(ask("tbar 100 1"), "ok\n");
+  EXPECT_EQ(ask("offline 127.0.0.40"), "ok\n");
+  EXPECT_EQ(ask("jump"), "error: unknown command jump\n");
+  EXPECT_EQ(ask("delay 127.0.0.41 10"), "error: no machine 127.0.0.41\n");
+  close(fd);
+  kill(pid, SIGTERM);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+}  // namespace
+}  // namespace zeb::test
