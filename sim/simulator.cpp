@@ -809,6 +809,7 @@ std::string Simulator::Control(const std::string& line) {
 //   offline IP / online IP
 //   send IP|panel|usb|video:IP ID HEX [INDEX]   send any event record
 //   raw IP HEX            send raw bytes from the machine to its host
+//   signal IP N 0|1       input N loses / gets its signal (EVT_INPUT_CHANGED, heartbeat flags)
 std::string Simulator::Impl::Control(const std::string& line) {
   std::istringstream in(line);
   std::string cmd;
@@ -887,7 +888,7 @@ std::string Simulator::Impl::Control(const std::string& line) {
     SendRaw(m, m->fd, m->host, frame);
     return "ok";
   }
-  if (cmd != "drop" && cmd != "delay" && cmd != "offline" && cmd != "online" && cmd != "raw")
+  if (cmd != "drop" && cmd != "delay" && cmd != "offline" && cmd != "online" && cmd != "raw" && cmd != "signal")
     return "error: unknown command " + cmd;
   Machine* m = FindMachine(ip);
   if (!m) return "error: no machine " + ip;
@@ -900,6 +901,16 @@ std::string Simulator::Impl::Control(const std::string& line) {
   }
   if (cmd == "offline" || cmd == "online") {
     m->online = cmd == "online";
+    return "ok";
+  }
+  if (cmd == "signal") {
+    int n = -1, on = -1;
+    in >> n >> on;
+    if (n < 0 || n >= 40 || (on != 0 && on != 1) || !m->state.inputs[n].IsPresent()) return "error: signal IP INPUT 0|1";
+    InputRecord& r = m->state.inputs[n];
+    r.IPBOARDCAPHACTSTD = on ? 1920 : 0;
+    r.IPBOARDCAPVACTSTD = on ? 1080 : 0;
+    Event(*m, kInputChanged, Raw(r));
     return "ok";
   }
   // raw IP HEX

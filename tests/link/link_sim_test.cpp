@@ -142,7 +142,7 @@ TEST_F(LinkSim, SectionRoundTrip) {
   std::copy(layer.begin(), layer.end(), state.begin() + long(layer3));
 
   ASSERT_EQ(LinkSendSection(16, state.data(), "127.0.0.2"), 0);  // SEC_MAIN_LAYERS_0
-  // One piece: offset 364, 832 bytes.
+  // One span: offset 364, 832 bytes.
   const std::string logged = LoggedHex(sim_, "127.0.0.2 SEC 16");
   ASSERT_EQ(logged.size(), 2 * (4 + 832u));
   EXPECT_EQ(logged.substr(0, 8), "6C014003");
@@ -389,6 +389,13 @@ TEST_F(LinkSim, ControlSendsAnyRecordAndRejectsBadLines) {
   ASSERT_TRUE(sim_.Control("send 127.0.0.2 42 " + std::string(64, '0')));  // a heartbeat record by hand
   ASSERT_TRUE(PumpUntil([&] { return !Events(EVT_HEARTBEAT).empty(); }));
   EXPECT_EQ(Events(EVT_HEARTBEAT)[0].ip, "127.0.0.2");
+  ASSERT_TRUE(sim_.Control("signal 127.0.0.2 3 0"));
+  ASSERT_TRUE(PumpUntil([&] { return !Events(EVT_INPUT_CHANGED).empty(); }));
+  const auto in = Events(EVT_INPUT_CHANGED)[0].data;
+  ASSERT_EQ(in.size(), 156u);
+  EXPECT_EQ(in[30], 3);                      // IPBOARDID
+  EXPECT_EQ(in[26] | in[27] << 8, 0);        // no signal width any more
+  EXPECT_FALSE(sim_.Control("signal 127.0.0.2 40 1"));
   EXPECT_FALSE(sim_.Control("heartbeat 127.0.0.2 maybe"));
   EXPECT_FALSE(sim_.Control("press 177"));
   EXPECT_FALSE(sim_.Control("send 127.0.0.9 42 00"));
