@@ -93,6 +93,7 @@ TEST_F(LinkSim, CallbacksRunThroughTheDispatcherWithTheSourceIp) {
 
 TEST_F(LinkSim, MalformedDatagramsAreDroppedAndCounted) {
   Hello("127.0.0.2");
+  ASSERT_TRUE(PumpUntil([&] { return Events(EVT_PANEL_PORT).size() >= 3; }));  // the keyboard's answers are in
   zeb::link::ResetStats();
   const std::string header = "5A45424C0180";  // magic, version 1, event frame
   const std::string input = "0900" "00000000";   // EVT_INPUT, index 0
