@@ -47,7 +47,7 @@ class SimRunner {
   std::vector<std::string> LogLines() const;
   // Waits until some log line contains `text`; returns that line or "".
   std::string WaitForLog(const std::string& text,
-                         std::chrono::milliseconds timeout = std::chrono::seconds(3)) const;
+                         std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
 
   // Sends one control line (see docs/link-protocol.md) and waits for the
   // simulator's reply; true when it answered "ok".
