@@ -138,6 +138,33 @@ TEST_F(SimMachineCommands, OutputLayoutMainAndAuxForms) {
   }
 }
 
+TEST_F(SimMachineCommands, ReportedRecordsFollowTheLayouts) {
+  struct Case {
+    const char* name;
+    uint16_t code, event;
+    std::vector<std::pair<int, uint8_t>> bytes;  // payload bytes set, the rest filler
+    std::vector<uint8_t> expected;
+  } cases[] = {
+      {"colour keys", 33, EVT_MAIN_LAYER_KEY_1,
+       {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 6}, {6, 7}, {7, 8}, {8, 9}, {9, 10}, {10, 11}, {11, 12}, {12, 13},
+        {13, 14}, {30, 5}},
+       {1, 2, 3, 4, 5, 6, 7, 14, 8, 9, 10, 11, 12, 13, 5}},
+      {"AUX loop", 20, EVT_AUX_LOOP,
+       {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 6}, {6, 7}, {7, 8}, {8, 9}},
+       {1, 4, 7, 2, 5, 8, 3, 6, 9}},
+      {"panel toggle B", 40, EVT_STATUS, {{0, 1}},
+       {0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    ClearEvents();
+    auto p = Filler();
+    for (auto [i, v] : c.bytes) p[size_t(i)] = v;
+    ASSERT_EQ(LinkSendCommand(c.code, p.data(), "127.0.0.2"), 0);
+    ASSERT_TRUE(PumpUntil([&] { return !Events(c.event).empty(); })) << c.name;
+    EXPECT_EQ(Events(c.event)[0].data, c.expected) << c.name;
+  }
+}
+
 TEST_F(SimMachineCommands, TakeSwapsOnlyTheFlaggedProgramBlocks) {
   struct Case {
     uint8_t mainFlag, auxFlag, expectMain, expectAux;
