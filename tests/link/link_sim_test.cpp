@@ -271,19 +271,32 @@ TEST_F(LinkSim, VideoBoardLinkAndPreviewPacketsBypassTheDispatcher) {
 }
 
 TEST_F(LinkSim, ValueRequestsArePolledNoFasterThan600Ms) {
+  // Callbacks run directly on the link's poll thread here, so the times are
+  // those of the polls themselves.
+  LinkInstallDispatcher(nullptr);
+  static std::mutex pollMu;
   static std::vector<std::chrono::steady_clock::time_point> polls;
-  polls.clear();
+  {
+    std::lock_guard<std::mutex> lock(pollMu);
+    polls.clear();
+  }
   LinkRegisterCallback(
       [](LinkEvent& e) {
+        std::lock_guard<std::mutex> lock(pollMu);
         polls.push_back(std::chrono::steady_clock::now());
         e.reply[0] = 1;
         e.replyLength = 1;
         return 0;
       },
       EVT_GET_PANEL_LOCK);
-  ASSERT_TRUE(PumpUntil([&] { return polls.size() >= 3; }, std::chrono::seconds(5)));
-  for (size_t i = 1; i < polls.size(); ++i) EXPECT_GE(polls[i] - polls[i - 1], std::chrono::milliseconds(590));
+  auto count = [] {
+    std::lock_guard<std::mutex> lock(pollMu);
+    return polls.size();
+  };
+  ASSERT_TRUE(PumpUntil([&] { return count() >= 3; }, std::chrono::seconds(5)));
   LinkRegisterCallback(nullptr, EVT_GET_PANEL_LOCK);
+  std::lock_guard<std::mutex> lock(pollMu);
+  for (size_t i = 1; i < polls.size(); ++i) EXPECT_GE(polls[i] - polls[i - 1], std::chrono::milliseconds(600));
 }
 
 // A loopback TCP peer for the external-device tests.
