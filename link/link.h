@@ -5,7 +5,7 @@
 // No Qt here: the interface carries bytes, lengths, codes and narrow IPv4
 // texts. Records handed to callbacks have the wire layouts of the machine
 // state records (see core/); their sizes are checked against the table in
-// link/link_events.h before any callback runs.
+// link/link_frame.h before any callback runs.
 //
 // Threads: one I/O thread receives and parses datagrams and TCP data; a poll
 // thread asks the value-request ids every 600 ms. Callbacks are never run on
