@@ -1,0 +1,58 @@
+#include "core/system_context.h"
+
+CSystemContext::CSystemContext() {
+  // Members start from their initial values above: the default state, the
+  // empty list and strings, then the 18 idle preview channels.
+  answered = 1;
+  connected = 0;
+  presetBank = 0;
+  InitPreview();
+  panelLocked = 0;
+  panelReady = 0;
+  outputBoardCount = 0;
+  currentGroup = 0;
+  deviceInfoKind2Count = 0;
+  deviceInfoKind1Count = 0;
+  presetKeyMode = 0;
+  currentPage = 0;
+  groupMode = 0;
+  InitDefaultState();
+  updateMode = 0;
+  tbarPosition = 0;
+  auxTakeFlag = 2;
+  mainTakeFlag = 1;
+  for (int k = 0; k < kControlKeys; ++k) {
+    keys[k].lampA = 0;
+    keys[k].lampB = 0;
+    keys[k].mode = 0;
+    keys[k].changed = 0;
+  }
+}
+
+CSystemContext::~CSystemContext() {
+  FreeAllPresetSnapshots();
+  StopAllPreviews();
+  // The members go in reverse order of declaration afterwards.
+}
+
+CSystemContext& GetSystemContext() {
+  static CSystemContext context;  // thread-safe initialisation on first use
+  return context;
+}
+
+bool CSystemContext::InitPreview() {
+  previewOn = 0;
+  previewChannelCount = kPreviewChannels;
+  // The live preview subsystem initialises SDL video here and registers its
+  // shut-down at exit; the core library itself stays free of SDL.
+  return true;
+}
+
+void CSystemContext::StopAllPreviews() {
+  for (int i = 0; i < previewChannelCount && i < kPreviewChannels; ++i) previewChannels[i].Stop();
+}
+
+int CSystemContext::FeedPreview(const uint8_t* data, int32_t length, int32_t channel) {
+  if (channel < 0 || channel >= kPreviewChannels) return 0;
+  return previewChannels[channel].Feed(data, length);
+}
