@@ -9,7 +9,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path ToPath(const QString& s) { return fs::path(QFile::encodeName(s).toStdString()); }
+// Without trailing separators: "dir/" would resolve a link named dir.
+fs::path ToPath(const QString& s) {
+  std::string p = QFile::encodeName(s).toStdString();
+  while (p.size() > 1 && p.back() == '/') p.pop_back();
+  return fs::path(p);
+}
 
 bool IsRealDirectory(const fs::path& p) {
   std::error_code ec;
@@ -162,7 +167,8 @@ QString FormatByteSize(std::uint64_t n, int kind) {
       return QStringLiteral("0.0 G");
     }
     case 4: {
-      // Terabytes with thousandths; below one T, thousandths of a T shown as G's texts have them.
+      // Whole T with thousandths of a T; below one T the thousandths alone, with the unit G
+      // as the texts of this kind have always read.
       const u64 a = n >> 40, bt = (n & ((1ull << 40) - 1)) >> 30;
       const int f = Fraction(bt, 1.024);
       if (a > 0) return Fmt("%llu.%03d T", a, f);

@@ -1,3 +1,19 @@
 #include "core/main_window_services.h"
 
+#include "link/link.h"
+
 CMainWindowServices* g_pMainDlg = nullptr;
+
+void PostPreviewStateEvent(bool on) {
+  if (g_pMainDlg) g_pMainDlg->PostDeviceEvent(EVT_PREVIEW_STATE, on ? 1 : 0);
+}
+
+void PostFullRefreshMessage() {
+  if (g_pMainDlg) g_pMainDlg->PostFullRefresh();
+}
+
+int NotifyInputChanged(int input, int part, const zeb::Rect& crop, const zeb::Rect& source) {
+  return g_pMainDlg ? g_pMainDlg->UpdateInputCropOnCanvases(input, part, crop, source) : 0;
+}
+
+int RefreshLayerCell(int layer, int route) { return g_pMainDlg ? g_pMainDlg->UpdateLayerCropOnCanvas(layer, route) : 0; }

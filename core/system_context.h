@@ -158,7 +158,70 @@ class CSystemContext {
   QString GetSourceLabel(uint8_t slot, uint8_t index, const MachineState* state, int part);
 
   // --- Command and section senders, key setters, event record parsers ---
-  // (declared with the device event side)
+  // Commands: data is the caller's 32 bytes (null: all 0); target an IP text or null.
+  void SendCommand(uint16_t code, const uint8_t* data, const char* target = nullptr);
+  void SendStateSection(uint8_t section);
+  void SendSection(uint8_t section, const MachineState& state, const char* target);
+  void SendPanelCommand(uint16_t code, const uint8_t* data, uint8_t length);
+  void SendUsbKeyboardCommand(uint16_t code, const uint8_t* data, uint8_t length);
+  void SendPresetIcon(uint8_t key, const uint8_t picture[384], uint8_t bank);
+  void SendFirmwareChunk(const uint8_t block[1024], uint8_t file);
+  void SendPanelLedMasks();
+  void SendUsbKeyboardLedMasks();
+  void ConnectVideoBoard(const QString& localIp);
+  bool IsCurrentMachine(const char* ip);
+  void ConnectCurrentMachine();
+  bool QueryOtherMachines();
+
+  // Panel keys and their lamps.
+  void SetPanelReady(bool on);
+  void SetPanelLocked(bool on);
+  void SetTransitionToggle(bool on);
+  void SetPanelToggleA(bool on);
+  void SetPanelToggleB(bool on);
+  void SetGroupKeyLeds(bool on);
+
+  // Discovery and machine records.
+  bool OnMachineFound(const char* ip, const uint8_t mac[6], const char* videoIp);
+  bool OnMachineAnnounced(const char* ip, const uint8_t mac[6], const char* videoIp);
+  bool MarkMachineOnline(const char* ip, int& position);
+  void StoreBoardInfo(const BoardInfoRecord& record, const char* ip);
+  void StoreBoardSlot(const BoardSlot& record, const char* ip);
+  void StoreBoardVersions(const uint8_t record[20], const char* ip);
+  void StoreBoardStatus(const BoardStatus& record, const char* ip);
+  void StoreStatus(const uint8_t record[32], const char* ip);
+  void StoreLinkTable(const uint8_t record[20], const char* ip);
+  void StoreLinkStatus(const uint8_t record[9], const char* ip);
+  void StoreVideoBoardIp(const uint8_t record[6], const char* ip);
+  void StoreBkgSlotMasks(const uint8_t record[8], const char* ip);
+  void StoreMainPageBytes(const uint8_t record[3], const char* ip);
+  bool StoreFirmwareVersion(const uint8_t record[5]);
+
+  // Display-block, input and multiviewer records.
+  bool StoreMainOutput0(const OutputRecord& record, const char* ip);
+  bool StoreMainOutput1(const OutputRecord& record, const char* ip);
+  bool StoreAuxOutput0(const OutputRecord& record, const char* ip);
+  bool StoreAuxOutput1(const OutputRecord& record, const char* ip);
+  void StoreMainLayer0(const LayerRecord& record, const char* ip, int32_t layer);
+  void StoreMainLayer1(const LayerRecord& record, const char* ip, int32_t layer);
+  void StoreAuxLayer0(const LayerRecord& record, const char* ip, int32_t layer);
+  void StoreAuxLayer1(const LayerRecord& record, const char* ip, int32_t layer);
+  bool StoreLayerKey(const uint8_t record[15], int block, const char* ip);
+  void StoreMainBlend(const BlendRecord& record, const char* ip, int32_t output);
+  void StoreMainBlendCurve(const BlendRecord& record, const char* ip, int32_t output);
+  void StoreAuxBlend(const BlendRecord& record, const char* ip, int32_t output);
+  void StoreAuxBlendCurve(const BlendRecord& record, const char* ip, int32_t output);
+  bool StoreOutputEffect(const EffectRecord& record, const char* ip);
+  void StoreAuxLoop(const uint8_t record[9], const char* ip);
+  bool StoreMvInputWindow(const MvInputWindow& record, const char* ip);
+  bool StoreMvBusWindow(const MvBusWindow& record, const char* ip, uint8_t& changed);
+  bool StoreOsdLabel(OsdLabelRecord record, const char* ip);
+  void StoreInput(const InputRecord& record, const char* ip);
+  void UpdateInput(InputRecord& record, const char* ip);
+  void StoreInputTiming(const uint8_t record[34], const char* ip);
+  int StoreInputParts(PreCropWindow record[4], const char* ip);
+  void StoreInputVga(const uint8_t record[20], const char* ip);
+  void StoreEthEntry(const EthEntry& record, const char* ip);
 };
 
 // The one system object, built on first use (thread-safe).

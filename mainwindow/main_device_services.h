@@ -1,20 +1,81 @@
 #pragma once
 // The device side of the main window: the services the core calls (device
 // events, keyboard keys, panel functions, key lamps, the panel critical
-// section and the event timers). CZEB_T1Dlg derives from it.
+// section and the event timers). CZEB_T1Dlg derives from it and overrides the
+// hooks where its pages take part.
 #include <QObject>
+#include <QString>
+#include <mutex>
 
 #include "core/main_window_services.h"
+#include "platform/messages.h"
 
 class CMainDeviceServices : public CMainWindowServices {
  public:
   // host: the main window object that receives the posted messages and owns the timers.
-  explicit CMainDeviceServices(QObject* host) : host_(host) {}
+  explicit CMainDeviceServices(QObject* host);
+  ~CMainDeviceServices() override;
 
-  void PostDeviceEvent(int id, int value) override { lastEventId_ = id; lastEventValue_ = value; }
+  void PostDeviceEvent(int id, int value) override;
+  void PostFullRefresh() override;
+  void PostKeyboardRefresh(int lParam) override;
+  void PostScreenChoiceChanged() override;
+
+  void OnPanelKey(int key) override;
+  void OnPanelKeyUp(int key) override;
+  void OnPresetBankKey(int key) override;
+  void RunPanelFunction(int function, int key) override;
+
+  void SendKeyLamps() override;
+  void OnMachineStatus(const char* ip) override;
+
+  void EnterPanelLock() override { panelLock_.lock(); }
+  void LeavePanelLock() override { panelLock_.unlock(); }
+
+  bool IsWindowEnabled() const override { return windowEnabled_; }
+  void EnableWindow(bool enable) override { windowEnabled_ = enable; }
+
+  void SetTimer(unsigned id, unsigned milliseconds) override { timers_.Set(id, milliseconds); }
+  void KillTimer(unsigned id) override { timers_.Kill(id); }
+  bool IsTimerSet(unsigned id) const { return timers_.IsSet(id); }
+
+  void ShowMessageBox(const QString& text) override { lastMessage_ = text; }
+
+  int UpdateInputCropOnCanvases(int input, int part, const zeb::Rect& crop, const zeb::Rect& source) override;
+  int UpdateLayerCropOnCanvas(int layer, int route) override;
+  void OnExternalDeviceData(int id, const std::uint8_t* data, std::int32_t* length, const char* sender) override;
+
+  // The timers of the device side; then the watchdog walk (for every id).
+  void OnDeviceTimer(unsigned id);
+
+  // Reports a machine's online flag when it changed (always the first time).
+  void SetMachineOnline(int position);
+  // The current machine's online state: connected flag, status lamp, panel lock.
+  void SetCurrentMachineOnline(bool online);
+
+  // TAKE and CUT of the panel (keys 144 and 143, USB key 76, panel function 5).
+  void Take();
+  void Cut();
+
+  int LastEventId() const { return lastEventId_; }
+  int LastEventValue() const { return lastEventValue_; }
+  const QString& LastMessage() const { return lastMessage_; }
 
  protected:
+  // Hooks for the main window's pages.
+  virtual void OnPageKey(int /*key*/) {}            // control keys other than TAKE and CUT
+  virtual void OnPresetPageKey(int /*key*/) {}      // USB keys other than CUT (after 0..9 set the bank)
+  virtual void OnMachineOnlineChanged(int /*number*/) {}
+  virtual void OnCurrentMachineLamp(bool /*online*/) {}
+
   QObject* host_;
+
+ private:
+  std::recursive_mutex panelLock_;
+  zeb::IdTimers timers_;
+  bool windowEnabled_ = true;
+  bool firstReport_ = true;
   int lastEventId_ = 0;
   int lastEventValue_ = 0;
+  QString lastMessage_;
 };

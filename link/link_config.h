@@ -1,0 +1,47 @@
+// Where the link finds its peers, and its counters. The ports and the keyboard
+// address are fixed in a real installation; tests and the simulator move them
+// so that several runs can share one computer.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace zeb::link {
+
+// UDP ports, all relative to one base port (environment variable
+// ZEB_LINK_PORT, default 47800):
+//   base + 0  machines (each on its own IPv4 address; searches are broadcast)
+//   base + 1  control keyboard and its OLED displays
+//   base + 2  79-key USB keyboard
+//   base + 3  IP video board
+constexpr uint16_t kDefaultBasePort = 47800;
+constexpr uint16_t kMachinePortOffset = 0;
+constexpr uint16_t kPanelPortOffset = 1;
+constexpr uint16_t kUsbKeyboardPortOffset = 2;
+constexpr uint16_t kVideoBoardPortOffset = 3;
+
+// Base port in use: the one set with SetBasePort, else ZEB_LINK_PORT, else the
+// default. Read by LinkStart.
+uint16_t BasePort();
+void SetBasePort(uint16_t base);  // 0 = back to the environment/default
+
+// IPv4 text of the control keyboard and the USB keyboard (environment variable
+// ZEB_LINK_PANEL_IP, default 127.0.0.1).
+std::string PanelIp();
+void SetPanelIp(const std::string& ip);  // empty = back to the environment/default
+
+// Counters of the receive side since LinkStart (or ResetStats).
+struct Stats {
+  uint64_t received = 0;        // datagrams read
+  uint64_t delivered = 0;       // events handed to a callback
+  uint64_t dropped = 0;         // all dropped datagrams
+  uint64_t droppedMagic = 0;    // too short for a header, wrong magic or version
+  uint64_t droppedUnknown = 0;  // unknown frame kind or event id
+  uint64_t droppedShort = 0;    // shorter than the event's record
+  uint64_t droppedLong = 0;     // longer than the event's record
+  uint64_t unregistered = 0;    // valid, but no callback registered for the id
+};
+Stats GetStats();
+void ResetStats();
+
+}  // namespace zeb::link

@@ -1,1 +1,0 @@
-// The device link library lives in this folder.

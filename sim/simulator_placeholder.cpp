@@ -1,1 +1,0 @@
-// The machine simulator lives in this folder.

@@ -1,0 +1,59 @@
+// Starts the machine simulator for a test: in-process (threads of this test
+// program) or as a zeb-sim process. Picks a free port base on loopback, and
+// stops the simulator when the runner goes away.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zeb::test {
+
+struct SimMachine {
+  std::string ip;            // 127.0.0.x
+  int model = 8;
+  std::string mac;           // "02:00:00:00:00:02"; empty = made from the address
+  int inputs = 8;
+  int outputs = 4;
+};
+
+class SimRunner {
+ public:
+  enum class Mode { InProcess, Process };
+
+  SimRunner(std::vector<SimMachine> machines, Mode mode = Mode::InProcess);
+  ~SimRunner();
+  SimRunner(const SimRunner&) = delete;
+  SimRunner& operator=(const SimRunner&) = delete;
+
+  // Starts the simulator on a free port base (tries several); false on failure.
+  bool Start(uint32_t heartbeatMs = 1000);
+  void Stop();
+
+  // The port base in use: pass it to the link (zeb::link::SetBasePort) or to
+  // the program (environment variable ZEB_LINK_PORT).
+  uint16_t BasePort() const { return base_; }
+  const std::string& LogPath() const { return logPath_; }
+
+  // The command log as it stands.
+  std::vector<std::string> LogLines() const;
+  // Waits until some log line contains `text`; returns that line or "".
+  std::string WaitForLog(const std::string& text,
+                         std::chrono::milliseconds timeout = std::chrono::seconds(3)) const;
+
+  // Sends one control line (see docs/link-protocol.md) and waits for the
+  // simulator's reply; true when it answered "ok".
+  bool Control(const std::string& line);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+  std::vector<SimMachine> machines_;
+  Mode mode_;
+  uint16_t base_ = 0;
+  std::string logPath_;
+};
+
+}  // namespace zeb::test
