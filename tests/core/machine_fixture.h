@@ -54,6 +54,9 @@ class MachineFixture : public ::testing::Test {
     return ctx->machines.front();
   }
 
+  std::unique_ptr<CSystemContext> ctx;
+
+ public:
   static void SetInput(MachineState& s, int pos, uint8_t slot, uint8_t index, uint8_t type, uint16_t width = 0,
                        uint16_t height = 0, uint8_t connector = 0) {
     InputRecord& in = s.inputs[pos];
@@ -64,8 +67,6 @@ class MachineFixture : public ::testing::Test {
     in.IPBOARDCAPHACTSTD = width;
     in.IPBOARDCAPVACTSTD = height;
   }
-
-  std::unique_ptr<CSystemContext> ctx;
 
  private:
   QTemporaryDir dir_;
