@@ -34,11 +34,15 @@ bool LastOctetOfIpText(const char* ipText, int& octet) {
   if (!IsIpv4Text(text)) return false;
   QStringList parts;
   SplitString(text, u'.', parts);
+  // The leading number of the fourth part: leading blanks, a sign, digits.
   const QString& last = parts[3];
+  qsizetype i = 0;
+  while (i < last.size() && (last[i] == u' ' || last[i] == u'\t')) ++i;
+  bool negative = false;
+  if (i < last.size() && (last[i] == u'-' || last[i] == u'+')) negative = last[i++] == u'-';
   int value = 0;
-  for (qsizetype i = 0; i < last.size() && last[i] >= u'0' && last[i] <= u'9'; ++i)
-    value = value * 10 + (last[i].unicode() - u'0');
-  octet = value;
+  for (; i < last.size() && last[i] >= u'0' && last[i] <= u'9'; ++i) value = value * 10 + (last[i].unicode() - u'0');
+  octet = negative ? -value : value;
   return true;
 }
 

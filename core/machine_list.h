@@ -14,6 +14,7 @@ void SortMachineList(std::vector<MachineRecord>& machines);
 namespace zeb {
 // The last octet of a valid IPv4 text (four dot-separated parts of one to
 // three characters; digits are not tested): the leading number of the fourth
-// part, 0 when it has none. False for a text that is not a valid IPv4 text.
+// part (blanks and a sign allowed, as "+7" or " 7"), 0 when it has none. False
+// for a text that is not a valid IPv4 text.
 bool LastOctetOfIpText(const char* ipText, int& octet);
 }  // namespace zeb

@@ -38,7 +38,9 @@ TEST_F(Groups, MembershipQueries) {
     int group;
     bool in;
   } cases[] = {{"10.0.0.9", 1, true},  {"10.0.0.10", 1, false}, {"10.0.0.0", 1, true},  // a free place is 0
-               {"10.0.0.9", 6, false}, {"10.0.0.9", -1, false}, {"10.0.9", 1, false}, {"host", 1, false}};
+               {"10.0.0.9", 6, false}, {"10.0.0.9", -1, false}, {"10.0.9", 1, false}, {"host", 1, false},
+               // Leading numbers: " 9" and "+9" are 9; "-1" matches no place (not even a free one).
+               {"10.0.0. 9", 1, true}, {"10.0.0.+9", 1, true}, {"10.0.0.-1", 1, false}};
   for (const Case& c : cases) EXPECT_EQ(c.in, ctx->IsMachineInGroup(QString::fromLatin1(c.ip), c.group)) << c.ip;
   EXPECT_TRUE(ctx->GroupHasMembers(1));
   EXPECT_FALSE(ctx->GroupHasMembers(0));

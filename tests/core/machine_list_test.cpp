@@ -93,6 +93,8 @@ TEST_F(MachineList, LastOctetRule) {
       {"192.168.1.25", true, 25}, {"1.2.3.4.", true, 4},   {"a.b.c.d", true, 0}, {"1.2.3.4x", true, 4},
       {"1..2.3", false, 0},       {"1.2.3", false, 0},     {"1.2.3.4567", false, 0}, {"", false, 0},
       {"1.2.3.4.5", false, 0},
+      // A leading number may carry blanks and a sign, as any leading-number read.
+      {"1.2.3.+7", true, 7},      {"1.2.3. 7", true, 7},   {"1.2.3.-1", true, -1},   {"1.2.3.+", true, 0},
   };
   for (const Case& c : cases) {
     int octet = -1;
