@@ -26,8 +26,9 @@ QString CSystemContext::GetSourceLabel(uint8_t slot, uint8_t index, const Machin
   if (!state) state = GetCurrentState();
   if (!state) return QString();
   QString label;
+  // An input whose slot or index is 255 is absent and never labelled.
   for (const InputRecord& input : state->inputs) {
-    if (input.IPBOARDSLOT != slot || input.IPBOARDINDEX != index) continue;
+    if (!input.IsPresent() || input.IPBOARDSLOT != slot || input.IPBOARDINDEX != index) continue;
     const QString name = InputTypeName(input.IPBOARDTYPE, input.IPBOARD4KPort);
     const int number = input.inputNumber + 1;
     if (part == 0) {
@@ -58,7 +59,8 @@ QString CSystemContext::GetSourceLabel(uint8_t slot, uint8_t index, const Machin
     break;
   }
   for (const BoardSlot& board : state->boards) {
-    if (board.OPBOARDSLOT == slot && board.OPBOARDINDEX == index) {
+    // Slot 255 marks an empty board position, not a board.
+    if (board.OPBOARDSLOT != 255 && board.OPBOARDSLOT == slot && board.OPBOARDINDEX == index) {
       label = BoardTypeName(board.OPBOARDTYPE);
       break;
     }
@@ -73,8 +75,8 @@ QString FormatLayerLabel(int layerNumber, uint8_t slot, uint8_t index, int part)
   static const char* const kQuarterSuffix[5] = {"", "-A", "-B", "-C", "-D"};
   QString suffix;
   for (const InputRecord& input : state->inputs) {
-    if (input.IPBOARDSLOT == slot && input.IPBOARDINDEX == index && input.IPBOARDTYPE == kInputType4K &&
-        part >= 0 && part <= 4)
+    if (input.IsPresent() && input.IPBOARDSLOT == slot && input.IPBOARDINDEX == index &&
+        input.IPBOARDTYPE == kInputType4K && part >= 0 && part <= 4)
       suffix = QLatin1String(kQuarterSuffix[part]);
   }
   const QString source = context.GetSourceLabel(slot, index, state, part);
@@ -85,7 +87,7 @@ QString FormatInputTag(int ignored, uint8_t slot, uint8_t index) {
   const MachineState* state = GetSystemContext().GetCurrentState();
   if (!state) return QString();
   for (const InputRecord& input : state->inputs) {
-    if (input.IPBOARDSLOT == slot && input.IPBOARDINDEX == index)
+    if (input.IsPresent() && input.IPBOARDSLOT == slot && input.IPBOARDINDEX == index)
       return QString::asprintf("_IN:[ %d ]", input.inputNumber + 1);
   }
   return QString();

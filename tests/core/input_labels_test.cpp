@@ -37,6 +37,7 @@ class InputLabelFixture : public ::testing::Test {
     MachineFixture::SetInput(s, 3, 3, 0, 12);  // 4K HDMI: 4 to 7
     MachineFixture::SetInput(s, 4, 7, 0, 13);  // LINK: 36
     MachineFixture::SetInput(s, 5, 7, 1, 13);  // LINK: 37
+    MachineFixture::SetInput(s, 6, 255, 4, 3, 1920, 1080);  // absent despite its other bytes
     ctx.NumberInputsOnly(&s);
     s.boards[4].OPBOARDSLOT = 6;
     s.boards[4].OPBOARDINDEX = 1;
@@ -71,6 +72,10 @@ TEST_F(InputLabelFixture, SourceLabels) {
       // layer's VSAREA) show the input's own number.
       {3, 0, 5, "[ 5 ]  HDMI"},      {3, 0, 255, "[ 5 ]  HDMI"},    {2, 0, 4, "[ 3 ]  DP"},
       {2, 0, 200, "[ 3 ]  DP"},
+      // Absent inputs (slot or index 255) are no source, whatever their other bytes.
+      {255, 255, 0, ""},             {255, 4, 0, ""},
+      // Nor is an empty board position (slot 255, index 0 in the default state).
+      {255, 0, 0, ""},
   };
   for (const Case& c : cases)
     EXPECT_EQ(QString::fromLatin1(c.label), ctx.GetSourceLabel(c.slot, c.index, nullptr, c.part))
@@ -118,6 +123,9 @@ TEST_F(InputLabelFixture, LayerLabelsAndInputTags) {
   EXPECT_EQ(QStringLiteral("_IN:[ 5 ]"), FormatInputTag(0, 3, 0));
   EXPECT_EQ(QStringLiteral("_IN:[ 37 ]"), FormatInputTag(99, 7, 0));
   EXPECT_EQ(QString(), FormatInputTag(0, 9, 9));
+  EXPECT_EQ(QString(), FormatInputTag(0, 255, 255));
+  EXPECT_EQ(QString(), FormatInputTag(0, 255, 4));
+  EXPECT_EQ(QStringLiteral("[ 4 ]_INPUT:"), FormatLayerLabel(4, 255, 255, 0));
 
   GetSystemContext().machines.clear();
   EXPECT_EQ(QString(), FormatLayerLabel(1, 3, 0, 0));
