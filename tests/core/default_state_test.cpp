@@ -4,6 +4,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "core/project_paths.h"
 #include "machine_fixture.h"
@@ -292,4 +293,122 @@ TEST_F(DefaultState, TransitionTimeIsClampedToOneSecond) {
   CurrentProjectPath.clear();
   ctx->ReadTransitionTime();
   EXPECT_EQ(1.0f, ctx->transitionTime);
+}
+
+namespace {
+
+// The whole default state of a fresh context as bytes, written from the
+// documented offsets and values (every byte not named here is 0).
+class StateImage {
+ public:
+  StateImage() : bytes_(15704, 0) {}
+  void U8(size_t at, uint8_t v) { bytes_.at(at) = v; }
+  void U16(size_t at, uint16_t v) { U8(at, uint8_t(v)), U8(at + 1, uint8_t(v >> 8)); }
+  void U32(size_t at, uint32_t v) { U16(at, uint16_t(v)), U16(at + 2, uint16_t(v >> 16)); }
+  const std::vector<uint8_t>& Bytes() const { return bytes_; }
+
+ private:
+  std::vector<uint8_t> bytes_;
+};
+
+std::vector<uint8_t> ExpectedDefaultState() {
+  StateImage m;
+  const size_t mainBlocks[2] = {4, 4 + 1608};
+  const size_t auxBlocks[2] = {10132, 10132 + 1608};
+  const uint8_t ids[8][2] = {{0, 0}, {0, 2}, {1, 0}, {1, 2}, {4, 0}, {4, 2}, {5, 0}, {5, 2}};
+  for (int pair = 0; pair < 2; ++pair) {
+    const bool aux = pair == 1;
+    for (size_t base : aux ? auxBlocks : mainBlocks) {
+      if (!aux) m.U16(base + 0, 50), m.U16(base + 2, 50);  // brightness, contrast; blending 0
+      for (int o = 0; o < 8; ++o) {
+        const size_t out = base + 8 + 44 * size_t(o);
+        m.U8(out + 0, ids[o][0]);
+        m.U8(out + 1, ids[o][1]);
+        m.U32(out + 4, uint32_t(50 + 1920 * (o % 4)));
+        m.U32(out + 8, o < 4 ? 1080 : 2160);
+        m.U16(out + 12, 1920);
+        m.U16(out + 14, 1080);
+        m.U16(out + 24, 1920);
+        m.U16(out + 26, 1080);
+        m.U8(out + 36, 255);
+        m.U8(out + 37, 255);
+        m.U8(out + 40, 128);
+        m.U8(out + 41, 128);
+      }
+      const int layers = aux ? 8 : 16;
+      const int columns = aux ? 4 : 8;
+      for (int l = 0; l < layers; ++l) {
+        const size_t layer = base + 360 + 52 * size_t(l);
+        m.U8(layer + 0, uint8_t(l));
+        m.U8(layer + 1, uint8_t(l));
+        m.U8(layer + 2, uint8_t(l));
+        m.U16(layer + 8, 3840);
+        m.U16(layer + 10, 3840);
+        m.U32(layer + 16, uint32_t(800 * (l % columns)));
+        m.U32(layer + 20, l < columns ? 1080 : 2160);
+        m.U32(layer + 24, 800);
+        m.U32(layer + 28, 600);
+        m.U8(layer + 34, 255);  // opaque
+        m.U8(layer + 37, 255);  // key 0 maxima
+        m.U8(layer + 39, 255);
+        m.U8(layer + 41, 255);
+      }
+    }
+  }
+  for (int o = 0; o < 8; ++o) {
+    const size_t timing = 3220 + 22 * size_t(o);
+    m.U16(timing + 0, 2200);
+    m.U16(timing + 2, 1920);
+    m.U16(timing + 10, 1270);
+    m.U16(timing + 12, 1080);
+    m.U16(timing + 20, 10);
+  }
+  for (int b = 0; b < 12; ++b) m.U8(3516 + 10 * size_t(b), 255);
+  for (int i = 0; i < 40; ++i) {
+    const size_t in = 3636 + 156 * size_t(i);
+    m.U8(in + 0, 255);
+    m.U8(in + 1, 255);
+    m.U8(in + 2, 14);
+    m.U16(in + 6, 128);
+    m.U16(in + 8, 128);
+    for (size_t k = 0; k < 2; ++k) {
+      m.U16(in + 38 + 2 * k, 1920);
+      m.U16(in + 42 + 2 * k, 1080);
+      m.U16(in + 46 + 2 * k, 6000);
+    }
+  }
+  for (int e = 0; e < 18; ++e) {
+    const size_t eth = 9876 + 14 * size_t(e);
+    m.U8(eth + 0, 255);
+    m.U8(eth + 1, 255);
+    m.U8(eth + 2, e == 8 || e == 17 ? 1 : 0);
+    m.U8(eth + 12, uint8_t(e));
+  }
+  auto info = [&m](size_t at, uint32_t kind) {
+    m.U32(at, kind);
+    m.U8(at + 4, 255);
+    m.U16(at + 6, 255);
+    m.U16(at + 8, 255);
+    m.U16(at + 10, 255);
+  };
+  info(15440, 0);
+  for (int k = 0; k < 6; ++k) info(15452 + 12 * size_t(k), 1);
+  for (int k = 0; k < 10; ++k) info(15524 + 12 * size_t(k), 2);
+  return m.Bytes();
+}
+
+}  // namespace
+
+TEST_F(DefaultState, FreshDefaultStateMatchesItsByteImage) {
+  const std::vector<uint8_t> expected = ExpectedDefaultState();
+  std::vector<uint8_t> actual(sizeof(MachineState));
+  std::memcpy(actual.data(), static_cast<const void*>(&ctx->defaultState), actual.size());
+  int reported = 0;
+  for (size_t at = 0; at < actual.size() && reported < 10; ++at) {
+    const bool labelHandle = at >= 13840 && at < 15440 && (at - 13840) % 40 >= 24 && (at - 13840) % 40 < 32;
+    if (!labelHandle && actual[at] != expected[at]) {
+      ++reported;
+      ADD_FAILURE() << "byte " << at << " is " << int(actual[at]) << ", expected " << int(expected[at]);
+    }
+  }
 }

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include "machine_fixture.h"
 
@@ -89,4 +91,90 @@ TEST_F(StateCompare, NullComparesEqual) {
   EXPECT_TRUE(ctx->OutputBackgroundsEqual(a->auxBlocks[1].outputs, nullptr));
   EXPECT_TRUE(ctx->LayersEqual(nullptr, a->mainBlocks[1].layers));
   EXPECT_TRUE(ctx->LayerKeysEqual(a->mainBlocks[1].layers, nullptr));
+}
+
+namespace {
+
+// Byte ranges (inclusive) of one record that a comparison looks at.
+struct ByteRange {
+  size_t first, last;
+};
+
+struct RangeCase {
+  const char* name;
+  Kind kind;
+  size_t recordSize;
+  int count;          // records in the array
+  int comparedCount;  // records the comparison walks
+  std::function<void(MachineState&)> setup;  // applied to both sides
+  std::vector<ByteRange> compared;
+};
+
+unsigned char* RecordBytes(MachineState& s, Kind kind, int i) {
+  switch (kind) {
+    case kInputs: return reinterpret_cast<unsigned char*>(&s.inputs[i]);
+    case kBoards: return reinterpret_cast<unsigned char*>(&s.boards[i]);
+    case kOutputs:
+    case kBackgrounds: return reinterpret_cast<unsigned char*>(&s.mainBlocks[1].outputs[i]);
+    case kLayers:
+    case kLayerKeys: return reinterpret_cast<unsigned char*>(&s.mainBlocks[1].layers[i]);
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+// Every byte of every record is changed in turn: the comparison must see
+// exactly the bytes listed here, in exactly the records it walks.
+TEST_F(StateCompare, EachComparisonSeesExactlyItsByteRanges) {
+  auto present = [](MachineState& s) {
+    for (InputRecord& in : s.inputs) in.IPBOARDSLOT = 1, in.IPBOARDINDEX = 0;
+    for (BoardSlot& b : s.boards) b.OPBOARDSLOT = 1, b.OPBOARDINDEX = 0;
+  };
+  auto plainColour = [](MachineState& s) {
+    for (OutputRecord& o : s.mainBlocks[1].outputs) o.OPLOGOINFO = 7;
+  };
+  auto none = [](MachineState&) {};
+  const RangeCase cases[] = {
+      {"inputs, absent", kInputs, 156, 40, 40, none, {{0, 1}}},
+      {"inputs, present", kInputs, 156, 40, 40, present, {{0, 2}}},
+      {"boards, empty", kBoards, 10, 12, 8, none, {{0, 1}, {6, 6}}},
+      {"boards, present", kBoards, 10, 12, 8, present, {{0, 2}, {6, 6}}},
+      {"outputs", kOutputs, 44, 8, 8, none, {{4, 23}, {39, 41}}},
+      {"backgrounds, logo", kBackgrounds, 44, 8, 8, none, {{32, 35}}},
+      {"backgrounds, plain colour", kBackgrounds, 44, 8, 8, plainColour, {{32, 38}}},
+      {"layers", kLayers, 52, 16, 16, none, {{0, 33}}},
+      {"layer keys", kLayerKeys, 52, 16, 16, none, {{35, 48}}},
+  };
+  for (const RangeCase& c : cases) {
+    auto a = std::make_unique<MachineState>(ctx->defaultState);
+    c.setup(*a);
+    auto b = std::make_unique<MachineState>(*a);
+    int failures = 0;
+    for (int i = 0; i < c.count && failures < 5; ++i) {
+      for (size_t offset = 0; offset < c.recordSize && failures < 5; ++offset) {
+        bool seen = false;
+        for (const ByteRange& r : c.compared) seen = seen || (offset >= r.first && offset <= r.last);
+        const bool expectEqual = !(seen && i < c.comparedCount);
+        unsigned char& byte = RecordBytes(*b, c.kind, i)[offset];
+        byte ^= 0x5A;
+        bool equal = false;
+        switch (c.kind) {
+          case kInputs: equal = ctx->InputsEqual(a->inputs, b->inputs); break;
+          case kBoards: equal = ctx->OutputBoardsEqual(a->boards, b->boards); break;
+          case kOutputs: equal = ctx->OutputsEqual(a->mainBlocks[1].outputs, b->mainBlocks[1].outputs); break;
+          case kBackgrounds:
+            equal = ctx->OutputBackgroundsEqual(a->mainBlocks[1].outputs, b->mainBlocks[1].outputs);
+            break;
+          case kLayers: equal = ctx->LayersEqual(a->mainBlocks[1].layers, b->mainBlocks[1].layers); break;
+          case kLayerKeys: equal = ctx->LayerKeysEqual(a->mainBlocks[1].layers, b->mainBlocks[1].layers); break;
+        }
+        byte ^= 0x5A;
+        if (equal != expectEqual) {
+          ++failures;
+          ADD_FAILURE() << c.name << ": record " << i << " byte " << offset << (expectEqual ? " compared" : " ignored");
+        }
+      }
+    }
+  }
 }
