@@ -125,7 +125,16 @@ TEST_F(DefaultState, RebuildResetsInputTables) {
   ctx->inputRequery[7] = 1;
   ctx->outputRecordCounts[2] = 5;
   ctx->defaultState.inputs[4].IPBOARDSLOT = 3;
+  // Fields the rebuild does not name keep what the previous default held.
+  ctx->defaultState.mainBlocks[1].outputs[2].OUTPUTDISPHACT = 640;
+  ctx->defaultState.auxBlocks[0].OPBRIGHTNESS = 9;
+  ctx->defaultState.mainOutputTimings[3].values[2] = 44;
+  ctx->defaultState.auxBlocks[1].layers[12].VSHS = 123;
   ctx->InitDefaultState();
+  EXPECT_EQ(640, ctx->defaultState.mainBlocks[1].outputs[2].OUTPUTDISPHACT);
+  EXPECT_EQ(9, ctx->defaultState.auxBlocks[0].OPBRIGHTNESS);
+  EXPECT_EQ(44, ctx->defaultState.mainOutputTimings[3].values[2]);
+  EXPECT_EQ(123, ctx->defaultState.auxBlocks[1].layers[12].VSHS);
   EXPECT_EQ(255, ctx->inputByNumber[3].slot);
   EXPECT_EQ(0, ctx->inputRequery[7]);
   EXPECT_EQ(0, ctx->outputRecordCounts[2]);
