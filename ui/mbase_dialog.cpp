@@ -276,11 +276,10 @@ void MBaseDialog::OnNcLButtonDown(int hit, zeb::Point p) {
     case HTBOTTOMRIGHT: edges = Qt::BottomEdge | Qt::RightEdge; break;
     default: return;
   }
-  QWindow* win = windowHandle();
-  bool started = false;
-  if (win) started = hit == HTCAPTION ? win->startSystemMove() : win->startSystemResize(edges);
-  if (started) return;
-  // No window manager to do it (plain X server, offscreen): move the window ourselves.
+  // The window manager moves or sizes the window where there is one; the pointer then belongs to
+  // it. Where there is none (a plain X server, offscreen) the moves keep coming to us and the
+  // window follows them itself.
+  if (QWindow* win = windowHandle()) hit == HTCAPTION ? win->startSystemMove() : win->startSystemResize(edges);
   m_dragHit = hit;
   m_dragStart = QPoint(p.x, p.y);
   m_dragGeometry = geometry();
@@ -300,6 +299,7 @@ void MBaseDialog::mousePressEvent(QMouseEvent* e) {
 }
 
 void MBaseDialog::mouseMoveEvent(QMouseEvent* e) {
+  if (m_dragHit != HTNOWHERE && !(e->buttons() & Qt::LeftButton)) m_dragHit = HTNOWHERE;
   if (m_dragHit == HTNOWHERE) {
     QDialog::mouseMoveEvent(e);
     return;
