@@ -23,10 +23,13 @@ class KeyPreFilter : public QObject {
     if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease) return false;
     if (!obj->isWidgetType() || e == last_) return false;
     last_ = e;
-    auto* dlg = qobject_cast<MBaseDialog*>(static_cast<QWidget*>(obj)->window());
-    if (dlg && dlg->PreTranslateMessage(static_cast<QKeyEvent*>(e))) {
-      e->accept();
-      return true;
+    // From the receiver out to its top-level window, every dialog on the way may take the key.
+    for (QWidget* w = static_cast<QWidget*>(obj); w; w = w->isWindow() ? nullptr : w->parentWidget()) {
+      auto* dlg = qobject_cast<MBaseDialog*>(w);
+      if (dlg && dlg->PreTranslateMessage(static_cast<QKeyEvent*>(e))) {
+        e->accept();
+        return true;
+      }
     }
     return false;
   }

@@ -6,6 +6,7 @@
 
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
@@ -184,6 +185,19 @@ TEST_F(BaseDialogTest, EnterEscapeAndAltKeysNeverEndTheRun) {
   });
   EXPECT_EQ(dlg.DoModal(), 7);
   EXPECT_EQ(result, 1);
+}
+
+TEST_F(BaseDialogTest, KeysOfChildControlsPassThroughTheFilterFirst) {
+  MBaseDialog page(300, nullptr);
+  QLineEdit edit(&page);
+  int returns = 0;
+  QObject::connect(&edit, &QLineEdit::returnPressed, [&] { ++returns; });
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QApplication::sendEvent(&edit, &enter);
+  QKeyEvent a(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+  QApplication::sendEvent(&edit, &a);
+  EXPECT_EQ(returns, 0);
+  EXPECT_EQ(edit.text(), "a");
 }
 
 TEST_F(BaseDialogTest, TitleStripMovesTheWindowWhenNoWindowManagerDoes) {
