@@ -5,8 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTimer>
 
+#include "core/app_paths.h"
 #include "core/language.h"
 #include "core/ui_texts.h"
 #include "ui/messages_ids.h"
@@ -92,6 +96,32 @@ TEST_F(MainWindowTest, PanelClosedOfTheMultiviewerInputPageHidesTheInputsPanel) 
   QApplication::processEvents();
   const std::vector<unsigned> want = {UM_PANEL_CLOSED, UM_PANEL_CLOSED, UM_SHOW_INPUT_PANEL};
   EXPECT_EQ(main.seen, want);
+}
+
+TEST_F(MainWindowTest, SetLanguageSelectsTheFileReloadsTextsAndRelabels) {
+  QTemporaryDir dir;
+  const QString folder = dir.path() + "/";
+  QDir().mkpath(folder + "Language");
+  auto write = [&](const char* name, const QByteArray& body) {
+    QFile f(folder + "Language/" + name);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(body);
+  };
+  write("English.ini", "[Setting]\r\nLanguage=English\r\n[String]\r\nSIDS_175=Message Box\r\nIDD102_Title=Main\r\n");
+  write("Deutsch.ini", "[Setting]\r\nLanguage=Chinese\r\n[String]\r\nSIDS_175=Nachricht\r\nIDD102_Title=Haupt\r\n");
+  qputenv("ZEB_PROGRAM_DIR", folder.toLocal8Bit());
+  g_strInfoIni = folder + "Info.ini";
+  zeb::SendMessage(&main, UM_SET_LANGUAGE, 2, 0);
+  EXPECT_EQ(SIDS_175, "Nachricht");
+  EXPECT_EQ(SIDS_0, "");  // a key the file lacks leaves its entry empty
+  EXPECT_EQ(main.windowTitle(), "Haupt");
+  EXPECT_EQ(ReadLanguageSetting(), "Chinese");
+  zeb::SendMessage(&main, UM_SET_LANGUAGE, 1, 0);
+  EXPECT_EQ(SIDS_175, "Message Box");
+  EXPECT_EQ(main.windowTitle(), "Main");
+  qunsetenv("ZEB_PROGRAM_DIR");
+  g_strInfoIni.clear();
+  for (int n = 0; n < kUiTextCount; ++n) g_uiTexts[n] = UiTextEnglish(n);
 }
 
 TEST_F(MainWindowTest, LanguageReloadEmptiesTextsTheFileLacks) {
