@@ -56,9 +56,13 @@ TEST_F(ReportList, TextColourPrecedence) {
   for (const Case& c : cases) {
     zeb::ColorRef got = 0;
     EXPECT_EQ(list.GetColTextColor(c.column, &got), c.colFound);
-    if (c.colFound) EXPECT_EQ(got, c.col);
+    if (c.colFound) {
+      EXPECT_EQ(got, c.col);
+    }
     EXPECT_EQ(list.GetItemTextColor(c.column, c.row, &got), c.cellFound);
-    if (c.cellFound) EXPECT_EQ(got, c.cell);
+    if (c.cellFound) {
+      EXPECT_EQ(got, c.cell);
+    }
   }
   list.ClearColours();
   zeb::ColorRef got;
@@ -85,6 +89,24 @@ TEST_F(ReportList, RowsAndSelection) {
   const QImage img2 = Shot();
   EXPECT_NE(zeb::FromQColor(img2.pixelColor(300, rowMid)), CListCtrlCl::kSelBack);
   EXPECT_EQ(zeb::FromQColor(img2.pixelColor(200, rowMid)), CListCtrlCl::kSelBack);
+
+  // Clicks tell the page the row and column hit; the header selects no column.
+  std::vector<std::pair<int, int>> clicks;
+  QObject::connect(&list, &CListCtrlCl::ListClick, [&](int r, int c) { clicks.emplace_back(r, c); });
+  list.SetItemData(2, 4242);
+  const QRect cell = list.visualRect(list.model()->index(2, 1));
+  Mouse(list.viewport(), QEvent::MouseButtonPress, cell.center());
+  Mouse(list.viewport(), QEvent::MouseButtonRelease, cell.center(), Qt::LeftButton, Qt::NoButton);
+  Mouse(list.viewport(), QEvent::MouseButtonPress, {20, list.viewport()->height() - 3});
+  Mouse(list.viewport(), QEvent::MouseButtonRelease, {20, list.viewport()->height() - 3}, Qt::LeftButton,
+        Qt::NoButton);
+  EXPECT_EQ(clicks, (std::vector<std::pair<int, int>>{{2, 1}, {-1, -1}}));
+  EXPECT_EQ(list.GetItemData(2), 4242u);
+  list.SelectItem(2);
+  Mouse(list.horizontalHeader()->viewport(), QEvent::MouseButtonPress, {200, 5});
+  Mouse(list.horizontalHeader()->viewport(), QEvent::MouseButtonRelease, {200, 5}, Qt::LeftButton, Qt::NoButton);
+  EXPECT_EQ(list.GetSelectedItem(), 2);
+  EXPECT_EQ(list.selectionModel()->selectedRows().size(), 1);
 
   list.DeleteItem(0);
   EXPECT_EQ(list.GetItemText(0, 0), "row 1");
