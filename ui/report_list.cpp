@@ -121,9 +121,6 @@ CListCtrlCl::CListCtrlCl(QWidget* parent) : QTableWidget(parent), m_header(new C
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setWordWrap(false);
   setItemDelegate(new ReportCellDelegate(this));
-  // A click on the header gets the header's own handling only; it selects no column.
-  QObject::disconnect(m_header, SIGNAL(sectionPressed(int)), this, SLOT(selectColumn(int)));
-  QObject::disconnect(m_header, SIGNAL(sectionEntered(int)), this, SLOT(_q_selectColumn(int)));
   m_defaultRowHeight = verticalHeader()->defaultSectionSize();
 }
 
