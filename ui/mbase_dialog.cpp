@@ -8,6 +8,8 @@
 #include <QScreen>
 #include <QWindow>
 
+#include "core/language.h"
+#include "platform/monitors.h"
 #include "ui/gdip_button.h"
 #include "ui/messages_ids.h"
 
@@ -64,7 +66,7 @@ MBaseDialog::MBaseDialog(unsigned idd, QWidget* parent, int spare, unsigned clos
   m_groupFont.height = 80;
   m_groupFont.weight = 400;
   m_groupFont.face = QStringLiteral("MS Sans Serif");
-  setProperty("dialogId", idd);
+  setProperty(zeb::kDialogIdProperty, idd);
 }
 
 MBaseDialog::~MBaseDialog() {
@@ -108,15 +110,8 @@ MBaseDialog::FontHeights MBaseDialog::FontHeightsForScreenWidth(int width) {
 }
 
 int MBaseDialog::PrimaryScreenWidth() {
-  const QByteArray env = qgetenv("ZEB_MONITORS");
-  if (!env.isEmpty()) {
-    const QList<QByteArray> parts = env.split(';').first().split(',');
-    if (parts.size() == 4) {
-      bool ok1 = false, ok2 = false;
-      const int l = parts[0].trimmed().toInt(&ok1), r = parts[2].trimmed().toInt(&ok2);
-      if (ok1 && ok2 && r > l) return r - l;
-    }
-  }
+  if (const auto env = zeb::MonitorsFromEnvironment(); env && !env->empty())
+    return env->front().right - env->front().left;
   const QScreen* s = QGuiApplication::primaryScreen();
   return s ? s->geometry().width() : 0;
 }
