@@ -1,4 +1,11 @@
+#include <QByteArray>
+
+#include <charconv>
+#include <cstdint>
 #include <cstring>
+
+#include "core/ini.h"
+#include "core/stdio_file_ex.h"
 
 #include "core/project_paths.h"
 #include "core/system_context.h"
@@ -213,6 +220,66 @@ void CSystemContext::AutoMapEth() {
   }
 }
 
-void CSystemContext::ReadEthMap(const QString& path, MachineState* state) {}
+namespace {
 
-void CSystemContext::ReadTransitionTime() {}
+// The leading integer of a text (blanks, a sign, digits); 0 when there is none.
+int64_t LeadingInt(const QString& text) {
+  qsizetype i = 0;
+  while (i < text.size() && (text[i] == u' ' || text[i] == u'\t')) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) negative = text[i++] == u'-';
+  int64_t value = 0;
+  for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+    value = value * 10 + (text[i].unicode() - u'0');
+    if (value > INT32_MAX) value = INT32_MAX;
+  }
+  return negative ? -value : value;
+}
+
+// The leading floating-point number of a text in the C locale; 0 when none.
+double LeadingDouble(const QString& text) {
+  QByteArray bytes = text.toLatin1().trimmed();
+  const char* begin = bytes.constData();
+  const char* end = begin + bytes.size();
+  if (begin != end && *begin == '+') ++begin;
+  double value = 0;
+  if (std::from_chars(begin, end, value).ec != std::errc()) return 0;
+  return value;
+}
+
+}  // namespace
+
+void CSystemContext::ReadEthMap(const QString& path, MachineState* state) {
+  if (path.isEmpty()) return;
+  EthEntry* map = (state ? state : &defaultState)->ethMap;
+  CStdioFileEx file;
+  if (!file.Open(path, CStdioFileEx::modeRead | CStdioFileEx::typeText)) return;
+  static const char* const kKeys[5] = {"ETHSLOT", "ETHINDEX", "ETHAREA", "ETHONOFF", "ETHID"};
+  const QString section = QStringLiteral("ETHMPIP");
+  QString currentSection;
+  try {
+    for (int i = 0; i < MachineState::kEthEntries; ++i) {
+      uint8_t values[5];
+      for (int k = 0; k < 5; ++k) {
+        // A fresh text per key: a key missing from the file reads as 0.
+        QString value;
+        StreamIniLookup(section, FormatIndexedKey(QLatin1String(kKeys[k]), i), value, currentSection, &file);
+        values[k] = uint8_t(LeadingInt(value));
+      }
+      map[i].ETHSLOT = values[0];
+      map[i].ETHINDEX = values[1];
+      map[i].ETHAREA = values[2];
+      map[i].ETHONOFF = values[3];
+      map[i].ETHID = values[4];
+    }
+  } catch (const CFileException&) {
+    // A read error ends the map where it stands.
+  }
+}
+
+void CSystemContext::ReadTransitionTime() {
+  const QString text = IniRead(CurrentProjectPath, QStringLiteral("DURATIONTIME"), QStringLiteral("TIME"));
+  transitionTime = float(LeadingDouble(text));
+  const double seconds = transitionTime;
+  if (!(seconds >= 0.1 && seconds <= 5.0)) transitionTime = 1.0f;
+}

@@ -6,7 +6,9 @@
 #include <cstring>
 #include <strings.h>
 
+#include "core/net_utils.h"
 #include "core/system_context.h"
+#include "core/text_utils.h"
 
 bool CompareMachineIp(const MachineRecord& a, const MachineRecord& b) {
   // Texts are NUL-terminated inside their 16 bytes; a full 16-byte text
@@ -28,31 +30,14 @@ namespace zeb {
 
 bool LastOctetOfIpText(const char* ipText, int& octet) {
   if (!ipText) return false;
-  // Split at the dots; an empty last piece (a trailing dot) is dropped.
-  const char* parts[5] = {};
-  size_t lengths[5] = {};
-  int count = 0;
-  const char* start = ipText;
-  for (const char* p = ipText;; ++p) {
-    if (*p == '.' || *p == '\0') {
-      const size_t length = size_t(p - start);
-      const bool last = *p == '\0';
-      if (!(last && length == 0 && count > 0)) {
-        if (count == 4) return false;
-        parts[count] = start;
-        lengths[count] = length;
-        ++count;
-      }
-      if (last) break;
-      start = p + 1;
-    }
-  }
-  if (count != 4) return false;
-  for (int i = 0; i < 4; ++i)
-    if (lengths[i] < 1 || lengths[i] > 3) return false;
+  const QString text = QString::fromLatin1(ipText);
+  if (!IsIpv4Text(text)) return false;
+  QStringList parts;
+  SplitString(text, u'.', parts);
+  const QString& last = parts[3];
   int value = 0;
-  for (size_t i = 0; i < lengths[3] && parts[3][i] >= '0' && parts[3][i] <= '9'; ++i)
-    value = value * 10 + (parts[3][i] - '0');
+  for (qsizetype i = 0; i < last.size() && last[i] >= u'0' && last[i] <= u'9'; ++i)
+    value = value * 10 + (last[i].unicode() - u'0');
   octet = value;
   return true;
 }
