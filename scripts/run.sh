@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/build.sh
 bin=build/bin
-"$bin/zeb-sim" --machine 127.0.0.2,model=8 --log build/sim-commands.log &
+"$bin/zeb-sim" --machine 127.0.0.2,model=8,mac=02:00:00:00:00:02,inputs=12 --log build/sim-commands.log &
 sim=$!
 trap 'kill $sim 2>/dev/null || true' EXIT
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then

@@ -1,14 +1,915 @@
 #include "sim/simulator.h"
 
+#include "core/records/machine_state.h"
+#include "sim/sim_frame.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <deque>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
 namespace zeb::sim {
-struct Simulator::Impl {};
-bool ParseMachineArg(const std::string&, MachineConfig*, std::string* error) {
-  if (error) *error = "not yet";
-  return false;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Bytes = std::vector<uint8_t>;
+
+// Event ids the simulator sends.
+enum : uint16_t {
+  kSearchAnswer = 0, kQueryAnswer = 1, kPreviewStream = 2, kVideoLinkResult = 4, kUsbKeys = 5, kPanelKeys = 6,
+  kTbar = 7, kBoardSlot = 8, kInput = 9, kInputChanged = 10, kEthEntry = 11, kMainOutput0 = 13,
+  kMainLayer0 = 15, kAuxOutput0 = 17, kAuxLayer0 = 19, kStatus = 22, kDeviceInfo = 24, kBoardStatus = 25,
+  kOutputEffect = 28, kMainLayerKey0 = 30, kMvInputWindow = 32, kMvBusWindow = 33, kMainBlend = 34,
+  kMainBlendCurve = 35, kAuxBlend = 36, kAuxBlendCurve = 37, kHeartbeat = 42, kBkgSlots = 43, kPanelPort = 44,
+  kBoardVersions = 46, kLinkTable = 48, kVideoBoardIp = 49, kFwEraseResult = 50, kUsbFwEraseResult = 51,
+  kFwBlockAck = 52, kUsbFwBlockAck = 53, kFwVersion = 54, kUsbFwVersion = 55, kDetectDone = 57, kMvLabel = 62,
+};
+
+constexpr size_t kStateSize = sizeof(MachineState);
+constexpr size_t kLabelsAt = offsetof(MachineState, osdLabels);
+constexpr size_t kLabelTextAt = offsetof(OsdLabelRecord, labelText);
+
+int OpenUdp(const std::string& ip, uint16_t port, bool reuse, std::string* error) {
+  int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) return -1;
+  int on = 1;
+  if (reuse) setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  int size = 4 << 20;
+  setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+  setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(port);
+  if (inet_pton(AF_INET, ip.c_str(), &a.sin_addr) != 1 || bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+    if (error) *error = "cannot bind " + ip + ":" + std::to_string(port) + ": " + std::strerror(errno);
+    close(fd);
+    return -1;
+  }
+  return fd;
 }
-Simulator::Simulator(Config) : impl_(std::make_unique<Impl>()) {}
-Simulator::~Simulator() = default;
-bool Simulator::Start(std::string* error) { return false; }
-void Simulator::Stop() {}
-std::string Simulator::Control(const std::string&) { return "error: not yet"; }
+
+std::string Hex(const uint8_t* p, size_t n) {
+  static const char* d = "0123456789ABCDEF";
+  std::string s;
+  s.reserve(n * 2);
+  for (size_t i = 0; i < n; ++i) {
+    s.push_back(d[p[i] >> 4]);
+    s.push_back(d[p[i] & 15]);
+  }
+  return s;
+}
+
+bool ParseHex(const std::string& text, Bytes* out) {
+  std::string h;
+  for (char c : text)
+    if (!std::isspace(static_cast<unsigned char>(c))) h.push_back(c);
+  if (h.size() % 2) return false;
+  out->clear();
+  for (size_t i = 0; i < h.size(); i += 2) {
+    unsigned v = 0;
+    if (std::sscanf(h.substr(i, 2).c_str(), "%2x", &v) != 1 || !std::isxdigit(static_cast<unsigned char>(h[i])) ||
+        !std::isxdigit(static_cast<unsigned char>(h[i + 1])))
+      return false;
+    out->push_back(uint8_t(v));
+  }
+  return true;
+}
+
+template <typename T>
+Bytes Raw(const T& t) {
+  static_assert(std::is_trivially_copyable_v<T>);
+  Bytes b(sizeof(T));
+  std::memcpy(b.data(), &t, sizeof(T));
+  return b;
+}
+
+uint16_t U16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+int32_t S24(const uint8_t* p) {
+  int32_t v = int32_t(p[0] | p[1] << 8 | p[2] << 16);
+  return (v & 0x800000) ? v - 0x1000000 : v;
+}
+int32_t S32(const uint8_t* p) { return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24); }
+
+int ExpectedInputs(uint8_t model) { return model == 5 ? 20 : model == 6 ? 28 : 40; }
+
+struct Machine {
+  MachineConfig cfg;
+  int fd = -1;            // ip:base
+  int videoFd = -1;       // videoIp:base+3
+  MachineState state;
+  uint8_t linkTable[20] = {};
+  std::u16string labelTexts[40];
+  sockaddr_in host{};     // where events go: the sender of the last frame
+  bool haveHost = false;
+  sockaddr_in videoHost{};
+  bool haveVideoHost = false;
+  bool online = true;
+  bool heartbeats = true;
+  int dropCount = 0;
+  int delayMs = 0;
+  uint8_t transitionToggle = 0;
+  Clock::time_point nextHeartbeat{};
+};
+
+struct Pending {
+  Clock::time_point due;
+  int fd;
+  sockaddr_in to;
+  Bytes bytes;
+};
+
+}  // namespace
+
+bool ParseMachineArg(const std::string& text, MachineConfig* out, std::string* error) {
+  MachineConfig m;
+  std::stringstream ss(text);
+  std::string item;
+  bool first = true, haveMac = false;
+  while (std::getline(ss, item, ',')) {
+    if (first) {
+      m.ip = item;
+      first = false;
+      in_addr a{};
+      if (inet_pton(AF_INET, item.c_str(), &a) != 1 || (ntohl(a.s_addr) >> 24) != 127) {
+        if (error) *error = "machine address must be a loopback address 127.x.x.x: " + item;
+        return false;
+      }
+      continue;
+    }
+    auto eq = item.find('=');
+    std::string k = item.substr(0, eq), v = eq == std::string::npos ? "" : item.substr(eq + 1);
+    char* end = nullptr;
+    long n = std::strtol(v.c_str(), &end, 10);
+    const bool num = !v.empty() && end && *end == 0;
+    if (k == "model" && num && (n == 5 || n == 6 || n == 8)) {
+      m.model = uint8_t(n);
+    } else if (k == "inputs" && num && n >= 0 && n <= 40) {
+      m.inputs = int(n);
+    } else if (k == "outputs" && num && n >= 0 && n <= 8) {
+      m.outputs = int(n);
+    } else if (k == "mac") {
+      unsigned b[6];
+      char tail = 0;
+      if (std::sscanf(v.c_str(), "%x:%x:%x:%x:%x:%x%c", &b[0], &b[1], &b[2], &b[3], &b[4], &b[5], &tail) != 6 ||
+          std::any_of(b, b + 6, [](unsigned x) { return x > 255; })) {
+        if (error) *error = "bad mac: " + v;
+        return false;
+      }
+      for (int i = 0; i < 6; ++i) m.mac[size_t(i)] = uint8_t(b[i]);
+      haveMac = true;
+    } else if (k == "video") {
+      in_addr a{};
+      if (inet_pton(AF_INET, v.c_str(), &a) != 1 || (ntohl(a.s_addr) >> 24) != 127) {
+        if (error) *error = "video board address must be a loopback address: " + v;
+        return false;
+      }
+      m.videoIp = v;
+    } else {
+      if (error) *error = "bad machine option: " + item;
+      return false;
+    }
+  }
+  if (first) {
+    if (error) *error = "empty machine";
+    return false;
+  }
+  if (!haveMac) {
+    in_addr a{};
+    inet_pton(AF_INET, m.ip.c_str(), &a);
+    uint32_t h = ntohl(a.s_addr);
+    m.mac = {0x02, 0x5A, uint8_t(h >> 24), uint8_t(h >> 16), uint8_t(h >> 8), uint8_t(h)};
+  }
+  *out = m;
+  return true;
+}
+
+struct Simulator::Impl {
+  Config cfg;
+  std::mutex mu;
+  std::vector<std::unique_ptr<Machine>> machines;
+  int searchFd = -1, panelFd = -1, usbFd = -1;
+  int wake[2] = {-1, -1};
+  std::atomic<bool> running{false};
+  std::thread loop;
+  FILE* log = nullptr;
+  sockaddr_in panelHost{};
+  bool havePanelHost = false;
+  uint8_t panelKeys[23] = {};
+  uint8_t usbKeys[10] = {};
+  std::deque<Pending> pending;
+
+  ~Impl() { Close(); }
+
+  void Close() {
+    for (auto& m : machines) {
+      if (m->fd >= 0) close(m->fd);
+      if (m->videoFd >= 0 && m->videoFd != m->fd) close(m->videoFd);
+      m->fd = m->videoFd = -1;
+    }
+    for (int* fd : {&searchFd, &panelFd, &usbFd, &wake[0], &wake[1]}) {
+      if (*fd >= 0) close(*fd);
+      *fd = -1;
+    }
+    if (log) std::fclose(log);
+    log = nullptr;
+  }
+
+  // --- building the default state of a machine ---------------------------
+  void InitState(Machine& m) {
+    MachineState& s = m.state;
+    const int expected = ExpectedInputs(m.cfg.model);
+    for (int b = 0; b < 2; ++b) {
+      for (DisplayBlock* blk : {&s.mainBlocks[b], &s.auxBlocks[b]}) {
+        blk->OPBRIGHTNESS = 50;
+        blk->OPCONTRAST = 50;
+        for (int o = 0; o < 8; ++o) {
+          OutputRecord& r = blk->outputs[o];
+          const bool present = o < m.cfg.outputs;
+          r.OPBOARDSLOT = present ? uint8_t(o) : 255;
+          r.OPBOARDINDEX = present ? 0 : 255;
+          r.OUTPUTHS = o * 1920;
+          r.OUTPUTHACT = 1920;
+          r.OUTPUTVACT = 1080;
+          r.OUTPUTDISPHACT = 1920;
+          r.OUTPUTDISPVACT = 1080;
+          r.OPPANELHACT = 1920;
+          r.OPPANELVACT = 1080;
+          r.OPLOGOINFO = 7;
+          r.OUTPUTONOFF = present ? 1 : 0;
+          r.OPBRIGHTNESS = 50;
+          r.OPCONTRAST = 50;
+        }
+        for (int l = 0; l < 16; ++l) {
+          LayerRecord& r = blk->layers[l];
+          r.VSKEY = uint8_t(l);
+          r.VSBOARDSLOT = 255;
+          r.VSBOARDINDEX = 255;
+          r.VSALPHA = 255;
+          r.keyLayerIndex = uint8_t(l);
+        }
+      }
+    }
+    for (int o = 0; o < 8; ++o) s.effects[o].effectOutput = uint8_t(o), s.effects[o].effectGroup = 4;
+    for (int i = 0; i < 12; ++i) {
+      BoardSlot& b = s.boards[i];
+      b.OPBOARDID = uint8_t(i);
+      b.OPBOARDSLOT = 255;
+      b.OPBOARDINDEX = 255;
+      if (i < m.cfg.outputs) {
+        b.OPBOARDSLOT = uint8_t(i), b.OPBOARDINDEX = 0, b.OPBOARDTYPE = 0, b.OPBOARDACKED = 1;
+      } else if (i == 10) {
+        b.OPBOARDSLOT = 10, b.OPBOARDINDEX = 0, b.OPBOARDTYPE = 10, b.OPBOARDACKED = 1;  // IP video board
+      }
+      b.OPBOARDFPGAVER = 0x0102;
+      b.boardVersion = uint16_t(0x0100 + i);
+    }
+    for (int i = 0; i < 40; ++i) {
+      InputRecord& r = s.inputs[i];
+      r.IPBOARDID = uint8_t(i);
+      if (i < expected) {
+        r.IPBOARDSLOT = uint8_t(i / 4);
+        r.IPBOARDINDEX = uint8_t(i % 4);
+        r.IPBOARDTYPE = 3;  // HDMI
+        r.IPBOARDBRIGHTNESS = 50;
+        r.IPBOARDCONTRAST = 50;
+        r.IPBOARDSATURATION = 50;
+        if (i < m.cfg.inputs) r.IPBOARDCAPHACTSTD = 1920, r.IPBOARDCAPVACTSTD = 1080;
+      } else {
+        r.IPBOARDSLOT = 255, r.IPBOARDINDEX = 255, r.IPBOARDTYPE = 14;
+      }
+    }
+    for (int i = 0; i < 18; ++i) s.ethMap[i].ETHID = uint8_t(i), s.ethMap[i].ETHSLOT = 255;
+    for (int i = 0; i < 5; ++i) {
+      MvBusWindow& w = s.mvBusWindows[i];
+      w.mvShown = 1, w.mvKind = i == 4 ? 1 : 0, w.mvNumber = uint8_t(i);
+      w.mvX = (i % 3) * 640, w.mvY = (i / 3) * 360, w.mvWidth = 640, w.mvHeight = 360;
+    }
+    for (int i = 0; i < 10; ++i) {
+      MvInputWindow& w = s.mvInputWindows[i];
+      w.mvShown = 1, w.mvInput = uint8_t(i), w.mvNumber = uint8_t(i);
+      w.mvX = uint16_t((i % 5) * 384), w.mvY = uint16_t(720 + (i / 5) * 180), w.mvWidth = 384, w.mvHeight = 180;
+    }
+    for (int i = 0; i < 40; ++i) {
+      OsdLabelRecord& l = s.osdLabels[i];
+      l.labelNumber = uint8_t(i), l.labelWidth = 200, l.labelHeight = 64, l.labelRed = 255, l.labelGreen = 255,
+      l.labelBlue = 255;
+    }
+    s.controlBoardInfo.infoKind = 0;
+    s.controlBoardInfo.infoVersionA = uint16_t(m.cfg.model << 12 | 0x123);
+    s.controlBoardInfo.infoVersionF = 0x0200;
+    for (int i = 0; i < 6; ++i) s.outputBoardInfo[i].infoKind = 1, s.outputBoardInfo[i].infoSlot = uint8_t(i);
+    for (int i = 0; i < 10; ++i) s.inputBoardInfo[i].infoKind = 2, s.inputBoardInfo[i].infoSlot = uint8_t(i);
+    std::memset(s.boardStatus.slotTemperature, 40, sizeof s.boardStatus.slotTemperature);
+    s.boardStatus.errorSlotA = s.boardStatus.errorIndexA = s.boardStatus.errorSlotB = s.boardStatus.errorIndexB = 255;
+  }
+
+  // --- sending ------------------------------------------------------------
+  void SendRaw(Machine* m, int fd, const sockaddr_in& to, Bytes bytes) {
+    if (m) {
+      if (!m->online) return;
+      if (m->dropCount > 0) {
+        --m->dropCount;
+        return;
+      }
+      if (m->delayMs > 0) {
+        pending.push_back({Clock::now() + std::chrono::milliseconds(m->delayMs), fd, to, std::move(bytes)});
+        char c = 1;
+        (void)!write(wake[1], &c, 1);
+        return;
+      }
+    }
+    sendto(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+  }
+
+  void Event(Machine& m, uint16_t id, const Bytes& record, int32_t index = 0) {
+    if (!m.haveHost) return;
+    SendRaw(&m, m.fd, m.host, WriteFrame(kEvent, id, index, record.data(), record.size()));
+  }
+
+  void PanelEvent(int fd, uint16_t id, const Bytes& record) {
+    if (!havePanelHost) return;
+    SendRaw(nullptr, fd, panelHost, WriteFrame(kEvent, id, 0, record.data(), record.size()));
+  }
+
+  Bytes SearchRecord(const Machine& m) {
+    Bytes r(22, 0);
+    std::memcpy(r.data(), m.cfg.mac.data(), 6);
+    const std::string& v = m.cfg.videoIp.empty() ? m.cfg.ip : m.cfg.videoIp;
+    std::memcpy(r.data() + 6, v.data(), std::min<size_t>(v.size(), 15));
+    return r;
+  }
+
+  Bytes StatusRecord(const Machine& m) {
+    Bytes r(32, 0);
+    r[0] = uint8_t(m.state.mainProgramBlock);
+    r[8] = uint8_t(m.state.auxProgramBlock);
+    std::memcpy(r.data() + 10, m.state.effectStatus, 6);
+    r[28] = m.state.statusByte28;
+    return r;
+  }
+
+  Bytes HeartbeatRecord(const Machine& m) {
+    Bytes r(32, 0);
+    r[23] = uint8_t(m.state.mainProgramBlock);
+    r[24] = uint8_t(m.state.auxProgramBlock);
+    r[25] = m.transitionToggle;
+    for (int i = 0; i < 40; ++i)
+      if (m.state.inputs[i].IsPresent() && m.state.inputs[i].HasSignal()) r[size_t(27 + i / 8)] |= uint8_t(1 << (i % 8));
+    return r;
+  }
+
+  Bytes LabelRecord(const Machine& m, int i) {
+    Bytes r(40 + 2 * m.labelTexts[i].size(), 0);
+    std::memcpy(r.data(), &m.state.osdLabels[i], 40);
+    std::memset(r.data() + kLabelTextAt, 0, 8);
+    for (size_t k = 0; k < m.labelTexts[i].size(); ++k) {
+      r[40 + 2 * k] = uint8_t(m.labelTexts[i][k]);
+      r[41 + 2 * k] = uint8_t(m.labelTexts[i][k] >> 8);
+    }
+    return r;
+  }
+
+  // The answer to CMD_QUERY_STATE: the whole state, record by record, in the
+  // order a machine sends it; the board versions end the inquiry.
+  void SendAllRecords(Machine& m) {
+    const MachineState& s = m.state;
+    Event(m, kQueryAnswer, SearchRecord(m));
+    Event(m, kDeviceInfo, Raw(s.controlBoardInfo));
+    for (int i = 0; i < m.cfg.outputs && i < 6; ++i) Event(m, kDeviceInfo, Raw(s.outputBoardInfo[i]));
+    for (int i = 0; i < 2; ++i) Event(m, kDeviceInfo, Raw(s.inputBoardInfo[i]));
+    for (int i = 0; i < 12; ++i) Event(m, kBoardSlot, Raw(s.boards[i]));
+    Event(m, kStatus, StatusRecord(m));
+    const DisplayBlock* blocks[4] = {&s.mainBlocks[0], &s.mainBlocks[1], &s.auxBlocks[0], &s.auxBlocks[1]};
+    const uint16_t outputIds[4] = {kMainOutput0, kMainOutput0 + 1, kAuxOutput0, kAuxOutput0 + 1};
+    const uint16_t layerIds[4] = {kMainLayer0, kMainLayer0 + 1, kAuxLayer0, kAuxLayer0 + 1};
+    for (int b = 0; b < 4; ++b)
+      for (int o = 0; o < m.cfg.outputs; ++o) Event(m, outputIds[b], Raw(blocks[b]->outputs[o]));
+    for (int b = 0; b < 4; ++b)
+      for (int l = 0; l < (b < 2 ? 16 : 8); ++l) Event(m, layerIds[b], Raw(blocks[b]->layers[l]), l);
+    for (int b = 0; b < 2; ++b)
+      for (int l = 0; l < 16; ++l) {
+        Bytes k(15);
+        std::memcpy(k.data(), reinterpret_cast<const uint8_t*>(&s.mainBlocks[b].layers[l]) + 35, 14);
+        k[14] = uint8_t(l);
+        Event(m, uint16_t(kMainLayerKey0 + b), k);
+      }
+    for (int side = 0; side < 2; ++side)
+      for (int o = 0; o < 8; ++o) {
+        const BlendRecord& br = side == 0 ? s.mainBlocks[0].blends[o] : s.auxBlocks[0].blends[o];
+        Event(m, uint16_t(side == 0 ? kMainBlend : kAuxBlend), Raw(br), o);
+        Event(m, uint16_t(side == 0 ? kMainBlendCurve : kAuxBlendCurve), Raw(br), o);
+      }
+    for (int o = 0; o < m.cfg.outputs; ++o) Event(m, kOutputEffect, Raw(s.effects[o]));
+    for (int i = 0; i < ExpectedInputs(m.cfg.model); ++i) Event(m, kInput, Raw(s.inputs[i]));
+    for (int i = 0; i < 18; ++i) Event(m, kEthEntry, Raw(s.ethMap[i]));
+    for (int i = 0; i < 5; ++i) Event(m, kMvBusWindow, Raw(s.mvBusWindows[i]));
+    for (int i = 0; i < 10; ++i) Event(m, kMvInputWindow, Raw(s.mvInputWindows[i]));
+    for (int i = 0; i < 40; ++i) Event(m, kMvLabel, LabelRecord(m, i));
+    Event(m, kLinkTable, Bytes(m.linkTable, m.linkTable + 20));
+    Event(m, kBkgSlots, Bytes(s.bkgSlotMasks, s.bkgSlotMasks + 8));
+    Bytes vip(6, 0);
+    in_addr a{};
+    inet_pton(AF_INET, (m.cfg.videoIp.empty() ? m.cfg.ip : m.cfg.videoIp).c_str(), &a);
+    std::memcpy(vip.data() + 2, &a.s_addr, 4);
+    Event(m, kVideoBoardIp, vip);
+    Event(m, kBoardStatus, Raw(s.boardStatus));
+    Bytes versions(20);
+    for (int i = 0; i < 10; ++i) versions[size_t(2 * i)] = uint8_t(s.boards[i].boardVersion >> 8),
+                                 versions[size_t(2 * i + 1)] = uint8_t(s.boards[i].boardVersion);
+    Event(m, kBoardVersions, versions);
+  }
+
+  // --- the log --------------------------------------------------------------
+  void Log(const std::string& target, const char* kind, unsigned code, const Bytes& payload) {
+    if (!log) return;
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    tm t{};
+    gmtime_r(&ts.tv_sec, &t);
+    std::fprintf(log, "%02d:%02d:%02d.%03ld %s %s %u %s\n", t.tm_hour, t.tm_min, t.tm_sec, ts.tv_nsec / 1000000,
+                 target.c_str(), kind, code, Hex(payload.data(), payload.size()).c_str());
+    std::fflush(log);
+  }
+
+  // --- applying commands ------------------------------------------------------
+  void ApplyLayer(Machine& m, DisplayBlock& blk, uint16_t reportId, const uint8_t* p) {
+    const uint8_t index = p[30];
+    if (index >= 16) return;
+    LayerRecord& r = blk.layers[index];
+    r.VSBOARDSLOT = p[0];
+    r.VSBOARDINDEX = p[1];
+    r.VSZOOMHS = U16(p + 2);
+    r.VSZOOMVS = U16(p + 4);
+    r.VSZOOMHACT = U16(p + 6);
+    r.VSZOOMVACT = U16(p + 8);
+    r.VSZOOMHORG = U16(p + 10);
+    r.VSZOOMVORG = U16(p + 12);
+    r.VSHS = S24(p + 14);
+    r.VSVS = S24(p + 17);
+    r.VSHACT = S24(p + 20);
+    r.VSVACT = S24(p + 23);
+    r.VSONOFF = p[26] & 0x0F;
+    r.VSZOOMONOFF = p[26] >> 4;
+    r.VSKEY = p[27];
+    r.VSAREA = p[28];
+    r.VSALPHA = p[31];
+    Event(m, reportId, Raw(r), index);
+  }
+
+  void ApplyOutput(Machine& m, DisplayBlock& blk, uint16_t reportId, const uint8_t* p, bool aux) {
+    const uint8_t index = p[24];
+    if (index >= 8) return;
+    OutputRecord& r = blk.outputs[index];
+    r.OPBOARDSLOT = p[0];
+    r.OPBOARDINDEX = p[1];
+    r.OUTPUTONOFF = p[2];
+    r.OPPANELHACT = U16(p + 4);
+    r.OPPANELVACT = U16(p + 6);
+    r.OUTPUTDISPHS = U16(p + 8);
+    r.OUTPUTDISPVS = U16(p + 10);
+    r.OUTPUTDISPHACT = U16(p + 12);
+    r.OUTPUTDISPVACT = U16(p + 14);
+    r.OUTPUTHS = S32(p + 16);
+    r.OUTPUTVS = S32(p + 20);
+    if (aux) {
+      r.OUTPUTHACT = U16(p + 25);
+      r.OUTPUTVACT = U16(p + 27);
+    } else {
+      r.OPBRIGHTNESS = p[25];
+      r.OPCONTRAST = p[26];
+      r.OUTPUTHACT = U16(p + 27);
+      r.OUTPUTVACT = U16(p + 29);
+    }
+    Event(m, reportId, Raw(r));
+  }
+
+  InputRecord* FindInput(Machine& m, uint8_t slot, uint8_t index) {
+    for (auto& r : m.state.inputs)
+      if (r.IsPresent() && r.IPBOARDSLOT == slot && r.IPBOARDINDEX == index) return &r;
+    return nullptr;
+  }
+
+  void ApplyCommand(Machine& m, uint16_t code, const Bytes& payload) {
+    if (payload.size() != 32) return;
+    const uint8_t* p = payload.data();
+    MachineState& s = m.state;
+    switch (code) {
+      case 69:  // CMD_SEARCH
+        Event(m, kSearchAnswer, SearchRecord(m));
+        break;
+      case 94:  // CMD_QUERY_STATE
+        SendAllRecords(m);
+        break;
+      case 10:  // CMD_TAKE
+        if (p[0] == 1 || p[0] == 4) {  // take / cut, group pre-take
+          if (p[2] == 1) s.mainProgramBlock = s.mainProgramBlock == 0 ? 1 : 0;
+          if (p[3] == 1) s.auxProgramBlock = s.auxProgramBlock == 0 ? 1 : 0;
+          Event(m, kStatus, StatusRecord(m));
+        } else if (p[0] == 3) {
+          m.transitionToggle = p[1];
+        }
+        break;
+      case 1: case 6: ApplyLayer(m, s.mainBlocks[0], kMainLayer0, p); break;
+      case 2: case 7: ApplyLayer(m, s.mainBlocks[1], kMainLayer0 + 1, p); break;
+      case 16: case 44: ApplyLayer(m, s.auxBlocks[0], kAuxLayer0, p); break;
+      case 17: case 45: ApplyLayer(m, s.auxBlocks[1], kAuxLayer0 + 1, p); break;
+      case 8: ApplyOutput(m, s.mainBlocks[0], kMainOutput0, p, false); break;
+      case 9: ApplyOutput(m, s.mainBlocks[1], kMainOutput0 + 1, p, false); break;
+      case 41: ApplyOutput(m, s.auxBlocks[0], kAuxOutput0, p, true); break;
+      case 42: ApplyOutput(m, s.auxBlocks[1], kAuxOutput0 + 1, p, true); break;
+      case 12: case 13: case 18: case 19: {  // clear the layers of a block
+        DisplayBlock& blk = code == 12 ? s.mainBlocks[0] : code == 13 ? s.mainBlocks[1]
+                          : code == 18 ? s.auxBlocks[0] : s.auxBlocks[1];
+        for (auto& l : blk.layers) l.VSONOFF = 0;
+        break;
+      }
+      case 26:  // CMD_INPUT_CONNECTOR: slot, 4K port
+        for (auto& r : s.inputs)
+          if (r.IsPresent() && r.IPBOARDSLOT == p[0] && r.IPBOARDTYPE == 12) {
+            r.IPBOARD4KPort = p[1];
+            Event(m, kInputChanged, Raw(r));
+          }
+        break;
+      case 89:  // CMD_QUERY_INPUT
+        if (InputRecord* r = FindInput(m, p[0], p[1])) Event(m, kInputChanged, Raw(*r));
+        break;
+      case 49: {  // CMD_MV_LABEL
+        const uint8_t n = p[0];
+        if (n >= 40) break;
+        OsdLabelRecord& l = s.osdLabels[n];
+        l.labelX = int16_t(U16(p + 1));
+        l.labelY = int16_t(U16(p + 3));
+        l.labelBlue = p[5], l.labelGreen = p[6], l.labelRed = p[7], l.labelSize = p[8];
+        std::u16string t;
+        for (int i = 9; i <= 28 && p[i]; ++i) t.push_back(char16_t(p[i]));
+        m.labelTexts[n] = t;
+        break;
+      }
+      default:
+        break;
+    }
+  }
+
+  void ApplySection(Machine& m, const Bytes& payload) {
+    uint8_t* base = reinterpret_cast<uint8_t*>(&m.state);
+    size_t at = 0;
+    while (at + 4 <= payload.size()) {
+      const size_t off = U16(&payload[at]), len = U16(&payload[at + 2]);
+      at += 4;
+      if (at + len > payload.size() || off + len > kStateSize) return;
+      for (size_t i = 0; i < len; ++i) {
+        const size_t b = off + i;
+        // Never write over the label text handles.
+        if (b >= kLabelsAt && b < kLabelsAt + 40 * 40 && (b - kLabelsAt) % 40 >= kLabelTextAt &&
+            (b - kLabelsAt) % 40 < kLabelTextAt + 8)
+          continue;
+        base[b] = payload[at + i];
+      }
+      at += len;
+    }
+  }
+
+  // --- receiving ----------------------------------------------------------------
+  void OnMachineDatagram(Machine& m, const uint8_t* data, size_t n, const sockaddr_in& from) {
+    if (!m.online) return;
+    auto f = ReadFrame(data, n);
+    if (!f) return;
+    m.host = from;
+    m.haveHost = true;
+    if (f->kind == kCommand) {
+      Log(m.cfg.ip, "CMD", f->code, f->payload);
+      ApplyCommand(m, f->code, f->payload);
+    } else if (f->kind == kSection) {
+      Log(m.cfg.ip, "SEC", f->code, f->payload);
+      ApplySection(m, f->payload);
+    }
+  }
+
+  void OnSearchDatagram(const uint8_t* data, size_t n, const sockaddr_in& from) {
+    auto f = ReadFrame(data, n);
+    if (!f || f->kind != kCommand || f->code != 69) return;
+    Log("127.255.255.255", "CMD", f->code, f->payload);
+    for (auto& m : machines) {
+      if (!m->online) continue;
+      m->host = from;
+      m->haveHost = true;
+      Event(*m, kSearchAnswer, SearchRecord(*m));
+    }
+  }
+
+  void OnPanelDatagram(bool usb, const uint8_t* data, size_t n, const sockaddr_in& from) {
+    auto f = ReadFrame(data, n);
+    if (!f) return;
+    panelHost = from;
+    havePanelHost = true;
+    const std::string target = cfg.panelIp;
+    const int fd = usb ? usbFd : panelFd;
+    switch (f->kind) {
+      case kCommand:
+        Log(target, "CMD", f->code, f->payload);
+        if (f->code == 57) PanelEvent(fd, kFwEraseResult, {uint8_t(f->payload.empty() ? 0 : f->payload[0]), 1});
+        if (f->code == 58) PanelEvent(fd, kFwEraseResult, {2, 1});
+        if (f->code == 59) PanelEvent(fd, kUsbFwEraseResult, {0});
+        if (f->code == 60)
+          for (uint8_t d = 0; d < 3; ++d) PanelEvent(fd, kFwVersion, {d, 0, 1, 0x10, 0x01});
+        if (f->code == 61) PanelEvent(fd, kDetectDone, {});
+        break;
+      case kPanelCommand:
+        Log(target, "PANEL", f->code, f->payload);
+        break;
+      case kUsbKeyboardCommand:
+        Log(target, "USBKB", f->code, f->payload);
+        if (f->code == 256) PanelEvent(fd, kUsbFwBlockAck, {0});
+        break;
+      case kPresetIcon:
+        Log(target, "ICON", f->code, f->payload);
+        break;
+      case kFirmware:
+        Log(target, "FW", f->code, f->payload);
+        PanelEvent(fd, kFwBlockAck, {uint8_t(f->code), 1});
+        break;
+      case kPanelHello:
+        for (uint8_t port = 0; port < 3; ++port) PanelEvent(fd, kPanelPort, {port, 1});
+        break;
+      case kUsbOpen:
+        if (usb && uint32_t(f->arg) == (0xFA0Au | 0x4F79u << 16))
+          SendRaw(nullptr, usbFd, from, WriteFrame(kUsbOpenAnswer, 0, f->arg, nullptr, 0));
+        break;
+      default:
+        break;
+    }
+  }
+
+  void OnVideoDatagram(Machine& m, const uint8_t* data, size_t n, const sockaddr_in& from) {
+    if (!m.online) return;
+    auto f = ReadFrame(data, n);
+    if (!f || f->kind != kVideoConnect) return;
+    Log(m.cfg.videoIp.empty() ? m.cfg.ip : m.cfg.videoIp, "VIDEO", f->code, f->payload);
+    m.videoHost = from;
+    m.haveVideoHost = true;
+    Bytes one{1};
+    SendRaw(&m, m.videoFd, from, WriteFrame(kEvent, kVideoLinkResult, 0, one.data(), 1));
+  }
+
+  void Run() {
+    std::vector<uint8_t> buf(65536);
+    while (running) {
+      std::vector<pollfd> fds;
+      int timeout = 200;
+      {
+        std::lock_guard<std::mutex> lock(mu);
+        const auto now = Clock::now();
+        for (auto& m : machines) {
+          if (now >= m->nextHeartbeat) {
+            if (m->heartbeats) Event(*m, kHeartbeat, HeartbeatRecord(*m));
+            m->nextHeartbeat = now + std::chrono::milliseconds(cfg.heartbeatMs);
+          }
+          timeout = std::min<int>(timeout, int(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                  m->nextHeartbeat - now).count()) + 1);
+        }
+        while (!pending.empty() && pending.front().due <= now) {
+          Pending& pd = pending.front();
+          sendto(pd.fd, pd.bytes.data(), pd.bytes.size(), MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&pd.to),
+                 sizeof pd.to);
+          pending.pop_front();
+        }
+        if (!pending.empty())
+          timeout = std::min<int>(timeout, int(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                  pending.front().due - now).count()) + 1);
+        fds.push_back({wake[0], POLLIN, 0});
+        fds.push_back({searchFd, POLLIN, 0});
+        fds.push_back({panelFd, POLLIN, 0});
+        fds.push_back({usbFd, POLLIN, 0});
+        for (auto& m : machines) {
+          fds.push_back({m->fd, POLLIN, 0});
+          fds.push_back({m->videoFd, POLLIN, 0});
+        }
+      }
+      if (poll(fds.data(), fds.size(), std::max(timeout, 1)) <= 0) continue;
+      std::lock_guard<std::mutex> lock(mu);
+      if (fds[0].revents) {
+        char tmp[64];
+        while (read(wake[0], tmp, sizeof tmp) > 0) {
+        }
+      }
+      for (size_t i = 1; i < fds.size(); ++i) {
+        if (!(fds[i].revents & POLLIN)) continue;
+        for (int k = 0; k < 512; ++k) {
+          sockaddr_in from{};
+          socklen_t len = sizeof from;
+          ssize_t n = recvfrom(fds[i].fd, buf.data(), buf.size(), MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &len);
+          if (n < 0) break;
+          if (i == 1) {
+            OnSearchDatagram(buf.data(), size_t(n), from);
+          } else if (i == 2 || i == 3) {
+            OnPanelDatagram(i == 3, buf.data(), size_t(n), from);
+          } else {
+            Machine& m = *machines[(i - 4) / 2];
+            if ((i - 4) % 2 == 0)
+              OnMachineDatagram(m, buf.data(), size_t(n), from);
+            else
+              OnVideoDatagram(m, buf.data(), size_t(n), from);
+          }
+        }
+      }
+    }
+  }
+
+  Machine* FindMachine(const std::string& ip) {
+    for (auto& m : machines)
+      if (m->cfg.ip == ip) return m.get();
+    return nullptr;
+  }
+
+  std::string Control(const std::string& line);
+};
+
+Simulator::Simulator(Config config) : impl_(std::make_unique<Impl>()) { impl_->cfg = std::move(config); }
+
+Simulator::~Simulator() { Stop(); }
+
+bool Simulator::Start(std::string* error) {
+  Stop();
+  Impl& s = *impl_;
+  s.Close();
+  s.machines.clear();
+  const uint16_t base = s.cfg.basePort;
+  auto fail = [&](const std::string& why) {
+    if (error && error->empty()) *error = why;
+    s.Close();
+    return false;
+  };
+  if (pipe2(s.wake, O_CLOEXEC | O_NONBLOCK) != 0) return fail("pipe");
+  for (const MachineConfig& mc : s.cfg.machines) {
+    auto m = std::make_unique<Machine>();
+    m->cfg = mc;
+    s.InitState(*m);
+    m->fd = OpenUdp(mc.ip, base, false, error);
+    if (m->fd < 0) return fail("bind");
+    m->videoFd = OpenUdp(mc.videoIp.empty() ? mc.ip : mc.videoIp, uint16_t(base + 3), false, error);
+    if (m->videoFd < 0) return fail("bind");
+    s.machines.push_back(std::move(m));
+  }
+  // Searches arrive on the loopback broadcast address.
+  s.searchFd = OpenUdp("127.255.255.255", base, true, error);
+  s.panelFd = OpenUdp(s.cfg.panelIp, uint16_t(base + 1), false, error);
+  s.usbFd = OpenUdp(s.cfg.panelIp, uint16_t(base + 2), false, error);
+  if (s.searchFd < 0 || s.panelFd < 0 || s.usbFd < 0) return fail("bind");
+  if (!s.cfg.logPath.empty()) {
+    s.log = std::fopen(s.cfg.logPath.c_str(), "a");
+    if (!s.log) return fail("cannot open log " + s.cfg.logPath);
+  }
+  s.running = true;
+  s.loop = std::thread([&s] { s.Run(); });
+  return true;
+}
+
+void Simulator::Stop() {
+  Impl& s = *impl_;
+  if (s.loop.joinable()) {
+    s.running = false;
+    char c = 1;
+    (void)!write(s.wake[1], &c, 1);
+    s.loop.join();
+  }
+  s.Close();
+}
+
+std::string Simulator::Control(const std::string& line) {
+  std::lock_guard<std::mutex> lock(impl_->mu);
+  std::string r = impl_->Control(line);
+  char c = 1;
+  if (impl_->wake[1] >= 0) (void)!write(impl_->wake[1], &c, 1);
+  return r;
+}
+
+// The control language, one command a line:
+//   press K...            control keyboard keys 0..176 go down (EVT_PANEL_KEYS)
+//   release K...          ... go up
+//   usbpress K... / usbrelease K...   USB keyboard keys 0..78 (EVT_USB_KEYS)
+//   tbar POS [RESET]      T-bar position 0..100 (EVT_TBAR)
+//   port P 0|1            keyboard port 0..2 disconnected/connected (EVT_PANEL_PORT)
+//   heartbeat IP|all on|off
+//   drop IP N             drop the machine's next N datagrams
+//   delay IP MS           delay the machine's datagrams by MS (0 = off)
+//   offline IP / online IP
+//   send IP|panel|usb|video:IP ID HEX [INDEX]   send any event record
+//   raw IP HEX            send raw bytes from the machine to its host
+std::string Simulator::Impl::Control(const std::string& line) {
+  std::istringstream in(line);
+  std::string cmd;
+  if (!(in >> cmd)) return "ok";
+  auto keys = [&](uint8_t* map, int count, bool down) -> std::string {
+    int k;
+    bool any = false;
+    while (in >> k) {
+      if (k < 0 || k >= count) return "error: key out of range";
+      if (down) map[k / 8] |= uint8_t(1 << (k % 8));
+      else map[k / 8] &= uint8_t(~(1 << (k % 8)));
+      any = true;
+    }
+    return any ? "" : "error: no keys";
+  };
+  if (cmd == "press" || cmd == "release") {
+    std::string e = keys(panelKeys, 177, cmd == "press");
+    if (!e.empty()) return e;
+    PanelEvent(panelFd, kPanelKeys, Bytes(panelKeys, panelKeys + 23));
+    return "ok";
+  }
+  if (cmd == "usbpress" || cmd == "usbrelease") {
+    std::string e = keys(usbKeys, 79, cmd == "usbpress");
+    if (!e.empty()) return e;
+    PanelEvent(usbFd, kUsbKeys, Bytes(usbKeys, usbKeys + 10));
+    return "ok";
+  }
+  if (cmd == "tbar") {
+    int pos = -1, reset = 0;
+    in >> pos;
+    in >> reset;
+    if (pos < 0 || pos > 100) return "error: position 0..100";
+    PanelEvent(panelFd, kTbar, {uint8_t(pos), uint8_t(reset)});
+    return "ok";
+  }
+  if (cmd == "port") {
+    int port = -1, on = -1;
+    in >> port >> on;
+    if (port < 0 || port > 2 || (on != 0 && on != 1)) return "error: port 0..2 0|1";
+    PanelEvent(panelFd, kPanelPort, {uint8_t(port), uint8_t(on)});
+    return "ok";
+  }
+  std::string ip;
+  in >> ip;
+  if (cmd == "heartbeat") {
+    std::string v;
+    in >> v;
+    if (v != "on" && v != "off") return "error: on|off";
+    for (auto& m : machines)
+      if (ip == "all" || m->cfg.ip == ip) m->heartbeats = v == "on";
+    return "ok";
+  }
+  if (cmd == "send") {
+    int id = -1;
+    std::string hex;
+    int index = 0;
+    in >> id >> hex;
+    in >> index;
+    Bytes rec;
+    if (id < 0 || id > 65535 || !ParseHex(hex == "-" ? "" : hex, &rec)) return "error: send TARGET ID HEX [INDEX]";
+    Bytes frame = WriteFrame(kEvent, uint16_t(id), index, rec.data(), rec.size());
+    if (ip == "panel" || ip == "usb") {
+      if (!havePanelHost) return "error: no keyboard host yet";
+      SendRaw(nullptr, ip == "panel" ? panelFd : usbFd, panelHost, frame);
+      return "ok";
+    }
+    if (ip.rfind("video:", 0) == 0) {
+      Machine* m = FindMachine(ip.substr(6));
+      if (!m || !m->haveVideoHost) return "error: no video link";
+      SendRaw(m, m->videoFd, m->videoHost, frame);
+      return "ok";
+    }
+    Machine* m = FindMachine(ip);
+    if (!m) return "error: no machine " + ip;
+    if (!m->haveHost) return "error: no host yet";
+    SendRaw(m, m->fd, m->host, frame);
+    return "ok";
+  }
+  Machine* m = FindMachine(ip);
+  if (!m) return "error: no machine " + ip;
+  if (cmd == "drop" || cmd == "delay") {
+    int n = -1;
+    in >> n;
+    if (n < 0) return "error: count";
+    (cmd == "drop" ? m->dropCount : m->delayMs) = n;
+    return "ok";
+  }
+  if (cmd == "offline" || cmd == "online") {
+    m->online = cmd == "online";
+    return "ok";
+  }
+  if (cmd == "raw") {
+    std::string rest, hex;
+    while (in >> rest) hex += rest;
+    Bytes bytes;
+    if (!ParseHex(hex, &bytes)) return "error: hex";
+    if (!m->haveHost) return "error: no host yet";
+    SendRaw(m, m->fd, m->host, bytes);
+    return "ok";
+  }
+  return "error: unknown command " + cmd;
+}
+
 }  // namespace zeb::sim

@@ -20,6 +20,7 @@ struct SimRunner::Impl {
   std::unique_ptr<sim::Simulator> sim;  // in-process
   pid_t pid = -1;                       // process
   int stdinFd = -1;
+  int stdoutFd = -1;
 };
 
 namespace {
@@ -129,13 +130,14 @@ bool SimRunner::Start(uint32_t heartbeatMs) {
       return false;
     }
     bool ready = WaitReady(out[0], pid);
-    close(out[0]);
     if (ready) {
       impl_->pid = pid;
       impl_->stdinFd = in[1];
+      impl_->stdoutFd = out[0];
       base_ = base;
       return true;
     }
+    close(out[0]);
     close(in[1]);
     kill(pid, SIGTERM);
     waitpid(pid, nullptr, 0);
@@ -151,6 +153,8 @@ void SimRunner::Stop() {
   if (impl_->pid > 0) {
     if (impl_->stdinFd >= 0) close(impl_->stdinFd);  // end of stdin ends the simulator
     impl_->stdinFd = -1;
+    if (impl_->stdoutFd >= 0) close(impl_->stdoutFd);
+    impl_->stdoutFd = -1;
     for (int i = 0; i < 50; ++i) {
       if (waitpid(impl_->pid, nullptr, WNOHANG) == impl_->pid) {
         impl_->pid = -1;
@@ -188,7 +192,16 @@ bool SimRunner::Control(const std::string& line) {
   if (impl_->sim) return impl_->sim->Control(line) == "ok";
   if (impl_->stdinFd < 0) return false;
   std::string l = line + "\n";
-  return write(impl_->stdinFd, l.data(), l.size()) == ssize_t(l.size());
+  if (write(impl_->stdinFd, l.data(), l.size()) != ssize_t(l.size())) return false;
+  // One reply line per control line.
+  std::string reply;
+  char c;
+  while (reply.find('\n') == std::string::npos) {
+    pollfd p{impl_->stdoutFd, POLLIN, 0};
+    if (poll(&p, 1, 3000) <= 0 || read(impl_->stdoutFd, &c, 1) != 1) return false;
+    reply.push_back(c);
+  }
+  return reply == "ok\n";
 }
 
 }  // namespace zeb::test

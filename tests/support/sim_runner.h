@@ -43,9 +43,8 @@ class SimRunner {
   std::string WaitForLog(const std::string& text,
                          std::chrono::milliseconds timeout = std::chrono::seconds(3)) const;
 
-  // Sends one control line (see docs/link-protocol.md); true when accepted.
-  // In process mode the reply is not read back, so the result is only
-  // whether the line could be written.
+  // Sends one control line (see docs/link-protocol.md) and waits for the
+  // simulator's reply; true when it answered "ok".
   bool Control(const std::string& line);
 
  private:

@@ -1,0 +1,132 @@
+// Shared fixture of the link tests: a simulator with two machines, the link
+// started against it, every event captured through a dispatcher that the test
+// thread pumps (so callbacks run on the test thread, as on a UI thread).
+#pragma once
+
+#include "link/link.h"
+#include "link/link_config.h"
+#include "tests/support/sim_runner.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace zeb::test {
+
+struct Captured {
+  uint16_t id = 0;
+  std::string ip;
+  std::vector<uint8_t> data;
+  int32_t index = 0;
+  std::string videoIp;
+  std::u16string text;
+  std::thread::id thread;
+};
+
+class LinkFixture : public ::testing::Test {
+ protected:
+  static inline std::mutex mu_;
+  static inline std::deque<LinkTask> tasks_;
+  static inline std::vector<Captured> events_;
+
+  static int Capture(LinkEvent& e) {
+    Captured c;
+    c.id = e.id;
+    if (e.ip) c.ip = e.ip;
+    if (e.data) c.data.assign(e.data, e.data + e.length);
+    c.index = e.index;
+    if (e.videoIp) c.videoIp = e.videoIp;
+    if (e.text) c.text.assign(e.text, e.textLength);
+    c.thread = std::this_thread::get_id();
+    std::lock_guard<std::mutex> lock(mu_);
+    events_.push_back(std::move(c));
+    return 0;
+  }
+
+  static bool IsValueRequest(uint16_t id) {
+    return id == EVT_GET_PANEL_LOCK || id == EVT_GET_GROUP_ONLINE || id == EVT_GET_TAKE_FLAGS ||
+           id == EVT_GET_UPDATE_MODE || id == EVT_GET_SELECTION_FLAG || id == EVT_GET_GROUP_MODE ||
+           id == EVT_GET_PANEL_READY;
+  }
+
+  explicit LinkFixture(std::vector<SimMachine> machines = {{"127.0.0.2", 8, "02:00:00:00:00:02"},
+                                                           {"127.0.0.3", 6, "02:00:00:00:00:03"}},
+                       SimRunner::Mode mode = SimRunner::Mode::InProcess)
+      : sim_(std::move(machines), mode) {}
+
+  void SetUp() override {
+    ASSERT_TRUE(sim_.Start(heartbeatMs_));
+    {
+      std::lock_guard<std::mutex> lock(mu_);
+      tasks_.clear();
+      events_.clear();
+    }
+    LinkInstallDispatcher([](LinkTask t) {
+      std::lock_guard<std::mutex> lock(mu_);
+      tasks_.push_back(std::move(t));
+    });
+    for (uint16_t id = 0; id < EVT_COUNT; ++id) LinkRegisterCallback(IsValueRequest(id) ? nullptr : Capture, id);
+    zeb::link::SetBasePort(sim_.BasePort());
+    LinkStart();
+  }
+
+  void TearDown() override {
+    LinkClose();
+    for (uint16_t id = 0; id < EVT_COUNT; ++id) LinkRegisterCallback(nullptr, id);
+    LinkInstallDispatcher(nullptr);
+    zeb::link::SetBasePort(0);
+    sim_.Stop();
+    std::lock_guard<std::mutex> lock(mu_);
+    tasks_.clear();
+  }
+
+  // Runs the queued callbacks on this thread until `done` holds or the time is up.
+  bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(3)) {
+    auto until = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+      std::deque<LinkTask> batch;
+      {
+        std::lock_guard<std::mutex> lock(mu_);
+        batch.swap(tasks_);
+      }
+      for (auto& t : batch) t();
+      if (done()) return true;
+      if (std::chrono::steady_clock::now() >= until) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+
+  std::vector<Captured> Events(uint16_t id) {
+    std::lock_guard<std::mutex> lock(mu_);
+    std::vector<Captured> out;
+    for (const auto& e : events_)
+      if (e.id == id) out.push_back(e);
+    return out;
+  }
+
+  void ClearEvents() {
+    PumpUntil([] { return true; }, std::chrono::milliseconds(0));
+    std::lock_guard<std::mutex> lock(mu_);
+    events_.clear();
+  }
+
+  // Gets the simulator to know where to send: any frame from us does.
+  void Hello(const char* ip) {
+    uint8_t p[32];
+    std::fill(p, p + 32, 0x55);
+    ASSERT_EQ(LinkSendCommand(52, p, ip), 0);  // CMD_SELECTION_CHANGED: the machine answers nothing
+    ASSERT_NE(sim_.WaitForLog(std::string(ip) + " CMD 52 "), "");
+  }
+
+  uint32_t heartbeatMs_ = 60000;  // quiet unless a test wants heartbeats
+  SimRunner sim_;
+};
+
+}  // namespace zeb::test

@@ -1,0 +1,158 @@
+// The simulator: its command line and how its machines apply commands.
+#include "sim/simulator.h"
+#include "tests/link/link_fixture.h"
+
+#include "core/records/display_records.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace zeb::test {
+namespace {
+
+TEST(SimMachineArg, ParsesAddressModelMacInputsAndOutputs) {
+  sim::MachineConfig m;
+  std::string err;
+  ASSERT_TRUE(sim::ParseMachineArg("127.0.0.2,model=6,mac=0a:1B:00:00:00:ff,inputs=12,outputs=2,video=127.0.0.20", &m, &err)) << err;
+  EXPECT_EQ(m.ip, "127.0.0.2");
+  EXPECT_EQ(m.model, 6);
+  EXPECT_EQ(m.mac, (std::array<uint8_t, 6>{0x0A, 0x1B, 0, 0, 0, 0xFF}));
+  EXPECT_EQ(m.inputs, 12);
+  EXPECT_EQ(m.outputs, 2);
+  EXPECT_EQ(m.videoIp, "127.0.0.20");
+
+  ASSERT_TRUE(sim::ParseMachineArg("127.0.0.7", &m, &err));
+  EXPECT_EQ(m.model, 8);
+  EXPECT_EQ(m.mac, (std::array<uint8_t, 6>{0x02, 0x5A, 127, 0, 0, 7}));
+}
+
+TEST(SimMachineArg, RefusesWhatItCannotPlay) {
+  for (const char* bad : {"", "10.0.0.2", "127.0.0.2,model=7", "127.0.0.2,mac=02:00:00:00:00",
+                          "127.0.0.2,mac=zz:00:00:00:00:00", "127.0.0.2,inputs=41", "127.0.0.2,outputs=9",
+                          "127.0.0.2,video=192.168.1.5", "127.0.0.2,colour=red", "127.0.0.2,model="}) {
+    sim::MachineConfig m;
+    std::string err;
+    EXPECT_FALSE(sim::ParseMachineArg(bad, &m, &err)) << bad;
+  }
+}
+
+TEST(SimStart, FailsCleanlyWhenAnAddressIsTaken) {
+  sim::Config cfg;
+  cfg.basePort = 29996;
+  sim::MachineConfig m;
+  ASSERT_TRUE(sim::ParseMachineArg("127.0.0.30", &m, nullptr));
+  cfg.machines = {m, m};  // the same address twice
+  sim::Simulator s(cfg);
+  std::string err;
+  EXPECT_FALSE(s.Start(&err));
+  EXPECT_NE(err.find("127.0.0.30"), std::string::npos) << err;
+}
+
+// Commands whose payload layouts the machine decodes, with bytes written
+// from the layouts; the machine reports the record it stored.
+class SimMachineCommands : public LinkFixture {
+ protected:
+  SimMachineCommands() : LinkFixture({{"127.0.0.2", 8, ""}}) {}
+  std::array<uint8_t, 32> Filler() {
+    std::array<uint8_t, 32> p;
+    p.fill(0x55);
+    return p;
+  }
+};
+
+TEST_F(SimMachineCommands, LayerLayout) {
+  auto p = Filler();
+  const uint8_t bytes[] = {
+      2, 1,                    // slot, index
+      0x10, 0, 0x20, 0, 0x80, 0x07, 0x38, 0x04, 0x80, 0x07, 0x38, 0x04,  // zoom window and source size
+      0xF6, 0xFF, 0xFF,        // VSHS = -10
+      0x64, 0, 0,              // VSVS = 100
+      0x00, 0x0F, 0,           // VSHACT = 3840
+      0x70, 0x08, 0,           // VSVACT = 2160
+      0x11,                    // open, zoom on
+      9,                       // VSKEY
+      2,                       // VSAREA
+  };
+  std::memcpy(p.data(), bytes, sizeof bytes);
+  p[30] = 4;    // layer index
+  p[31] = 200;  // alpha
+  ASSERT_EQ(LinkSendCommand(6, p.data(), "127.0.0.2"), 0);  // CMD_MAIN_LAYER_0
+  ASSERT_TRUE(PumpUntil([&] { return !Events(EVT_MAIN_LAYER_0).empty(); }));
+  const Captured e = Events(EVT_MAIN_LAYER_0)[0];
+  EXPECT_EQ(e.index, 4);
+  LayerRecord r;
+  ASSERT_EQ(e.data.size(), sizeof r);
+  std::memcpy(&r, e.data.data(), sizeof r);
+  EXPECT_EQ(r.VSBOARDSLOT, 2);
+  EXPECT_EQ(r.VSBOARDINDEX, 1);
+  EXPECT_EQ(r.VSZOOMHS, 0x10);
+  EXPECT_EQ(r.VSZOOMVS, 0x20);
+  EXPECT_EQ(r.VSZOOMHORG, 1920);
+  EXPECT_EQ(r.VSHS, -10);
+  EXPECT_EQ(r.VSVS, 100);
+  EXPECT_EQ(r.VSHACT, 3840);
+  EXPECT_EQ(r.VSVACT, 2160);
+  EXPECT_EQ(r.VSONOFF, 1);
+  EXPECT_EQ(r.VSZOOMONOFF, 1);
+  EXPECT_EQ(r.VSKEY, 9);
+  EXPECT_EQ(r.VSAREA, 2);
+  EXPECT_EQ(r.VSALPHA, 200);
+}
+
+TEST_F(SimMachineCommands, OutputLayoutMainAndAuxForms) {
+  struct Case {
+    uint16_t code, event;
+    bool aux;
+  } cases[] = {{8, EVT_MAIN_OUTPUT_0, false}, {42, EVT_AUX_OUTPUT_1, true}};
+  for (const auto& c : cases) {
+    auto p = Filler();
+    p[0] = 1, p[1] = 0, p[2] = 1;
+    p[4] = 0x80, p[5] = 0x07, p[6] = 0x38, p[7] = 0x04;  // panel 1920 x 1080
+    p[16] = 0x70, p[17] = 0x11, p[18] = 0x01, p[19] = 0x00;  // OUTPUTHS = 70000
+    p[20] = 0xFF, p[21] = 0xFF, p[22] = 0xFF, p[23] = 0xFF;  // OUTPUTVS = -1
+    p[24] = 1;  // output index
+    if (c.aux) {
+      p[25] = 0x00, p[26] = 0x05, p[27] = 0xD0, p[28] = 0x02;  // 1280 x 720
+    } else {
+      p[25] = 60, p[26] = 70;
+      p[27] = 0x00, p[28] = 0x05, p[29] = 0xD0, p[30] = 0x02;
+    }
+    ASSERT_EQ(LinkSendCommand(c.code, p.data(), "127.0.0.2"), 0);
+    ASSERT_TRUE(PumpUntil([&] { return !Events(c.event).empty(); })) << c.code;
+    OutputRecord r;
+    const auto data = Events(c.event)[0].data;
+    ASSERT_EQ(data.size(), sizeof r);
+    std::memcpy(&r, data.data(), sizeof r);
+    EXPECT_EQ(r.OPBOARDSLOT, 1);
+    EXPECT_EQ(r.OUTPUTONOFF, 1);
+    EXPECT_EQ(r.OPPANELHACT, 1920);
+    EXPECT_EQ(r.OUTPUTHS, 70000);
+    EXPECT_EQ(r.OUTPUTVS, -1);
+    EXPECT_EQ(r.OUTPUTHACT, 1280);
+    EXPECT_EQ(r.OUTPUTVACT, 720);
+    if (!c.aux) {
+      EXPECT_EQ(r.OPBRIGHTNESS, 60);
+      EXPECT_EQ(r.OPCONTRAST, 70);
+    }
+  }
+}
+
+TEST_F(SimMachineCommands, TakeSwapsOnlyTheFlaggedProgramBlocks) {
+  struct Case {
+    uint8_t mainFlag, auxFlag, expectMain, expectAux;
+  } cases[] = {{1, 0, 1, 0}, {0, 1, 1, 1}, {1, 1, 0, 0}};
+  for (const auto& c : cases) {
+    ClearEvents();
+    auto p = Filler();
+    p[0] = 1, p[1] = 0, p[2] = c.mainFlag, p[3] = c.auxFlag;
+    ASSERT_EQ(LinkSendCommand(10, p.data(), "127.0.0.2"), 0);
+    ASSERT_TRUE(PumpUntil([&] { return !Events(EVT_STATUS).empty(); }));
+    const auto st = Events(EVT_STATUS)[0].data;
+    EXPECT_EQ(st[0], c.expectMain);
+    EXPECT_EQ(st[8], c.expectAux);
+  }
+}
+
+}  // namespace
+}  // namespace zeb::test
