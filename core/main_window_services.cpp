@@ -4,6 +4,10 @@
 
 CMainWindowServices* g_pMainDlg = nullptr;
 
+namespace zeb {
+unsigned g_watchdogPeriodMs = 8000;
+}
+
 void PostPreviewStateEvent(bool on) {
   if (g_pMainDlg) g_pMainDlg->PostDeviceEvent(EVT_PREVIEW_STATE, on ? 1 : 0);
 }
