@@ -203,7 +203,7 @@ TEST_F(EventTest, HeartbeatOfTheCurrentMachine) {
   c.inquiryRunning = 0;
   c.panelReady = 1;
   Fire(Event(EVT_HEARTBEAT, hb, 32, "10.0.0.1"));
-  EXPECT_EQ(m.state.mainProgramBlock, 1);
+  EXPECT_EQ(int(m.state.mainProgramBlock), 1);
   EXPECT_TRUE(window.Called("screen"));
   EXPECT_EQ(c.transitionToggle, 1);
   EXPECT_EQ(c.inputRequery[0], 1);
@@ -219,9 +219,9 @@ TEST_F(EventTest, HeartbeatOfTheCurrentMachine) {
 }
 
 TEST_F(EventTest, OnlineListRebuildIsThrottled) {
-  CSystemContext& c = GetSystemContext();
   MachineRecord& m = AddMachine("10.0.0.23", 1);
   std::int64_t now = 1000;
+  const auto clock = g_tickCount;
   g_tickCount = [&] { return now; };
   LinkEvent e = Event(EVT_GET_GROUP_ONLINE, nullptr, 0);
   Fire(e);
@@ -239,7 +239,7 @@ TEST_F(EventTest, OnlineListRebuildIsThrottled) {
   LinkEvent third = Event(EVT_GET_GROUP_ONLINE, nullptr, 0);
   DeviceCallback(EVT_GET_GROUP_ONLINE)(third);
   EXPECT_EQ(third.reply[0], 0);
-  g_tickCount = [] { return std::int64_t(0); };
+  g_tickCount = clock;
 }
 
 TEST_F(EventTest, ValueRequests) {

@@ -100,8 +100,8 @@ TEST_F(ParserTest, OutputSetCompletesAtTheNumberOfAnsweringBoards) {
   EXPECT_FALSE(results[1]);
   EXPECT_TRUE(results[2]);
   EXPECT_FALSE(results[3]) << "a new count starts";
-  EXPECT_EQ(m.state.mainBlocks[0].outputs[1].OUTPUTHS, 101);
-  EXPECT_EQ(m.state.mainBlocks[0].outputs[0].OUTPUTHS, 103);
+  EXPECT_EQ(int(m.state.mainBlocks[0].outputs[1].OUTPUTHS), 101);
+  EXPECT_EQ(int(m.state.mainBlocks[0].outputs[0].OUTPUTHS), 103);
 }
 
 TEST_F(ParserTest, PlacesOutOfRangeStoreNothing) {
@@ -170,7 +170,7 @@ TEST_F(ParserTest, LayerKeysBlendsAndBusWindows) {
   m.state.mainBlocks[0].blends[3].customCurve[15] = 0x11;
   c.StoreMainBlend(blend, "10.0.0.7", 3);
   for (const DisplayBlock& d : m.state.mainBlocks) {
-    EXPECT_EQ(d.blends[3].edges[0].edgeParam1, 0x1234);
+    EXPECT_EQ(int(d.blends[3].edges[0].edgeParam1), 0x1234);
   }
   EXPECT_EQ(m.state.mainBlocks[0].blends[3].customCurve[15], 0x11) << "the curve part is kept";
 
@@ -207,10 +207,10 @@ TEST_F(ParserTest, ChangedInputKeepsTheProgramsParts) {
   c.UpdateInput(in, "10.0.0.7");
   EXPECT_EQ(stored.IPBOARDTYPE, 3);
   EXPECT_EQ(stored.inputNumber, 9);
-  EXPECT_EQ(stored.preCrop[2].IPBOARD4KHS, 77);
+  EXPECT_EQ(int(stored.preCrop[2].IPBOARD4KHS), 77);
   EXPECT_EQ(stored.vgaAdjust[5], 5);
-  EXPECT_EQ(stored.IPBOARDCAPHACTSTD, 1920);
-  EXPECT_EQ(stored.IPBOARDBRIGHTNESS, 60);
+  EXPECT_EQ(int(stored.IPBOARDCAPHACTSTD), 1920);
+  EXPECT_EQ(int(stored.IPBOARDBRIGHTNESS), 60);
 
   // 4K windows: only an input of type 12 takes them, keeping its part numbers.
   PreCropWindow parts[4] = {};
@@ -220,7 +220,7 @@ TEST_F(ParserTest, ChangedInputKeepsTheProgramsParts) {
   stored.preCrop[1].partNumber = 21;
   EXPECT_EQ(c.StoreInputParts(parts, "10.0.0.7"), 4);
   EXPECT_EQ(stored.preCrop[1].partNumber, 21);
-  EXPECT_EQ(stored.preCrop[1].IPBOARD4KHACT, 960);
+  EXPECT_EQ(int(stored.preCrop[1].IPBOARD4KHACT), 960);
 }
 
 TEST_F(ParserTest, LastEthEntryReassignsTheMapAndSendsItOnce) {
@@ -259,7 +259,7 @@ TEST_F(ParserTest, MachineWideRecords) {
   MachineRecord& m = AddMachine("10.0.0.7", 7);
   std::uint8_t versions[20] = {0x01, 0x23};
   c.StoreBoardVersions(versions, "10.0.0.7");
-  EXPECT_EQ(m.state.boards[0].boardVersion, 0x123);
+  EXPECT_EQ(int(m.state.boards[0].boardVersion), 0x123);
 
   BoardInfoRecord out{};
   out.infoKind = 1;
@@ -285,7 +285,7 @@ TEST_F(ParserTest, MachineWideRecords) {
   std::uint8_t st[32] = {};
   st[0] = 1, st[8] = 0, st[7] = 1, st[28] = 0x42, st[10] = 3;
   c.StoreStatus(st, "10.0.0.7");
-  EXPECT_EQ(m.state.mainProgramBlock, 1);
+  EXPECT_EQ(int(m.state.mainProgramBlock), 1);
   EXPECT_EQ(m.state.statusByte28, 0x42);
   EXPECT_EQ(m.state.effectStatus[0], 3);
   EXPECT_EQ(c.panelToggleA, 1);
