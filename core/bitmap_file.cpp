@@ -119,7 +119,7 @@ bool ReadMonoBitmapBits(unsigned char* buffer, std::size_t size, const QString& 
   if (!file.open(QIODevice::ReadOnly)) return false;
   unsigned char header[54] = {};
   const qint64 got = file.read(reinterpret_cast<char*>(header), sizeof header);
-  std::memset(buffer, 0xFF, size);
+  if (size) std::memset(buffer, 0xFF, size);
   if (got != static_cast<qint64>(sizeof header)) return true;
 
   const std::uint32_t pixelOffset = Get32(header + 10);

@@ -167,7 +167,8 @@ QString FormatByteSize(std::uint64_t n, int kind) {
       return QStringLiteral("0.0 G");
     }
     case 4: {
-      // Terabytes with thousandths; below one T, thousandths of a T shown as G's texts have them.
+      // Whole T with thousandths of a T; below one T the thousandths alone, with the unit G
+      // as the texts of this kind have always read.
       const u64 a = n >> 40, bt = (n & ((1ull << 40) - 1)) >> 30;
       const int f = Fraction(bt, 1.024);
       if (a > 0) return Fmt("%llu.%03d T", a, f);

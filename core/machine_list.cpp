@@ -148,7 +148,9 @@ MachineState* CSystemContext::GetStateByLastOctet(int octet) {
 
 const char* CSystemContext::GetIpByLastOctet(int octet) {
   MachineRecord* record = FindByLastOctet(machines, octet);
-  return record ? record->ipText : "";
+  // Hand out the record's text only when it ends inside its 16 bytes.
+  if (!record || !std::memchr(record->ipText, 0, sizeof record->ipText)) return "";
+  return record->ipText;
 }
 
 QString CSystemContext::GetMacTextByLastOctet(int octet) {

@@ -86,10 +86,7 @@ void ProfileDocument::Reparse() {
       line.text = FromNarrow(std::string_view(m_bytes.constData() + line.begin, line.textEnd - line.begin));
     m_lines.push_back(std::move(line));
   }
-  if (limit < size) {  // keep a dangling byte inside the last line so edits never split it off
-    if (m_lines.empty()) m_lines.push_back(Line{limit, limit, size, QString()});
-    else m_lines.back().end = size;
-  }
+  m_unitsEnd = limit;  // a dangling odd byte of a UTF-16 file stays after everything an edit adds
 
   m_sections.push_back(Section{});  // the lines before the first section line
   for (int i = 0; i < static_cast<int>(m_lines.size()); ++i) {
@@ -175,7 +172,7 @@ bool ProfileDocument::SetValue(const QString& section, const QString& key, const
   if (!m_lines.empty() && m_lines.back().end == m_lines.back().textEnd) insert = crlf;
   insert += Encode(QLatin1Char('[') + sectionName + QLatin1String("]\r\n"));
   insert += Encode(keyName + QLatin1Char('=') + value) + crlf;
-  Splice(static_cast<int>(m_bytes.size()), static_cast<int>(m_bytes.size()), insert);
+  Splice(m_unitsEnd, m_unitsEnd, insert);
   return true;
 }
 
@@ -193,8 +190,8 @@ bool ProfileDocument::RemoveSection(const QString& section) {
   const Section* s = FindSection(Fold(section));
   if (s == nullptr) return false;
   const int begin = m_lines[static_cast<std::size_t>(s->headerLine)].begin;
-  const int end = s->endLine < static_cast<int>(m_lines.size()) ? m_lines[static_cast<std::size_t>(s->endLine)].begin
-                                                                 : static_cast<int>(m_bytes.size());
+  const int end =
+      s->endLine < static_cast<int>(m_lines.size()) ? m_lines[static_cast<std::size_t>(s->endLine)].begin : m_unitsEnd;
   Splice(begin, end, QByteArray());
   return true;
 }
@@ -240,7 +237,8 @@ LoadResult LoadLocked(const QString& path, std::shared_ptr<const ProfileDocument
     g_cache.remove(path);
     return name.isEmpty() || err == ENOENT || err == ENOTDIR ? LoadResult::missing : LoadResult::error;
   }
-  if (S_ISDIR(st.st_mode)) return LoadResult::error;
+  // Line offsets are ints; no profile file comes anywhere near this size.
+  if (S_ISDIR(st.st_mode) || st.st_size > (1 << 30)) return LoadResult::error;
   const FileIdentity before = IdentityOf(st);
   const auto it = g_cache.constFind(path);
   if (it != g_cache.constEnd() && it->id == before) {

@@ -90,6 +90,7 @@ class ProfileDocument {
   QByteArray m_bytes;
   bool m_utf16 = false;
   int m_textStart = 0;  // bytes of the byte-order mark
+  int m_unitsEnd = 0;   // end of the last whole code unit
   std::vector<Line> m_lines;
   std::vector<Section> m_sections;       // in file order; [0] holds the lines before any section
   QHash<QString, int> m_sectionIndex;     // case-folded name -> first section of that name

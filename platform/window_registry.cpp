@@ -20,6 +20,11 @@ std::vector<Entry>& Registry() {
   return entries;
 }
 
+WindowActivator& DefaultActivator() {
+  static WindowActivator activator;
+  return activator;
+}
+
 void DropDead() {
   auto& r = Registry();
   std::erase_if(r, [](const Entry& e) { return e.window.isNull(); });
@@ -42,6 +47,8 @@ void RegisterTopLevelWindow(QObject* window, const QString& className, WindowAct
   UnregisterTopLevelWindow(window);
   Registry().push_back({window, className, std::move(activator)});
 }
+
+void SetDefaultWindowActivator(WindowActivator activator) { DefaultActivator() = std::move(activator); }
 
 void UnregisterTopLevelWindow(QObject* window) {
   DropDead();
@@ -70,6 +77,10 @@ void ActivateWindow(QObject* window) {
       e.activator(window);
       return;
     }
+  }
+  if (const auto& activator = zeb::DefaultActivator()) {
+    activator(window);
+    return;
   }
   // Widgets and windows alike: these are slots, reachable without their types.
   if (window->property("minimized").toBool() || window->property("visibility").toInt() == 3 /* minimised */)

@@ -8,7 +8,10 @@
 //
 // ActivateWindow restores a minimised window and brings it to the front. A
 // window that knows better (for example one showing a modal pop-up that must
-// come first) registers its own activator, which is then called instead.
+// come first) registers its own activator, which is then called instead. The
+// widget layer installs the activator for every other window with
+// SetDefaultWindowActivator (it can reach QWidget::activateWindow, which is not
+// a slot); without one, the slots showNormal/raise/requestActivate are used.
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -20,6 +23,7 @@ using WindowActivator = std::function<void(QObject* window)>;
 // Registers (or re-registers) window under className.
 void RegisterTopLevelWindow(QObject* window, const QString& className, WindowActivator activator = {});
 void UnregisterTopLevelWindow(QObject* window);
+void SetDefaultWindowActivator(WindowActivator activator);
 
 }  // namespace zeb
 

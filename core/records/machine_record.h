@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -18,6 +19,12 @@ struct LinkTable {
   uint8_t linkMachineOctet[4]{};
 };
 static_assert(sizeof(LinkTable) == 24);
+static_assert(offsetof(LinkTable, linkOn) == 0);
+static_assert(offsetof(LinkTable, linkStatus) == 4);
+static_assert(offsetof(LinkTable, linkSourceSlot) == 8);
+static_assert(offsetof(LinkTable, linkSourceIndex) == 12);
+static_assert(offsetof(LinkTable, linkPart) == 16);
+static_assert(offsetof(LinkTable, linkMachineOctet) == 20);
 
 // A preset snapshot. Records copied out of the list share their snapshots
 // with the list; a snapshot is released when the last holder lets go, so

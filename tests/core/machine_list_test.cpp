@@ -202,3 +202,13 @@ TEST(SystemContextSingleton, ConcurrentFirstCallsGetOneObject) {
   for (std::thread& t : threads) t.join();
   for (CSystemContext* p : seen) EXPECT_EQ(seen[0], p);
 }
+
+TEST_F(MachineList, IpTextFillingAllSixteenBytesIsNeverReadPastItsEnd) {
+  MachineRecord& m = AddMachine("1.1.1.1", 0);
+  std::memcpy(m.ipText, "123.123.123.123.", 16);  // no NUL inside the record
+  EXPECT_EQ(&ctx->machines[0].state, ctx->GetStateByLastOctet(123));
+  EXPECT_STREQ("", ctx->GetIpByLastOctet(123));
+  EXPECT_EQ(&ctx->machines[0].state, ctx->GetStateByIp("123.123.123.123."));
+  AddMachine("123.123.123.12", 1);
+  EXPECT_STREQ("123.123.123.12", ctx->machines[0].ipText);
+}

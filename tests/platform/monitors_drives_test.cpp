@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTemporaryDir>
 
 #include "core/monitor_utils.h"
@@ -52,6 +54,22 @@ TEST(Monitors, EnumMonitorsFromTheEnvironment) {
   EXPECT_EQ(zeb::ParseMonitorList("1,2,3,4;junk; 5 , 6 , 7 , 8 ;9,9,9").size(), 2u);
 }
 
+TEST(Monitors, EnumMonitorsFromTheScreens) {
+  unsetenv("ZEB_MONITORS");
+  EXPECT_FALSE(EnumMonitors());  // no GUI application: no screens
+  EXPECT_TRUE(MonitorRects[0].IsEmpty());
+
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  int argc = 1;
+  char name[] = "test";
+  char* argv[] = {name, nullptr};
+  QGuiApplication app(argc, argv);
+  const bool two = QGuiApplication::screens().size() > 1;
+  EXPECT_EQ(EnumMonitors(), two);
+  EXPECT_EQ(MonitorRects[0], Rect::FromQRect(QGuiApplication::primaryScreen()->geometry()));
+  EXPECT_FALSE(MonitorRects[0].IsEmpty());
+}
+
 TEST(Drives, FoldersPlayDrivesWithStableLetters) {
   QTemporaryDir base;
   for (const char* d : {"B_STICK", "A_CARD"}) ASSERT_TRUE(QDir(base.path()).mkpath(d));
@@ -96,6 +114,16 @@ TEST(WindowRegistry, FindsByClassAndTitleAndForgetsDestroyedWindows) {
   ActivateWindow(a);
   ActivateWindow(nullptr);
   EXPECT_EQ(activated, 1);
+
+  // Other windows go through the default activator.
+  QObject b;
+  std::vector<QObject*> byDefault;
+  zeb::SetDefaultWindowActivator([&](QObject* w) { byDefault.push_back(w); });
+  ActivateWindow(&b);
+  ActivateWindow(a);
+  zeb::SetDefaultWindowActivator({});
+  EXPECT_EQ(byDefault, std::vector<QObject*>{&b});
+  EXPECT_EQ(activated, 2);
 
   delete a;
   EXPECT_TRUE(FindWindowByClass("MyMsgDlg", nullptr, found));

@@ -1,0 +1,180 @@
+#include "ui/image_utils.h"
+
+#include <QFile>
+#include <QPaintDevice>
+#include <limits>
+
+#include "resources/resources.h"
+
+namespace {
+
+QImage* Decode(const QByteArray& bytes) {
+  auto* img = new QImage;
+  img->loadFromData(bytes);
+  return img;
+}
+
+}  // namespace
+
+void ImageHolder::Free() {
+  delete image;
+  image = nullptr;
+  memory.clear();
+}
+
+bool LoadImageFromResource(unsigned id, std::string_view type, ImageHolder* holder) {
+  if (!holder) return false;
+  holder->Free();
+  QByteArray bytes = zeb::res::Bytes(type, int(id));
+  if (bytes.isEmpty()) return false;
+  QImage* img = Decode(bytes);
+  if (img->isNull()) {
+    delete img;
+    return false;
+  }
+  holder->memory = std::move(bytes);
+  holder->image = img;
+  return true;
+}
+
+bool CreateImageFromResource(unsigned id, std::string_view type, QImage** out) {
+  if (!out) return false;
+  delete *out;
+  *out = nullptr;
+  const QByteArray bytes = zeb::res::Bytes(type, int(id));
+  if (bytes.isEmpty()) return false;
+  *out = Decode(bytes);
+  return true;
+}
+
+static bool ReadWholeFile(const QString& path, QByteArray* bytes) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return false;
+  const qint64 size = f.size();
+  // The size is a 32-bit count; an empty file has nothing to decode.
+  if (size <= 0 || size >= qint64(std::numeric_limits<std::uint32_t>::max())) return false;
+  *bytes = f.readAll();
+  return bytes->size() == size;
+}
+
+bool LoadImageFromFile(QString path, ImageHolder* holder) {
+  if (!holder) return false;
+  holder->Free();
+  QByteArray bytes;
+  if (!ReadWholeFile(path, &bytes)) return false;
+  QImage* img = Decode(bytes);
+  if (img->isNull()) {
+    delete img;
+    return false;
+  }
+  holder->memory = std::move(bytes);
+  holder->image = img;
+  return true;
+}
+
+bool CreateImageFromFile(QString path, QImage** out) {
+  if (!out) return true;
+  delete *out;
+  *out = nullptr;
+  QByteArray bytes;
+  if (!ReadWholeFile(path, &bytes)) return true;
+  *out = Decode(bytes);
+  return true;
+}
+
+bool LoadImageFromMemory(const unsigned char* bytes, unsigned size, ImageHolder* holder) {
+  if (!holder) return false;
+  holder->Free();
+  if (!bytes || size == 0) return false;
+  QByteArray copy(reinterpret_cast<const char*>(bytes), qsizetype(size));
+  QImage* img = Decode(copy);
+  if (img->isNull()) {
+    delete img;
+    return false;
+  }
+  holder->memory = std::move(copy);
+  holder->image = img;
+  return true;
+}
+
+void GetResourceImageSize(unsigned id, std::string_view type, int* width, int* height) {
+  const QByteArray bytes = zeb::res::Bytes(type, int(id));
+  if (bytes.isEmpty()) return;
+  QImage img;
+  img.loadFromData(bytes);
+  if (width) *width = img.isNull() ? 0 : img.width();
+  if (height) *height = img.isNull() ? 0 : img.height();
+}
+
+bool DrawImageStretched(const QImage* image, QPainter* graphics, const zeb::Rect* rect) {
+  if (!image || !graphics || !rect || image->isNull() || !graphics->isActive()) return false;
+  graphics->drawImage(rect->ToQRect(), *image, image->rect());
+  return true;
+}
+
+void CGdiPlusBitmap::FreeBitmap() {
+  delete m_pBitmap;
+  m_pBitmap = nullptr;
+}
+
+void CGdiPlusBitmapResource::FreeAll() {
+  FreeBitmap();
+  m_buffer.clear();
+}
+
+bool CGdiPlusBitmapResource::LoadFromResource(unsigned id, std::string_view type) {
+  FreeAll();
+  QByteArray bytes = zeb::res::Bytes(type, int(id));
+  if (bytes.isEmpty()) return false;
+  QImage* img = Decode(bytes);
+  if (img->isNull()) {
+    delete img;
+    return false;
+  }
+  m_buffer = std::move(bytes);
+  m_pBitmap = img;
+  return true;
+}
+
+CMemuDC::CMemuDC(QPainter* target, const zeb::Rect& rect, bool copyBackground) : m_pDC(target) {
+  QPaintDevice* dev = target ? target->device() : nullptr;
+  m_bMemDC = dev && dev->devType() != QInternal::Printer;
+  if (!m_bMemDC) return;
+  m_rect = rect;
+  if (m_rect == zeb::Rect{}) {
+    const QRect box = target->hasClipping() ? target->clipBoundingRect().toAlignedRect()
+                                            : QRect(0, 0, dev->width(), dev->height());
+    m_rect = zeb::Rect::FromQRect(box);
+  }
+  m_bitmap = QImage(std::max(m_rect.Width(), 1), std::max(m_rect.Height(), 1), QImage::Format_ARGB32_Premultiplied);
+  m_bitmap.fill(Qt::transparent);
+  if (copyBackground) {
+    // Where the target's pixels can be read (an image or a pixmap), start from them.
+    const QRect src = target->transform().mapRect(m_rect.ToQRect());
+    if (dev->devType() == QInternal::Image) {
+      const QImage part = static_cast<QImage*>(dev)->copy(src).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+      QPainter p(&m_bitmap);
+      p.setCompositionMode(QPainter::CompositionMode_Source);
+      p.drawImage(0, 0, part);
+    } else if (dev->devType() == QInternal::Pixmap) {
+      const QImage part = static_cast<QPixmap*>(dev)->copy(src).toImage();
+      QPainter p(&m_bitmap);
+      p.setCompositionMode(QPainter::CompositionMode_Source);
+      p.drawImage(0, 0, part);
+    }
+  }
+  m_painter.begin(&m_bitmap);
+  // Drawing uses the target's coordinates.
+  m_painter.setWindow(m_rect.left, m_rect.top, m_bitmap.width(), m_bitmap.height());
+  m_painter.setViewport(0, 0, m_bitmap.width(), m_bitmap.height());
+  m_painter.setFont(target->font());
+}
+
+CMemuDC::~CMemuDC() {
+  if (!m_bMemDC) return;
+  m_painter.end();
+  const QPainter::CompositionMode mode = m_pDC->compositionMode();
+  m_pDC->setCompositionMode(QPainter::CompositionMode_Source);
+  m_pDC->drawImage(QPoint(m_rect.left, m_rect.top), m_bitmap);
+  m_pDC->setCompositionMode(mode);
+}

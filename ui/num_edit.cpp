@@ -1,0 +1,363 @@
+#include "ui/num_edit.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QWheelEvent>
+#include <cmath>
+#include <cstdio>
+
+#include "ui/bitmap_slider.h"
+
+namespace zeb {
+
+namespace {
+bool IsRealFormat(const QString& format) { return format.contains('.'); }
+}  // namespace
+
+QString FormatNumber(const QString& format, float value) {
+  const QByteArray fmt = format.toLatin1();
+  char buf[128];
+  int n;
+  if (IsRealFormat(format)) {
+    n = std::snprintf(buf, sizeof buf, fmt.constData(), double(value));
+  } else {
+    // Truncated toward zero; values beyond int are held at its ends.
+    const double t = std::trunc(double(value));
+    const int i = std::isnan(t) ? 0 : t >= 2147483647.0 ? 2147483647 : t <= -2147483648.0 ? int(-2147483647 - 1) : int(t);
+    n = std::snprintf(buf, sizeof buf, fmt.constData(), i);
+  }
+  if (n < 0) return QString();
+  return QString::fromLatin1(buf, std::min<int>(n, int(sizeof buf) - 1));
+}
+
+float LeadingNumber(const QString& text) {
+  // Optional blanks, sign, digits, fraction and exponent; nothing else counts
+  // (no "inf", "nan" or hexadecimal), so the result is always a number.
+  const QByteArray s = text.toLatin1();
+  int i = 0;
+  const int n = s.size();
+  while (i < n && (s[i] == ' ' || s[i] == '\t')) ++i;
+  const int start = i;
+  if (i < n && (s[i] == '-' || s[i] == '+')) ++i;
+  int digits = 0;
+  while (i < n && s[i] >= '0' && s[i] <= '9') ++i, ++digits;
+  if (i < n && s[i] == '.') {
+    ++i;
+    while (i < n && s[i] >= '0' && s[i] <= '9') ++i, ++digits;
+  }
+  if (digits == 0) return 0.0f;
+  if (i < n && (s[i] == 'e' || s[i] == 'E')) {
+    int j = i + 1;
+    if (j < n && (s[j] == '-' || s[j] == '+')) ++j;
+    if (j < n && s[j] >= '0' && s[j] <= '9') {
+      while (j < n && s[j] >= '0' && s[j] <= '9') ++j;
+      i = j;
+    }
+  }
+  const double v = std::strtod(std::string(s.constData() + start, size_t(i - start)).c_str(), nullptr);
+  return float(v);
+}
+
+bool CanInsertNumChar(const QString& text, QChar ch, int s, int e, int L) {
+  const bool minus = text.contains('-');
+  if (ch == '-') return s == 0;
+  if (ch == '.') {
+    const int lo = minus ? 2 : 1;
+    const int P = int(text.indexOf('.'));
+    if (P < 0) return lo <= s && s <= L - 2;
+    return lo <= s && s <= P && e > P;
+  }
+  if (ch == '0') {
+    if (!minus) {
+      if (text.startsWith('0')) return (s == 0 && e > 0) || s > 1;
+      return true;
+    }
+    if (text.indexOf('0') == 1) return (s <= 1 && e > 1) || s > 2;
+    return e >= 1;
+  }
+  if (ch >= '1' && ch <= '9') return minus ? e >= 1 : true;
+  return false;
+}
+
+void NumEditLimits(const QString& format, float minimum, float maximum, int* limit, int* accepted) {
+  *accepted = NUM_DIGITS;
+  long long m = std::llabs(static_cast<long long>(std::trunc(double(maximum))));
+  int digits = 1;
+  while (m >= 10) m /= 10, ++digits;
+  *limit = digits;
+  if (minimum < 0) {
+    *accepted |= NUM_MINUS;
+    *limit += 1;
+  }
+  if (format.contains('.')) {
+    *accepted |= NUM_POINT;
+    *limit += 3;
+  }
+}
+
+NumEditBase::NumEditBase(QWidget* parent) : QLineEdit(parent) {
+  setFrame(false);
+  QPalette pal = palette();
+  // The panel is painted here (frame and 0x303030 text area); the line edit draws only the text.
+  pal.setColor(QPalette::Base, Qt::transparent);
+  pal.setColor(QPalette::Text, zeb::ToQColor(zeb::theme::kOrange));
+  setPalette(pal);
+}
+
+void NumEditBase::ApplySetup(float a, float b, int frameWidth, ColorRef frame, ColorRef disabledFrame,
+                             const char* format) {
+  m_format = QString::fromLatin1(format ? format : "%d");
+  m_frameWidth = frameWidth;
+  m_frameColor = frame;
+  m_disabledFrameColor = disabledFrame;
+  m_min = std::min(a, b);
+  m_max = std::max(a, b);
+  NumEditLimits(m_format, m_min, m_max, &m_textLimit, &m_accepted);
+  setTextMargins(m_frameWidth, m_frameWidth, m_frameWidth, m_frameWidth);
+}
+
+bool NumEditBase::CanInsertChar(QChar ch) const {
+  const QString t = text();
+  int s = cursorPosition(), e = s;
+  if (hasSelectedText()) {
+    s = selectionStart();
+    e = selectionEnd();
+  }
+  return CanInsertNumChar(t, ch, s, e, m_textLimit);
+}
+
+void NumEditBase::ShowText(const QString& t) {
+  m_text = t;
+  setText(t);
+  setCursorPosition(int(t.size()));
+  deselect();
+}
+
+bool NumEditBase::FilterChar(QKeyEvent* e, bool* typed) {
+  const int key = e->key();
+  if (key == Qt::Key_Backspace) {
+    *typed = true;
+    QLineEdit::keyPressEvent(e);
+    return true;
+  }
+  const QString t = e->text();
+  // Clipboard and undo shortcuts arrive as control characters: dropped like every other.
+  if (e->matches(QKeySequence::Paste) || e->matches(QKeySequence::Cut) || e->matches(QKeySequence::Copy) ||
+      e->matches(QKeySequence::Undo) || e->matches(QKeySequence::Redo) || e->matches(QKeySequence::SelectAll)) {
+    e->accept();
+    return true;
+  }
+  if (t.isEmpty()) return false;  // caret keys and the like are no characters
+  const QChar ch = t.at(0);
+  int cls = 0;
+  if (ch == '-') cls = NUM_MINUS;
+  else if (ch == '.') cls = NUM_POINT;
+  else if (ch >= '0' && ch <= '9') cls = NUM_DIGITS;
+  const int selected = hasSelectedText() ? int(selectedText().size()) : 0;
+  const bool fits = int(text().size()) - selected + 1 <= m_textLimit;
+  if (cls != 0 && (m_accepted & cls) && CanInsertChar(ch) && fits) {
+    *typed = true;
+    QLineEdit::keyPressEvent(e);
+  } else {
+    e->accept();
+  }
+  return true;
+}
+
+void NumEditBase::paintEvent(QPaintEvent* e) {
+  if (m_frameWidth > 0) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(zeb::ToQColor(FrameEnabled() ? m_frameColor : m_disabledFrameColor));
+    p.drawRoundedRect(QRectF(rect()), 3, 3);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    const int f = m_frameWidth;
+    p.fillRect(rect().adjusted(f, f, -f, -f), zeb::ToQColor(zeb::theme::kEditBack));
+  } else {
+    QPainter p(this);
+    p.fillRect(rect(), zeb::ToQColor(zeb::theme::kEditBack));
+  }
+  QLineEdit::paintEvent(e);
+}
+
+void NumEditBase::PostCommit() { PostMessage(parentWidget(), UM_NUMEDIT_COMMIT, WPARAM(KitCtrlId(this)), 0); }
+
+}  // namespace zeb
+
+// --- oRealEdit -------------------------------------------------------------
+
+oRealEdit::oRealEdit(QWidget* parent) : NumEditBase(parent) {
+  m_max = 99999.0f;
+  setText(m_text);
+  connect(this, &QLineEdit::textChanged, this, [this] { OnEnChange(); });
+}
+
+oRealEdit::~oRealEdit() = default;
+
+void oRealEdit::Setup(int enable, float value, float a, float b, int frameWidth, zeb::ColorRef frameColor,
+                      zeb::ColorRef disabledFrameColor, const char* format) {
+  ApplySetup(a, b, frameWidth, frameColor, disabledFrameColor, format);
+  SetValue(value);
+  EnableEdit(enable);
+}
+
+void oRealEdit::EnableEdit(int enable) {
+  m_enabled = enable != 0;
+  setEnabled(m_enabled);
+  update();
+}
+
+void oRealEdit::SetValue(float value) {
+  ShowText(zeb::FormatNumber(m_format, value));
+  Commit(0);
+}
+
+void oRealEdit::Commit(int notify) {
+  m_text = text();
+  m_value = zeb::LeadingNumber(m_text);
+  bool changed = notify != 0;
+  if (m_value < m_min) m_value = m_min, changed = true;
+  if (m_value > m_max) m_value = m_max, changed = true;
+  if (changed) ShowText(zeb::FormatNumber(m_format, m_value));
+  if (notify) PostCommit();
+}
+
+void oRealEdit::OnEnChange() {
+  if (m_typed) {
+    m_typed = false;
+    m_unedited = false;
+  }
+}
+
+void oRealEdit::keyPressEvent(QKeyEvent* e) {
+  const int key = e->key();
+  if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) {
+    if (m_unedited) {
+      deselect();
+    } else {
+      Commit(1);
+    }
+    e->accept();
+    return;
+  }
+  if (key == Qt::Key_Delete) {
+    m_typed = true;
+    QLineEdit::keyPressEvent(e);
+    return;
+  }
+  if (!FilterChar(e, &m_typed)) QLineEdit::keyPressEvent(e);
+}
+
+void oRealEdit::focusInEvent(QFocusEvent* e) {
+  QLineEdit::focusInEvent(e);
+  m_hasFocus = true;
+}
+
+void oRealEdit::focusOutEvent(QFocusEvent* e) {
+  QLineEdit::focusOutEvent(e);
+  if (m_hasFocus) {
+    m_hasFocus = false;
+    if (!m_unedited) Commit(1);
+  }
+}
+
+void oRealEdit::wheelEvent(QWheelEvent* e) {
+  // One notch without keys or buttons steps the whole-number part by one.
+  if (e->modifiers() == Qt::NoModifier && e->buttons() == Qt::NoButton && e->angleDelta().x() == 0) {
+    const int whole = int(std::trunc(double(m_value)));
+    if (e->angleDelta().y() == 120) SetValue(float(whole + 1));
+    else if (e->angleDelta().y() == -120) SetValue(float(whole - 1));
+  }
+  QLineEdit::wheelEvent(e);
+}
+
+// --- oSliderEdit -----------------------------------------------------------
+
+oSliderEdit::oSliderEdit(QWidget* parent) : NumEditBase(parent) {
+  m_max = 9999.0f;
+  setText(m_text);
+  connect(this, &QLineEdit::textChanged, this, [this] { OnEnChange(); });
+}
+
+oSliderEdit::~oSliderEdit() = default;
+
+void oSliderEdit::Setup(int enable, float value, float a, float b, int frameWidth, zeb::ColorRef frameColor,
+                        zeb::ColorRef disabledFrameColor, const char* format) {
+  ApplySetup(a, b, frameWidth, frameColor, disabledFrameColor, format);
+  m_scale = m_format.contains('.') ? 100.0f : 1.0f;
+  SetValue(value);
+  EnableEdit(enable);
+}
+
+void oSliderEdit::EnableEdit(int enable) {
+  m_enabled = enable != 0;
+  setEnabled(m_enabled);
+  if (m_slider) m_slider->EnableSlider(m_enabled);
+  update();
+}
+
+void oSliderEdit::SetValue(float value) {
+  ShowText(zeb::FormatNumber(m_format, value));
+  Commit(0);
+}
+
+void oSliderEdit::Commit(int notify) {
+  m_text = text();
+  m_value = zeb::LeadingNumber(m_text);
+  bool changed = notify != 0;
+  if (m_value < m_min) m_value = m_min, changed = true;
+  if (m_value > m_max) m_value = m_max, changed = true;
+  if (changed) ShowText(zeb::FormatNumber(m_format, m_value));
+  if (m_slider) m_slider->SetPos(int(m_value * m_scale));
+  NotifyCommit(notify);
+}
+
+void oSliderEdit::NotifyCommit(int notify) {
+  m_lastNotified = notify != 0;
+  if (notify) PostCommit();
+}
+
+void oSliderEdit::AttachSlider(oBitmapSlider* slider) {
+  if (!slider) return;
+  m_slider = slider;
+  slider->SetBuddyEdit(this);
+  slider->SetRange(int(m_min * m_scale), int(m_max * m_scale));
+  slider->SetPos(int(m_value * m_scale));
+  slider->EnableSlider(m_enabled);
+}
+
+void oSliderEdit::OnSliderMoved(int position, int notify) {
+  m_value = float(position) / m_scale;
+  ShowText(zeb::FormatNumber(m_format, m_value));
+  NotifyCommit(notify);
+}
+
+void oSliderEdit::OnEnChange() {
+  if (m_typed) {
+    m_typed = false;
+    Commit(0);
+  }
+}
+
+void oSliderEdit::keyPressEvent(QKeyEvent* e) {
+  const int key = e->key();
+  if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) {
+    if (m_lastNotified) deselect();
+    else Commit(1);
+    e->accept();
+    return;
+  }
+  if (key == Qt::Key_Delete) {
+    m_typed = true;
+    QLineEdit::keyPressEvent(e);
+    return;
+  }
+  if (!FilterChar(e, &m_typed)) QLineEdit::keyPressEvent(e);
+}
+
+void oSliderEdit::focusOutEvent(QFocusEvent* e) {
+  QLineEdit::focusOutEvent(e);
+  if (!m_lastNotified) Commit(1);
+}
