@@ -25,7 +25,7 @@
 
 namespace {
 
-uint16_t PickBase() { return uint16_t(30000 + (getpid() % 5000) * 4); }
+uint16_t PickBase() { return uint16_t(20000 + (getpid() % 2500) * 4); }
 
 off_t FileSize(const std::string& path) {
   struct stat st{};
@@ -67,7 +67,7 @@ BENCHMARK(BM_CommandToLog)->UseManualTime()->Unit(benchmark::kMicrosecond);
 std::atomic<uint64_t> g_callbacks{0};
 
 void BM_EventsToCallbacks(benchmark::State& state) {
-  const uint16_t base = uint16_t(PickBase() + 2000);
+  const uint16_t base = uint16_t(PickBase() + 1000);
   zeb::link::SetBasePort(base);
   LinkInstallDispatcher(nullptr);  // callbacks on the receive thread
   g_callbacks = 0;

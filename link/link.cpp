@@ -106,12 +106,17 @@ struct Socket {
 };
 using SocketPtr = std::shared_ptr<Socket>;
 
+// Test seam: with ZEB_LINK_LOOPBACK_ONLY=1 (read by LinkStart) the link
+// neither binds to nor sends to any address outside 127.0.0.0/8.
+std::atomic<bool> g_loopbackOnly{false};
+
 bool MakeAddr(const char* ip, uint16_t port, sockaddr_in* out) {
   if (!ip) return false;
   std::memset(out, 0, sizeof *out);
   out->sin_family = AF_INET;
   out->sin_port = htons(port);
-  return inet_pton(AF_INET, ip, &out->sin_addr) == 1;
+  if (inet_pton(AF_INET, ip, &out->sin_addr) != 1) return false;
+  return !g_loopbackOnly || (ntohl(out->sin_addr.s_addr) >> 24) == 127;
 }
 
 SocketPtr OpenUdp(const char* localIp, uint16_t localPort, bool broadcast) {
@@ -497,6 +502,8 @@ void LinkStart() {
       auto n = std::make_shared<Core>();
       n->base = BasePort();
       n->panelIp = PanelIp();
+      const char* lo = std::getenv("ZEB_LINK_LOOPBACK_ONLY");
+      g_loopbackOnly = lo && std::strcmp(lo, "1") == 0;
       n->main = OpenUdp(nullptr, 0, false);
       if (!n->main || pipe2(n->wake, O_CLOEXEC | O_NONBLOCK) != 0) return;
       ResetStats();

@@ -5,7 +5,7 @@
 // No Qt here: the interface carries bytes, lengths, codes and narrow IPv4
 // texts. Records handed to callbacks have the wire layouts of the machine
 // state records (see core/); their sizes are checked against the table in
-// link/link_events.h before any callback runs.
+// link/link_frame.h before any callback runs.
 //
 // Threads: one I/O thread receives and parses datagrams and TCP data; a poll
 // thread asks the value-request ids every 600 ms. Callbacks are never run on
@@ -160,6 +160,7 @@ void LinkClose();
 // open = false: forgets the adapter bound last (result true). open = true:
 // binds a broadcast socket to that local IPv4 text (NUL-terminated, at most
 // 15 characters); true when a broadcast sent now goes out over that adapter.
+// Needs a started link (false before LinkStart).
 bool LinkBindAdapter(const char* localIp, bool open);
 
 // Asks the 79-key USB keyboard with these ids to answer; non-zero when it did

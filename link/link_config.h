@@ -30,6 +30,10 @@ void SetBasePort(uint16_t base);  // 0 = back to the environment/default
 std::string PanelIp();
 void SetPanelIp(const std::string& ip);  // empty = back to the environment/default
 
+// Test seam: with the environment variable ZEB_LINK_LOOPBACK_ONLY=1 at
+// LinkStart, the link binds to and sends to loopback addresses (127.0.0.0/8)
+// only; anything else is refused like an invalid address.
+
 // Counters of the receive side since LinkStart (or ResetStats).
 struct Stats {
   uint64_t received = 0;        // datagrams read

@@ -24,7 +24,7 @@ constexpr size_t kMaxDatagram = 65507;
 enum class FrameKind : uint8_t {
   // to machines, keyboards and the video board
   Command = 1,          // payload: 32 bytes
-  Section = 2,          // payload: pieces [offset u16][length u16][bytes]...
+  Section = 2,          // payload: spans [offset u16][length u16][bytes]...
   PanelCommand = 3,     // payload: 0..255 bytes
   UsbKeyboardCommand = 4,
   PresetIcon = 5,       // code: key 0..14, argument: bank 0..1, payload: 384 bytes

@@ -35,15 +35,15 @@ constexpr uint32_t kLabelTextSize = 8;
 constexpr uint32_t kLabelsEnd = kLabels + 40 * kLabelSize;
 constexpr uint32_t kLabelsSplit = kLabels + 20 * kLabelSize;
 
-std::vector<SectionPiece> Keys(uint32_t block) {
-  std::vector<SectionPiece> p;
+std::vector<SectionSpan> Keys(uint32_t block) {
+  std::vector<SectionSpan> p;
   for (uint32_t i = 0; i < 16; ++i) p.push_back({block + kLayersInBlock + i * kLayerSize + kKeyBytesAt, kKeyBytes});
   return p;
 }
 
 }  // namespace
 
-std::vector<SectionPiece> SectionPieces(uint8_t section) {
+std::vector<SectionSpan> SectionSpans(uint8_t section) {
   switch (section) {
     case 0: return {{kMainBlock0, kBlockSize}};                          // SEC_MAIN_BLOCK_0
     case 1: return Keys(kMainBlock0);                                    // SEC_MAIN_KEYS_0
@@ -68,14 +68,14 @@ std::vector<SectionPiece> SectionPieces(uint8_t section) {
 std::vector<uint8_t> BuildSectionPayload(uint8_t section, const uint8_t* state) {
   std::vector<uint8_t> out;
   if (!state) return out;
-  for (const SectionPiece& p : SectionPieces(section)) {
+  for (const SectionSpan& p : SectionSpans(section)) {
     out.push_back(uint8_t(p.offset));
     out.push_back(uint8_t(p.offset >> 8));
     out.push_back(uint8_t(p.length));
     out.push_back(uint8_t(p.length >> 8));
     const size_t at = out.size();
     out.insert(out.end(), state + p.offset, state + p.offset + p.length);
-    // Blank the label text objects that fall into this piece.
+    // Blank the label text objects that fall into this span.
     for (uint32_t l = kLabels; l < kLabelsEnd; l += kLabelSize) {
       const uint32_t lo = std::max(l + kLabelTextAt, p.offset);
       const uint32_t hi = std::min(l + kLabelTextAt + kLabelTextSize, p.offset + p.length);

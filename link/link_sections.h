@@ -1,5 +1,5 @@
 // Which bytes of a MachineState each state section carries. A section goes
-// out as pieces (state offset, length, bytes); the machine writes each piece
+// out as spans (state offset, length, bytes); the machine writes each span
 // at its offset.
 #pragma once
 
@@ -9,13 +9,13 @@
 
 namespace zeb::link {
 
-struct SectionPiece {
+struct SectionSpan {
   uint32_t offset;
   uint32_t length;
 };
 
-// The pieces of a section, in order; empty for an unknown section code.
-std::vector<SectionPiece> SectionPieces(uint8_t section);
+// The spans of a section, in order; empty for an unknown section code.
+std::vector<SectionSpan> SectionSpans(uint8_t section);
 
 // Builds the payload of a section frame from a whole state
 // (kMachineStateSize bytes). The text pointers of the multiviewer labels

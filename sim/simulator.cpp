@@ -33,7 +33,7 @@ enum : uint16_t {
   kSearchAnswer = 0, kQueryAnswer = 1, kPreviewStream = 2, kVideoLinkResult = 4, kUsbKeys = 5, kPanelKeys = 6,
   kTbar = 7, kBoardSlot = 8, kInput = 9, kInputChanged = 10, kEthEntry = 11, kMainOutput0 = 13,
   kMainLayer0 = 15, kAuxOutput0 = 17, kAuxLayer0 = 19, kStatus = 22, kDeviceInfo = 24, kBoardStatus = 25,
-  kOutputEffect = 28, kMainLayerKey0 = 30, kMvInputWindow = 32, kMvBusWindow = 33, kMainBlend = 34,
+  kOutputEffect = 28, kMainLayerKey0 = 30, kMvInputWindow = 32, kMvBusWindow = 33, kMainBlend = 34, kAuxLoop = 21,
   kMainBlendCurve = 35, kAuxBlend = 36, kAuxBlendCurve = 37, kHeartbeat = 42, kBkgSlots = 43, kPanelPort = 44,
   kBoardVersions = 46, kLinkTable = 48, kVideoBoardIp = 49, kFwEraseResult = 50, kUsbFwEraseResult = 51,
   kFwBlockAck = 52, kUsbFwBlockAck = 53, kFwVersion = 54, kUsbFwVersion = 55, kDetectDone = 57, kMvLabel = 62,
@@ -122,6 +122,7 @@ struct Machine {
   int dropCount = 0;
   int delayMs = 0;
   uint8_t transitionToggle = 0;
+  uint8_t panelToggleA = 0, panelToggleB = 0;
   Clock::time_point nextHeartbeat{};
 };
 
@@ -358,6 +359,8 @@ struct Simulator::Impl {
     r[0] = uint8_t(m.state.mainProgramBlock);
     r[8] = uint8_t(m.state.auxProgramBlock);
     std::memcpy(r.data() + 10, m.state.effectStatus, 6);
+    r[7] = m.panelToggleA;
+    r[9] = m.panelToggleB;
     r[28] = m.state.statusByte28;
     return r;
   }
@@ -546,6 +549,45 @@ struct Simulator::Impl {
         break;
       case 89:  // CMD_QUERY_INPUT
         if (InputRecord* r = FindInput(m, p[0], p[1])) Event(m, kInputChanged, Raw(*r));
+        break;
+      case 39:  // CMD_PANEL_TOGGLE_A
+      case 40:  // CMD_PANEL_TOGGLE_B
+        (code == 39 ? m.panelToggleA : m.panelToggleB) = p[0];
+        Event(m, kStatus, StatusRecord(m));
+        break;
+      case 32: case 33: {  // CMD_MAIN_LAYER_KEY_0/1: colour keys of one layer
+        const uint8_t index = p[30];
+        if (index >= 16) break;
+        uint8_t* r = reinterpret_cast<uint8_t*>(&s.mainBlocks[code - 32].layers[index]);
+        std::memcpy(r + 35, p, 7);       // key 0 on, ranges
+        std::memcpy(r + 43, p + 7, 6);   // key 1 ranges
+        r[42] = p[13];                   // key 1 on
+        Bytes k(r + 35, r + 49);
+        k.push_back(index);
+        Event(m, uint16_t(kMainLayerKey0 + (code - 32)), k);
+        break;
+      }
+      case 20:  // CMD_AUX_LOOP
+        for (int i = 0; i < 3; ++i) {
+          s.auxLoop.auxLoopSlot[i] = p[3 * i];
+          s.auxLoop.auxLoopIndex[i] = p[3 * i + 1];
+          s.auxLoop.auxLoopFlag[i] = p[3 * i + 2];
+        }
+        Event(m, kAuxLoop, Raw(s.auxLoop));
+        break;
+      case 22:  // CMD_MV_INPUT_WINDOWS
+        for (int i = 0; i < 10; ++i) {
+          s.mvInputWindows[i].mvInput = p[2 * i];
+          s.mvInputWindows[i].mvPage = p[2 * i + 1];
+          Event(m, kMvInputWindow, Raw(s.mvInputWindows[i]));
+        }
+        break;
+      case 29:  // CMD_OUTPUT_COLORS
+        if (p[0] > 1) break;
+        for (int o = 0; o < 8; ++o) {
+          OutputRecord& r = s.mainBlocks[p[0]].outputs[o];
+          r.OPBKG_R = p[1 + 3 * o], r.OPBKG_G = p[2 + 3 * o], r.OPBKG_B = p[3 + 3 * o];
+        }
         break;
       case 49: {  // CMD_MV_LABEL
         const uint8_t n = p[0];
@@ -809,6 +851,7 @@ std::string Simulator::Control(const std::string& line) {
 //   offline IP / online IP
 //   send IP|panel|usb|video:IP ID HEX [INDEX]   send any event record
 //   raw IP HEX            send raw bytes from the machine to its host
+//   signal IP N 0|1       input N loses / gets its signal (EVT_INPUT_CHANGED, heartbeat flags)
 std::string Simulator::Impl::Control(const std::string& line) {
   std::istringstream in(line);
   std::string cmd;
@@ -887,6 +930,8 @@ std::string Simulator::Impl::Control(const std::string& line) {
     SendRaw(m, m->fd, m->host, frame);
     return "ok";
   }
+  if (cmd != "drop" && cmd != "delay" && cmd != "offline" && cmd != "online" && cmd != "raw" && cmd != "signal")
+    return "error: unknown command " + cmd;
   Machine* m = FindMachine(ip);
   if (!m) return "error: no machine " + ip;
   if (cmd == "drop" || cmd == "delay") {
@@ -900,16 +945,24 @@ std::string Simulator::Impl::Control(const std::string& line) {
     m->online = cmd == "online";
     return "ok";
   }
-  if (cmd == "raw") {
-    std::string rest, hex;
-    while (in >> rest) hex += rest;
-    Bytes bytes;
-    if (!ParseHex(hex, &bytes)) return "error: hex";
-    if (!m->haveHost) return "error: no host yet";
-    SendRaw(m, m->fd, m->host, bytes);
+  if (cmd == "signal") {
+    int n = -1, on = -1;
+    in >> n >> on;
+    if (n < 0 || n >= 40 || (on != 0 && on != 1) || !m->state.inputs[n].IsPresent()) return "error: signal IP INPUT 0|1";
+    InputRecord& r = m->state.inputs[n];
+    r.IPBOARDCAPHACTSTD = on ? 1920 : 0;
+    r.IPBOARDCAPVACTSTD = on ? 1080 : 0;
+    Event(*m, kInputChanged, Raw(r));
     return "ok";
   }
-  return "error: unknown command " + cmd;
+  // raw IP HEX
+  std::string rest, hex;
+  while (in >> rest) hex += rest;
+  Bytes bytes;
+  if (!ParseHex(hex, &bytes)) return "error: hex";
+  if (!m->haveHost) return "error: no host yet";
+  SendRaw(m, m->fd, m->host, bytes);
+  return "ok";
 }
 
 }  // namespace zeb::sim

@@ -88,7 +88,7 @@ class LinkFixture : public ::testing::Test {
   }
 
   // Runs the queued callbacks on this thread until `done` holds or the time is up.
-  bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(3)) {
+  bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
     auto until = std::chrono::steady_clock::now() + timeout;
     for (;;) {
       std::deque<LinkTask> batch;

@@ -1,5 +1,5 @@
 // The record sizes every incoming event is checked against, and the section
-// pieces, against tables written from the event and record layouts.
+// spans, against tables written from the event and record layouts.
 #include "link/link.h"
 #include "link/link_frame.h"
 #include "link/link_sections.h"
@@ -108,11 +108,11 @@ TEST(LinkFrame, SearchAnswerAndLabelAreTakenApart) {
   EXPECT_EQ(ParseDatagram(f.data(), f.size(), &out), ParseResult::Malformed);
 }
 
-TEST(LinkFrame, SectionPieces) {
+TEST(LinkFrame, SectionSpans) {
   struct Case {
     uint8_t section;
     uint32_t firstOffset, firstLength;
-    size_t pieces;
+    size_t spans;
   } cases[] = {
       {0, 4, 1608, 1},      {2, 1612, 1608, 1},  {4, 10132, 1608, 1}, {6, 11740, 1608, 1},
       {1, 399, 15, 16},     {3, 2007, 15, 16},   {8, 12, 352, 1},     {9, 1620, 352, 1},
@@ -120,13 +120,13 @@ TEST(LinkFrame, SectionPieces) {
       {17, 1972, 832, 1},   {13, 13536, 1104, 1}, {20, 14640, 800, 1}, {15, 3220, 296, 2},
   };
   for (const auto& c : cases) {
-    auto p = SectionPieces(c.section);
-    ASSERT_EQ(p.size(), c.pieces) << int(c.section);
+    auto p = SectionSpans(c.section);
+    ASSERT_EQ(p.size(), c.spans) << int(c.section);
     EXPECT_EQ(p[0].offset, c.firstOffset) << int(c.section);
     EXPECT_EQ(p[0].length, c.firstLength) << int(c.section);
-    for (const auto& piece : p) EXPECT_LE(piece.offset + piece.length, kMachineStateSize);
+    for (const auto& span : p) EXPECT_LE(span.offset + span.length, kMachineStateSize);
   }
-  for (uint8_t unknown : {5, 7, 12, 18, 19, 21, 255}) EXPECT_TRUE(SectionPieces(unknown).empty()) << int(unknown);
+  for (uint8_t unknown : {5, 7, 12, 18, 19, 21, 255}) EXPECT_TRUE(SectionSpans(unknown).empty()) << int(unknown);
 }
 
 }  // namespace

@@ -93,6 +93,7 @@ TEST_F(LinkSim, CallbacksRunThroughTheDispatcherWithTheSourceIp) {
 
 TEST_F(LinkSim, MalformedDatagramsAreDroppedAndCounted) {
   Hello("127.0.0.2");
+  ASSERT_TRUE(PumpUntil([&] { return Events(EVT_PANEL_PORT).size() >= 3; }));  // the keyboard's answers are in
   zeb::link::ResetStats();
   const std::string header = "5A45424C0180";  // magic, version 1, event frame
   const std::string input = "0900" "00000000";   // EVT_INPUT, index 0
@@ -142,7 +143,7 @@ TEST_F(LinkSim, SectionRoundTrip) {
   std::copy(layer.begin(), layer.end(), state.begin() + long(layer3));
 
   ASSERT_EQ(LinkSendSection(16, state.data(), "127.0.0.2"), 0);  // SEC_MAIN_LAYERS_0
-  // One piece: offset 364, 832 bytes.
+  // One span: offset 364, 832 bytes.
   const std::string logged = LoggedHex(sim_, "127.0.0.2 SEC 16");
   ASSERT_EQ(logged.size(), 2 * (4 + 832u));
   EXPECT_EQ(logged.substr(0, 8), "6C014003");
@@ -270,19 +271,32 @@ TEST_F(LinkSim, VideoBoardLinkAndPreviewPacketsBypassTheDispatcher) {
 }
 
 TEST_F(LinkSim, ValueRequestsArePolledNoFasterThan600Ms) {
+  // Callbacks run directly on the link's poll thread here, so the times are
+  // those of the polls themselves.
+  LinkInstallDispatcher(nullptr);
+  static std::mutex pollMu;
   static std::vector<std::chrono::steady_clock::time_point> polls;
-  polls.clear();
+  {
+    std::lock_guard<std::mutex> lock(pollMu);
+    polls.clear();
+  }
   LinkRegisterCallback(
       [](LinkEvent& e) {
+        std::lock_guard<std::mutex> lock(pollMu);
         polls.push_back(std::chrono::steady_clock::now());
         e.reply[0] = 1;
         e.replyLength = 1;
         return 0;
       },
       EVT_GET_PANEL_LOCK);
-  ASSERT_TRUE(PumpUntil([&] { return polls.size() >= 3; }, std::chrono::seconds(5)));
-  for (size_t i = 1; i < polls.size(); ++i) EXPECT_GE(polls[i] - polls[i - 1], std::chrono::milliseconds(590));
+  auto count = [] {
+    std::lock_guard<std::mutex> lock(pollMu);
+    return polls.size();
+  };
+  ASSERT_TRUE(PumpUntil([&] { return count() >= 3; }, std::chrono::seconds(5)));
   LinkRegisterCallback(nullptr, EVT_GET_PANEL_LOCK);
+  std::lock_guard<std::mutex> lock(pollMu);
+  for (size_t i = 1; i < polls.size(); ++i) EXPECT_GE(polls[i] - polls[i - 1], std::chrono::milliseconds(600));
 }
 
 // A loopback TCP peer for the external-device tests.
@@ -389,6 +403,13 @@ TEST_F(LinkSim, ControlSendsAnyRecordAndRejectsBadLines) {
   ASSERT_TRUE(sim_.Control("send 127.0.0.2 42 " + std::string(64, '0')));  // a heartbeat record by hand
   ASSERT_TRUE(PumpUntil([&] { return !Events(EVT_HEARTBEAT).empty(); }));
   EXPECT_EQ(Events(EVT_HEARTBEAT)[0].ip, "127.0.0.2");
+  ASSERT_TRUE(sim_.Control("signal 127.0.0.2 3 0"));
+  ASSERT_TRUE(PumpUntil([&] { return !Events(EVT_INPUT_CHANGED).empty(); }));
+  const auto in = Events(EVT_INPUT_CHANGED)[0].data;
+  ASSERT_EQ(in.size(), 156u);
+  EXPECT_EQ(in[30], 3);                      // IPBOARDID
+  EXPECT_EQ(in[26] | in[27] << 8, 0);        // no signal width any more
+  EXPECT_FALSE(sim_.Control("signal 127.0.0.2 40 1"));
   EXPECT_FALSE(sim_.Control("heartbeat 127.0.0.2 maybe"));
   EXPECT_FALSE(sim_.Control("press 177"));
   EXPECT_FALSE(sim_.Control("send 127.0.0.9 42 00"));
@@ -429,6 +450,43 @@ TEST_F(LinkSimProcess, ProgramAnswersSearchSendsHeartbeatsAndLogs) {
   ASSERT_TRUE(sim_.Control("press 3"));
   ASSERT_TRUE(PumpUntil([&] { return !Events(EVT_PANEL_KEYS).empty(); }));
   EXPECT_EQ(Events(EVT_PANEL_KEYS)[0].data[0], 0x08);
+}
+
+}  // namespace
+}  // namespace zeb::test
+
+namespace zeb::test {
+namespace {
+
+TEST_F(LinkSim, DroppedAndDelayedDatagrams) {
+  Hello("127.0.0.2");
+  ASSERT_TRUE(sim_.Control("drop 127.0.0.2 1"));
+  ASSERT_TRUE(sim_.Control("send 127.0.0.2 29 01"));  // EVT_EFFECT_CAPTURE, dropped
+  ASSERT_TRUE(sim_.Control("send 127.0.0.2 29 02"));
+  ASSERT_TRUE(PumpUntil([&] { return !Events(EVT_EFFECT_CAPTURE).empty(); }));
+  PumpUntil([] { return false; }, std::chrono::milliseconds(50));
+  ASSERT_EQ(Events(EVT_EFFECT_CAPTURE).size(), 1u);
+  EXPECT_EQ(Events(EVT_EFFECT_CAPTURE)[0].data, std::vector<uint8_t>{2});
+
+  ASSERT_TRUE(sim_.Control("delay 127.0.0.2 400"));
+  ASSERT_TRUE(sim_.Control("send 127.0.0.2 29 03"));
+  PumpUntil([] { return false; }, std::chrono::milliseconds(100));
+  EXPECT_EQ(Events(EVT_EFFECT_CAPTURE).size(), 1u) << "still held back";
+  ASSERT_TRUE(PumpUntil([&] { return Events(EVT_EFFECT_CAPTURE).size() == 2; }));
+  EXPECT_EQ(Events(EVT_EFFECT_CAPTURE)[1].data, std::vector<uint8_t>{3});
+}
+
+TEST_F(LinkSim, LoopbackOnlySeamRefusesOtherAddresses) {
+  LinkClose();
+  setenv("ZEB_LINK_LOOPBACK_ONLY", "1", 1);
+  LinkStart();
+  unsetenv("ZEB_LINK_LOOPBACK_ONLY");
+  uint8_t p[32] = {};
+  EXPECT_EQ(LinkSendCommand(94, p, "192.0.2.1"), -1);
+  EXPECT_EQ(LinkOpenDevice("192.0.2.1", 5000, 1, "", 0, true), 0);
+  EXPECT_EQ(LinkConnectVideoBoard("127.0.0.1", "192.0.2.1"), -1);
+  EXPECT_EQ(LinkSendCommand(94, p, "127.0.0.2"), 0);
+  EXPECT_NE(sim_.WaitForLog("127.0.0.2 CMD 94 "), "");
 }
 
 }  // namespace

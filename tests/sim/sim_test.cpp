@@ -138,6 +138,33 @@ TEST_F(SimMachineCommands, OutputLayoutMainAndAuxForms) {
   }
 }
 
+TEST_F(SimMachineCommands, ReportedRecordsFollowTheLayouts) {
+  struct Case {
+    const char* name;
+    uint16_t code, event;
+    std::vector<std::pair<int, uint8_t>> bytes;  // payload bytes set, the rest filler
+    std::vector<uint8_t> expected;
+  } cases[] = {
+      {"colour keys", 33, EVT_MAIN_LAYER_KEY_1,
+       {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 6}, {6, 7}, {7, 8}, {8, 9}, {9, 10}, {10, 11}, {11, 12}, {12, 13},
+        {13, 14}, {30, 5}},
+       {1, 2, 3, 4, 5, 6, 7, 14, 8, 9, 10, 11, 12, 13, 5}},
+      {"AUX loop", 20, EVT_AUX_LOOP,
+       {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 6}, {6, 7}, {7, 8}, {8, 9}},
+       {1, 4, 7, 2, 5, 8, 3, 6, 9}},
+      {"panel toggle B", 40, EVT_STATUS, {{0, 1}},
+       {0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    ClearEvents();
+    auto p = Filler();
+    for (auto [i, v] : c.bytes) p[size_t(i)] = v;
+    ASSERT_EQ(LinkSendCommand(c.code, p.data(), "127.0.0.2"), 0);
+    ASSERT_TRUE(PumpUntil([&] { return !Events(c.event).empty(); })) << c.name;
+    EXPECT_EQ(Events(c.event)[0].data, c.expected) << c.name;
+  }
+}
+
 TEST_F(SimMachineCommands, TakeSwapsOnlyTheFlaggedProgramBlocks) {
   struct Case {
     uint8_t mainFlag, auxFlag, expectMain, expectAux;
@@ -152,6 +179,67 @@ TEST_F(SimMachineCommands, TakeSwapsOnlyTheFlaggedProgramBlocks) {
     EXPECT_EQ(st[0], c.expectMain);
     EXPECT_EQ(st[8], c.expectAux);
   }
+}
+
+}  // namespace
+}  // namespace zeb::test
+
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace zeb::test {
+namespace {
+
+// zeb-sim with a control socket: one reply line per control line.
+TEST(SimProgram, ControlSocketAnswersEachLine) {
+  const std::string path = "/tmp/zeb-sim-ctl-" + std::to_string(getpid());
+  const std::string port = std::to_string(21000 + (getpid() % 4000) * 4);
+  std::string exe = std::string(ZEB_BIN_DIR) + "/zeb-sim";
+  std::vector<std::string> args = {exe, "--machine", "127.0.0.40", "--port", port, "--control", path};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv.data(), environ), 0);
+
+  int fd = -1;
+  for (int i = 0; i < 100 && fd < 0; ++i) {
+    fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    std::strcpy(a.sun_path, path.c_str());
+    if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+      close(fd);
+      fd = -1;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+  ASSERT_GE(fd, 0);
+  auto ask = [&](const std::string& line) {
+    std::string l = line + "\n", reply;
+    EXPECT_EQ(write(fd, l.data(), l.size()), ssize_t(l.size()));
+    char c;
+    while (reply.find('\n') == std::string::npos) {
+      pollfd p{fd, POLLIN, 0};
+      if (poll(&p, 1, 3000) <= 0 || read(fd, &c, 1) != 1) break;
+      reply.push_back(c);
+    }
+    return reply;
+  };
+  EXPECT_EQ(ask("tbar 100 1"), "ok\n");
+  EXPECT_EQ(ask("offline 127.0.0.40"), "ok\n");
+  EXPECT_EQ(ask("jump"), "error: unknown command jump\n");
+  EXPECT_EQ(ask("delay 127.0.0.41 10"), "error: no machine 127.0.0.41\n");
+  close(fd);
+  kill(pid, SIGTERM);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 }  // namespace

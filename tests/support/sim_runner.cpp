@@ -75,7 +75,8 @@ bool SimRunner::Start(uint32_t heartbeatMs) {
   if (logPath_.empty()) logPath_ = TempLogPath();
   std::mt19937 rng(std::random_device{}() ^ uint32_t(getpid()));
   for (int attempt = 0; attempt < 20; ++attempt) {
-    uint16_t base = uint16_t(20000 + (rng() % 10000) * 4);
+    // Below the ephemeral port range, so no outgoing socket holds it.
+    uint16_t base = uint16_t(20000 + (rng() % 3000) * 4);
     if (mode_ == Mode::InProcess) {
       sim::Config cfg;
       cfg.basePort = base;

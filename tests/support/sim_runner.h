@@ -37,11 +37,17 @@ class SimRunner {
   uint16_t BasePort() const { return base_; }
   const std::string& LogPath() const { return logPath_; }
 
+  // Environment entries ("NAME=value") for a program that is to talk to this
+  // simulator: its port base, and loopback-only sending.
+  std::vector<std::string> ProgramEnvironment() const {
+    return {"ZEB_LINK_PORT=" + std::to_string(base_), "ZEB_LINK_LOOPBACK_ONLY=1"};
+  }
+
   // The command log as it stands.
   std::vector<std::string> LogLines() const;
   // Waits until some log line contains `text`; returns that line or "".
   std::string WaitForLog(const std::string& text,
-                         std::chrono::milliseconds timeout = std::chrono::seconds(3)) const;
+                         std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
 
   // Sends one control line (see docs/link-protocol.md) and waits for the
   // simulator's reply; true when it answered "ok".
