@@ -1,10 +1,11 @@
 #include "platform/profile.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <atomic>
 #include <cerrno>
 #include <limits>
@@ -263,6 +264,52 @@ LoadResult LoadLocked(const QString& path, std::shared_ptr<const ProfileDocument
   return LoadResult::ok;
 }
 
+bool WriteAll(int fd, const QByteArray& bytes) {
+  const char* p = bytes.constData();
+  qsizetype left = bytes.size();
+  while (left > 0) {
+    const ssize_t put = ::write(fd, p, static_cast<std::size_t>(left));
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    p += put;
+    left -= put;
+  }
+  return true;
+}
+
+// Replaces the file's content. An existing file gets a temporary file beside it
+// that is renamed over it, so a failed write never leaves half a file (a symbolic
+// link keeps pointing at the written file, and the file keeps its permissions).
+// Without the right to create files in its folder, the file is rewritten in place.
+// There is no sync to disk: a settings write must stay as quick as a key read.
+bool WriteWhole(const QString& path, const QByteArray& bytes) {
+  const QByteArray name = QFile::encodeName(path);
+  struct stat st {};
+  if (::stat(name.constData(), &st) != 0) {
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    const bool ok = WriteAll(fd, bytes);
+    return ::close(fd) == 0 && ok;
+  }
+  const QByteArray target = QFile::encodeName(QFileInfo(path).canonicalFilePath());
+  if (target.isEmpty()) return false;
+  QByteArray temp = target + ".XXXXXX";
+  const int fd = ::mkstemp(temp.data());
+  if (fd >= 0) {
+    bool ok = ::fchmod(fd, st.st_mode & 07777) == 0 && WriteAll(fd, bytes);
+    ok = ::close(fd) == 0 && ok;
+    if (ok && ::rename(temp.constData(), target.constData()) == 0) return true;
+    ::unlink(temp.constData());
+    if (!ok) return false;
+  }
+  const int direct = ::open(target.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  if (direct < 0) return false;
+  const bool ok = WriteAll(direct, bytes);
+  return ::close(direct) == 0 && ok;
+}
+
 template <typename Edit>
 bool EditFile(const QString& path, bool createMissing, Edit&& edit) {
   std::lock_guard lock(g_mutex);
@@ -273,12 +320,7 @@ bool EditFile(const QString& path, bool createMissing, Edit&& edit) {
   ProfileDocument changed = doc ? *doc : ProfileDocument();
   if (!edit(changed)) return true;
 
-  // Write to a temporary file and rename it over the old one, so a failed write
-  // never leaves half a file; a symbolic link keeps pointing at the written file.
-  const QFileInfo info(path);
-  QSaveFile out(info.exists() ? info.canonicalFilePath() : path);
-  out.setDirectWriteFallback(true);
-  if (!out.open(QIODevice::WriteOnly) || out.write(changed.Bytes()) != changed.Bytes().size() || !out.commit()) {
+  if (!WriteWhole(path, changed.Bytes())) {
     g_cache.remove(path);
     return false;
   }

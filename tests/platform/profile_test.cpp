@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -189,6 +190,21 @@ TEST_F(ProfileFile, DeletesKeysAndSections) {
   QFile::remove(path_);
   ASSERT_TRUE(zeb::DeletePrivateProfileSection("S", path_));
   EXPECT_FALSE(Bytes().has_value());  // deleting creates nothing
+}
+
+TEST_F(ProfileFile, WriteKeepsPermissionsAndLinks) {
+  Put("[S]\r\nA=1\r\n");
+  ASSERT_EQ(::chmod(QFile::encodeName(path_).constData(), 0640), 0);
+  const QString link = dir_.filePath("link.ini");
+  ASSERT_TRUE(QFile::link(path_, link));
+  ASSERT_TRUE(WritePrivateProfileString("S", "A", "2", link));
+  struct stat st {};
+  ASSERT_EQ(::lstat(QFile::encodeName(link).constData(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  ASSERT_EQ(::stat(QFile::encodeName(path_).constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(Bytes(), "[S]\r\nA=2\r\n");
+  EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), (QStringList{"link.ini", "t.ini"}));
 }
 
 TEST_F(ProfileFile, WriteFailsWithoutAFolder) {
