@@ -97,6 +97,9 @@ class PanelLockGuard {
   CMainWindowServices* dlg_;
 };
 
+// True when the narrow text (the system's code page: UTF-8) equals ip exactly.
+bool IsSameIpText(const char* text, const QString& ip);
+
 // Forwarders for other areas.
 void PostPreviewStateEvent(bool on);
 void PostFullRefreshMessage();
