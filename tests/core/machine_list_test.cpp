@@ -212,3 +212,21 @@ TEST_F(MachineList, IpTextFillingAllSixteenBytesIsNeverReadPastItsEnd) {
   AddMachine("123.123.123.12", 1);
   EXPECT_STREQ("123.123.123.12", ctx->machines[0].ipText);
 }
+
+TEST_F(MachineList, PreviewSwitchConfiguresAndPausesEveryChannel) {
+  ctx->SetPreviewEnabled(true);
+  EXPECT_EQ(1, ctx->previewOn);
+  for (int i = 0; i < 18; ++i) {
+    const CPreviewChannel& ch = ctx->GetPreviewChannels()[i];
+    EXPECT_EQ(i, ch.Index());
+    EXPECT_EQ(240, ch.FrameWidth());
+    EXPECT_EQ(352, ch.FrameHeight());
+    EXPECT_FALSE(ch.IsPaused());
+  }
+  ctx->GetPreviewChannels()[5].Pause();
+  ctx->SetPreviewEnabled(true);  // already on: nothing changes
+  EXPECT_TRUE(ctx->GetPreviewChannels()[5].IsPaused());
+  ctx->SetPreviewEnabled(false);
+  EXPECT_EQ(0, ctx->previewOn);
+  for (int i = 0; i < 18; ++i) EXPECT_TRUE(ctx->GetPreviewChannels()[i].IsPaused()) << i;
+}
