@@ -11,7 +11,7 @@
 //    place and leaves every other line (comments included) byte for byte as it was;
 //    lines the write adds end in CR LF.
 // Reads of an unchanged file do not re-parse it: a parsed copy is kept per path and
-// checked against the file's size, inode and nanosecond modification time. Writes
+// checked against the file's size, inode and nanosecond modification and change times. Writes
 // through these functions refresh that copy; other writers in this process call
 // InvalidateProfileCache when they close a file.
 // All functions are safe to call from any thread.
