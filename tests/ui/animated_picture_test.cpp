@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QElapsedTimer>
 
 #include "kitbase_support.h"
 #include "resources/artgen/gif_encoder.h"
@@ -72,6 +73,20 @@ TEST_F(AnimatedPictureTest, DisposalThreeRestoresTheAreaBeforeTheNextFrame) {
   pic.AdvanceFrame();
   EXPECT_EQ(At(2, 2), qRgb(255, 0, 0));
   EXPECT_EQ(At(8, 6), qRgb(0, 255, 0));
+}
+
+TEST_F(AnimatedPictureTest, PlaysOnTheUiThreadUntilStopped) {
+  ASSERT_TRUE(pic.LoadFromResource(254, "GIF"));
+  pic.Draw();
+  QElapsedTimer t;
+  t.start();
+  while (pic.CurrentFrame() == 0 && t.elapsed() < 5000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_GT(pic.CurrentFrame(), 0);
+  pic.Stop();
+  const int at = pic.CurrentFrame();
+  t.restart();
+  while (t.elapsed() < 300) QApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_EQ(pic.CurrentFrame(), at);
 }
 
 TEST_F(AnimatedPictureTest, FrameWaits) {

@@ -6,6 +6,8 @@
 
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
@@ -184,6 +186,23 @@ TEST_F(BaseDialogTest, EnterEscapeAndAltKeysNeverEndTheRun) {
   });
   EXPECT_EQ(dlg.DoModal(), 7);
   EXPECT_EQ(result, 1);
+}
+
+TEST_F(BaseDialogTest, EnterLeftByAControlNeverReachesTheDialogsDefaultButton) {
+  MBaseDialog page(300, nullptr);
+  QPushButton ok(QStringLiteral("OK"), &page);
+  ok.setDefault(true);
+  QLineEdit edit(&page);
+  int clicks = 0;
+  QObject::connect(&ok, &QPushButton::clicked, [&] { ++clicks; });
+  for (int key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+    QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(&edit, &e);
+  }
+  QKeyEvent a(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+  QApplication::sendEvent(&edit, &a);
+  EXPECT_EQ(clicks, 0);
+  EXPECT_EQ(edit.text(), "a");
 }
 
 TEST_F(BaseDialogTest, TitleStripMovesTheWindowWhenNoWindowManagerDoes) {
