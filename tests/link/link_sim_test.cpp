@@ -468,7 +468,11 @@ TEST_F(LinkSimProcess, ProgramAnswersSearchSendsHeartbeatsAndLogs) {
   Settle("panel");
   ClearEvents();
   ASSERT_EQ(LinkSendCommand(69, p, nullptr), 0);
-  ASSERT_NE(sim_.WaitForLog("127.255.255.255 CMD 69 "), "");
+  ASSERT_TRUE(PumpUntil([&] {  // the simulator has taken this second search in
+    int n = 0;
+    for (const auto& line : sim_.LogLines()) n += line.find("127.255.255.255 CMD 69 ") != std::string::npos;
+    return n >= 2;
+  }));
   Settle("panel");
   EXPECT_TRUE(Events(EVT_SEARCH_ANSWER).empty());
   EXPECT_TRUE(Events(EVT_HEARTBEAT).empty());
