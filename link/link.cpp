@@ -201,7 +201,8 @@ struct Core {
   // The value poll.
   std::mutex pollMu;
   std::condition_variable pollCv;
-  std::atomic<bool> pollPending{false};
+  bool pollPending = false;                        // under pollMu
+  std::chrono::steady_clock::time_point lastPollEnd;  // under pollMu: when the last poll had run
 
   ~Core() {
     if (wake[0] >= 0) close(wake[0]);
@@ -356,18 +357,33 @@ constexpr uint16_t kValueIds[] = {EVT_GET_PANEL_LOCK,     EVT_GET_GROUP_ONLINE, 
                                   EVT_GET_PANEL_READY};
 constexpr auto kValuePeriod = std::chrono::milliseconds(600);
 
-// Every 600 ms the registered value requests are asked (through the
-// dispatcher) and their answers go to the control keyboard in one frame. At
-// most one poll is outstanding, so a busy UI thread never piles them up.
+// The registered value requests are asked (through the dispatcher) and their
+// answers go to the control keyboard in one frame. At most one poll is
+// outstanding, and the next one is handed over no sooner than 600 ms after
+// the previous one has run, so the callbacks never see two polls closer than
+// that, however late a busy UI thread runs them.
 void PollLoop(std::shared_ptr<Core> c) {
   std::weak_ptr<Core> weak = c;
   std::unique_lock<std::mutex> lock(c->pollMu);
+  c->lastPollEnd = std::chrono::steady_clock::now();
   while (c->running) {
-    c->pollCv.wait_for(lock, kValuePeriod, [&] { return !c->running; });
-    if (!c->running) break;
+    if (c->pollPending) {
+      c->pollCv.wait_for(lock, kValuePeriod, [&] { return !c->running || !c->pollPending; });
+      continue;
+    }
+    const auto due = c->lastPollEnd + kValuePeriod;
+    if (std::chrono::steady_clock::now() < due) {
+      c->pollCv.wait_until(lock, due, [&] { return !c->running; });
+      continue;
+    }
     bool any = false;
     for (uint16_t id : kValueIds) any = any || CallbackFor(id);
-    if (!any || c->pollPending.exchange(true)) continue;
+    if (!any) {
+      c->lastPollEnd = std::chrono::steady_clock::now();
+      continue;
+    }
+    c->pollPending = true;
+    lock.unlock();  // without a dispatcher the task runs right here and takes the lock itself
     Dispatch(EVT_GET_PANEL_LOCK, [weak]() {
       std::vector<uint8_t> payload;
       for (uint16_t id : kValueIds) {
@@ -381,17 +397,21 @@ void PollLoop(std::shared_ptr<Core> c) {
         payload.push_back(uint8_t(n));
         payload.insert(payload.end(), ev.reply, ev.reply + n);
       }
-      if (auto core = weak.lock()) {
-        core->pollPending = false;
-        SocketPtr s;
-        {
-          std::lock_guard<std::mutex> l(core->mu);
-          s = core->main;
-        }
-        SendFrame(s, core->PanelAddr(kPanelPortOffset),
-                  BuildFrame(FrameKind::Values, 0, 0, payload.data(), payload.size()));
+      auto core = weak.lock();
+      if (!core) return;
+      SocketPtr s;
+      {
+        std::lock_guard<std::mutex> l(core->mu);
+        s = core->main;
       }
+      SendFrame(s, core->PanelAddr(kPanelPortOffset),
+                BuildFrame(FrameKind::Values, 0, 0, payload.data(), payload.size()));
+      std::lock_guard<std::mutex> l(core->pollMu);
+      core->lastPollEnd = std::chrono::steady_clock::now();
+      core->pollPending = false;
+      core->pollCv.notify_all();
     });
+    lock.lock();
   }
 }
 

@@ -1,5 +1,7 @@
 #include "mainwindow/main_device_services.h"
 
+#include <QWidget>
+
 #include "core/command_codes.h"
 #include "core/key_table.h"
 #include "core/system_context.h"
@@ -31,6 +33,16 @@ CMainDeviceServices::CMainDeviceServices(QObject* host)
 
 CMainDeviceServices::~CMainDeviceServices() {
   if (g_pMainDlg == this) g_pMainDlg = nullptr;
+}
+
+bool CMainDeviceServices::IsWindowEnabled() const {
+  if (auto* w = qobject_cast<QWidget*>(host_)) return w->isEnabled();
+  return windowEnabled_;
+}
+
+void CMainDeviceServices::EnableWindow(bool enable) {
+  if (auto* w = qobject_cast<QWidget*>(host_)) w->setEnabled(enable);
+  windowEnabled_ = enable;
 }
 
 void CMainDeviceServices::PostDeviceEvent(int id, int value) {

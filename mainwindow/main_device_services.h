@@ -32,8 +32,9 @@ class CMainDeviceServices : public CMainWindowServices {
   void EnterPanelLock() override { panelLock_.lock(); }
   void LeavePanelLock() override { panelLock_.unlock(); }
 
-  bool IsWindowEnabled() const override { return windowEnabled_; }
-  void EnableWindow(bool enable) override { windowEnabled_ = enable; }
+  // The host's own enabled state when the host is a widget (the main window).
+  bool IsWindowEnabled() const override;
+  void EnableWindow(bool enable) override;
 
   void SetTimer(unsigned id, unsigned milliseconds) override { timers_.Set(id, milliseconds); }
   void KillTimer(unsigned id) override { timers_.Kill(id); }

@@ -635,6 +635,7 @@ struct Simulator::Impl {
     if (f->kind == kCommand) {
       Log(m.cfg.ip, "CMD", f->code, f->payload);
       ApplyCommand(m, f->code, f->payload);
+      if (f->code >= 50 && f->code <= 62) KeyboardCommand(panelFd, f->code, f->payload);
     } else if (f->kind == kSection) {
       Log(m.cfg.ip, "SEC", f->code, f->payload);
       ApplySection(m, f->payload);
@@ -653,6 +654,17 @@ struct Simulator::Impl {
     }
   }
 
+  // The keyboard codes 50..62, whether they come straight from the program or
+  // through a machine, which passes them on to its control keyboard.
+  void KeyboardCommand(int fd, uint16_t code, const Bytes& payload) {
+    if (code == 57) PanelEvent(fd, kFwEraseResult, {uint8_t(payload.empty() ? 0 : payload[0]), 1});
+    if (code == 58) PanelEvent(fd, kFwEraseResult, {2, 1});
+    if (code == 59) PanelEvent(fd, kUsbFwEraseResult, {0});
+    if (code == 60)
+      for (uint8_t d = 0; d < 3; ++d) PanelEvent(fd, kFwVersion, {d, 0, 1, 0x10, 0x01});
+    if (code == 61) PanelEvent(fd, kDetectDone, {});
+  }
+
   void OnPanelDatagram(bool usb, const uint8_t* data, size_t n, const sockaddr_in& from) {
     auto f = ReadFrame(data, n);
     if (!f) return;
@@ -663,12 +675,7 @@ struct Simulator::Impl {
     switch (f->kind) {
       case kCommand:
         Log(target, "CMD", f->code, f->payload);
-        if (f->code == 57) PanelEvent(fd, kFwEraseResult, {uint8_t(f->payload.empty() ? 0 : f->payload[0]), 1});
-        if (f->code == 58) PanelEvent(fd, kFwEraseResult, {2, 1});
-        if (f->code == 59) PanelEvent(fd, kUsbFwEraseResult, {0});
-        if (f->code == 60)
-          for (uint8_t d = 0; d < 3; ++d) PanelEvent(fd, kFwVersion, {d, 0, 1, 0x10, 0x01});
-        if (f->code == 61) PanelEvent(fd, kDetectDone, {});
+        KeyboardCommand(fd, f->code, f->payload);
         break;
       case kPanelCommand:
         Log(target, "PANEL", f->code, f->payload);
@@ -677,9 +684,12 @@ struct Simulator::Impl {
         Log(target, "USBKB", f->code, f->payload);
         if (f->code == 256) PanelEvent(fd, kUsbFwBlockAck, {0});
         break;
-      case kPresetIcon:
-        Log(target, "ICON", f->code, f->payload);
+      case kPresetIcon: {
+        Bytes logged{uint8_t(f->arg)};  // the bank, then the picture
+        logged.insert(logged.end(), f->payload.begin(), f->payload.end());
+        Log(target, "ICON", f->code, logged);
         break;
+      }
       case kFirmware:
         Log(target, "FW", f->code, f->payload);
         PanelEvent(fd, kFwBlockAck, {uint8_t(f->code), 1});

@@ -1,5 +1,6 @@
 #include "ui/drop_button.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QFocusEvent>
 #include <QFontMetrics>
@@ -372,30 +373,33 @@ void CDropButton::paintEvent(QPaintEvent*) {
   p.drawText(tr, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, fm.elidedText(text(), Qt::ElideRight, tr.width()));
 }
 
-void CDropButton::PointerAt(const QPoint& local) {
+// The pointer over or away from the button. The button holds the mouse while
+// it is hovered with the popup closed, and while the left button is down on it;
+// only then does it see the pointer outside.
+void CDropButton::PointerAt(const QPoint& local, bool held) {
   const bool popupVisible = m_popup && m_popup->isVisible();
   if (rect().contains(local)) {
     if (!m_hover && !popupVisible) {
       m_hover = true;
       repaint();
     }
+    return;
+  }
+  if (popupVisible) {
+    if (held && !m_popup->geometry().contains(mapToGlobal(local))) m_popup->hide();
   } else {
-    if (popupVisible) {
-      if (!m_popup->geometry().contains(mapToGlobal(local))) m_popup->hide();
-    } else {
-      m_hover = false;
-      repaint();
-    }
+    m_hover = false;
+    repaint();
   }
 }
 
 void CDropButton::mouseMoveEvent(QMouseEvent* e) {
-  PointerAt(e->position().toPoint());
+  PointerAt(e->position().toPoint(), e->buttons() & Qt::LeftButton);
   QAbstractButton::mouseMoveEvent(e);
 }
 
 void CDropButton::enterEvent(QEnterEvent* e) {
-  PointerAt(e->position().toPoint());
+  PointerAt(e->position().toPoint(), false);
   QAbstractButton::enterEvent(e);
 }
 
@@ -403,7 +407,7 @@ void CDropButton::leaveEvent(QEvent* e) {
   // The pointer has left: whatever the cursor says, it is outside now.
   QPoint at = mapFromGlobal(QCursor::pos());
   if (rect().contains(at)) at = QPoint(-1, -1);
-  PointerAt(at);
+  PointerAt(at, QApplication::mouseButtons() & Qt::LeftButton);
   QAbstractButton::leaveEvent(e);
 }
 

@@ -136,7 +136,7 @@ class CDropButton : public QAbstractButton, public zeb::MessageTarget {
 
  private:
   friend class CListWnd;
-  void PointerAt(const QPoint& local);
+  void PointerAt(const QPoint& local, bool held);
   void OnPopupHidden();
 
   int m_popupWidth = 0;

@@ -15,37 +15,6 @@
 
 namespace {
 
-// Keys reach the focused child first; like a dialog's message pre-translation, the
-// window gets to look at every key of its children before they do.
-class KeyPreFilter : public QObject {
- public:
-  bool eventFilter(QObject* obj, QEvent* e) override {
-    if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease) return false;
-    if (!obj->isWidgetType() || e == last_) return false;
-    last_ = e;
-    // From the receiver out to its top-level window, every dialog on the way may take the key.
-    for (QWidget* w = static_cast<QWidget*>(obj); w; w = w->isWindow() ? nullptr : w->parentWidget()) {
-      auto* dlg = qobject_cast<MBaseDialog*>(w);
-      if (dlg && dlg->PreTranslateMessage(static_cast<QKeyEvent*>(e))) {
-        e->accept();
-        return true;
-      }
-    }
-    return false;
-  }
-
- private:
-  const QEvent* last_ = nullptr;
-};
-
-void InstallKeyPreFilter() {
-  static KeyPreFilter* filter = nullptr;
-  if (filter || !qApp) return;
-  filter = new KeyPreFilter;
-  filter->setParent(qApp);
-  qApp->installEventFilter(filter);
-}
-
 // Arial sizes are given as cell heights (ascent + descent); the em is 1.117 of that.
 int PixelSizeForCellHeight(int cell) { return std::max(1, int(cell / 1.117 + 0.5)); }
 
@@ -64,7 +33,6 @@ MBaseDialog::MBaseDialog(unsigned idd, QWidget* parent, int spare, unsigned clos
       m_closePostsWmClose(closePostsWmClose),
       m_notifyParent(notifyParent),
       m_hasMaximize(hasMaximize) {
-  InstallKeyPreFilter();
   if (m_titleIconId != 0) LoadImageFromResource(m_titleIconId, "PNG", &m_titleIcon);
   m_groupFont.height = 80;
   m_groupFont.weight = 400;
@@ -425,7 +393,10 @@ void MBaseDialog::keyPressEvent(QKeyEvent* e) {
   QDialog::keyPressEvent(e);
 }
 
-void MBaseDialog::keyReleaseEvent(QKeyEvent* e) { QDialog::keyReleaseEvent(e); }
+void MBaseDialog::keyReleaseEvent(QKeyEvent* e) {
+  PreTranslateMessage(e);
+  QDialog::keyReleaseEvent(e);
+}
 
 void MBaseDialog::closeEvent(QCloseEvent* e) {
   // A close the window manager asks for (Alt+F4, a close box) does nothing; the program closes

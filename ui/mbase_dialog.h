@@ -62,7 +62,9 @@ class MBaseDialog : public QDialog, public zeb::MessageTarget {
 
   // Runs once before the window is first shown. Derived windows call the base first.
   virtual bool OnInitDialog();
-  // Key filter; true swallows the key.
+  // Key filter; true swallows the key. Keys reach it after the focused control has had them
+  // (a control that takes Enter itself, like a numeric edit, keeps it); what the controls leave
+  // comes here before the dialog's own key handling.
   virtual bool PreTranslateMessage(QKeyEvent* e);
 
   zeb::LRESULT HandleMessage(unsigned msg, zeb::WPARAM wParam, zeb::LPARAM lParam) override;

@@ -2,6 +2,7 @@
 
 #include <QScrollBar>
 #include <QShowEvent>
+#include <algorithm>
 
 namespace {
 constexpr int kLineStep = 60;

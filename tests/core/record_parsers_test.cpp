@@ -254,6 +254,27 @@ TEST_F(ParserTest, LastEthEntryReassignsTheMapAndSendsItOnce) {
             (std::vector<std::uint8_t>{2, 0x00, 2, 0x10, 255}));
 }
 
+TEST_F(ParserTest, VideoBoardSlotResetsTheEthMapOnlyWithoutPreviews) {
+  CSystemContext& c = GetSystemContext();
+  MachineRecord& m = AddMachine("10.0.0.7", 7);
+  BoardSlot eth{};
+  eth.OPBOARDSLOT = 11, eth.OPBOARDINDEX = 0, eth.OPBOARDTYPE = 10, eth.OPBOARDACKED = 1, eth.OPBOARDID = 11;
+  m.state.ethMap[3].ETHSLOT = 42;
+  c.previewOn = 1;
+  c.StoreBoardSlot(eth, "10.0.0.7");
+  EXPECT_EQ(c.ethBoardSeen, 1);
+  EXPECT_EQ(m.state.ethMap[3].ETHSLOT, 42) << "previews stream: the map stays";
+  EXPECT_EQ(m.state.boards[11].OPBOARDTYPE, 10);
+  c.previewOn = 0;
+  c.StoreBoardSlot(eth, "10.0.0.7");
+  EXPECT_NE(m.state.ethMap[3].ETHSLOT, 42) << "the default map replaced it";
+  EXPECT_EQ(c.outputBoardCount, 0) << "the video board is no output board";
+  eth.OPBOARDSLOT = 0xFF;
+  c.ethBoardSeen = 0;
+  c.StoreBoardSlot(eth, "10.0.0.7");
+  EXPECT_EQ(c.ethBoardSeen, 0);
+}
+
 TEST_F(ParserTest, MachineWideRecords) {
   CSystemContext& c = GetSystemContext();
   MachineRecord& m = AddMachine("10.0.0.7", 7);

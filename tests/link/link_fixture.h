@@ -28,6 +28,7 @@ struct Captured {
   std::string videoIp;
   std::u16string text;
   std::thread::id thread;
+  std::chrono::steady_clock::time_point at;  // when the callback ran
 };
 
 class LinkFixture : public ::testing::Test {
@@ -45,6 +46,7 @@ class LinkFixture : public ::testing::Test {
     if (e.videoIp) c.videoIp = e.videoIp;
     if (e.text) c.text.assign(e.text, e.textLength);
     c.thread = std::this_thread::get_id();
+    c.at = std::chrono::steady_clock::now();
     std::lock_guard<std::mutex> lock(mu_);
     events_.push_back(std::move(c));
     return 0;
@@ -78,17 +80,22 @@ class LinkFixture : public ::testing::Test {
   }
 
   void TearDown() override {
+    // The simulator goes first: a machine still sending to the link's port
+    // after it closed could hit a link of another test process that got the
+    // same port.
+    sim_.Stop();
     LinkClose();
     for (uint16_t id = 0; id < EVT_COUNT; ++id) LinkRegisterCallback(nullptr, id);
     LinkInstallDispatcher(nullptr);
     zeb::link::SetBasePort(0);
-    sim_.Stop();
     std::lock_guard<std::mutex> lock(mu_);
     tasks_.clear();
   }
 
-  // Runs the queued callbacks on this thread until `done` holds or the time is up.
-  bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
+  // Runs the queued callbacks on this thread until `done` holds or the time is
+  // up. The deadline is generous: it only matters when something is broken,
+  // and sanitizer builds on a loaded machine can be slow.
+  bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = kWait) {
     auto until = std::chrono::steady_clock::now() + timeout;
     for (;;) {
       std::deque<LinkTask> batch;
@@ -117,6 +124,24 @@ class LinkFixture : public ::testing::Test {
     events_.clear();
   }
 
+  // Sends a marker (EVT_RESERVED_64 with a fresh byte) from `from` ("panel" or
+  // a machine's IP) and runs the callbacks until it is through, then for a
+  // short while longer: whatever the simulator sent before it has then been
+  // delivered, so a test can clear the events and watch for what comes next.
+  void Settle(const std::string& from = "panel") {
+    static uint8_t next = 0;
+    const uint8_t mark = ++next;
+    static const char* digits = "0123456789ABCDEF";
+    const std::string hex = {digits[mark >> 4], digits[mark & 15]};
+    ASSERT_TRUE(sim_.Control("send " + from + " 64 " + hex));
+    ASSERT_TRUE(PumpUntil([&] {
+      for (const auto& e : Events(EVT_RESERVED_64))
+        if (e.data == std::vector<uint8_t>{mark}) return true;
+      return false;
+    }));
+    PumpUntil([] { return false; }, std::chrono::milliseconds(200));
+  }
+
   // Gets the simulator to know where to send: any frame from us does.
   void Hello(const char* ip) {
     uint8_t p[32];
@@ -125,6 +150,7 @@ class LinkFixture : public ::testing::Test {
     ASSERT_NE(sim_.WaitForLog(std::string(ip) + " CMD 52 "), "");
   }
 
+  static constexpr std::chrono::milliseconds kWait{30000};
   uint32_t heartbeatMs_ = 60000;  // quiet unless a test wants heartbeats
   SimRunner sim_;
 };

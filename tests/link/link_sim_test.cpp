@@ -234,6 +234,14 @@ TEST_F(LinkSim, ControlKeyboardAndUsbKeyboard) {
   p[0] = 3;
   ASSERT_EQ(LinkSendCommand(51, p, nullptr), 0);  // CMD_PRESET_PAGE
   EXPECT_EQ(LoggedHex(sim_, "127.0.0.1 CMD 51"), "03" + std::string(62, '5'));
+  // With a current machine the program sends keyboard codes to the machine,
+  // which passes them on: CMD_QUERY_VERSIONS is answered by the keyboard's
+  // three devices.
+  std::fill(p, p + 32, 0x55);
+  ASSERT_EQ(LinkSendCommand(60, p, "127.0.0.2"), 0);
+  ASSERT_TRUE(PumpUntil([&] { return Events(EVT_FW_VERSION).size() >= 3; }));
+  EXPECT_EQ(Events(EVT_FW_VERSION)[2].data.size(), 5u);
+  EXPECT_EQ(Events(EVT_FW_VERSION)[2].data[0], 2);
   uint8_t mask[32] = {};
   mask[21] = 0x80, mask[22] = 0x01;  // keys 175 and 176
   ASSERT_EQ(LinkSendPanelCommand(185, mask, 32), 0);
@@ -244,7 +252,7 @@ TEST_F(LinkSim, ControlKeyboardAndUsbKeyboard) {
   EXPECT_EQ(LinkSendPresetIcon(15, icon.data(), 0), -1);
   EXPECT_EQ(LinkSendPresetIcon(14, icon.data(), 2), -1);
   ASSERT_EQ(LinkSendPresetIcon(14, icon.data(), 1), 0);
-  std::string iconHex;
+  std::string iconHex = "01";  // bank 1, then the picture
   for (int i = 0; i < 384; ++i) iconHex += "0F";
   EXPECT_EQ(LoggedHex(sim_, "127.0.0.1 ICON 14"), iconHex);
   std::vector<uint8_t> block(1024, 0xFF);
@@ -260,7 +268,8 @@ TEST_F(LinkSim, VideoBoardLinkAndPreviewPacketsBypassTheDispatcher) {
   EXPECT_EQ(Events(EVT_VIDEO_LINK_RESULT)[0].data, std::vector<uint8_t>{1});
   ASSERT_TRUE(sim_.Control("send video:127.0.0.2 2 000000016742 5"));
   // Preview packets go straight to the callback on the link's thread.
-  for (int i = 0; i < 300 && Events(EVT_PREVIEW_STREAM).empty(); ++i)
+  const auto until = std::chrono::steady_clock::now() + kWait;
+  while (Events(EVT_PREVIEW_STREAM).empty() && std::chrono::steady_clock::now() < until)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   const auto packets = Events(EVT_PREVIEW_STREAM);
   ASSERT_EQ(packets.size(), 1u);
@@ -271,9 +280,8 @@ TEST_F(LinkSim, VideoBoardLinkAndPreviewPacketsBypassTheDispatcher) {
 }
 
 TEST_F(LinkSim, ValueRequestsArePolledNoFasterThan600Ms) {
-  // Callbacks run directly on the link's poll thread here, so the times are
-  // those of the polls themselves.
-  LinkInstallDispatcher(nullptr);
+  // The "UI thread" runs the polls late, then at once, by turns: the gaps
+  // between the callbacks themselves must still be 600 ms or more.
   static std::mutex pollMu;
   static std::vector<std::chrono::steady_clock::time_point> polls;
   {
@@ -293,10 +301,25 @@ TEST_F(LinkSim, ValueRequestsArePolledNoFasterThan600Ms) {
     std::lock_guard<std::mutex> lock(pollMu);
     return polls.size();
   };
-  ASSERT_TRUE(PumpUntil([&] { return count() >= 3; }, std::chrono::seconds(5)));
+  auto queued = [] {
+    std::lock_guard<std::mutex> lock(mu_);
+    return !tasks_.empty();
+  };
+  bool late = true;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (count() < 5 && std::chrono::steady_clock::now() < until) {
+    if (!queued()) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      continue;
+    }
+    if (late) std::this_thread::sleep_for(std::chrono::milliseconds(550));
+    late = !late;
+    PumpUntil([] { return true; }, std::chrono::milliseconds(0));
+  }
   LinkRegisterCallback(nullptr, EVT_GET_PANEL_LOCK);
   std::lock_guard<std::mutex> lock(pollMu);
-  for (size_t i = 1; i < polls.size(); ++i) EXPECT_GE(polls[i] - polls[i - 1], std::chrono::milliseconds(600));
+  ASSERT_GE(polls.size(), 5u);
+  for (size_t i = 1; i < polls.size(); ++i) EXPECT_GE(polls[i] - polls[i - 1], std::chrono::milliseconds(600)) << i;
 }
 
 // A loopback TCP peer for the external-device tests.
@@ -320,7 +343,7 @@ struct TcpPeer {
   }
   bool Accept() {
     pollfd p{listener, POLLIN, 0};
-    if (poll(&p, 1, 3000) <= 0) return false;
+    if (poll(&p, 1, 30000) <= 0) return false;
     conn = accept(listener, nullptr, nullptr);
     return conn >= 0;
   }
@@ -328,7 +351,7 @@ struct TcpPeer {
     std::string s;
     while (s.size() < n) {
       pollfd p{conn, POLLIN, 0};
-      if (poll(&p, 1, 3000) <= 0) break;
+      if (poll(&p, 1, 30000) <= 0) break;
       char b[256];
       ssize_t k = read(conn, b, std::min(sizeof b, n - s.size()));
       if (k <= 0) break;
@@ -388,7 +411,7 @@ TEST_F(LinkSim, ExternalDeviceOverUdp) {
   sockaddr_in from{};
   len = sizeof from;
   pollfd p{peer, POLLIN, 0};
-  ASSERT_GT(poll(&p, 1, 3000), 0);
+  ASSERT_GT(poll(&p, 1, 30000), 0);
   ASSERT_EQ(recvfrom(peer, got, sizeof got, 0, reinterpret_cast<sockaddr*>(&from), &len), 2);
   EXPECT_EQ(got[0], 0xA5);
   ASSERT_EQ(sendto(peer, "\x01\x02\x03", 3, 0, reinterpret_cast<sockaddr*>(&from), len), 3);
@@ -433,18 +456,24 @@ TEST_F(LinkSimProcess, ProgramAnswersSearchSendsHeartbeatsAndLogs) {
   EXPECT_EQ(Events(EVT_HEARTBEAT)[0].data.size(), 32u);
 
   // Heartbeats stop and resume; a machine taken off line answers nothing.
+  // Heartbeats already on their way are let through before watching.
   ASSERT_TRUE(sim_.Control("heartbeat all off"));
-  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  Settle("127.0.0.4");
   ClearEvents();
-  PumpUntil([] { return false; }, std::chrono::milliseconds(400));
+  PumpUntil([] { return false; }, std::chrono::milliseconds(500));  // five periods
   EXPECT_TRUE(Events(EVT_HEARTBEAT).empty());
   ASSERT_TRUE(sim_.Control("heartbeat 127.0.0.4 on"));
   ASSERT_TRUE(PumpUntil([&] { return !Events(EVT_HEARTBEAT).empty(); }));
   ASSERT_TRUE(sim_.Control("offline 127.0.0.4"));
-  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  Settle("panel");
   ClearEvents();
   ASSERT_EQ(LinkSendCommand(69, p, nullptr), 0);
-  PumpUntil([] { return false; }, std::chrono::milliseconds(400));
+  ASSERT_TRUE(PumpUntil([&] {  // the simulator has taken this second search in
+    int n = 0;
+    for (const auto& line : sim_.LogLines()) n += line.find("127.255.255.255 CMD 69 ") != std::string::npos;
+    return n >= 2;
+  }));
+  Settle("panel");
   EXPECT_TRUE(Events(EVT_SEARCH_ANSWER).empty());
   EXPECT_TRUE(Events(EVT_HEARTBEAT).empty());
   ASSERT_TRUE(sim_.Control("press 3"));
@@ -469,11 +498,11 @@ TEST_F(LinkSim, DroppedAndDelayedDatagrams) {
   EXPECT_EQ(Events(EVT_EFFECT_CAPTURE)[0].data, std::vector<uint8_t>{2});
 
   ASSERT_TRUE(sim_.Control("delay 127.0.0.2 400"));
+  const auto sent = std::chrono::steady_clock::now();
   ASSERT_TRUE(sim_.Control("send 127.0.0.2 29 03"));
-  PumpUntil([] { return false; }, std::chrono::milliseconds(100));
-  EXPECT_EQ(Events(EVT_EFFECT_CAPTURE).size(), 1u) << "still held back";
   ASSERT_TRUE(PumpUntil([&] { return Events(EVT_EFFECT_CAPTURE).size() == 2; }));
   EXPECT_EQ(Events(EVT_EFFECT_CAPTURE)[1].data, std::vector<uint8_t>{3});
+  EXPECT_GE(Events(EVT_EFFECT_CAPTURE)[1].at - sent, std::chrono::milliseconds(400)) << "held back";
 }
 
 TEST_F(LinkSim, LoopbackOnlySeamRefusesOtherAddresses) {

@@ -1,7 +1,9 @@
 // The main window's device services: take and cut, panel functions, the
 // deferred takes, the input re-query and the machine watchdog.
 #include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QWidget>
 #include <thread>
 
 #include "core/command_codes.h"
@@ -27,7 +29,7 @@ class DeviceServicesTest : public ::testing::Test {
     static int argc = 1;
     static char name[] = "device_services";
     static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
+    if (!QCoreApplication::instance()) new QApplication(argc, argv);
   }
   void SetUp() override {
     ResetContext();
@@ -164,6 +166,25 @@ TEST_F(DeviceServicesTest, WatchdogCountsMissesAndHeartbeatsReportOnce) {
   EXPECT_EQ(m.online, 1);
   EXPECT_EQ(c.connected, 1);
   services.OnMachineStatus("10.9.9.9");  // unknown: nothing
+}
+
+}  // namespace
+}  // namespace zeb::test
+
+namespace zeb::test {
+namespace {
+
+TEST(DeviceServicesWindow, EnabledStateIsTheHostWidgets) {
+  static int argc = 1;
+  static char name[] = "device_services";
+  static char* argv[] = {name, nullptr};
+  if (!QCoreApplication::instance()) new QApplication(argc, argv);
+  QWidget window;
+  CMainDeviceServices services(&window);
+  window.setEnabled(false);  // the busy window disabled it
+  EXPECT_FALSE(services.IsWindowEnabled());
+  services.EnableWindow(true);
+  EXPECT_TRUE(window.isEnabled());
 }
 
 }  // namespace

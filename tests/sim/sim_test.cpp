@@ -198,25 +198,37 @@ namespace {
 // zeb-sim with a control socket: one reply line per control line.
 TEST(SimProgram, ControlSocketAnswersEachLine) {
   const std::string path = "/tmp/zeb-sim-ctl-" + std::to_string(getpid());
-  const std::string port = std::to_string(21000 + (getpid() % 4000) * 4);
   std::string exe = std::string(ZEB_BIN_DIR) + "/zeb-sim";
-  std::vector<std::string> args = {exe, "--machine", "127.0.0.40", "--port", port, "--control", path};
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
+  // Other test processes may hold a port base: a simulator that cannot bind
+  // ends at once, and the next base is tried.
   pid_t pid = 0;
-  ASSERT_EQ(posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv.data(), environ), 0);
-
   int fd = -1;
-  for (int i = 0; i < 100 && fd < 0; ++i) {
-    fd = socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un a{};
-    a.sun_family = AF_UNIX;
-    std::strcpy(a.sun_path, path.c_str());
-    if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-      close(fd);
-      fd = -1;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  for (int attempt = 0; attempt < 20 && fd < 0; ++attempt) {
+    const std::string port = std::to_string(20000 + ((getpid() + attempt * 7919) % 3000) * 4);
+    std::vector<std::string> args = {exe, "--machine", "127.0.0.40", "--port", port, "--control", path};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ASSERT_EQ(posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv.data(), environ), 0);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (fd < 0 && std::chrono::steady_clock::now() < until) {
+      if (waitpid(pid, nullptr, WNOHANG) == pid) {
+        pid = 0;
+        break;
+      }
+      fd = socket(AF_UNIX, SOCK_STREAM, 0);
+      sockaddr_un a{};
+      a.sun_family = AF_UNIX;
+      std::strcpy(a.sun_path, path.c_str());
+      if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        close(fd);
+        fd = -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+    }
+    if (fd < 0 && pid > 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
     }
   }
   ASSERT_GE(fd, 0);
@@ -226,7 +238,7 @@ TEST(SimProgram, ControlSocketAnswersEachLine) {
     char c;
     while (reply.find('\n') == std::string::npos) {
       pollfd p{fd, POLLIN, 0};
-      if (poll(&p, 1, 3000) <= 0 || read(fd, &c, 1) != 1) break;
+      if (poll(&p, 1, 30000) <= 0 || read(fd, &c, 1) != 1) break;
       reply.push_back(c);
     }
     return reply;

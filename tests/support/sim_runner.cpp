@@ -43,7 +43,7 @@ std::string TempLogPath() {
 // Reads the child's stdout until "ready" or "error" or the timeout.
 bool WaitReady(int fd, pid_t pid) {
   std::string buf;
-  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (std::chrono::steady_clock::now() < until) {
     pollfd p{fd, POLLIN, 0};
     if (poll(&p, 1, 100) > 0) {
@@ -199,7 +199,7 @@ bool SimRunner::Control(const std::string& line) {
   char c;
   while (reply.find('\n') == std::string::npos) {
     pollfd p{impl_->stdoutFd, POLLIN, 0};
-    if (poll(&p, 1, 3000) <= 0 || read(impl_->stdoutFd, &c, 1) != 1) return false;
+    if (poll(&p, 1, 30000) <= 0 || read(impl_->stdoutFd, &c, 1) != 1) return false;
     reply.push_back(c);
   }
   return reply == "ok\n";

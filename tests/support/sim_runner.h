@@ -47,10 +47,10 @@ class SimRunner {
   std::vector<std::string> LogLines() const;
   // Waits until some log line contains `text`; returns that line or "".
   std::string WaitForLog(const std::string& text,
-                         std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
+                         std::chrono::milliseconds timeout = std::chrono::seconds(30)) const;
 
-  // Sends one control line (see docs/link-protocol.md) and waits for the
-  // simulator's reply; true when it answered "ok".
+  // Sends one control line (see docs/link-protocol.md) and waits (up to 30 s)
+  // for the simulator's reply; true when it answered "ok".
   bool Control(const std::string& line);
 
  private:

@@ -31,7 +31,9 @@ TEST(KitArtwork, EveryImageHasItsSizeAndShowsSomething) {
     const QImage img = reader.read();
     EXPECT_EQ(img.size(), QSize(c.w, c.h)) << c.type << " " << c.id;
     EXPECT_TRUE(gallery::HasContent(img)) << c.type << " " << c.id;
-    if (c.frames > 1) EXPECT_EQ(reader.imageCount(), c.frames) << c.id;
+    if (c.frames > 1) {
+      EXPECT_EQ(reader.imageCount(), c.frames) << c.id;
+    }
   }
   // The two faces of a pair differ.
   EXPECT_NE(zeb::res::Bytes("PNG", 261), zeb::res::Bytes("PNG", 262));

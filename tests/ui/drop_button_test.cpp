@@ -117,6 +117,13 @@ TEST_F(DropButton, ClicksOpenAndCloseKeysDoNot) {
   Mouse(&button, QEvent::MouseButtonPress, {10, 10});
   EXPECT_FALSE(button.Popup()->isVisible());
   Mouse(&button, QEvent::MouseButtonRelease, {10, 10}, Qt::LeftButton, Qt::NoButton);
+  // Open, the popup stays when the pointer wanders off; dragging off with the button held closes it.
+  Mouse(&button, QEvent::MouseButtonPress, {10, 10});
+  Mouse(&button, QEvent::MouseButtonRelease, {10, 10}, Qt::LeftButton, Qt::NoButton);
+  Mouse(&button, QEvent::MouseMove, {-40, 10}, Qt::NoButton, Qt::NoButton);
+  EXPECT_TRUE(button.Popup()->isVisible());
+  Mouse(&button, QEvent::MouseMove, {-40, 10}, Qt::NoButton, Qt::LeftButton);
+  EXPECT_FALSE(button.Popup()->isVisible());
   Key(&button, Qt::Key_Space, " ");
   Key(&button, Qt::Key_Down);
   Key(&button, Qt::Key_Return);
@@ -151,8 +158,14 @@ TEST_F(DropButton, Faces) {
     button.render(&img);
     return zeb::FromQColor(img.pixelColor(p));
   };
-  EXPECT_EQ(at({3, 3}), 0xCDD9DDu);  // face -1: the default face; the hover colour is ignored
+  EXPECT_EQ(at({3, 3}), 0xCDD9DDu);  // face -1: the default faces; the hover argument is ignored
   EXPECT_EQ(at({0, 0}), 0x1E1E1Eu);  // the frame
+  QEnterEvent enter(QPointF(3, 3), QPointF(3, 3), QPointF(button.mapToGlobal(QPoint(3, 3))));
+  QApplication::sendEvent(&button, &enter);
+  EXPECT_EQ(at({3, 3}), 0xD9E5E9u);
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(&button, &leave);
+  EXPECT_EQ(at({3, 3}), 0xCDD9DDu);
   button.SetFrameColor(0x0000FF);
   EXPECT_EQ(at({0, 0}), 0x0000FFu);
   button.setEnabled(false);

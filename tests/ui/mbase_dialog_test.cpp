@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
@@ -187,16 +188,20 @@ TEST_F(BaseDialogTest, EnterEscapeAndAltKeysNeverEndTheRun) {
   EXPECT_EQ(result, 1);
 }
 
-TEST_F(BaseDialogTest, KeysOfChildControlsPassThroughTheFilterFirst) {
+TEST_F(BaseDialogTest, EnterLeftByAControlNeverReachesTheDialogsDefaultButton) {
   MBaseDialog page(300, nullptr);
+  QPushButton ok(QStringLiteral("OK"), &page);
+  ok.setDefault(true);
   QLineEdit edit(&page);
-  int returns = 0;
-  QObject::connect(&edit, &QLineEdit::returnPressed, [&] { ++returns; });
-  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-  QApplication::sendEvent(&edit, &enter);
+  int clicks = 0;
+  QObject::connect(&ok, &QPushButton::clicked, [&] { ++clicks; });
+  for (int key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+    QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(&edit, &e);
+  }
   QKeyEvent a(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
   QApplication::sendEvent(&edit, &a);
-  EXPECT_EQ(returns, 0);
+  EXPECT_EQ(clicks, 0);
   EXPECT_EQ(edit.text(), "a");
 }
 

@@ -124,7 +124,9 @@ TEST_F(MessageBoxTest, BoxGoesToTheCentreOfTheMonitorUnderTheCursor) {
   for (const auto& c : cases) {
     QPoint at;
     EXPECT_EQ(ZEB_MessageDlg::CenterOnMonitor(monitors, 3, c.cursor, box, &at), c.placed) << c.cursor.x;
-    if (c.placed) EXPECT_EQ(at, c.topLeft) << c.cursor.x;
+    if (c.placed) {
+      EXPECT_EQ(at, c.topLeft) << c.cursor.x;
+    }
   }
 }
 
