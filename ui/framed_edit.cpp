@@ -42,6 +42,8 @@ void CMyEdit::keyPressEvent(QKeyEvent* e) {
 
 void CMyEdit::focusOutEvent(QFocusEvent* e) {
   QLineEdit::focusOutEvent(e);
+  // The edit's own context menu borrows the focus and gives it back: not a leave.
+  if (e->reason() == Qt::PopupFocusReason) return;
   zeb::PostMessage(parentWidget(), UM_EDIT_FINISH, 512, zeb::KitCtrlId(this));
 }
 

@@ -155,6 +155,8 @@ void NumEditBase::OnEnChange() {
   }
 }
 
+bool FocusLentToMenu(const QFocusEvent* e) { return e->reason() == Qt::PopupFocusReason; }
+
 bool NumEditBase::CanInsertChar(QChar ch) const {
   const QString t = text();
   int s = cursorPosition(), e = s;
@@ -262,6 +264,7 @@ void oRealEdit::focusInEvent(QFocusEvent* e) {
 
 void oRealEdit::focusOutEvent(QFocusEvent* e) {
   QLineEdit::focusOutEvent(e);
+  if (zeb::FocusLentToMenu(e)) return;
   if (m_hasFocus) {
     m_hasFocus = false;
     if (!m_unedited) Commit(1);
@@ -323,5 +326,6 @@ void oSliderEdit::EnterOrEscape() {
 
 void oSliderEdit::focusOutEvent(QFocusEvent* e) {
   QLineEdit::focusOutEvent(e);
+  if (zeb::FocusLentToMenu(e)) return;
   if (!m_lastNotified) Commit(1);
 }

@@ -4,6 +4,7 @@
 // through a printf-style format, let through only the characters the format and
 // range allow, clamp on commit and post UM_NUMEDIT_COMMIT (wParam = control id)
 // to their parent when a value is committed with notification.
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QString>
 
@@ -26,6 +27,10 @@ float LeadingNumber(const QString& text);
 bool CanInsertNumChar(const QString& text, QChar ch, int s, int e, int limit);
 // The text limit and the accepted characters for a format and range.
 void NumEditLimits(const QString& format, float minimum, float maximum, int* limit, int* accepted);
+
+// The edit's own context menu borrows the focus and gives it back: such a
+// focus loss is no leave and commits nothing.
+bool FocusLentToMenu(const QFocusEvent* e);
 
 // What both edits share: setup, the filter, commit and clamp, the frame and
 // the keys. The two kinds differ only in the hooks below.

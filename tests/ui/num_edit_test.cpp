@@ -123,6 +123,8 @@ TEST_F(NumEditWidget, RealEditUneditedPostsNothing) {
   Type(e, "7");
   Key(e, Qt::Key_Return);
   Key(e, Qt::Key_Return);
+  QFocusEvent menu(QEvent::FocusOut, Qt::PopupFocusReason);  // its context menu opening is no leave
+  QApplication::sendEvent(e, &menu);
   other->setFocus();
   EXPECT_EQ(page.Take(), (std::vector<Msg>{kCommit, kCommit, kCommit}));
   EXPECT_FALSE(e->IsUnedited());
@@ -252,6 +254,8 @@ TEST_F(NumEditWidget, SliderEditFocusLossCommitsBeforeTheSliderActs) {
   e->setFocus();
   e->selectAll();
   Type(e, "42");
+  QFocusEvent menu(QEvent::FocusOut, Qt::PopupFocusReason);  // its context menu opening is no leave
+  QApplication::sendEvent(e, &menu);
   EXPECT_TRUE(page.Take().empty());
   s->setFocus(Qt::MouseFocusReason);  // clicking the slider takes the focus
   EXPECT_EQ(page.Take(), std::vector<Msg>{kCommit});
