@@ -194,6 +194,10 @@ TEST_F(NumEditWidget, PastedTextIsNoTyping) {
   Key(e, Qt::Key_Return);
   EXPECT_TRUE(e->IsUnedited());
   EXPECT_TRUE(page.Take().empty());
+  e->setCursorPosition(0);
+  Key(e, Qt::Key_Delete);  // Delete is typing
+  EXPECT_EQ(e->text(), "2abc");
+  EXPECT_FALSE(e->IsUnedited());
   e->selectAll();
   Type(e, "4");
   e->setText("42abc");
