@@ -17,6 +17,24 @@ bool LoadPng(unsigned id, const char* type, QImage* out) {
   *out = img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
   return true;
 }
+
+// An image and, with a non-zero id, its active variant; false when either is missing.
+bool LoadWithVariant(unsigned id, unsigned activeId, const char* type, QImage* image, QImage* active,
+                     bool* hasActive) {
+  QImage img;
+  if (!LoadPng(id, type, &img)) return false;
+  *image = img;
+  if (activeId == 0) {
+    *active = QImage();
+    *hasActive = false;
+    return true;
+  }
+  QImage act;
+  if (!LoadPng(activeId, type, &act)) return false;
+  *active = act;
+  *hasActive = true;
+  return true;
+}
 }  // namespace
 
 oBitmapSlider::oBitmapSlider(QWidget* parent) : QWidget(parent) {
@@ -31,18 +49,7 @@ void oBitmapSlider::FitWindow() {
 }
 
 bool oBitmapSlider::SetChannelImages(unsigned id, unsigned activeId, const char* type) {
-  QImage ch;
-  if (!LoadPng(id, type, &ch)) return false;
-  m_channel = ch;
-  if (activeId != 0) {
-    QImage act;
-    if (!LoadPng(activeId, type, &act)) return false;
-    m_channelAct = act;
-    m_channelActive = true;
-  } else {
-    m_channelAct = QImage();
-    m_channelActive = false;
-  }
+  if (!LoadWithVariant(id, activeId, type, &m_channel, &m_channelAct, &m_channelActive)) return false;
   m_imagesLoaded = true;
   m_channelLoaded = true;
   m_channelW = m_channel.width();
@@ -52,18 +59,7 @@ bool oBitmapSlider::SetChannelImages(unsigned id, unsigned activeId, const char*
 }
 
 bool oBitmapSlider::SetThumbImages(unsigned id, unsigned activeId, const char* type) {
-  QImage th;
-  if (!LoadPng(id, type, &th)) return false;
-  m_thumb = th;
-  if (activeId != 0) {
-    QImage act;
-    if (!LoadPng(activeId, type, &act)) return false;
-    m_thumbAct = act;
-    m_thumbActive = true;
-  } else {
-    m_thumbAct = QImage();
-    m_thumbActive = false;
-  }
+  if (!LoadWithVariant(id, activeId, type, &m_thumb, &m_thumbAct, &m_thumbActive)) return false;
   m_thumbLoaded = true;
   m_thumbW = m_thumb.width();
   m_thumbH = m_thumb.height();

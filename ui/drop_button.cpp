@@ -325,7 +325,9 @@ void CDropButton::ShowDropList() {
   // The popup overlaps the button's last pixel row; inside its one-pixel border
   // the list starts at the button's bottom edge and is exactly the drop height tall.
   m_popupRect = QRect(QPoint(left, bottom - 1), QPoint(left + m_popupWidth - 1, bottom + drop - 1));
-  m_popup->setGeometry(left - 1, bottom - 1, m_popupWidth + 2, drop + 2);
+  // The popup is as wide as the button and one pixel taller at each end, so
+  // the list inside its border is exactly the drop height tall.
+  m_popup->setGeometry(left, bottom - 1, m_popupWidth, drop + 2);
   m_popup->show();
   m_popup->raise();
 }

@@ -33,7 +33,8 @@ void CMyEdit::keyPressEvent(QKeyEvent* e) {
     return;
   }
   // Every character the edit receives is announced before the edit processes it.
-  QString text = e->text();
+  // Delete edits the text but is no character (the keyboard layer still hands it over as DEL).
+  QString text = key == Qt::Key_Delete ? QString() : e->text();
   if (key == Qt::Key_Backspace) text = QString(QChar(8));
   if (!text.isEmpty()) zeb::PostMessage(parentWidget(), UM_EDIT_CHAR, text.at(0).unicode(), 0);
   QLineEdit::keyPressEvent(e);
@@ -41,6 +42,8 @@ void CMyEdit::keyPressEvent(QKeyEvent* e) {
 
 void CMyEdit::focusOutEvent(QFocusEvent* e) {
   QLineEdit::focusOutEvent(e);
+  // The edit's own context menu borrows the focus and gives it back: not a leave.
+  if (e->reason() == Qt::PopupFocusReason) return;
   zeb::PostMessage(parentWidget(), UM_EDIT_FINISH, 512, zeb::KitCtrlId(this));
 }
 

@@ -106,19 +106,56 @@ NumEditBase::NumEditBase(QWidget* parent) : QLineEdit(parent) {
   pal.setColor(QPalette::Base, Qt::transparent);
   pal.setColor(QPalette::Text, zeb::ToQColor(zeb::theme::kOrange));
   setPalette(pal);
+  setText(m_text);
+  connect(this, &QLineEdit::textChanged, this, [this] { OnEnChange(); });
 }
 
-void NumEditBase::ApplySetup(float a, float b, int frameWidth, ColorRef frame, ColorRef disabledFrame,
-                             const char* format) {
+void NumEditBase::Setup(int enable, float value, float a, float b, int frameWidth, ColorRef frameColor,
+                        ColorRef disabledFrameColor, const char* format) {
   m_format = QString::fromLatin1(format ? format : "%d");
   m_frameWidth = frameWidth;
-  m_frameColor = frame;
-  m_disabledFrameColor = disabledFrame;
+  m_frameColor = frameColor;
+  m_disabledFrameColor = disabledFrameColor;
   m_min = std::min(a, b);
   m_max = std::max(a, b);
   NumEditLimits(m_format, m_min, m_max, &m_textLimit, &m_accepted);
   setTextMargins(m_frameWidth, m_frameWidth, m_frameWidth, m_frameWidth);
+  FormatChanged();
+  SetValue(value);
+  EnableEdit(enable);
 }
+
+void NumEditBase::EnableEdit(int enable) {
+  m_enabled = enable != 0;
+  setEnabled(m_enabled);
+  EnabledChanged();
+  update();
+}
+
+void NumEditBase::SetValue(float value) {
+  ShowText(FormatNumber(m_format, value));
+  Commit(0);
+}
+
+void NumEditBase::Commit(int notify) {
+  m_text = text();
+  m_value = LeadingNumber(m_text);
+  bool changed = notify != 0;
+  if (m_value < m_min) m_value = m_min, changed = true;
+  if (m_value > m_max) m_value = m_max, changed = true;
+  if (changed) ShowText(FormatNumber(m_format, m_value));
+  Committed(notify);
+}
+
+void NumEditBase::OnEnChange() {
+  // Text changes made here (SetValue, Commit, a slider move) come with typed clear.
+  if (m_typed) {
+    m_typed = false;
+    TypedChange();
+  }
+}
+
+bool FocusLentToMenu(const QFocusEvent* e) { return e->reason() == Qt::PopupFocusReason; }
 
 bool NumEditBase::CanInsertChar(QChar ch) const {
   const QString t = text();
@@ -137,10 +174,25 @@ void NumEditBase::ShowText(const QString& t) {
   deselect();
 }
 
-bool NumEditBase::FilterChar(QKeyEvent* e, bool* typed) {
+void NumEditBase::keyPressEvent(QKeyEvent* e) {
+  const int key = e->key();
+  if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) {
+    EnterOrEscape();
+    e->accept();
+    return;
+  }
+  if (key == Qt::Key_Delete) {
+    m_typed = true;
+    QLineEdit::keyPressEvent(e);
+    return;
+  }
+  if (!FilterChar(e)) QLineEdit::keyPressEvent(e);
+}
+
+bool NumEditBase::FilterChar(QKeyEvent* e) {
   const int key = e->key();
   if (key == Qt::Key_Backspace) {
-    *typed = true;
+    m_typed = true;
     QLineEdit::keyPressEvent(e);
     return true;
   }
@@ -160,7 +212,7 @@ bool NumEditBase::FilterChar(QKeyEvent* e, bool* typed) {
   const int selected = hasSelectedText() ? int(selectedText().size()) : 0;
   const bool fits = int(text().size()) - selected + 1 <= m_textLimit;
   if (cls != 0 && (m_accepted & cls) && CanInsertChar(ch) && fits) {
-    *typed = true;
+    m_typed = true;
     QLineEdit::keyPressEvent(e);
   } else {
     e->accept();
@@ -173,7 +225,7 @@ void NumEditBase::paintEvent(QPaintEvent* e) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(zeb::ToQColor(FrameEnabled() ? m_frameColor : m_disabledFrameColor));
+    p.setBrush(zeb::ToQColor(m_enabled ? m_frameColor : m_disabledFrameColor));
     p.drawRoundedRect(QRectF(rect()), 3, 3);
     p.setRenderHint(QPainter::Antialiasing, false);
     const int f = m_frameWidth;
@@ -191,66 +243,18 @@ void NumEditBase::PostCommit() { PostMessage(parentWidget(), UM_NUMEDIT_COMMIT, 
 
 // --- oRealEdit -------------------------------------------------------------
 
-oRealEdit::oRealEdit(QWidget* parent) : NumEditBase(parent) {
-  m_max = 99999.0f;
-  setText(m_text);
-  connect(this, &QLineEdit::textChanged, this, [this] { OnEnChange(); });
-}
+oRealEdit::oRealEdit(QWidget* parent) : NumEditBase(parent) { m_max = 99999.0f; }
 
 oRealEdit::~oRealEdit() = default;
 
-void oRealEdit::Setup(int enable, float value, float a, float b, int frameWidth, zeb::ColorRef frameColor,
-                      zeb::ColorRef disabledFrameColor, const char* format) {
-  ApplySetup(a, b, frameWidth, frameColor, disabledFrameColor, format);
-  SetValue(value);
-  EnableEdit(enable);
-}
-
-void oRealEdit::EnableEdit(int enable) {
-  m_enabled = enable != 0;
-  setEnabled(m_enabled);
-  update();
-}
-
-void oRealEdit::SetValue(float value) {
-  ShowText(zeb::FormatNumber(m_format, value));
-  Commit(0);
-}
-
-void oRealEdit::Commit(int notify) {
-  m_text = text();
-  m_value = zeb::LeadingNumber(m_text);
-  bool changed = notify != 0;
-  if (m_value < m_min) m_value = m_min, changed = true;
-  if (m_value > m_max) m_value = m_max, changed = true;
-  if (changed) ShowText(zeb::FormatNumber(m_format, m_value));
+void oRealEdit::Committed(int notify) {
   if (notify) PostCommit();
 }
 
-void oRealEdit::OnEnChange() {
-  if (m_typed) {
-    m_typed = false;
-    m_unedited = false;
-  }
-}
-
-void oRealEdit::keyPressEvent(QKeyEvent* e) {
-  const int key = e->key();
-  if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) {
-    if (m_unedited) {
-      deselect();
-    } else {
-      Commit(1);
-    }
-    e->accept();
-    return;
-  }
-  if (key == Qt::Key_Delete) {
-    m_typed = true;
-    QLineEdit::keyPressEvent(e);
-    return;
-  }
-  if (!FilterChar(e, &m_typed)) QLineEdit::keyPressEvent(e);
+void oRealEdit::EnterOrEscape() {
+  // Never typed in: the key only clears the selection.
+  if (m_unedited) deselect();
+  else Commit(1);
 }
 
 void oRealEdit::focusInEvent(QFocusEvent* e) {
@@ -260,6 +264,7 @@ void oRealEdit::focusInEvent(QFocusEvent* e) {
 
 void oRealEdit::focusOutEvent(QFocusEvent* e) {
   QLineEdit::focusOutEvent(e);
+  if (zeb::FocusLentToMenu(e)) return;
   if (m_hasFocus) {
     m_hasFocus = false;
     if (!m_unedited) Commit(1);
@@ -278,41 +283,17 @@ void oRealEdit::wheelEvent(QWheelEvent* e) {
 
 // --- oSliderEdit -----------------------------------------------------------
 
-oSliderEdit::oSliderEdit(QWidget* parent) : NumEditBase(parent) {
-  m_max = 9999.0f;
-  setText(m_text);
-  connect(this, &QLineEdit::textChanged, this, [this] { OnEnChange(); });
-}
+oSliderEdit::oSliderEdit(QWidget* parent) : NumEditBase(parent) { m_max = 9999.0f; }
 
 oSliderEdit::~oSliderEdit() = default;
 
-void oSliderEdit::Setup(int enable, float value, float a, float b, int frameWidth, zeb::ColorRef frameColor,
-                        zeb::ColorRef disabledFrameColor, const char* format) {
-  ApplySetup(a, b, frameWidth, frameColor, disabledFrameColor, format);
-  m_scale = m_format.contains('.') ? 100.0f : 1.0f;
-  SetValue(value);
-  EnableEdit(enable);
-}
+void oSliderEdit::FormatChanged() { m_scale = m_format.contains('.') ? 100.0f : 1.0f; }
 
-void oSliderEdit::EnableEdit(int enable) {
-  m_enabled = enable != 0;
-  setEnabled(m_enabled);
+void oSliderEdit::EnabledChanged() {
   if (m_slider) m_slider->EnableSlider(m_enabled);
-  update();
 }
 
-void oSliderEdit::SetValue(float value) {
-  ShowText(zeb::FormatNumber(m_format, value));
-  Commit(0);
-}
-
-void oSliderEdit::Commit(int notify) {
-  m_text = text();
-  m_value = zeb::LeadingNumber(m_text);
-  bool changed = notify != 0;
-  if (m_value < m_min) m_value = m_min, changed = true;
-  if (m_value > m_max) m_value = m_max, changed = true;
-  if (changed) ShowText(zeb::FormatNumber(m_format, m_value));
+void oSliderEdit::Committed(int notify) {
   if (m_slider) m_slider->SetPos(int(m_value * m_scale));
   NotifyCommit(notify);
 }
@@ -337,30 +318,14 @@ void oSliderEdit::OnSliderMoved(int position, int notify) {
   NotifyCommit(notify);
 }
 
-void oSliderEdit::OnEnChange() {
-  if (m_typed) {
-    m_typed = false;
-    Commit(0);
-  }
-}
-
-void oSliderEdit::keyPressEvent(QKeyEvent* e) {
-  const int key = e->key();
-  if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) {
-    if (m_lastNotified) deselect();
-    else Commit(1);
-    e->accept();
-    return;
-  }
-  if (key == Qt::Key_Delete) {
-    m_typed = true;
-    QLineEdit::keyPressEvent(e);
-    return;
-  }
-  if (!FilterChar(e, &m_typed)) QLineEdit::keyPressEvent(e);
+void oSliderEdit::EnterOrEscape() {
+  // After a commit that notified, the key only clears the selection.
+  if (m_lastNotified) deselect();
+  else Commit(1);
 }
 
 void oSliderEdit::focusOutEvent(QFocusEvent* e) {
   QLineEdit::focusOutEvent(e);
+  if (zeb::FocusLentToMenu(e)) return;
   if (!m_lastNotified) Commit(1);
 }

@@ -4,6 +4,7 @@
 // through a printf-style format, let through only the characters the format and
 // range allow, clamp on commit and post UM_NUMEDIT_COMMIT (wParam = control id)
 // to their parent when a value is committed with notification.
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QString>
 
@@ -27,11 +28,27 @@ bool CanInsertNumChar(const QString& text, QChar ch, int s, int e, int limit);
 // The text limit and the accepted characters for a format and range.
 void NumEditLimits(const QString& format, float minimum, float maximum, int* limit, int* accepted);
 
-// What both edits share: the filter, the frame and the formatting.
+// The edit's own context menu borrows the focus and gives it back: such a
+// focus loss is no leave and commits nothing.
+bool FocusLentToMenu(const QFocusEvent* e);
+
+// What both edits share: setup, the filter, commit and clamp, the frame and
+// the keys. The two kinds differ only in the hooks below.
 class NumEditBase : public QLineEdit {
   Q_OBJECT
  public:
   explicit NumEditBase(QWidget* parent = nullptr);
+
+  // a and b are the bounds in either order.
+  void Setup(int enable, float value, float a, float b, int frameWidth, zeb::ColorRef frameColor,
+             zeb::ColorRef disabledFrameColor, const char* format);
+  void EnableEdit(int enable);
+  // Shows the value and commits it silently.
+  void SetValue(float value);
+  // The last committed value.
+  float GetValue() const { return m_value; }
+  // Reads the leading number, clamps it and, with notify, rewrites and announces it.
+  void Commit(int notify);
 
   int TextLimit() const { return m_textLimit; }
   int AcceptedChars() const { return m_accepted; }
@@ -40,15 +57,22 @@ class NumEditBase : public QLineEdit {
   int FrameWidth() const { return m_frameWidth; }
 
  protected:
+  // After setup has taken a new format and range.
+  virtual void FormatChanged() {}
+  // After the enabled state has changed.
+  virtual void EnabledChanged() {}
+  // The last step of a commit: the value is read, clamped and shown.
+  virtual void Committed(int notify) = 0;
+  // Enter or Escape (consumed either way).
+  virtual void EnterOrEscape() = 0;
+  // The change notification that follows a typed keystroke.
+  virtual void TypedChange() = 0;
+
   bool CanInsertChar(QChar ch) const;
-  void ApplySetup(float a, float b, int frameWidth, zeb::ColorRef frame, zeb::ColorRef disabledFrame,
-                  const char* format);
   // Puts text in the window with the caret at its end and nothing selected.
   void ShowText(const QString& text);
-  // The character filter; true when the key was handled here (let through or dropped).
-  bool FilterChar(QKeyEvent* e, bool* typed);
+  void keyPressEvent(QKeyEvent* e) override;
   void paintEvent(QPaintEvent* e) override;
-  virtual bool FrameEnabled() const = 0;
   void PostCommit();
 
   zeb::ColorRef m_frameColor = 0;
@@ -58,9 +82,16 @@ class NumEditBase : public QLineEdit {
   float m_value = 0;
   float m_min = 0;
   float m_max = 99999.0f;
+  bool m_enabled = true;
+  bool m_typed = false;
   int m_accepted = NUM_DIGITS;
   int m_frameWidth = 0;
   int m_textLimit = 4;
+
+ private:
+  // The character filter; true when the key was handled here (let through or dropped).
+  bool FilterChar(QKeyEvent* e);
+  void OnEnChange();
 };
 
 }  // namespace zeb
@@ -71,28 +102,18 @@ class oRealEdit : public zeb::NumEditBase {
   explicit oRealEdit(QWidget* parent = nullptr);
   ~oRealEdit() override;
 
-  void Setup(int enable, float value, float a, float b, int frameWidth, zeb::ColorRef frameColor,
-             zeb::ColorRef disabledFrameColor, const char* format);
-  void EnableEdit(int enable);
-  void SetValue(float value);
-  float GetValue() const { return m_value; }
-  void Commit(int notify);
-
   bool IsUnedited() const { return m_unedited; }
 
  protected:
-  bool FrameEnabled() const override { return m_enabled; }
-  void keyPressEvent(QKeyEvent* e) override;
+  void Committed(int notify) override;
+  void EnterOrEscape() override;
+  void TypedChange() override { m_unedited = false; }
   void focusInEvent(QFocusEvent* e) override;
   void focusOutEvent(QFocusEvent* e) override;
   void wheelEvent(QWheelEvent* e) override;
 
  private:
-  void OnEnChange();
-
-  bool m_enabled = true;
   bool m_unedited = true;
-  bool m_typed = false;
   bool m_hasFocus = false;
 };
 
@@ -102,13 +123,6 @@ class oSliderEdit : public zeb::NumEditBase {
   explicit oSliderEdit(QWidget* parent = nullptr);
   ~oSliderEdit() override;
 
-  void Setup(int enable, float value, float a, float b, int frameWidth, zeb::ColorRef frameColor,
-             zeb::ColorRef disabledFrameColor, const char* format);
-  void EnableEdit(int enable);
-  void SetValue(float value);
-  float GetValue() const { return m_value; }
-  void Commit(int notify);
-
   void AttachSlider(oBitmapSlider* slider);
   void OnSliderMoved(int position, int notify);
   void NotifyCommit(int notify);
@@ -117,16 +131,15 @@ class oSliderEdit : public zeb::NumEditBase {
   bool LastCommitNotified() const { return m_lastNotified; }
 
  protected:
-  bool FrameEnabled() const override { return m_enabled; }
-  void keyPressEvent(QKeyEvent* e) override;
+  void FormatChanged() override;
+  void EnabledChanged() override;
+  void Committed(int notify) override;
+  void EnterOrEscape() override;
+  void TypedChange() override { Commit(0); }
   void focusOutEvent(QFocusEvent* e) override;
 
  private:
-  void OnEnChange();
-
   oBitmapSlider* m_slider = nullptr;
   float m_scale = 1.0f;
-  bool m_enabled = true;
   bool m_lastNotified = false;
-  bool m_typed = false;
 };

@@ -89,30 +89,27 @@ int ScrollHelper::GetScrollTrackPos(int bar, QScrollBar* scrollBar) const {
   return sb ? sb->sliderPosition() : 0;
 }
 
-void ScrollHelper::OnHScroll(unsigned code, unsigned, QScrollBar* bar) {
-  if (!m_wnd) return;
-  switch (code) {
-    case SB_LINELEFT: ScrollHorzBy(-kLineStep); break;
-    case SB_LINERIGHT: ScrollHorzBy(kLineStep); break;
-    case SB_PAGELEFT: ScrollHorzBy(-m_pageSize.width()); break;
-    case SB_PAGERIGHT: ScrollHorzBy(m_pageSize.width()); break;
-    case SB_THUMBPOSITION:
-    case SB_THUMBTRACK: ScrollHorzBy(GetScrollTrackPos(SB_HORZ, bar) - m_scrollPos.width()); break;
-    default: break;
-  }
-}
+void ScrollHelper::OnHScroll(unsigned code, unsigned, QScrollBar* bar) { OnScroll(SB_HORZ, code, bar); }
+void ScrollHelper::OnVScroll(unsigned code, unsigned, QScrollBar* bar) { OnScroll(SB_VERT, code, bar); }
 
-void ScrollHelper::OnVScroll(unsigned code, unsigned, QScrollBar* bar) {
+// The scroll code as a delta on one axis: a line is 60 pixels, a page the page
+// size, the thumb its track position; the ends and the end of a scroll are ignored.
+void ScrollHelper::OnScroll(int bar, unsigned code, QScrollBar* scrollBar) {
   if (!m_wnd) return;
+  const bool h = bar == SB_HORZ;
+  const int page = h ? m_pageSize.width() : m_pageSize.height();
+  const int pos = h ? m_scrollPos.width() : m_scrollPos.height();
+  int d;
   switch (code) {
-    case SB_LINEUP: ScrollVertBy(-kLineStep); break;
-    case SB_LINEDOWN: ScrollVertBy(kLineStep); break;
-    case SB_PAGEUP: ScrollVertBy(-m_pageSize.height()); break;
-    case SB_PAGEDOWN: ScrollVertBy(m_pageSize.height()); break;
+    case SB_LINEUP: d = -kLineStep; break;
+    case SB_LINEDOWN: d = kLineStep; break;
+    case SB_PAGEUP: d = -page; break;
+    case SB_PAGEDOWN: d = page; break;
     case SB_THUMBPOSITION:
-    case SB_THUMBTRACK: ScrollVertBy(GetScrollTrackPos(SB_VERT, bar) - m_scrollPos.height()); break;
-    default: break;
+    case SB_THUMBTRACK: d = GetScrollTrackPos(bar, scrollBar) - pos; break;
+    default: return;
   }
+  ScrollAxisBy(bar, d);
 }
 
 // A click or drag on one of the window's bars, turned into the scroll code the

@@ -67,6 +67,7 @@ class ScrollHelper {
   void UpdateScrollBar(int bar, int windowSize, int displaySize, int& pageSize, int& scrollPos, int& deltaPos);
   int GetScrollTrackPos(int bar, QScrollBar* scrollBar) const;
   static void FullClientRect(QWidget* wnd, zeb::Rect* rect);
+  void OnScroll(int bar, unsigned code, QScrollBar* scrollBar);
   void ScrollAxisBy(int bar, int delta);
   void SetBarPos(int bar, int pos);
   void PlaceBars();

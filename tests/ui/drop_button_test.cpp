@@ -53,6 +53,10 @@ TEST_F(DropButton, PopupHeight) {
     EXPECT_EQ(button.GetDropList()->height(), c.height) << c.entries;
     // Inside its one-pixel border the list starts at the button's bottom edge.
     EXPECT_EQ(button.GetDropList()->mapToGlobal(QPoint(0, 0)).y(), button.mapToGlobal(QPoint(0, button.height())).y());
+    // Across, the popup lies exactly under the button: same left edge, same width.
+    EXPECT_EQ(button.Popup()->geometry(),
+              QRect(button.mapToGlobal(QPoint(0, button.height() - 1)), QSize(button.width(), c.height + 2)))
+        << c.entries;
     button.Popup()->hide();
   }
 }

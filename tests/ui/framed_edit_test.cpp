@@ -69,7 +69,12 @@ TEST_F(FramedEdit, CharactersAndFocusLoss) {
   Type(page.edit, "ab");
   Key(page.edit, Qt::Key_Backspace, "\b");
   EXPECT_EQ(page.edit->text(), "a");
+  Key(page.edit, Qt::Key_Home);
+  Key(page.edit, Qt::Key_Delete, "\x7f");  // edits, but is no character
+  EXPECT_EQ(page.edit->text(), "");
   Key(page.edit, Qt::Key_Return, "\r");
+  QFocusEvent menu(QEvent::FocusOut, Qt::PopupFocusReason);  // its context menu opening is no leave
+  QApplication::sendEvent(page.edit, &menu);
   page.other->setFocus();  // leaving sends 512 even with the text unchanged
   EXPECT_EQ(page.Take(), (std::vector<Msg>{{UM_EDIT_CHAR, 'a', 0},
                                            {UM_EDIT_CHAR, 'b', 0},

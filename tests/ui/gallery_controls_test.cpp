@@ -36,8 +36,9 @@ class GalleryControls : public ::testing::Test {
 
 TEST_F(GalleryControls, SixImageKey) {
   CGdipButtonEx key(&page);
-  key.resize(160, 45);
-  ASSERT_TRUE(key.LoadImages(159, 159, 331, 330, 329, 156, "PNG"));
+  key.resize(120, 40);
+  // Button faces stand in for the keyboard's lamp faces: 0 and 2 dark, 1 and 3 lit.
+  ASSERT_TRUE(key.LoadImages(169, 170, 171, 172, 169, 170, "PNG"));
   key.SetCaption("TAKE");
   gallery::Shoot(&key, "key_normal");
   Enter(&key);
@@ -45,8 +46,8 @@ TEST_F(GalleryControls, SixImageKey) {
   key.setDown(true);
   gallery::Shoot(&key, "key_pressed");
   key.setDown(false);
-  key.SetImageIndex(2);
-  key.SetBlinkState(2, 3);
+  key.SetImageIndex(0);
+  key.SetBlinkState(2, 1);
   gallery::Shoot(&key, "key_blink_face");
   key.SetBlinkState(1, 6);
   key.setEnabled(false);

@@ -123,6 +123,8 @@ TEST_F(NumEditWidget, RealEditUneditedPostsNothing) {
   Type(e, "7");
   Key(e, Qt::Key_Return);
   Key(e, Qt::Key_Return);
+  QFocusEvent menu(QEvent::FocusOut, Qt::PopupFocusReason);  // its context menu opening is no leave
+  QApplication::sendEvent(e, &menu);
   other->setFocus();
   EXPECT_EQ(page.Take(), (std::vector<Msg>{kCommit, kCommit, kCommit}));
   EXPECT_FALSE(e->IsUnedited());
@@ -192,6 +194,10 @@ TEST_F(NumEditWidget, PastedTextIsNoTyping) {
   Key(e, Qt::Key_Return);
   EXPECT_TRUE(e->IsUnedited());
   EXPECT_TRUE(page.Take().empty());
+  e->setCursorPosition(0);
+  Key(e, Qt::Key_Delete);  // Delete is typing
+  EXPECT_EQ(e->text(), "2abc");
+  EXPECT_FALSE(e->IsUnedited());
   e->selectAll();
   Type(e, "4");
   e->setText("42abc");
@@ -252,6 +258,8 @@ TEST_F(NumEditWidget, SliderEditFocusLossCommitsBeforeTheSliderActs) {
   e->setFocus();
   e->selectAll();
   Type(e, "42");
+  QFocusEvent menu(QEvent::FocusOut, Qt::PopupFocusReason);  // its context menu opening is no leave
+  QApplication::sendEvent(e, &menu);
   EXPECT_TRUE(page.Take().empty());
   s->setFocus(Qt::MouseFocusReason);  // clicking the slider takes the focus
   EXPECT_EQ(page.Take(), std::vector<Msg>{kCommit});
