@@ -1,9 +1,15 @@
 #include <QApplication>
-#include <QLabel>
+#include <clocale>
+
+#include "app/zeb_t1app.h"
 
 int main(int argc, char** argv) {
+  // Layouts are in real pixels: no scaling of the screen's pixel sizes.
+  qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
   QApplication app(argc, argv);
-  QLabel label("zeb");
-  label.show();
-  return app.exec();
+  // Numbers in files are always in the C locale.
+  std::setlocale(LC_NUMERIC, "C");
+  CZEB_T1App theApp;
+  theApp.InitInstance();
+  return theApp.ExitInstance();
 }

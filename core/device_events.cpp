@@ -478,7 +478,7 @@ int GetTakeFlags(LinkEvent& e) {
 void RearmWatchdog(std::uint32_t timerId) {
   if (!g_pMainDlg || timerId == 0) return;
   g_pMainDlg->KillTimer(timerId);
-  g_pMainDlg->SetTimer(timerId, kWatchdogPeriodMs);
+  g_pMainDlg->SetTimer(timerId, zeb::g_watchdogPeriodMs);
 }
 
 int GetGroupOnline(LinkEvent& e) {

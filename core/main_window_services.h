@@ -21,7 +21,10 @@ constexpr unsigned IDT_VERSION_QUERY = 44240;      // 5,000 ms one-shot
 constexpr unsigned IDT_DEFERRED_TAKE = 44243;      // 100 ms one-shot
 constexpr unsigned IDT_DEFERRED_CUT = 44244;       // 100 ms one-shot
 constexpr unsigned IDT_MACHINE_WATCHDOG = 3005;    // + machine number, 8,000 ms periodic
-constexpr unsigned kWatchdogPeriodMs = 8000;
+namespace zeb {
+// Period of the machine watchdog timers: 8,000 ms (tests shorten it).
+extern unsigned g_watchdogPeriodMs;
+}  // namespace zeb
 
 // Canvas routes of UpdateLayerCropOnCanvas.
 constexpr int ROUTE_MAIN = 1130;
@@ -93,6 +96,9 @@ class PanelLockGuard {
  private:
   CMainWindowServices* dlg_;
 };
+
+// True when the narrow text (the system's code page: UTF-8) equals ip exactly.
+bool IsSameIpText(const char* text, const QString& ip);
 
 // Forwarders for other areas.
 void PostPreviewStateEvent(bool on);

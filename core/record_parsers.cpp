@@ -415,9 +415,7 @@ bool CSystemContext::StoreFirmwareVersion(const uint8_t record[5]) {
 
 namespace {
 
-enum class Answer { Search, Query };
-
-bool Discover(CSystemContext& ctx, const char* ip, const uint8_t mac[6], const char* videoIp, Answer kind) {
+bool Discover(CSystemContext& ctx, const char* ip, const uint8_t mac[6], const char* videoIp) {
   if (!ip || !mac) return false;
   MachineRecord record;
   record.watchdogMisses = 0;
@@ -459,9 +457,9 @@ bool Discover(CSystemContext& ctx, const char* ip, const uint8_t mac[6], const c
       CopyIpText(m.ipText, ip);
       m.queried = 0;
     }
-    // A query answer leaves `queried` alone: clearing it made the answer to a
-    // machine's own query start the next query of that machine, without end.
-    (void)kind;
+    // A search answer and a query answer alike clear `queried` only with a
+    // new address. (Clearing it on every query answer made the answer to a
+    // machine's own query start the next query of that machine, without end.)
     if (m.current) {
       m.queried = 1;
       return true;
@@ -483,11 +481,11 @@ bool Discover(CSystemContext& ctx, const char* ip, const uint8_t mac[6], const c
 }  // namespace
 
 bool CSystemContext::OnMachineFound(const char* ip, const uint8_t mac[6], const char* videoIp) {
-  return Discover(*this, ip, mac, videoIp, Answer::Search);
+  return Discover(*this, ip, mac, videoIp);
 }
 
 bool CSystemContext::OnMachineAnnounced(const char* ip, const uint8_t mac[6], const char* videoIp) {
-  return Discover(*this, ip, mac, videoIp, Answer::Query);
+  return Discover(*this, ip, mac, videoIp);
 }
 
 bool CSystemContext::MarkMachineOnline(const char* ip, int& position) {

@@ -144,7 +144,7 @@ void CMainDeviceServices::OnMachineStatus(const char* ip) {
   const MachineRecord& m = c.machines[static_cast<std::size_t>(position)];
   if (m.current) SetCurrentMachineOnline(true);
   KillTimer(m.watchdogTimerId);
-  SetTimer(m.watchdogTimerId, kWatchdogPeriodMs);
+  SetTimer(m.watchdogTimerId, zeb::g_watchdogPeriodMs);
 }
 
 void CMainDeviceServices::SetMachineOnline(int position) {

@@ -6,6 +6,8 @@
 #include <QToolTip>
 #include <algorithm>
 
+#include "core/language.h"
+
 namespace {
 
 QImage ApplyMatrix(const QImage& src, bool grey) {
@@ -44,9 +46,14 @@ bool CGdipButton::Create(const QString& caption, const zeb::Rect& rect, QWidget*
   setParent(parent);
   setText(caption);
   setGeometry(rect.ToQRect());
-  m_id = id;
+  SetDlgCtrlID(id);
   show();
   return true;
+}
+
+void CGdipButton::SetDlgCtrlID(int id) {
+  m_id = id;
+  setProperty(zeb::kControlIdProperty, id);
 }
 
 QImage CGdipButton::Brighten(const QImage& src) { return ApplyMatrix(src, false); }

@@ -40,8 +40,9 @@ class CGdipButton : public QAbstractButton {
   void SetCaption(QString text);
   void SetTooltip(QString text, bool activate);
 
+  // The control id (also the "zebControlId" property the language files address it by).
   int GetDlgCtrlID() const { return m_id; }
-  void SetDlgCtrlID(int id) { m_id = id; }
+  void SetDlgCtrlID(int id);
 
   // What the last paint drew, and the caption rectangle it used.
   int DrawState() const { return m_nDrawState; }

@@ -8,6 +8,8 @@
 #include <QScreen>
 #include <QWindow>
 
+#include "core/language.h"
+#include "platform/monitors.h"
 #include "ui/gdip_button.h"
 #include "ui/messages_ids.h"
 
@@ -21,10 +23,13 @@ class KeyPreFilter : public QObject {
     if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease) return false;
     if (!obj->isWidgetType() || e == last_) return false;
     last_ = e;
-    auto* dlg = qobject_cast<MBaseDialog*>(static_cast<QWidget*>(obj)->window());
-    if (dlg && dlg->PreTranslateMessage(static_cast<QKeyEvent*>(e))) {
-      e->accept();
-      return true;
+    // From the receiver out to its top-level window, every dialog on the way may take the key.
+    for (QWidget* w = static_cast<QWidget*>(obj); w; w = w->isWindow() ? nullptr : w->parentWidget()) {
+      auto* dlg = qobject_cast<MBaseDialog*>(w);
+      if (dlg && dlg->PreTranslateMessage(static_cast<QKeyEvent*>(e))) {
+        e->accept();
+        return true;
+      }
     }
     return false;
   }
@@ -64,7 +69,7 @@ MBaseDialog::MBaseDialog(unsigned idd, QWidget* parent, int spare, unsigned clos
   m_groupFont.height = 80;
   m_groupFont.weight = 400;
   m_groupFont.face = QStringLiteral("MS Sans Serif");
-  setProperty("dialogId", idd);
+  setProperty(zeb::kDialogIdProperty, idd);
 }
 
 MBaseDialog::~MBaseDialog() {
@@ -108,15 +113,8 @@ MBaseDialog::FontHeights MBaseDialog::FontHeightsForScreenWidth(int width) {
 }
 
 int MBaseDialog::PrimaryScreenWidth() {
-  const QByteArray env = qgetenv("ZEB_MONITORS");
-  if (!env.isEmpty()) {
-    const QList<QByteArray> parts = env.split(';').first().split(',');
-    if (parts.size() == 4) {
-      bool ok1 = false, ok2 = false;
-      const int l = parts[0].trimmed().toInt(&ok1), r = parts[2].trimmed().toInt(&ok2);
-      if (ok1 && ok2 && r > l) return r - l;
-    }
-  }
+  if (const auto env = zeb::MonitorsFromEnvironment(); env && !env->empty())
+    return env->front().right - env->front().left;
   const QScreen* s = QGuiApplication::primaryScreen();
   return s ? s->geometry().width() : 0;
 }
@@ -281,11 +279,10 @@ void MBaseDialog::OnNcLButtonDown(int hit, zeb::Point p) {
     case HTBOTTOMRIGHT: edges = Qt::BottomEdge | Qt::RightEdge; break;
     default: return;
   }
-  QWindow* win = windowHandle();
-  bool started = false;
-  if (win) started = hit == HTCAPTION ? win->startSystemMove() : win->startSystemResize(edges);
-  if (started) return;
-  // No window manager to do it (plain X server, offscreen): move the window ourselves.
+  // The window manager moves or sizes the window where there is one; the pointer then belongs to
+  // it. Where there is none (a plain X server, offscreen) the moves keep coming to us and the
+  // window follows them itself.
+  if (QWindow* win = windowHandle()) hit == HTCAPTION ? win->startSystemMove() : win->startSystemResize(edges);
   m_dragHit = hit;
   m_dragStart = QPoint(p.x, p.y);
   m_dragGeometry = geometry();
@@ -305,6 +302,7 @@ void MBaseDialog::mousePressEvent(QMouseEvent* e) {
 }
 
 void MBaseDialog::mouseMoveEvent(QMouseEvent* e) {
+  if (m_dragHit != HTNOWHERE && !(e->buttons() & Qt::LeftButton)) m_dragHit = HTNOWHERE;
   if (m_dragHit == HTNOWHERE) {
     QDialog::mouseMoveEvent(e);
     return;

@@ -5,6 +5,7 @@
 #include <QPixmap>
 
 #include "core/color.h"
+#include "core/language.h"
 #include "resources/resources.h"
 
 CProgressDlg::CProgressDlg(unsigned idd, QWidget* parent)
@@ -49,22 +50,22 @@ void CProgressDlg::CreateControls() {
     m_text.setParent(this);
     m_text.setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_text.setWordWrap(true);
-    m_text.setGeometry(x0, h3, third, h2 + h3 - h3);
+    m_text.setGeometry(x0, h3, third, h2);  // (x0, h3) to (x0 + third, h2 + h3)
     m_text.setFont(m_font);
     m_text.setText(QStringLiteral("TEST"));
-    m_text.setProperty("ctrlId", IDC_PROGRESS_TEXT);
+    m_text.setProperty(zeb::kControlIdProperty, IDC_PROGRESS_TEXT);
     m_text.show();
   }
   if (!m_animation.parent()) {
     m_animation.setParent(this);
     m_animation.setGeometry(x0, h3 - 30, third, 25);
-    m_animation.setProperty("ctrlId", IDC_PROGRESS_ANIMATION);
+    m_animation.setProperty(zeb::kControlIdProperty, IDC_PROGRESS_ANIMATION);
     m_animation.show();
   }
   if (!m_progress.parent()) {
     m_progress.setParent(this);
     m_progress.setGeometry(third, h2 + h3 - 5, third, 25);
-    m_progress.setProperty("ctrlId", IDC_PROGRESS_BAR);
+    m_progress.setProperty(zeb::kControlIdProperty, IDC_PROGRESS_BAR);
     m_progress.hide();
   }
 }

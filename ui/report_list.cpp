@@ -1,6 +1,7 @@
 #include "ui/report_list.h"
 
 #include <QApplication>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
 
@@ -242,4 +243,32 @@ int CListCtrlCl::GetSelectedItem() const {
 void CListCtrlCl::SelectItem(int row) {
   if (row < 0 || row >= rowCount()) clearSelection();
   else selectRow(row);
+}
+
+namespace {
+constexpr int kItemDataRole = Qt::UserRole + 1;
+}
+
+bool CListCtrlCl::SetItemData(int row, std::uintptr_t data) {
+  QTableWidgetItem* it = item(row, 0);
+  if (!it) return false;
+  it->setData(kItemDataRole, qulonglong(data));
+  return true;
+}
+
+std::uintptr_t CListCtrlCl::GetItemData(int row) const {
+  const QTableWidgetItem* it = item(row, 0);
+  return it ? std::uintptr_t(it->data(kItemDataRole).toULongLong()) : 0;
+}
+
+void CListCtrlCl::mousePressEvent(QMouseEvent* e) {
+  QTableWidget::mousePressEvent(e);
+  const QModelIndex i = indexAt(e->position().toPoint());
+  if (e->button() == Qt::LeftButton) emit ListClick(i.isValid() ? i.row() : -1, i.isValid() ? i.column() : -1);
+}
+
+void CListCtrlCl::mouseDoubleClickEvent(QMouseEvent* e) {
+  QTableWidget::mouseDoubleClickEvent(e);
+  const QModelIndex i = indexAt(e->position().toPoint());
+  if (e->button() == Qt::LeftButton) emit ListDblClick(i.isValid() ? i.row() : -1, i.isValid() ? i.column() : -1);
 }

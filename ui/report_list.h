@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QStringList>
 #include <QTableWidget>
+#include <cstdint>
 #include <vector>
 
 #include "core/color.h"
@@ -68,6 +69,8 @@ class CListCtrlCl : public QTableWidget {
   bool DeleteItem(int row);
   bool DeleteAllItems();
   int GetItemCount() const { return rowCount(); }
+  bool SetItemData(int row, std::uintptr_t data);
+  std::uintptr_t GetItemData(int row) const;
   // The first selected row, -1 when none.
   int GetSelectedItem() const;
   void SelectItem(int row);
@@ -78,8 +81,17 @@ class CListCtrlCl : public QTableWidget {
   zeb::ColorRef TextColor() const { return m_textColor; }
   int UnselectedColumn() const { return m_unselectedColumn; }
 
+  // A click (NM_CLICK) or double click (NM_DBLCLK) in the list: the row and
+  // column hit, -1 for a row when the click hit no row.
+  Q_SIGNAL void ListClick(int item, int subItem);
+  Q_SIGNAL void ListDblClick(int item, int subItem);
+
   static constexpr zeb::ColorRef kSelBack = 0x505050;
   static constexpr zeb::ColorRef kSelText = 0xEBEBEB;
+
+ protected:
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseDoubleClickEvent(QMouseEvent* e) override;
 
  private:
   CHeaderCtrlCl* m_header;

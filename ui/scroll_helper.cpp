@@ -59,9 +59,8 @@ void ScrollHelper::ScrollAxisBy(int bar, int d) {
   if (dd == 0) return;
   p += dd;
   SetBarPos(bar, p);
-  if (h) m_wnd->scroll(-dd, 0);
-  else m_wnd->scroll(0, -dd);
-  PlaceBars();
+  if (h) ScrollContent(-dd, 0);
+  else ScrollContent(0, -dd);
 }
 
 void ScrollHelper::ScrollHorzBy(int dx) { ScrollAxisBy(SB_HORZ, dx); }
@@ -73,13 +72,13 @@ void ScrollHelper::ScrollToOrigin(bool horizontal, bool vertical) {
     const int old = m_scrollPos.width();
     m_scrollPos.setWidth(0);
     SetBarPos(SB_HORZ, 0);
-    m_wnd->scroll(old, 0);
+    ScrollContent(old, 0);
   }
   if (vertical && m_displaySize.height() > 0 && m_pageSize.height() > 0 && m_scrollPos.height() > 0) {
     const int old = m_scrollPos.height();
     m_scrollPos.setHeight(0);
     SetBarPos(SB_VERT, 0);
-    m_wnd->scroll(0, old);
+    ScrollContent(0, old);
   }
   PlaceBars();
 }
@@ -172,7 +171,20 @@ void ScrollHelper::UpdateScrollInfo() {
   int dx = 0, dy = 0;
   UpdateScrollBar(SB_HORZ, rc.Width(), m_displaySize.width(), m_pageSize.rwidth(), m_scrollPos.rwidth(), dx);
   UpdateScrollBar(SB_VERT, rc.Height(), m_displaySize.height(), m_pageSize.rheight(), m_scrollPos.rheight(), dy);
-  if (dx != 0 || dy != 0) m_wnd->scroll(dx, dy);
+  if (dx != 0 || dy != 0) ScrollContent(dx, dy);
+  PlaceBars();
+}
+
+void ScrollHelper::ScrollContent(int dx, int dy) {
+  if (m_wnd->isVisible()) {
+    m_wnd->scroll(dx, dy);
+  } else {
+    // A hidden window is not scrolled by Qt; its children are moved all the same.
+    for (QObject* o : m_wnd->children()) {
+      auto* w = qobject_cast<QWidget*>(o);
+      if (w && !w->isWindow() && w != m_bars[SB_HORZ] && w != m_bars[SB_VERT]) w->move(w->pos() + QPoint(dx, dy));
+    }
+  }
   PlaceBars();
 }
 

@@ -70,6 +70,7 @@ class ScrollHelper {
   void ScrollAxisBy(int bar, int delta);
   void SetBarPos(int bar, int pos);
   void PlaceBars();
+  void ScrollContent(int dx, int dy);
   void OnBarAction(int bar, int action);
 
   QPointer<QWidget> m_wnd;

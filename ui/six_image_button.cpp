@@ -3,24 +3,11 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "resources/resources.h"
+#include "ui/gdip_button.h"
 
 namespace {
 constexpr int kBlinkMs = 800;
 
-// Hover brightening: every channel c' = 1.05 c + 0.05 (0..1 scale), alpha kept.
-QImage Brightened(const QImage& src) {
-  QImage img = src.convertToFormat(QImage::Format_ARGB32);
-  for (int y = 0; y < img.height(); ++y) {
-    auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
-    for (int x = 0; x < img.width(); ++x) {
-      const QRgb c = line[x];
-      auto up = [](int v) { return std::min(255, int(v * 1.05 + 0.05 * 255 + 0.5)); };
-      line[x] = qRgba(up(qRed(c)), up(qGreen(c)), up(qBlue(c)), qAlpha(c));
-    }
-  }
-  return img;
-}
 }  // namespace
 
 CGdipButtonEx::CGdipButtonEx(QWidget* parent) : QAbstractButton(parent) {
@@ -35,16 +22,13 @@ bool CGdipButtonEx::LoadImages(unsigned id0, unsigned id1, unsigned id2, unsigne
                                const char* type) {
   const unsigned ids[6] = {id0, id1, id2, id3, id4, id5};
   for (int i = 0; i < 6; ++i) {
-    if (!m_faces[i].isNull()) continue;
-    const QByteArray bytes = zeb::res::Bytes(type ? type : "PNG", int(ids[i]));
-    QImage img;
-    if (bytes.isEmpty() || !img.loadFromData(bytes)) return false;
-    m_faces[i] = img;
+    if (m_faces[i].image) continue;
+    if (!LoadImageFromResource(ids[i], type ? type : "PNG", &m_faces[i])) return false;
   }
   return true;
 }
 
-bool CGdipButtonEx::HasFace(int index) const { return index >= 0 && index < 6 && !m_faces[index].isNull(); }
+bool CGdipButtonEx::HasFace(int index) const { return index >= 0 && index < 6 && m_faces[index].image && !m_faces[index].image->isNull(); }
 
 void CGdipButtonEx::SetImageIndex(int index) {
   m_imageIndex = index;
@@ -102,8 +86,9 @@ void CGdipButtonEx::paintEvent(QPaintEvent*) {
   const int face = ShownFace();
   if (face >= 0) {
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QImage& img = m_faces[face];
-    p.drawImage(rect(), m_pressState == Hover ? Brightened(img) : img, img.rect());
+    const QImage& img = *m_faces[face].image;
+    // Hover brightens the face (c' = 1.05 c + 0.05, alpha kept).
+    p.drawImage(rect(), m_pressState == Hover ? CGdipButton::Brighten(img) : img, img.rect());
   }
   const QString caption = text();
   if (!caption.isEmpty()) {

@@ -9,6 +9,7 @@
 
 #include "core/color.h"
 #include "platform/messages.h"
+#include "ui/image_utils.h"
 #include "ui/kitctl_messages.h"
 
 class CGdipButtonEx : public QAbstractButton {
@@ -46,7 +47,7 @@ class CGdipButtonEx : public QAbstractButton {
 
   bool m_hovering = false;
   bool m_tracking = false;
-  QImage m_faces[6];
+  ImageHolder m_faces[6];
   int m_imageIndex = 0;
   int m_blinkState = 1;
   int m_blinkImageIndex = 0;

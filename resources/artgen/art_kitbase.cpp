@@ -166,10 +166,10 @@ QImage TbarHandle(int w, int h) {
   return img;
 }
 
-// The message box's notice sign: an orange triangle with an exclamation mark on the panel colour.
+// The message box's notice sign: an orange triangle with an exclamation mark on the inner panel's colour.
 QImage NoticeIcon(int s) {
   QImage img(s, s, QImage::Format_RGB888);
-  img.fill(QColor(0x40, 0x40, 0x40));
+  img.fill(QColor(0x10, 0x10, 0x10));
   QPainter p(&img);
   p.setRenderHint(QPainter::Antialiasing);
   QPainterPath tri;

@@ -3,7 +3,12 @@
 // window that records the messages its controls post to it.
 #include <QApplication>
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWheelEvent>
 #include <QWidget>
+#include <functional>
 #include <vector>
 
 #include "platform/messages.h"
@@ -17,6 +22,11 @@ inline void EnsureApp() {
   static char* argv[] = {name, nullptr};
   new QApplication(argc, argv);
 }
+
+// Put first among a fixture's members so the application exists before any widget.
+struct AppInit {
+  AppInit() { EnsureApp(); }
+};
 
 struct Msg {
   unsigned msg;
@@ -44,5 +54,57 @@ class Recorder : public QWidget, public zeb::MessageTarget {
  protected:
   bool event(QEvent* e) override { return zeb::DeliverMessageEvent(this, e) || QWidget::event(e); }
 };
+
+// A key pressed and released on w, as the keyboard would deliver it.
+inline void Key(QWidget* w, int key, const QString& text = {}, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+  QKeyEvent press(QEvent::KeyPress, key, mods, text);
+  QApplication::sendEvent(w, &press);
+  QKeyEvent release(QEvent::KeyRelease, key, mods, text);
+  QApplication::sendEvent(w, &release);
+}
+
+inline int KeyOf(QChar c) {
+  if (c == '-') return Qt::Key_Minus;
+  if (c == '.') return Qt::Key_Period;
+  if (c == '+') return Qt::Key_Plus;
+  if (c == ' ') return Qt::Key_Space;
+  if (c.isLetter()) return Qt::Key_A + (c.toUpper().unicode() - 'A');
+  if (c.isDigit()) return Qt::Key_0 + (c.unicode() - '0');
+  return Qt::Key_unknown;
+}
+
+// Types s character by character.
+inline void Type(QWidget* w, const QString& s) {
+  for (QChar c : s) Key(w, KeyOf(c), QString(c));
+}
+
+inline void Mouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButton button = Qt::LeftButton,
+                  Qt::MouseButtons held = Qt::LeftButton) {
+  QMouseEvent e(type, QPointF(at), QPointF(w->mapToGlobal(at)), button, held, Qt::NoModifier);
+  QApplication::sendEvent(w, &e);
+}
+
+inline void Wheel(QWidget* w, int delta, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+  const QPointF at(w->width() / 2.0, w->height() / 2.0);
+  QWheelEvent e(at, QPointF(w->mapToGlobal(at.toPoint())), QPoint(), QPoint(0, delta), Qt::NoButton, mods,
+                Qt::NoScrollPhase, false);
+  QApplication::sendEvent(w, &e);
+}
+
+// Runs the event loop until done() or the time is up; the result of done().
+inline bool WaitFor(const std::function<bool()>& done, int ms = 3000) {
+  QElapsedTimer t;
+  t.start();
+  while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  return done();
+}
+
+// Shows the window and makes it the active one, so focus changes take effect.
+inline void Activate(QWidget* window) {
+  window->show();
+  window->activateWindow();
+  QApplication::setActiveWindow(window);
+  WaitFor([&] { return QApplication::activeWindow() == window; }, 1000);
+}
 
 }  // namespace kitctl_test

@@ -1,0 +1,21 @@
+#pragma once
+// The application object: carries the program from start to end.
+class CZEB_T1App {
+ public:
+  // Start-up: single instance, settings file and language, crash dump, sockets check, then the
+  // main window's modal run. Returns false on every path (the program ends after it).
+  bool InitInstance();
+  // Shut-down; the process's exit code.
+  int ExitInstance();
+
+  // Constructs the main window, runs it modally with g_pMainDlg pointing to it, and clears
+  // g_pMainDlg before the window object goes.
+  static void RunMainWindow();
+  // A UDP socket can be made (the program's network start-up check).
+  static bool SocketsAvailable();
+  // Maps the Arial the layouts are measured in onto the installed metric-compatible font.
+  static void InstallFontSubstitutes();
+};
+
+// The one instance name of the program.
+inline constexpr char kInstanceName[] = "ZEB_P4";

@@ -1,0 +1,138 @@
+// Start-up and shut-down of the built program, each run in a program folder
+// and a runtime folder of its own.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <QWidget>
+
+#include "app/zeb_t1app.h"
+#include "core/main_window_services.h"
+
+namespace {
+
+void EnsureApp() {
+  if (QApplication::instance()) return;
+  static int argc = 1;
+  static char name[] = "test_app";
+  static char* argv[] = {name, nullptr};
+  new QApplication(argc, argv);
+}
+
+// One program folder and one private runtime folder (where the instance lock lies).
+class Program {
+ public:
+  Program() {
+    QDir().mkpath(runtime.path());
+    QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  }
+  QString Folder() const { return folder.path() + "/"; }
+  std::unique_ptr<QProcess> Start() {
+    auto p = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("ZEB_PROGRAM_DIR", Folder());
+    env.insert("XDG_RUNTIME_DIR", runtime.path());
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    p->setProcessEnvironment(env);
+    p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p->start(QStringLiteral(ZEB_BIN_DIR "/zeb"), {});
+    EXPECT_TRUE(p->waitForStarted(5000));
+    return p;
+  }
+  // Waits until "Info.ini" holds the language; the program is then past its language step.
+  QByteArray WaitForInfoIni(int ms = 15000) const {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+      QFile f(Folder() + "Info.ini");
+      if (f.open(QIODevice::ReadOnly)) {
+        const QByteArray all = f.readAll();
+        if (all.contains("Language=")) return all;
+      }
+      QThread::msleep(20);
+    }
+    return {};
+  }
+  QTemporaryDir folder;
+  QTemporaryDir runtime;
+};
+
+void Stop(QProcess* p) {
+  if (p->state() == QProcess::NotRunning) return;
+  p->kill();
+  p->waitForFinished(5000);
+}
+
+TEST(StartUp, FirstStartWritesInfoIniWithEnglishAndRuns) {
+  Program prog;
+  ASSERT_FALSE(QFile::exists(prog.Folder() + "Info.ini"));
+  auto p = prog.Start();
+  const QByteArray ini = prog.WaitForInfoIni();
+  EXPECT_TRUE(ini.contains("[Setting]"));
+  EXPECT_TRUE(ini.contains("Language=English"));
+  // The main window's modal run keeps the program going.
+  EXPECT_FALSE(p->waitForFinished(1000));
+  Stop(p.get());
+}
+
+TEST(StartUp, SecondInstanceEndsAtOnceWhileTheFirstRuns) {
+  Program prog;
+  auto first = prog.Start();
+  ASSERT_FALSE(prog.WaitForInfoIni().isEmpty());
+  QElapsedTimer t;
+  t.start();
+  auto second = prog.Start();
+  ASSERT_TRUE(second->waitForFinished(2000));
+  EXPECT_LT(t.elapsed(), 2000);
+  EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(first->state(), QProcess::Running);
+  Stop(first.get());
+}
+
+TEST(StartUp, SegmentationFaultLeavesADumpAndEndsTheProgram) {
+  Program prog;
+  QDir().mkpath(prog.Folder() + "DInfo");
+  {
+    QFile old(prog.Folder() + "DInfo/Exception.dmp");
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("an old dump");
+  }
+  auto p = prog.Start();
+  ASSERT_FALSE(prog.WaitForInfoIni().isEmpty());
+  QThread::msleep(500);  // the handler is installed right after the language step
+  ::kill(pid_t(p->processId()), SIGSEGV);
+  ASSERT_TRUE(p->waitForFinished(5000));  // no window or message keeps it alive
+  EXPECT_NE(p->exitCode(), 0);
+  QFile dump(prog.Folder() + "DInfo/Exception.dmp");
+  ASSERT_TRUE(dump.open(QIODevice::ReadOnly));
+  const QByteArray text = dump.readAll();
+  EXPECT_TRUE(text.startsWith("zeb crash dump\nsignal: 11 SIGSEGV"));
+  EXPECT_FALSE(text.contains("an old dump"));
+}
+
+TEST(StartUp, MainWindowPointerLivesExactlyAsLongAsTheModalRun) {
+  EnsureApp();
+  ASSERT_EQ(g_pMainDlg, nullptr);
+  CMainWindowServices* during = nullptr;
+  bool clearedBeforeDestruction = false;
+  QTimer::singleShot(0, [&] {
+    during = g_pMainDlg;
+    auto* window = dynamic_cast<QWidget*>(g_pMainDlg);
+    ASSERT_NE(window, nullptr);
+    QObject::connect(window, &QObject::destroyed, [&] { clearedBeforeDestruction = g_pMainDlg == nullptr; });
+    window->close();
+  });
+  CZEB_T1App::RunMainWindow();
+  EXPECT_NE(during, nullptr);
+  EXPECT_TRUE(clearedBeforeDestruction);
+  EXPECT_EQ(g_pMainDlg, nullptr);
+}
+
+}  // namespace

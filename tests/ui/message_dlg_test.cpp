@@ -1,0 +1,131 @@
+// The message box: what each flag shows, its title, its keys, one box at a
+// time, and the pre-empted question ending as CANCEL.
+#include "ui/message_dlg.h"
+
+#include <gtest/gtest.h>
+
+#include <QKeyEvent>
+#include <QTimer>
+
+#include "core/ui_texts.h"
+#include "kitbase_support.h"
+
+namespace {
+
+using kitbase_test::AppInit;
+
+class MessageBoxTest : public testing::Test {
+ protected:
+  AppInit app;
+};
+
+TEST_F(MessageBoxTest, FlagsChooseCancelAndTheNoticeSign) {
+  const struct {
+    int flags;
+    bool cancel, icon;
+  } cases[] = {{0, false, false}, {1, true, false}, {0x30, false, true}, {0x31, true, true}, {0x10, false, true}};
+  for (const auto& c : cases) {
+    ZEB_MessageDlg dlg;
+    dlg.SetMessage(QStringLiteral("Delete All Projects"), nullptr, c.flags);
+    dlg.Create();
+    EXPECT_FALSE(dlg.OkButton().isHidden()) << c.flags;
+    EXPECT_EQ(!dlg.CancelButton().isHidden(), c.cancel) << c.flags;
+    EXPECT_EQ(!dlg.IconControl().isHidden(), c.icon) << c.flags;
+    EXPECT_EQ(dlg.TextControl().text(), "Delete All Projects") << c.flags;
+    EXPECT_EQ(dlg.size(), QSize(ZEB_MessageDlg::kWidth, ZEB_MessageDlg::kHeight));
+  }
+}
+
+TEST_F(MessageBoxTest, TitleIsTheGivenOneOrTheCurrentMessageBoxText) {
+  ZEB_MessageDlg dlg;
+  EXPECT_EQ(dlg.Title(), "Kelvaro");
+  dlg.SetMessage(QStringLiteral("x"), nullptr, 0);
+  EXPECT_EQ(dlg.Title(), "Message Box");
+  const QString saved = SIDS_175;
+  SIDS_175 = QStringLiteral("Nachricht");
+  dlg.SetMessage(QStringLiteral("x"), nullptr, 0);
+  EXPECT_EQ(dlg.Title(), "Nachricht");
+  SIDS_175 = saved;
+  const QString title = QStringLiteral("Factory Menu");
+  dlg.SetMessage(QStringLiteral("x"), &title, 0);
+  EXPECT_EQ(dlg.Title(), "Factory Menu");
+}
+
+// Runs ShowMessage with `during` called once the box is up; returns ShowMessage's result.
+int RunBox(int flags, const std::function<void(ZEB_MessageDlg*)>& during) {
+  QTimer::singleShot(0, [during] {
+    ZEB_MessageDlg* box = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* b = qobject_cast<ZEB_MessageDlg*>(w); b && b->isVisible()) box = b;
+    ASSERT_NE(box, nullptr);
+    during(box);
+  });
+  return ShowMessage(QStringLiteral("Factory Reset? "), nullptr, flags);
+}
+
+TEST_F(MessageBoxTest, ButtonsAndKeys) {
+  auto key = [](ZEB_MessageDlg* box, int k) {
+    QKeyEvent e(QEvent::KeyPress, k, Qt::NoModifier);
+    QApplication::sendEvent(box->focusWidget() ? box->focusWidget() : box, &e);
+  };
+  EXPECT_EQ(RunBox(1, [](ZEB_MessageDlg* b) { b->OkButton().click(); }), 1);
+  EXPECT_EQ(RunBox(1, [](ZEB_MessageDlg* b) { b->CancelButton().click(); }), 0);
+  // Enter is OK even with CANCEL shown; Escape leaves the box open.
+  EXPECT_EQ(RunBox(1, [&](ZEB_MessageDlg* b) { key(b, Qt::Key_Return); }), 1);
+  bool openAfterEscape = false;
+  EXPECT_EQ(RunBox(1,
+                   [&](ZEB_MessageDlg* b) {
+                     key(b, Qt::Key_Escape);
+                     QApplication::processEvents();
+                     openAfterEscape = b->isVisible();
+                     b->CancelButton().click();
+                   }),
+            0);
+  EXPECT_TRUE(openAfterEscape);
+}
+
+TEST_F(MessageBoxTest, ANewRequestClosesTheOpenBoxAndShowsNothing) {
+  const struct {
+    const char* what;
+    int openFlags;
+    int openResult;
+  } cases[] = {
+      {"a question is not confirmed by a notice", 1, 0},
+      {"a question with the sign likewise", 0x31, 0},
+      {"a notice ends as OK", 0, 1},
+      {"a notice with the sign ends as OK", 0x30, 1},
+  };
+  for (const auto& c : cases) {
+    int inner = -1;
+    const int outer = RunBox(c.openFlags, [&](ZEB_MessageDlg*) {
+      inner = ShowMessage(QStringLiteral("Export File Completion"), nullptr, 0);
+    });
+    EXPECT_EQ(inner, 0) << c.what;
+    EXPECT_EQ(outer, c.openResult) << c.what;
+  }
+  // With no box open, a request shows its box again.
+  EXPECT_EQ(RunBox(0, [](ZEB_MessageDlg* b) { b->OkButton().click(); }), 1);
+}
+
+TEST_F(MessageBoxTest, BoxGoesToTheCentreOfTheMonitorUnderTheCursor) {
+  const zeb::Rect monitors[3] = {{0, 0, 1920, 1080}, {1920, 0, 3200, 1024}, {}};
+  const QSize box(463, 288);
+  const struct {
+    zeb::Point cursor;
+    bool placed;
+    QPoint topLeft;
+  } cases[] = {
+      {{2500, 500}, true, {1920 + 640 - 231, 512 - 144}},
+      {{100, 100}, true, {960 - 231, 540 - 144}},
+      {{1920, 0}, true, {1920 + 640 - 231, 512 - 144}},  // left and top edges belong to the monitor
+      {{1919, 1079}, true, {960 - 231, 540 - 144}},
+      {{3200, 10}, false, {}},  // right edge is outside
+  };
+  for (const auto& c : cases) {
+    QPoint at;
+    EXPECT_EQ(ZEB_MessageDlg::CenterOnMonitor(monitors, 3, c.cursor, box, &at), c.placed) << c.cursor.x;
+    if (c.placed) EXPECT_EQ(at, c.topLeft) << c.cursor.x;
+  }
+}
+
+}  // namespace

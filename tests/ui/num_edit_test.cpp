@@ -1,0 +1,275 @@
+#include "ui/num_edit.h"
+
+#include <gtest/gtest.h>
+
+#include "kitctl_support.h"
+#include "ui/bitmap_slider.h"
+
+using namespace kitctl_test;
+
+namespace {
+
+constexpr int kId = 1234;
+const Msg kCommit{UM_NUMEDIT_COMMIT, kId, 0};
+
+TEST(NumEdit, LimitsFromFormatAndRange) {
+  struct Case {
+    const char* format;
+    float a, b;
+    int limit;
+    int accepted;
+  };
+  const Case cases[] = {
+      {"%d", 0, 99999, 5, zeb::NUM_DIGITS},
+      {"%d", 0, 255, 3, zeb::NUM_DIGITS},
+      {"%0.1f", 0.1f, 5.0f, 4, zeb::NUM_DIGITS | zeb::NUM_POINT},
+      {"%d", -100, 100, 4, zeb::NUM_DIGITS | zeb::NUM_MINUS},
+      {"%0.2f", -10, -5, 5, zeb::NUM_DIGITS | zeb::NUM_MINUS | zeb::NUM_POINT},  // the sign of the maximum is not counted
+      {"%d", 0, 0, 1, zeb::NUM_DIGITS},
+  };
+  for (const Case& c : cases) {
+    int limit = 0, accepted = 0;
+    zeb::NumEditLimits(c.format, std::min(c.a, c.b), std::max(c.a, c.b), &limit, &accepted);
+    EXPECT_EQ(limit, c.limit) << c.format << " " << c.a << ".." << c.b;
+    EXPECT_EQ(accepted, c.accepted) << c.format << " " << c.a << ".." << c.b;
+  }
+}
+
+TEST(NumEdit, InsertionCheck) {
+  struct Case {
+    const char* text;
+    char ch;
+    int s, e;
+    bool ok;
+  };
+  const int L = 4;
+  const Case cases[] = {
+      {"35", '.', 0, 0, false},  // no point in front
+      {"35", '.', 1, 1, true},   {"35", '.', 2, 2, true},   {"355", '.', 3, 3, false},  // beyond L - 2
+      {"3.5", '.', 1, 1, false},  // a second point
+      {"3.5", '.', 1, 2, true},   // the selection replaces the point
+      {"-3", '.', 1, 1, false},   {"-3", '.', 2, 2, true},   // after a minus not before position 2
+      {"", '-', 0, 0, true},      {"5", '-', 1, 1, false},  {"-5", '-', 0, 0, true},  // a second minus at 0 passes
+      {"0", '0', 1, 1, false},    // right after a leading 0
+      {"0", '0', 0, 1, true},     // a selected leading 0 may be replaced
+      {"05", '0', 2, 2, true},    {"5", '0', 0, 0, true},
+      {"-0", '0', 2, 2, false},   {"-05", '0', 3, 3, true},  {"-5", '0', 1, 1, true},  {"-", '0', 0, 0, false},
+      {"-", '5', 0, 0, false},    // not in front of the minus
+      {"-", '5', 1, 1, true},     {"", '7', 0, 0, true},    {"12", 'a', 0, 0, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(zeb::CanInsertNumChar(c.text, QChar(c.ch), c.s, c.e, L), c.ok)
+        << "'" << c.ch << "' into [" << c.text << "] at " << c.s << ".." << c.e;
+}
+
+TEST(NumEdit, FormatAndRead) {
+  EXPECT_EQ(zeb::FormatNumber("%d", 2.9f), "2");
+  EXPECT_EQ(zeb::FormatNumber("%d", -2.9f), "-2");
+  EXPECT_EQ(zeb::FormatNumber("%0.1f", 7), "7.0");
+  EXPECT_EQ(zeb::FormatNumber("%0.2f", 2.5f), "2.50");
+  EXPECT_FLOAT_EQ(zeb::LeadingNumber("3.5abc"), 3.5f);
+  EXPECT_FLOAT_EQ(zeb::LeadingNumber("--5"), 0.0f);
+  EXPECT_FLOAT_EQ(zeb::LeadingNumber(""), 0.0f);
+  EXPECT_FLOAT_EQ(zeb::LeadingNumber("-"), 0.0f);
+  EXPECT_FLOAT_EQ(zeb::LeadingNumber("nan"), 0.0f);
+  EXPECT_FLOAT_EQ(zeb::LeadingNumber("-12"), -12.0f);
+}
+
+class NumEditWidget : public ::testing::Test {
+ protected:
+  template <class Edit>
+  Edit* Make() {
+    auto* e = new Edit(&page);
+    zeb::SetKitCtrlId(e, kId);
+    e->setGeometry(10, 10, 80, 24);
+    return e;
+  }
+  AppInit app;
+  Recorder page;
+};
+
+TEST_F(NumEditWidget, RealEditTypedValueCommitsOnEnter) {
+  auto* e = Make<oRealEdit>();
+  e->Setup(1, 1.0f, 0.1f, 5.0f, 2, 0x009CEF, 0x303030, "%0.1f");
+  EXPECT_EQ(e->text(), "1.0");
+  EXPECT_EQ(e->TextLimit(), 4);
+  e->setCursorPosition(0);
+  Type(e, ".");  // refused at position 0
+  EXPECT_EQ(e->text(), "1.0");
+  e->selectAll();
+  Type(e, "3.5x+ ");
+  EXPECT_EQ(e->text(), "3.5");
+  EXPECT_FLOAT_EQ(e->GetValue(), 1.0f);  // nothing committed before Enter
+  Key(e, Qt::Key_Return);
+  EXPECT_FLOAT_EQ(e->GetValue(), 3.5f);
+  EXPECT_EQ(page.Take(), std::vector<Msg>{kCommit});
+}
+
+TEST_F(NumEditWidget, RealEditUneditedPostsNothing) {
+  auto* e = Make<oRealEdit>();
+  auto* other = new QLineEdit(&page);
+  e->Setup(1, 5, 0, 10, 2, 0x009CEF, 0x303030, "%d");
+  Activate(&page);
+  e->setFocus();
+  Key(e, Qt::Key_Return);
+  Key(e, Qt::Key_Escape);
+  other->setFocus();
+  EXPECT_TRUE(page.Take().empty());
+  EXPECT_TRUE(e->IsUnedited());
+
+  // One typed change; from then on every Enter and every focus loss commits.
+  e->setFocus();
+  e->selectAll();
+  Type(e, "7");
+  Key(e, Qt::Key_Return);
+  Key(e, Qt::Key_Return);
+  other->setFocus();
+  EXPECT_EQ(page.Take(), (std::vector<Msg>{kCommit, kCommit, kCommit}));
+  EXPECT_FALSE(e->IsUnedited());
+}
+
+TEST_F(NumEditWidget, RealEditBoundsAndClamps) {
+  auto* e = Make<oRealEdit>();
+  e->Setup(1, 50, 100, 0, 0, 0, 0, "%d");  // bounds in either order
+  EXPECT_FLOAT_EQ(e->Minimum(), 0);
+  EXPECT_FLOAT_EQ(e->Maximum(), 100);
+  e->SetValue(250);
+  EXPECT_EQ(e->text(), "100");
+  EXPECT_FLOAT_EQ(e->GetValue(), 100);
+
+  e->Setup(1, 2.27f, 0, 10, 0, 0, 0, "%0.1f");
+  EXPECT_NEAR(e->GetValue(), 2.3f, 1e-6);  // the shown text is what is kept
+
+  e->Setup(1, 5, 1, 50, 0, 0, 0, "%d");
+  e->selectAll();
+  Key(e, Qt::Key_Backspace);
+  EXPECT_EQ(e->text(), "");
+  Key(e, Qt::Key_Return);  // an emptied edit reads as 0 and is clamped
+  EXPECT_EQ(e->text(), "1");
+  EXPECT_FLOAT_EQ(e->GetValue(), 1);
+}
+
+TEST_F(NumEditWidget, RealEditDoubleMinusCommitsAsZero) {
+  auto* e = Make<oRealEdit>();
+  e->Setup(1, 5, -100, 100, 0, 0, 0, "%d");
+  EXPECT_EQ(e->TextLimit(), 4);
+  e->selectAll();
+  Type(e, "-");
+  e->setCursorPosition(0);
+  Type(e, "-");
+  EXPECT_EQ(e->text(), "--");
+  e->setCursorPosition(1);
+  Type(e, "-");  // only at position 0
+  EXPECT_EQ(e->text(), "--");
+  Key(e, Qt::Key_Return);
+  EXPECT_EQ(e->text(), "0");
+  EXPECT_FLOAT_EQ(e->GetValue(), 0);
+  EXPECT_EQ(page.Take(), std::vector<Msg>{kCommit});
+}
+
+TEST_F(NumEditWidget, RealEditWheelStepsWholeUnits) {
+  auto* e = Make<oRealEdit>();
+  e->Setup(1, 2.5f, 0, 10, 0, 0, 0, "%0.1f");
+  Wheel(e, 120);
+  EXPECT_EQ(e->text(), "3.0");
+  e->SetValue(2.5f);
+  Wheel(e, -120);
+  EXPECT_EQ(e->text(), "1.0");
+  Wheel(e, 120, Qt::ControlModifier);  // with a key held: nothing
+  Wheel(e, 240);                       // not one notch: nothing
+  EXPECT_EQ(e->text(), "1.0");
+  e->SetValue(10);
+  Wheel(e, 120);
+  EXPECT_EQ(e->text(), "10.0");
+  EXPECT_TRUE(page.Take().empty());
+}
+
+TEST_F(NumEditWidget, PastedTextIsNoTyping) {
+  auto* e = Make<oRealEdit>();
+  e->Setup(1, 5, 0, 100, 0, 0, 0, "%d");
+  e->selectAll();
+  e->insert("42abc");  // what a paste from the context menu does
+  Key(e, Qt::Key_Return);
+  EXPECT_TRUE(e->IsUnedited());
+  EXPECT_TRUE(page.Take().empty());
+  e->selectAll();
+  Type(e, "4");
+  e->setText("42abc");
+  Key(e, Qt::Key_Return);
+  EXPECT_EQ(e->text(), "42");
+}
+
+TEST_F(NumEditWidget, SliderEditTypingCommitsAtOnce) {
+  auto* e = Make<oSliderEdit>();
+  auto* s = new oBitmapSlider(&page);
+  e->Setup(1, 500, 64, 1080, 2, 0x009CEF, 0x303030, "%d");
+  e->AttachSlider(s);
+  EXPECT_EQ(s->GetRangeMin(), 64);
+  EXPECT_EQ(s->GetRangeMax(), 1080);
+  EXPECT_EQ(s->GetPos(), 500);
+  e->selectAll();
+  Type(e, "1");  // the first digit of 100 is below the range: rewritten at once
+  EXPECT_EQ(e->text(), "64");
+  EXPECT_EQ(s->GetPos(), 64);
+  EXPECT_FLOAT_EQ(e->GetValue(), 64);
+  EXPECT_TRUE(page.Take().empty());
+  EXPECT_FALSE(e->LastCommitNotified());
+  Key(e, Qt::Key_Return);
+  EXPECT_EQ(page.Take(), std::vector<Msg>{kCommit});
+  Key(e, Qt::Key_Return);  // the last commit notified: only the selection goes
+  EXPECT_TRUE(page.Take().empty());
+
+  e->selectAll();
+  e->insert("777");  // a paste commits nothing
+  EXPECT_FLOAT_EQ(e->GetValue(), 64);
+}
+
+TEST_F(NumEditWidget, SliderEditRealScale) {
+  auto* e = Make<oSliderEdit>();
+  auto* s = new oBitmapSlider(&page);
+  e->Setup(1, 2.5f, 0, 5, 0, 0, 0, "%0.1f");
+  e->AttachSlider(s);
+  EXPECT_FLOAT_EQ(e->Scale(), 100.0f);
+  EXPECT_EQ(s->GetRangeMax(), 500);
+  EXPECT_EQ(s->GetPos(), 250);
+  e->OnSliderMoved(245, 1);
+  EXPECT_FLOAT_EQ(e->GetValue(), 2.45f);  // neither rounded to the format nor clamped
+  EXPECT_EQ(e->text(), "2.5");            // %0.1f shows one decimal (2.45f is just above 2.45)
+  EXPECT_EQ(page.Take(), std::vector<Msg>{kCommit});
+  e->EnableEdit(0);
+  EXPECT_FALSE(s->IsSliderEnabled());
+  e->AttachSlider(nullptr);  // ignored
+  EXPECT_EQ(s->GetPos(), 250);
+}
+
+TEST_F(NumEditWidget, SliderEditFocusLossCommitsBeforeTheSliderActs) {
+  auto* e = Make<oSliderEdit>();
+  auto* s = new oBitmapSlider(&page);
+  s->setGeometry(100, 10, 170, 26);
+  e->Setup(1, 10, 0, 100, 0, 0, 0, "%d");
+  e->AttachSlider(s);
+  Activate(&page);
+  e->setFocus();
+  e->selectAll();
+  Type(e, "42");
+  EXPECT_TRUE(page.Take().empty());
+  s->setFocus(Qt::MouseFocusReason);  // clicking the slider takes the focus
+  EXPECT_EQ(page.Take(), std::vector<Msg>{kCommit});
+  EXPECT_EQ(s->GetPos(), 42);
+}
+
+TEST_F(NumEditWidget, FrameColours) {
+  auto* e = Make<oRealEdit>();
+  e->Setup(1, 5, 0, 10, 2, 0x009CEF, 0x123456, "%d");
+  auto pixel = [&] {
+    QImage img(e->size(), QImage::Format_ARGB32);
+    img.fill(Qt::black);
+    e->render(&img);
+    return zeb::FromQColor(img.pixelColor(e->width() / 2, 0));
+  };
+  EXPECT_EQ(pixel(), 0x009CEFu);
+  e->EnableEdit(0);
+  EXPECT_EQ(pixel(), 0x123456u);
+}
+
+}  // namespace
