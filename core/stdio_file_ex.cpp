@@ -216,6 +216,12 @@ bool CStdioFileEx::ReadString(QString& line) {
     if (lf) break;
   }
   if (piece.empty()) return false;
+  // CR LF counts as one character of a line, so a full piece that stops between
+  // the two takes the LF too: the line ends here, with no empty line after it.
+  if (piece.size() == kNarrowLineBytes && piece.back() == '\r' && FillBuffer() && m_buffer[m_bufferPos] == '\n') {
+    piece.push_back('\n');
+    ++m_bufferPos;
+  }
   if (piece.size() == kNarrowLineBytes && piece.back() != '\n') {
     // A long line goes out in pieces; keep a character's bytes together in the next one.
     const std::size_t tail = IncompleteUtf8Tail(piece.data(), piece.size());

@@ -96,6 +96,11 @@ TEST_F(TextFile, LongNarrowLinesComeInPieces) {
   EXPECT_EQ(line, "next");
   EXPECT_FALSE(file.ReadString(line));
 
+  // A full piece that stops between CR and LF ends the line: no empty line follows.
+  Put(std::string(4094, 'y') + "\r\nnext\r\n" + std::string(4095, 'z') + "\r\n");
+  EXPECT_EQ(ReadAll(F::modeRead | F::typeText),
+            (std::vector<QString>{QString(4094, 'y'), "next", QString(4095, 'z'), ""}));
+
   // A piece never splits a character: 2,500 two-byte characters come back whole.
   std::string wide;
   for (int i = 0; i < 2500; ++i) wide += "\xC3\xA9";
