@@ -238,6 +238,9 @@ bool CStdioFileEx::ReadString(QString& line) {
       }
     }
   }
+  // Narrow files are read as text: the CR LF that ends a line arrives as LF, so a
+  // line ending in CR CR LF keeps one CR before its LF and loses both below.
+  if (piece.size() >= 2 && piece.compare(piece.size() - 2, 2, "\r\n") == 0) piece.erase(piece.size() - 2, 1);
   // Narrow text ends at its first zero byte, as a C string would.
   const std::size_t nul = piece.find('\0');
   if (nul != std::string::npos) piece.resize(nul);
