@@ -216,6 +216,12 @@ bool CStdioFileEx::ReadString(QString& line) {
     if (lf) break;
   }
   if (piece.empty()) return false;
+  // CR LF counts as one character of a line, so a full piece that stops between
+  // the two takes the LF too: the line ends here, with no empty line after it.
+  if (piece.size() == kNarrowLineBytes && piece.back() == '\r' && FillBuffer() && m_buffer[m_bufferPos] == '\n') {
+    piece.push_back('\n');
+    ++m_bufferPos;
+  }
   if (piece.size() == kNarrowLineBytes && piece.back() != '\n') {
     // A long line goes out in pieces; keep a character's bytes together in the next one.
     const std::size_t tail = IncompleteUtf8Tail(piece.data(), piece.size());
@@ -232,6 +238,9 @@ bool CStdioFileEx::ReadString(QString& line) {
       }
     }
   }
+  // Narrow files are read as text: the CR LF that ends a line arrives as LF, so a
+  // line ending in CR CR LF keeps one CR before its LF and loses both below.
+  if (piece.size() >= 2 && piece.compare(piece.size() - 2, 2, "\r\n") == 0) piece.erase(piece.size() - 2, 1);
   // Narrow text ends at its first zero byte, as a C string would.
   const std::size_t nul = piece.find('\0');
   if (nul != std::string::npos) piece.resize(nul);

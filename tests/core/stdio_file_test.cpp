@@ -63,7 +63,8 @@ TEST_F(TextFile, ReadsLinesWithoutTheirEnds) {
       {"narrow CR LF", "[A]\r\nK=1\r\n", read, {"[A]", "K=1"}},
       {"narrow LF", "[A]\nK=1\n", read, {"[A]", "K=1"}},
       {"a line ending in a lone CR loses it", "a\r\nb\r", read, {"a", "b"}},
-      {"only one line end is removed", "a\r\r\nb\n\n", read, {"a\r", "b", ""}},
+      {"CR CR LF arrives as CR LF and loses both", "a\r\r\nb\n\n", read, {"a", "b", ""}},
+      {"otherwise only one line end is removed", "a\r\r\nb\r\r", read, {"a", "b\r"}},
       {"last line without an end", "a\r\nb", read, {"a", "b"}},
       {"empty lines", "\r\n\r\nx\r\n", read, {"", "", "x"}},
       {"empty file", "", read, {}},
@@ -72,6 +73,7 @@ TEST_F(TextFile, ReadsLinesWithoutTheirEnds) {
       {"text ends at a zero byte", std::string("ab\0cd\r\nef\r\n", 11), read, {"ab", "ef"}},
       {"UTF-16LE CR LF", Utf16File(u"[A]\r\nK=\u4E2D\r\n"), read, {"[A]", QString::fromUtf16(u"K=\u4E2D")}},
       {"UTF-16LE LF, no end on the last line", Utf16File(u"a\nb\r"), read, {"a", "b"}},
+      {"UTF-16LE is read as it stands: CR CR LF keeps a CR", Utf16File(u"a\r\r\nb"), read, {"a\r", "b"}},
       {"UTF-16LE read-write is UTF-16 too", Utf16File(u"x\r\ny"), F::modeReadWrite | F::typeText, {"x", "y"}},
       {"binary read does not look for the mark", "\xFF\xFE" "a\r\n", F::modeRead | F::typeBinary,
        {QString::fromUtf16(u"\uFFFD\uFFFDa")}},
@@ -95,6 +97,11 @@ TEST_F(TextFile, LongNarrowLinesComeInPieces) {
   ASSERT_TRUE(file.ReadString(line));
   EXPECT_EQ(line, "next");
   EXPECT_FALSE(file.ReadString(line));
+
+  // A full piece that stops between CR and LF ends the line: no empty line follows.
+  Put(std::string(4094, 'y') + "\r\nnext\r\n" + std::string(4095, 'z') + "\r\n");
+  EXPECT_EQ(ReadAll(F::modeRead | F::typeText),
+            (std::vector<QString>{QString(4094, 'y'), "next", QString(4095, 'z'), ""}));
 
   // A piece never splits a character: 2,500 two-byte characters come back whole.
   std::string wide;
