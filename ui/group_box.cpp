@@ -91,7 +91,10 @@ void CSxGroupBox::paintEvent(QPaintEvent*) {
   QPainter p(this);
   const zeb::Rect frame{0, 0, width(), height()};
   const QString t = QStringLiteral(" %1 ").arg(m_caption);
-  const int hs = QFontMetrics(font()).height();
+  // The top edge is placed by the paint context's own font, the 16-pixel system font, not by
+  // the window font the dialog gives its children: the frame sits at the same place whatever
+  // font the page uses.
+  const int hs = kInitialFontHeight;
   const QFontMetrics cm(m_captionFont);
   const int w = cm.horizontalAdvance(t), hc = cm.height();
   const Geometry g = GapFor(frame, m_alignment, m_margin, w, hs);

@@ -18,6 +18,8 @@ class CSxGroupBox : public QGroupBox {
   // Defaults taken where the system colours would be.
   static constexpr zeb::ColorRef kShadow = 0xA0A0A0;
   static constexpr zeb::ColorRef kHighlight = 0xFFFFFF;
+  // Height of the font a paint starts with, which places the top edge.
+  static constexpr int kInitialFontHeight = 16;
 
   // A font description: height in tenths of a point.
   struct LogFont {

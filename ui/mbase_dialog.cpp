@@ -257,6 +257,9 @@ void MBaseDialog::OnNcLButtonDown(int hit, zeb::Point p) {
 }
 
 void MBaseDialog::mousePressEvent(QMouseEvent* e) {
+  // A drag the window manager took over ends without a release reaching us: a new press
+  // never continues it.
+  m_dragHit = HTNOWHERE;
   if (m_ncHitTest && e->button() == Qt::LeftButton) {
     const QPoint g = e->globalPosition().toPoint();
     const int hit = OnNcHitTest({g.x(), g.y()});

@@ -66,6 +66,8 @@ bool ZEB_MessageDlg::OnInitDialog() {
   m_textCtrl.setGeometry(88, 45, 351, 110);
   m_textCtrl.setAlignment(Qt::AlignLeft | Qt::AlignTop);
   m_textCtrl.setWordWrap(true);
+  // Messages carry names and texts from files and machines: shown as they are, never as markup.
+  m_textCtrl.setTextFormat(Qt::PlainText);
   m_textCtrl.setText(QStringLiteral("Customization Msg Box"));
   m_textCtrl.setProperty(zeb::kControlIdProperty, IDC_MSG_TEXT);
   m_iconCtrl.setParent(this);

@@ -50,6 +50,7 @@ void CProgressDlg::CreateControls() {
     m_text.setParent(this);
     m_text.setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_text.setWordWrap(true);
+    m_text.setTextFormat(Qt::PlainText);
     m_text.setGeometry(x0, h3, third, h2);  // (x0, h3) to (x0 + third, h2 + h3)
     m_text.setFont(m_font);
     m_text.setText(QStringLiteral("TEST"));

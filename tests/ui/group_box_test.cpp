@@ -33,6 +33,19 @@ TEST_F(GroupBoxTest, GapByAlignment) {
   EXPECT_EQ(CSxGroupBox(QStringLiteral("a"), nullptr, Qt::AlignLeft).Alignment(), CSxGroupBox::BS_LEFT);
 }
 
+TEST_F(GroupBoxTest, TopEdgeStaysAtSevenPixelsWhateverTheWindowFont) {
+  // Pages hand every child the dialog's font (15 or 20 high); the frame's top edge does not move.
+  for (int px : {8, 13, 18, 30}) {
+    CSxGroupBox box(QStringLiteral("Picture"));
+    QFont f(QStringLiteral("Arial"));
+    f.setPixelSize(px);
+    box.setFont(f);
+    box.resize(200, 80);
+    box.grab();
+    EXPECT_EQ(box.LastGeometry().y, 7) << px;
+  }
+}
+
 TEST_F(GroupBoxTest, EmptyCaptionStillLeavesAGapOfTwoSpaces) {
   CSxGroupBox box;
   box.resize(200, 80);

@@ -224,6 +224,13 @@ TEST_F(BaseDialogTest, TitleStripMovesTheWindowWhenNoWindowManagerDoes) {
   send(QEvent::MouseMove, {478, 348}, Qt::LeftButton);
   send(QEvent::MouseButtonRelease, {478, 348}, Qt::NoButton);
   EXPECT_EQ(box.geometry(), QRect(160, 140, 320, 210));
+  // A title drag whose release went to the window manager: a later press in the client area
+  // and a drag from there leave the window where it is.
+  send(QEvent::MouseButtonPress, {260, 155}, Qt::LeftButton);
+  send(QEvent::MouseButtonPress, {300, 250}, Qt::LeftButton);
+  send(QEvent::MouseMove, {340, 300}, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, {340, 300}, Qt::NoButton);
+  EXPECT_EQ(box.geometry(), QRect(160, 140, 320, 210));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "core/ui_texts.h"
 #include "kitbase_support.h"
+#include "ui/progress_dlg.h"
 
 namespace {
 
@@ -34,6 +35,25 @@ TEST_F(MessageBoxTest, FlagsChooseCancelAndTheNoticeSign) {
     EXPECT_EQ(dlg.TextControl().text(), "Delete All Projects") << c.flags;
     EXPECT_EQ(dlg.size(), QSize(ZEB_MessageDlg::kWidth, ZEB_MessageDlg::kHeight));
   }
+}
+
+TEST_F(MessageBoxTest, TextsAreShownAsTheyStandNeverAsMarkup) {
+  // A name from a file or a machine that happens to look like markup keeps its characters:
+  // laid out as plain text its line is as wide as all of them, tags included.
+  const QString text = QStringLiteral("<b>Projects</b>");
+  ZEB_MessageDlg dlg;
+  dlg.SetMessage(text, nullptr, 0);
+  dlg.Create();
+  QLabel& msg = dlg.TextControl();
+  msg.setWordWrap(false);
+  EXPECT_GE(msg.sizeHint().width(), msg.fontMetrics().horizontalAdvance(text));
+
+  ZEB_PrograssDlg busy;
+  busy.Create();
+  busy.SetMessageText(text);
+  QLabel& line = busy.TextControl();
+  line.setWordWrap(false);
+  EXPECT_GE(line.sizeHint().width(), line.fontMetrics().horizontalAdvance(text));
 }
 
 TEST_F(MessageBoxTest, TitleIsTheGivenOneOrTheCurrentMessageBoxText) {
