@@ -57,7 +57,9 @@ TEST_F(EventTest, RecordPostsFollowTheirCompletionRules) {
     window.events.clear();
     Fire(Event(k.id, &layer, sizeof layer, k.ip, k.index));
     EXPECT_EQ(!window.events.empty(), k.posts) << k.id << " index " << k.index << " " << k.ip;
-    if (k.posts) EXPECT_EQ(window.events[0], std::make_pair(int(k.id), 0));
+    if (k.posts) {
+      EXPECT_EQ(window.events[0], std::make_pair(int(k.id), 0));
+    }
   }
 
   window.events.clear();
@@ -75,6 +77,108 @@ TEST_F(EventTest, RecordPostsFollowTheirCompletionRules) {
   Fire(Event(EVT_MAIN_LAYER_0, &layer, sizeof layer, nullptr, 15));
   Fire(Event(EVT_PANEL_KEYS, port, 2));
   EXPECT_TRUE(window.events.empty()) << "short records and missing IP texts are dropped";
+}
+
+TEST_F(EventTest, InputSetCompletesOnceForTheCurrentAndOnceForOtherMachines) {
+  CSystemContext& c = GetSystemContext();
+  AddMachine("10.0.0.1", 1);
+  AddMachine("10.0.0.2", 2);
+  MachineRecord* other = nullptr;
+  for (MachineRecord& m : c.machines) {
+    for (InputRecord& in : m.state.inputs) in.IPBOARDSLOT = 255, in.IPBOARDINDEX = 255;
+    if (!m.current) other = &m;
+  }
+  ASSERT_NE(other, nullptr);
+  MachineRecord* cur = c.GetCurrentRecord();
+  ASSERT_NE(cur, nullptr);
+  c.expectedInputCount = 20;
+  auto input = [](const char* ip, int id, int slot) {
+    InputRecord r{};
+    r.IPBOARDID = static_cast<std::uint8_t>(id);
+    r.IPBOARDSLOT = static_cast<std::uint8_t>(slot);
+    r.IPBOARDINDEX = slot == 255 ? 255 : 0;
+    Fire(Event(EVT_INPUT, &r, sizeof r, ip));
+  };
+  // Neither 19 nor 20: nothing completes.
+  input("10.0.0.1", 3, 1);
+  EXPECT_TRUE(window.events.empty());
+  EXPECT_EQ(c.currentInputsNumbered, 0);
+
+  // Another machine's set numbers that machine's inputs only, without a post.
+  input("10.0.0.2", 19, 2);
+  EXPECT_EQ(c.otherInputsNumbered, 1);
+  EXPECT_EQ(c.currentInputsNumbered, 0);
+  EXPECT_EQ(other->state.inputs[19].inputNumber, 0);
+  EXPECT_EQ(c.inputByNumber[0].slot, 255) << "the current machine's number table is left alone";
+  EXPECT_TRUE(window.events.empty());
+
+  // The current machine's set completes at input E (20): numbered and posted once.
+  input("10.0.0.1", 20, 255);
+  EXPECT_EQ(c.currentInputsNumbered, 1);
+  EXPECT_EQ(cur->state.inputs[3].inputNumber, 0);
+  EXPECT_EQ(c.inputByNumber[0].slot, 1);
+  EXPECT_EQ(window.events, (std::vector<std::pair<int, int>>{{EVT_INPUT, 0}}));
+  input("10.0.0.1", 19, 255);
+  input("10.0.0.2", 20, 255);
+  EXPECT_EQ(window.events.size(), 1u);
+}
+
+TEST_F(EventTest, BusWindowSetPostsOnlyWhenAWindowMoved) {
+  AddMachine("10.0.0.1", 1);
+  const std::uint8_t other[6] = {2, 0, 0, 0, 0, 2};
+  GetSystemContext().OnMachineFound("10.0.0.2", other, nullptr);
+  // Each window is sent with its rectangle repeated in the second group, so
+  // the same set sent again compares equal.
+  auto sendSet = [](const char* ip, int moved) {
+    for (int n = 0; n <= 3; ++n) {
+      MvBusWindow w{};
+      w.mvNumber = static_cast<std::uint8_t>(n);
+      w.mvX = 100 * n + (n == moved ? 7 : 0), w.mvY = 10, w.mvWidth = 320, w.mvHeight = 180;
+      const std::int32_t rect[4] = {100 * n, 10, 320, 180};
+      std::memcpy(w.mvSecondRect, rect, sizeof rect);
+      Fire(Event(EVT_MV_BUS_WINDOW, &w, sizeof w, ip));
+    }
+  };
+  sendSet("10.0.0.1", -1);  // differs from the empty stored windows
+  EXPECT_EQ(window.events, (std::vector<std::pair<int, int>>{{EVT_MV_BUS_WINDOW, 0}}));
+  EXPECT_EQ(EventState().mvBusChanged, 0);
+  window.events.clear();
+  sendSet("10.0.0.1", -1);
+  EXPECT_TRUE(window.events.empty()) << "an unchanged set posts nothing";
+  sendSet("10.0.0.2", 1);
+  EXPECT_TRUE(window.events.empty()) << "another machine posts nothing";
+  EXPECT_EQ(EventState().mvBusChanged, 0) << "cleared after window 3, posted or not";
+  sendSet("10.0.0.1", 2);
+  EXPECT_EQ(window.events, (std::vector<std::pair<int, int>>{{EVT_MV_BUS_WINDOW, 0}}));
+}
+
+TEST_F(EventTest, StatusOfAnotherGroupMachineReadiesThePanelAtARestEnd) {
+  CSystemContext& c = GetSystemContext();
+  AddMachine("10.0.0.1", 1);
+  const std::uint8_t other[6] = {2, 0, 0, 0, 0, 2};
+  c.OnMachineFound("10.0.0.2", other, nullptr);
+  std::uint8_t status[32] = {};
+  status[28] = 9;
+  Fire(Event(EVT_STATUS, status, 32, "10.0.0.1"));
+  EXPECT_EQ(window.events, (std::vector<std::pair<int, int>>{{EVT_STATUS, 9}}));
+  EXPECT_EQ(c.panelReady, 0) << "the current machine's status does not ready the panel";
+  struct Case {
+    int groupMode;
+    int member;
+    int tbar;
+    int ready;
+  };
+  for (const Case& k : {Case{0, 2, 0, 0}, Case{1, 0, 0, 0}, Case{1, 2, 50, 0}, Case{1, 2, 100, 1}, Case{1, 2, 0, 1}}) {
+    c.panelReady = 0;
+    c.groupMode = k.groupMode;
+    c.currentGroup = 0;
+    c.groupMembers[0][0] = static_cast<std::uint8_t>(k.member);
+    c.tbarPosition = k.tbar;
+    window.events.clear();
+    Fire(Event(EVT_STATUS, status, 32, "10.0.0.2"));
+    EXPECT_EQ(c.panelReady, k.ready) << "group " << k.groupMode << " member " << k.member << " tbar " << k.tbar;
+    EXPECT_TRUE(window.events.empty());
+  }
 }
 
 TEST_F(EventTest, ControlKeyboardKeys) {

@@ -237,7 +237,9 @@ TEST_F(ParserTest, LastEthEntryReassignsTheMapAndSendsItOnce) {
     EthEntry e{};
     e.ETHSLOT = 255, e.ETHINDEX = 255, e.ETHONOFF = 1, e.ETHID = static_cast<std::uint8_t>(n);
     c.StoreEthEntry(e, "10.0.0.7");
-    if (n < 17) EXPECT_TRUE(RecordingLink::Commands().empty()) << n;
+    if (n < 17) {
+      EXPECT_TRUE(RecordingLink::Commands().empty()) << n;
+    }
   }
   const auto sent = RecordingLink::Commands();
   ASSERT_EQ(sent.size(), 1u);
@@ -248,7 +250,9 @@ TEST_F(ParserTest, LastEthEntryReassignsTheMapAndSendsItOnce) {
   EXPECT_EQ(m.state.ethMap[1].ETHONOFF, 1);
   for (int j : {8, 17}) EXPECT_EQ(m.state.ethMap[j].ETHONOFF, 1);
   for (int j = 2; j < 17; ++j)
-    if (j != 8) EXPECT_EQ(m.state.ethMap[j].ETHONOFF, 0) << j;
+    if (j != 8) {
+      EXPECT_EQ(m.state.ethMap[j].ETHONOFF, 0) << j;
+    }
   // P0..P3: entries 0 and 1 (slot, index << 4 | area); P4: entry 2 unassigned.
   EXPECT_EQ(std::vector<std::uint8_t>(sent[0].bytes.begin(), sent[0].bytes.begin() + 5),
             (std::vector<std::uint8_t>{2, 0x00, 2, 0x10, 255}));
