@@ -496,7 +496,7 @@ int GetGroupOnline(LinkEvent& e) {
   } else {
     MachineRecord* current = c.GetCurrentRecord();
     int octet = 0;
-    if (current && current->ipText[0] && zeb::LastOctetOfIpText(current->ipText, octet)) {
+    if (current && current->ipText[0] && zeb::LastOctetOfRecordIp(current->ipText, octet)) {
       if (allowed) {
         std::memset(c.groupOnline, 0, sizeof c.groupOnline);
         if (current->online) {

@@ -6,11 +6,7 @@
 
 namespace {
 
-bool LastOctet(const MachineRecord& record, int& octet) {
-  char text[sizeof record.ipText + 1] = {};
-  std::memcpy(text, record.ipText, sizeof record.ipText);
-  return zeb::LastOctetOfIpText(text, octet);
-}
+bool LastOctet(const MachineRecord& record, int& octet) { return zeb::LastOctetOfRecordIp(record.ipText, octet); }
 
 bool LastOctet(const QString& ipText, int& octet) {
   return zeb::LastOctetOfIpText(ipText.toLatin1().constData(), octet);

@@ -28,6 +28,12 @@ void SortMachineList(std::vector<MachineRecord>& machines) {
 
 namespace zeb {
 
+bool LastOctetOfRecordIp(const char (&ipText)[16], int& octet) {
+  char text[sizeof ipText + 1] = {};
+  std::memcpy(text, ipText, sizeof ipText);
+  return LastOctetOfIpText(text, octet);
+}
+
 bool LastOctetOfIpText(const char* ipText, int& octet) {
   if (!ipText) return false;
   const QString text = QString::fromLatin1(ipText);
@@ -60,7 +66,7 @@ QByteArray IpBytes(const char (&text)[16]) { return QByteArray(text, int(strnlen
 MachineRecord* FindByLastOctet(std::vector<MachineRecord>& machines, int octet) {
   for (MachineRecord& record : machines) {
     int value = 0;
-    if (zeb::LastOctetOfIpText(IpBytes(record.ipText).constData(), value) && value == octet) return &record;
+    if (zeb::LastOctetOfRecordIp(record.ipText, value) && value == octet) return &record;
   }
   return nullptr;
 }

@@ -17,4 +17,6 @@ namespace zeb {
 // part (blanks and a sign allowed, as "+7" or " 7"), 0 when it has none. False
 // for a text that is not a valid IPv4 text.
 bool LastOctetOfIpText(const char* ipText, int& octet);
+// The same for a record's 16-byte IP text, which need not end in a zero.
+bool LastOctetOfRecordIp(const char (&ipText)[16], int& octet);
 }  // namespace zeb

@@ -1,5 +1,6 @@
 // The machine list: order by IP text, lookups, edited blocks, output and
 // input finders, and the context right after construction.
+#include <cstring>
 #include <gtest/gtest.h>
 
 #include <set>
@@ -103,6 +104,19 @@ TEST_F(MachineList, LastOctetRule) {
       EXPECT_EQ(c.octet, octet) << c.text;
     }
   }
+  // A record's IP text fills its 16 bytes with no terminating zero: the read
+  // stays inside them (the sanitizer build catches a read past the end).
+  struct {
+    char ipText[16];
+    char after[4];
+  } record;
+  std::memcpy(record.ipText, "10.20.30.4000000", 16);
+  std::memcpy(record.after, ".9\0", 4);
+  int octet = -1;
+  EXPECT_FALSE(zeb::LastOctetOfRecordIp(record.ipText, octet));
+  std::memcpy(record.ipText, "10.20.30.40\0zzzz", 16);
+  EXPECT_TRUE(zeb::LastOctetOfRecordIp(record.ipText, octet));
+  EXPECT_EQ(octet, 40);
 }
 
 TEST_F(MachineList, OutputFindersNeedAPresentBoardAndAnEditedBlock) {

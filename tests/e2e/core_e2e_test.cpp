@@ -1,5 +1,6 @@
 // The core against the simulator over loopback, through the real link: the
 // simulator's command log must show the exact bytes written out below.
+#include <algorithm>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
@@ -129,6 +130,12 @@ class CoreE2E : public ::testing::Test {
 
   bool WaitLogged(const std::string& target, const char* kind, int code, std::size_t count = 1, int ms = 3000) {
     return Pump([&] { return Logged(target, kind, code).size() >= count; }, ms);
+  }
+  bool WaitLoggedPayload(const std::string& target, const char* kind, int code, const std::string& hex, int ms = 3000) {
+    return Pump([&] {
+      const auto lines = Logged(target, kind, code);
+      return std::find(lines.begin(), lines.end(), hex) != lines.end();
+    }, ms);
   }
 
   void Search() {
@@ -310,10 +317,10 @@ TEST_F(CoreE2E, PanelLockFromTheControlKeyboard) {
   ASSERT_TRUE(sim_.Control("press 137 142"));
   ASSERT_TRUE(Pump([&] { return c.panelLocked == 1; }));
   EXPECT_TRUE(host_.Saw(EVT_LOCK_STATE, 1));
-  ASSERT_TRUE(WaitLogged("127.0.0.1", "PANEL", CMD_KB_LAMP_B_ON));
-  EXPECT_EQ(Logged("127.0.0.1", "PANEL", CMD_KB_LAMP_B_ON).back(), std::string(34, '0') + "02" + std::string(28, '0'));
-  ASSERT_TRUE(WaitLogged("127.0.0.1", "USBKB", CMD_KB_LAMP_B_ON));
-  EXPECT_EQ(Logged("127.0.0.1", "USBKB", CMD_KB_LAMP_B_ON).back(), "0004" + std::string(60, '0'));
+  // The lock lamps follow the inquiry's own lamp pushes, which may still be on
+  // their way: wait for the lock's masks rather than for any mask.
+  EXPECT_TRUE(WaitLoggedPayload("127.0.0.1", "PANEL", CMD_KB_LAMP_B_ON, std::string(34, '0') + "02" + std::string(28, '0')));
+  EXPECT_TRUE(WaitLoggedPayload("127.0.0.1", "USBKB", CMD_KB_LAMP_B_ON, "0004" + std::string(60, '0')));
 
   // While locked, other keys are ignored; the same pair unlocks.
   ASSERT_TRUE(sim_.Control("release 137 142"));
