@@ -264,7 +264,10 @@ TEST_F(SenderTest, OtherMachinesAreQueriedOnce200MsApartWithoutBlocking) {
   EXPECT_TRUE(c.QueryOtherMachines());
   EXPECT_LT(clock.elapsed(), 100) << "the caller does not sleep";
   c.QueryOtherMachines();
+  ASSERT_TRUE(WaitUntil([] { return RecordingLink::Commands().size() >= 1; }, 2000));
+  c.otherInputsNumbered = 1;  // the first machine's inputs arrived and were numbered
   ASSERT_TRUE(WaitUntil([] { return RecordingLink::Commands().size() >= 2; }, 2000));
+  EXPECT_EQ(c.otherInputsNumbered, 0) << "each queried machine gets its inputs numbered";
   const auto sent = RecordingLink::Commands();
   EXPECT_EQ(sent[0].target, "10.0.0.1");
   EXPECT_EQ(sent[1].target, "10.0.0.3");
