@@ -225,6 +225,7 @@ class QueryPacer {
   void Enqueue(std::string ip) {
     QCoreApplication* app = QCoreApplication::instance();
     if (!app) {  // no event loop at all: send at once
+      GetSystemContext().otherInputsNumbered = 0;
       SendQuery(ip.c_str());
       return;
     }
@@ -253,6 +254,8 @@ class QueryPacer {
       ip = std::move(queue_.front());
       queue_.pop_front();
     }
+    // The answers of this machine number its inputs afresh.
+    GetSystemContext().otherInputsNumbered = 0;
     SendQuery(ip.c_str());
     QTimer::singleShot(200, QCoreApplication::instance(), [this] { Next(); });
   }
@@ -293,7 +296,6 @@ bool CSystemContext::QueryOtherMachines() {
   for (MachineRecord& m : machines) {
     if (m.current || m.queried) continue;
     m.queried = 1;
-    otherInputsNumbered = 0;
     zeb::QueryPacer::Instance().Enqueue(std::string(m.ipText, strnlen(m.ipText, sizeof m.ipText)));
   }
   return machines.size() > 1;

@@ -78,6 +78,74 @@ TEST_F(SenderTest, DeviceInfoCountersZeroedEvenWhenTheCommandIsDropped) {
   EXPECT_TRUE(RecordingLink::Commands().empty());
 }
 
+// The layouts read what the context holds: the group's octets only in group
+// mode with members, the target machine's outputs for the backgrounds, the
+// current machine's link table and label text whatever the target.
+TEST_F(SenderTest, LayoutsReadTheContextsState) {
+  CSystemContext& c = GetSystemContext();
+  MachineRecord& cur = AddMachine("10.0.0.7", 7);
+  c.connected = 1;
+  RecordingLink::Clear();
+  const std::uint8_t take[32] = {1, 25, 1, 1};
+  c.groupMode = 1;
+  c.currentGroup = 3;
+  c.SendCommand(CMD_TAKE, take);  // group 3 has no members: the machine's own octet
+  c.groupMembers[3][1] = 12;
+  c.groupMembers[3][15] = 9;
+  c.SendCommand(CMD_TAKE, take);
+  c.groupMode = 0;
+  c.SendCommand(CMD_TAKE, take);  // members, but not in group mode
+  auto sent = RecordingLink::Commands();
+  ASSERT_EQ(sent.size(), 3u);
+  const std::map<int, int> head = {{0, 1}, {1, 25}, {2, 1}, {3, 1}};
+  auto with = [&](std::map<int, int> more) {
+    more.insert(head.begin(), head.end());
+    return Filler(more);
+  };
+  EXPECT_EQ(sent[0].bytes, with({{16, 7}}));
+  std::map<int, int> members;
+  for (int i = 16; i < 32; ++i) members[i] = 0;
+  members[17] = 12;
+  members[31] = 9;
+  EXPECT_EQ(sent[1].bytes, with(members));
+  EXPECT_EQ(sent[2].bytes, with({{16, 7}}));
+
+  cur.linkTable.linkSourceSlot[1] = 4;
+  cur.linkTable.linkSourceIndex[1] = 5;
+  cur.linkTable.linkPart[1] = 6;
+  cur.linkTable.linkMachineOctet[1] = 8;
+  cur.state.osdLabels[2].labelText.Assign(u"ab");
+  cur.state.osdLabels[2].labelNumber = 2;
+  cur.state.mainProgramBlock = 1;  // block 0 edited
+  cur.state.mainBlocks[0].outputs[0].OPBKG_R = 0x11;
+  MachineRecord& other = AddMachine("10.0.0.8", 8);
+  other.state.mainProgramBlock = 0;  // block 1 edited
+  other.state.mainBlocks[1].outputs[0].OPLOGOINFO = 3;
+  other.state.mainBlocks[1].outputs[0].OPBKG_R = 0x22;
+  ASSERT_TRUE(c.IsCurrentMachine("10.0.0.7"));
+  c.connected = 1;
+  RecordingLink::Clear();
+  const std::uint8_t link1[32] = {1};
+  c.SendCommand(CMD_LINK_INPUT, link1, "10.0.0.8");
+  c.SendCommand(CMD_OUTPUT_BACKGROUNDS, nullptr, "10.0.0.8");
+  c.SendCommand(CMD_OUTPUT_BACKGROUNDS, nullptr, "10.0.0.99");
+  const std::uint8_t label2[32] = {2, 0xAA};
+  c.SendCommand(CMD_MV_LABEL, label2, "10.0.0.8");
+  sent = RecordingLink::Commands();
+  ASSERT_EQ(sent.size(), 4u);
+  EXPECT_EQ(sent[0].bytes, Filler({{0, 1}, {1, 4}, {2, 5}, {3, 6}, {4, 8}}));
+  EXPECT_EQ(sent[0].target, "10.0.0.8");
+  EXPECT_EQ(sent[1].bytes[0], 3) << "background slot of the target's edited block";
+  EXPECT_EQ(sent[1].bytes[1], 0x22);
+  EXPECT_EQ(sent[2].bytes, Filler({})) << "a target no machine has";
+  EXPECT_EQ(sent[2].target, "10.0.0.99");
+  EXPECT_EQ(sent[3].bytes[0], 2);
+  EXPECT_EQ(sent[3].bytes[9], 'a');
+  EXPECT_EQ(sent[3].bytes[10], 'b');
+  EXPECT_EQ(sent[3].bytes[11], 0);
+  EXPECT_EQ(sent[3].bytes[31], 0xAA);
+}
+
 TEST_F(SenderTest, PayloadsFromSeveralThreadsNeverMix) {
   CSystemContext& c = GetSystemContext();
   c.connected = 1;
@@ -196,7 +264,10 @@ TEST_F(SenderTest, OtherMachinesAreQueriedOnce200MsApartWithoutBlocking) {
   EXPECT_TRUE(c.QueryOtherMachines());
   EXPECT_LT(clock.elapsed(), 100) << "the caller does not sleep";
   c.QueryOtherMachines();
+  ASSERT_TRUE(WaitUntil([] { return RecordingLink::Commands().size() >= 1; }, 2000));
+  c.otherInputsNumbered = 1;  // the first machine's inputs arrived and were numbered
   ASSERT_TRUE(WaitUntil([] { return RecordingLink::Commands().size() >= 2; }, 2000));
+  EXPECT_EQ(c.otherInputsNumbered, 0) << "each queried machine gets its inputs numbered";
   const auto sent = RecordingLink::Commands();
   EXPECT_EQ(sent[0].target, "10.0.0.1");
   EXPECT_EQ(sent[1].target, "10.0.0.3");
