@@ -179,44 +179,47 @@ MachineState* CSystemContext::GetStateByMachineNumber(int number) {
   return nullptr;
 }
 
-OutputRecord* CSystemContext::FindMainOutput(uint16_t outputId, int& position) {
-  MachineState* state = GetCurrentState();
-  const int block = GetMainPreviewBlock();
-  if (!state || block < 0) return nullptr;
-  const int i = FindOutputPosition(*state, state->mainBlocks[block], outputId);
+namespace {
+
+// The output with that id in the edited block of a Main or AUX pair of the
+// current machine, with its position in the block; null when there is none.
+DisplayBlock* FindEditedOutput(const MachineState& state, DisplayBlock (&pair)[2], int block, uint16_t outputId,
+                               int& position) {
+  if (block < 0) return nullptr;
+  const int i = FindOutputPosition(state, pair[block], outputId);
   if (i < 0) return nullptr;
   position = i;
-  return &state->mainBlocks[block].outputs[i];
+  return &pair[block];
+}
+
+}  // namespace
+
+OutputRecord* CSystemContext::FindMainOutput(uint16_t outputId, int& position) {
+  MachineState* state = GetCurrentState();
+  if (!state) return nullptr;
+  DisplayBlock* b = FindEditedOutput(*state, state->mainBlocks, GetMainPreviewBlock(), outputId, position);
+  return b ? &b->outputs[position] : nullptr;
 }
 
 BlendRecord* CSystemContext::FindMainOutputBlend(uint16_t outputId, int& position) {
   MachineState* state = GetCurrentState();
-  const int block = GetMainPreviewBlock();
-  if (!state || block < 0) return nullptr;
-  const int i = FindOutputPosition(*state, state->mainBlocks[block], outputId);
-  if (i < 0) return nullptr;
-  position = i;
-  return &state->mainBlocks[block].blends[i];
+  if (!state) return nullptr;
+  DisplayBlock* b = FindEditedOutput(*state, state->mainBlocks, GetMainPreviewBlock(), outputId, position);
+  return b ? &b->blends[position] : nullptr;
 }
 
 OutputRecord* CSystemContext::FindAuxOutput(uint16_t outputId, int& position) {
   MachineState* state = GetCurrentState();
-  const int block = GetAuxPreviewBlock();
-  if (!state || block < 0) return nullptr;
-  const int i = FindOutputPosition(*state, state->auxBlocks[block], outputId);
-  if (i < 0) return nullptr;
-  position = i;
-  return &state->auxBlocks[block].outputs[i];
+  if (!state) return nullptr;
+  DisplayBlock* b = FindEditedOutput(*state, state->auxBlocks, GetAuxPreviewBlock(), outputId, position);
+  return b ? &b->outputs[position] : nullptr;
 }
 
 BlendRecord* CSystemContext::FindAuxOutputBlend(uint16_t outputId, int& position) {
   MachineState* state = GetCurrentState();
-  const int block = GetAuxPreviewBlock();
-  if (!state || block < 0) return nullptr;
-  const int i = FindOutputPosition(*state, state->auxBlocks[block], outputId);
-  if (i < 0) return nullptr;
-  position = i;
-  return &state->auxBlocks[block].blends[i];
+  if (!state) return nullptr;
+  DisplayBlock* b = FindEditedOutput(*state, state->auxBlocks, GetAuxPreviewBlock(), outputId, position);
+  return b ? &b->blends[position] : nullptr;
 }
 
 bool CSystemContext::FindInputIndexIn(uint8_t slot, uint8_t index, int& position, const MachineState* state) {

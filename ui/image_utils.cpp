@@ -22,10 +22,9 @@ void ImageHolder::Free() {
   memory.clear();
 }
 
-bool LoadImageFromResource(unsigned id, std::string_view type, ImageHolder* holder) {
-  if (!holder) return false;
-  holder->Free();
-  QByteArray bytes = zeb::res::Bytes(type, int(id));
+// Decodes bytes into an emptied holder, which then owns both; false (and the
+// holder left empty) when they do not decode.
+static bool FillHolder(QByteArray bytes, ImageHolder* holder) {
   if (bytes.isEmpty()) return false;
   QImage* img = Decode(bytes);
   if (img->isNull()) {
@@ -35,6 +34,12 @@ bool LoadImageFromResource(unsigned id, std::string_view type, ImageHolder* hold
   holder->memory = std::move(bytes);
   holder->image = img;
   return true;
+}
+
+bool LoadImageFromResource(unsigned id, std::string_view type, ImageHolder* holder) {
+  if (!holder) return false;
+  holder->Free();
+  return FillHolder(zeb::res::Bytes(type, int(id)), holder);
 }
 
 bool CreateImageFromResource(unsigned id, std::string_view type, QImage** out) {
@@ -62,14 +67,7 @@ bool LoadImageFromFile(QString path, ImageHolder* holder) {
   holder->Free();
   QByteArray bytes;
   if (!ReadWholeFile(path, &bytes)) return false;
-  QImage* img = Decode(bytes);
-  if (img->isNull()) {
-    delete img;
-    return false;
-  }
-  holder->memory = std::move(bytes);
-  holder->image = img;
-  return true;
+  return FillHolder(std::move(bytes), holder);
 }
 
 bool CreateImageFromFile(QString path, QImage** out) {
