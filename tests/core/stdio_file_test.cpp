@@ -8,37 +8,18 @@
 #include <vector>
 
 #include "platform/profile.h"
+#include "tests/support/temp_file.h"
 
 namespace {
 
 using F = CStdioFileEx;
 
-std::string Utf16Le(std::u16string_view text) {
-  std::string out;
-  for (char16_t c : text) {
-    out.push_back(static_cast<char>(c & 0xFF));
-    out.push_back(static_cast<char>(c >> 8));
-  }
-  return out;
-}
-std::string Utf16File(std::u16string_view text) { return "\xFF\xFE" + Utf16Le(text); }
+using zeb::test::Utf16File;
+using zeb::test::Utf16Le;
 
-class TextFile : public ::testing::Test {
+class TextFile : public zeb::test::TempFileTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(dir_.isValid());
-    path_ = dir_.filePath("t.txt");
-  }
-  void Put(const std::string& bytes) {
-    QFile f(path_);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes.data(), static_cast<qint64>(bytes.size()));
-  }
-  std::optional<std::string> Bytes() const {
-    QFile f(path_);
-    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
-    return f.readAll().toStdString();
-  }
+  TextFile() : TempFileTest("t.txt") {}
   std::vector<QString> ReadAll(unsigned flags) {
     F file;
     EXPECT_TRUE(file.Open(path_, flags));
@@ -47,8 +28,6 @@ class TextFile : public ::testing::Test {
     while (file.ReadString(line)) lines.push_back(line);
     return lines;
   }
-  QTemporaryDir dir_;
-  QString path_;
 };
 
 TEST_F(TextFile, ReadsLinesWithoutTheirEnds) {

@@ -12,40 +12,19 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/temp_file.h"
+
 namespace {
 
 using zeb::GetPrivateProfileInt;
 using zeb::GetPrivateProfileString;
 using zeb::WritePrivateProfileString;
 
-// UTF-16LE bytes of text, with the byte-order mark FF FE in front.
-std::string Utf16File(std::u16string_view text) {
-  std::string out = "\xFF\xFE";
-  for (char16_t c : text) {
-    out.push_back(static_cast<char>(c & 0xFF));
-    out.push_back(static_cast<char>(c >> 8));
-  }
-  return out;
-}
+using zeb::test::Utf16File;
 
-class ProfileFile : public ::testing::Test {
+class ProfileFile : public zeb::test::TempFileTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(dir_.isValid());
-    path_ = dir_.filePath("t.ini");
-  }
-  void Put(const std::string& bytes) {
-    QFile f(path_);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes.data(), static_cast<qint64>(bytes.size()));
-  }
-  std::optional<std::string> Bytes() const {
-    QFile f(path_);
-    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
-    return f.readAll().toStdString();
-  }
-  QTemporaryDir dir_;
-  QString path_;
+  ProfileFile() : TempFileTest("t.ini") {}
 };
 
 TEST_F(ProfileFile, ReadsTheFirstMatchingValue) {
