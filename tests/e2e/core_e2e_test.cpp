@@ -18,6 +18,7 @@
 #include "link/link.h"
 #include "link/link_config.h"
 #include "mainwindow/main_device_services.h"
+#include "tests/core/device_fixture.h"
 #include "tests/support/sim_runner.h"
 
 namespace zeb::test {
@@ -82,27 +83,10 @@ class CoreE2E : public ::testing::Test {
     g_watchdogPeriodMs = 8000;
   }
 
+  // The context as after construction, with the loopback adapter as the host's.
   static void ResetContext() {
-    CSystemContext& c = GetSystemContext();
-    c.FreeAllPresetSnapshots();
-    c.machines.clear();
-    for (KeyRecord& k : c.keys) k = KeyRecord{};
-    c.tbarPosition = c.tbarRestEnd = 0;
-    c.connected = 0;
-    c.panelReady = c.panelLocked = c.transitionToggle = c.panelToggleA = c.panelToggleB = 0;
-    c.groupMode = c.currentGroup = 0;
-    std::memset(c.groupMembers, 0, sizeof c.groupMembers);
-    c.mainTakeFlag = 1;
-    c.auxTakeFlag = 2;
-    c.transitionTime = 0;
-    c.inquiryRunning = 0;
-    c.hostAdapterIp = QStringLiteral("127.0.0.1");
-    c.expectedInputCount = 0;
-    c.outputBoardCount = c.inputCount = 0;
-    c.deviceInfoKind1Count = c.deviceInfoKind2Count = 0;
-    c.currentInputsNumbered = c.otherInputsNumbered = 0;
-    std::memset(c.outputRecordCounts, 0, sizeof c.outputRecordCounts);
-    EventState() = {};
+    zeb::test::ResetContext();
+    GetSystemContext().hostAdapterIp = QStringLiteral("127.0.0.1");
   }
 
   // Runs the event loop (and with it the link's callbacks) until done holds.
