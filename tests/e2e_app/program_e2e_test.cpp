@@ -148,6 +148,13 @@ TEST(ProgramE2E, MainWindowListsTheMachineFound) {
 
   CZEB_T1Dlg main;
   g_pMainDlg = &main;  // as the modal run has it
+  struct Restore {
+    ~Restore() {
+      g_pMainDlg = nullptr;
+      zeb::link::SetBasePort(0);
+      qunsetenv("ZEB_PROGRAM_DIR");
+    }
+  } restore;
   main.Create();
   main.show();
   EXPECT_TRUE(main.LinkRunning());
@@ -165,8 +172,6 @@ TEST(ProgramE2E, MainWindowListsTheMachineFound) {
   main.ShellCloseButton()->click();
   EXPECT_FALSE(main.LinkRunning());
   EXPECT_FALSE(main.isVisible());
-  g_pMainDlg = nullptr;
-  zeb::link::SetBasePort(0);
 }
 
 }  // namespace
