@@ -1,11 +1,15 @@
 #include "app/zeb_t1app.h"
 
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <QApplication>
 #include <QFont>
 #include <QMessageBox>
+#include <QSocketNotifier>
 
 #include "core/app_paths.h"
 #include "core/language.h"
@@ -24,6 +28,42 @@ bool CZEB_T1App::SocketsAvailable() {
 
 void CZEB_T1App::InstallFontSubstitutes() {
   QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
+}
+
+namespace {
+
+int g_terminationPipe[2] = {-1, -1};
+
+void OnTerminationSignal(int) {
+  const int saved = errno;
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t n = write(g_terminationPipe[1], &byte, 1);
+  errno = saved;
+}
+
+}  // namespace
+
+void CZEB_T1App::InstallTerminationHandler() {
+  if (g_terminationPipe[0] >= 0) return;
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_terminationPipe) != 0) {
+    g_terminationPipe[0] = g_terminationPipe[1] = -1;
+    return;
+  }
+  auto* notifier = new QSocketNotifier(g_terminationPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
+  QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
+    char buffer[16];
+    while (read(g_terminationPipe[0], buffer, sizeof buffer) > 0) {
+    }
+    if (auto* dlg = dynamic_cast<CZEB_T1Dlg*>(g_pMainDlg))
+      dlg->OnClose();
+    else
+      QCoreApplication::quit();
+  });
+  struct sigaction sa = {};
+  sa.sa_handler = OnTerminationSignal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &sa, nullptr);
 }
 
 void CZEB_T1App::RunMainWindow() {
@@ -48,6 +88,7 @@ bool CZEB_T1App::InitInstance() {
                          QString::fromUtf8("Windows 套接字初始化失败。"), QMessageBox::Ok);
     return false;
   }
+  InstallTerminationHandler();
   // 10.-12. The main window's modal run is the run of the program.
   RunMainWindow();
   return false;

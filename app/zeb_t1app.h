@@ -15,6 +15,9 @@ class CZEB_T1App {
   static bool SocketsAvailable();
   // Maps the Arial the layouts are measured in onto the installed metric-compatible font.
   static void InstallFontSubstitutes();
+  // SIGTERM, SIGINT and SIGHUP close the main window the way its close button
+  // does (the device link ends first); the signal itself only wakes the UI thread.
+  static void InstallTerminationHandler();
 };
 
 // The one instance name of the program.

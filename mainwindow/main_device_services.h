@@ -47,7 +47,7 @@ class CMainDeviceServices : public CMainWindowServices {
   void OnExternalDeviceData(int id, const std::uint8_t* data, std::int32_t* length, const char* sender) override;
 
   // The timers of the device side; then the watchdog walk (for every id).
-  void OnDeviceTimer(unsigned id);
+  virtual void OnDeviceTimer(unsigned id);
 
   // Reports a machine's online flag when it changed (always the first time).
   void SetMachineOnline(int position);

@@ -6,6 +6,9 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/build.sh
 bin=build/bin
+# The simulator plays its machine on loopback: the program searches and talks
+# on loopback only, so this demonstration never reaches a real network.
+export ZEB_LINK_LOOPBACK_ONLY=1
 "$bin/zeb-sim" --machine 127.0.0.2,model=8,mac=02:00:00:00:00:02,inputs=12 --log build/sim-commands.log &
 sim=$!
 trap 'kill $sim 2>/dev/null || true' EXIT

@@ -1,0 +1,17 @@
+// The start-up tests run the main window (in process and as the built program):
+// its device link talks to loopback only, on a port base of its own.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+const bool kLoopbackOnly = [] {
+  setenv("ZEB_LINK_LOOPBACK_ONLY", "1", 1);
+  const unsigned base = 20000 + (static_cast<unsigned>(getpid()) % 4000) * 8;
+  setenv("ZEB_LINK_PORT", std::to_string(base).c_str(), 1);
+  return true;
+}();
+
+}  // namespace
