@@ -14,7 +14,7 @@ namespace {
 constexpr int kId = 1042;
 
 // A dialog page with a default button, as the pages have.
-class Page : public QDialog, public zeb::MessageTarget {
+class Page : public RecorderOf<QDialog> {
  public:
   Page() {
     resize(300, 120);
@@ -28,23 +28,11 @@ class Page : public QDialog, public zeb::MessageTarget {
     other->setGeometry(10, 50, 100, 24);
     QObject::connect(ok, &QPushButton::clicked, [this] { ++clicks; });
   }
-  zeb::LRESULT HandleMessage(unsigned msg, zeb::WPARAM w, zeb::LPARAM l) override {
-    got.push_back({msg, w, l});
-    return 0;
-  }
-  std::vector<Msg> Take() {
-    QCoreApplication::processEvents();
-    std::vector<Msg> out;
-    out.swap(got);
-    return out;
-  }
-  bool event(QEvent* e) override { return zeb::DeliverMessageEvent(this, e) || QDialog::event(e); }
 
   QPushButton* ok;
   CMyEdit* edit;
   QLineEdit* other;
   int clicks = 0;
-  std::vector<Msg> got;
 };
 
 class FramedEdit : public ::testing::Test {

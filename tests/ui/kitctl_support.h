@@ -35,9 +35,11 @@ struct Msg {
   friend bool operator==(const Msg&, const Msg&) = default;
 };
 
-class Recorder : public QWidget, public zeb::MessageTarget {
+// A parent window (a plain widget or a dialog page) that records what is posted to it.
+template <class Base>
+class RecorderOf : public Base, public zeb::MessageTarget {
  public:
-  Recorder() { resize(400, 300); }
+  RecorderOf() { this->resize(400, 300); }
   zeb::LRESULT HandleMessage(unsigned msg, zeb::WPARAM w, zeb::LPARAM l) override {
     got.push_back({msg, w, l});
     return 0;
@@ -52,8 +54,9 @@ class Recorder : public QWidget, public zeb::MessageTarget {
   std::vector<Msg> got;
 
  protected:
-  bool event(QEvent* e) override { return zeb::DeliverMessageEvent(this, e) || QWidget::event(e); }
+  bool event(QEvent* e) override { return zeb::DeliverMessageEvent(this, e) || Base::event(e); }
 };
+using Recorder = RecorderOf<QWidget>;
 
 // A key pressed and released on w, as the keyboard would deliver it.
 inline void Key(QWidget* w, int key, const QString& text = {}, Qt::KeyboardModifiers mods = Qt::NoModifier) {
