@@ -11,10 +11,10 @@
 #include <QMessageBox>
 #include <QSocketNotifier>
 
-#include "core/app_paths.h"
-#include "core/language.h"
+#include "core/files/app_paths.h"
+#include "core/text/language.h"
 #include "core/main_window_services.h"
-#include "core/path_utils.h"
+#include "core/files/path_utils.h"
 #include "mainwindow/zeb_t1dlg.h"
 #include "platform/crash_dump.h"
 #include "platform/single_instance.h"

@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "core/ini.h"
+#include "core/files/ini.h"
 #include "platform/profile.h"
 
 namespace {

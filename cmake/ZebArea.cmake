@@ -1,15 +1,40 @@
-# zeb_add_area(<name> [DEPS <targets...>])
-# One static library per folder, from every .cpp/.h in that folder (and its
-# sub-folders). Adding a source file needs no CMake edit.
-function(zeb_add_area name)
-  cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
-  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
-       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+# The program's areas. Each folder <name>/ is one static library zeb_<name>
+# built from every .cpp/.h below it; its tests are every .cpp below
+# tests/<name>/, built into test_<name>. Adding an area is one zeb_area line in
+# the top CMakeLists.txt: the program, the tests and the GUI test setup follow.
+#
+# zeb_area(<name> [GUI] [PAGE] [DEPS <targets...>])
+#   GUI   the area needs the widget layers (skipped when ZEB_GUI is off; its
+#         tests run with a display)
+#   PAGE  the area holds pages: the main window links it
+function(zeb_area name)
+  cmake_parse_arguments(A "GUI;PAGE" "" "DEPS" ${ARGN})
+  if(A_GUI)
+    set_property(GLOBAL APPEND PROPERTY ZEB_GUI_AREAS ${name})
+    if(NOT ZEB_GUI)
+      return()
+    endif()
+  endif()
+  set(dir ${PROJECT_SOURCE_DIR}/${name})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
+  if(NOT srcs)
+    message(FATAL_ERROR "area ${name}: no sources in ${dir}")
+  endif()
   add_library(zeb_${name} STATIC ${srcs})
   target_include_directories(zeb_${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(zeb_${name} PUBLIC ${A_DEPS})
   set_target_properties(zeb_${name} PROPERTIES AUTOMOC ON POSITION_INDEPENDENT_CODE ON)
   zeb_autogen_follows_sources(zeb_${name} ${srcs})
+  set_property(GLOBAL APPEND PROPERTY ZEB_AREAS ${name})
+  if(A_PAGE)
+    set_property(GLOBAL APPEND PROPERTY ZEB_PAGE_AREAS zeb_${name})
+  endif()
+endfunction()
+
+# The libraries of every page area declared so far (the main window links them).
+function(zeb_page_libraries out)
+  get_property(libs GLOBAL PROPERTY ZEB_PAGE_AREAS)
+  set(${out} ${libs} PARENT_SCOPE)
 endfunction()
 
 # zeb_autogen_follows_sources(<target> <sources...>)

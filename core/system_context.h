@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/preview_channel.h"
+#include "core/preview/preview_channel.h"
 #include "core/records/key_record.h"
 #include "core/records/machine_record.h"
 #include "core/records/machine_state.h"

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "core/command_codes.h"
-#include "core/local_adapters.h"
-#include "core/section_sender.h"
+#include "core/device/command_codes.h"
+#include "core/device/local_adapters.h"
+#include "core/device/section_sender.h"
 #include "core/system_context.h"
 #include "link/link.h"
 

@@ -2,8 +2,8 @@
 
 #include <QWidget>
 
-#include "core/command_codes.h"
-#include "core/key_table.h"
+#include "core/device/command_codes.h"
+#include "core/panel/key_table.h"
 #include "core/system_context.h"
 #include "link/link.h"
 

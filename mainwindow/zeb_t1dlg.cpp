@@ -3,16 +3,17 @@
 #include <QFile>
 #include <QPainter>
 
-#include "core/command_codes.h"
-#include "core/device_events.h"
-#include "core/ini.h"
-#include "core/language.h"
-#include "core/link_dispatcher.h"
+#include "core/device/command_codes.h"
+#include "core/device/device_events.h"
+#include "core/files/ini.h"
+#include "core/text/language.h"
+#include "core/device/link_dispatcher.h"
 #include "core/monitor_utils.h"
-#include "core/path_utils.h"
+#include "core/files/path_utils.h"
 #include "core/screen_dpi.h"
+#include "core/log.h"
 #include "core/system_context.h"
-#include "core/ui_texts.h"
+#include "core/text/ui_texts.h"
 #include "link/link.h"
 #include "mainwindow/machines_strip.h"
 #include "ui/gdip_button.h"
@@ -58,6 +59,7 @@ bool CZEB_T1Dlg::OnInitDialog() {
   EnsureInfoIni();
   // Callbacks run on this window's thread, in arrival order; all 66 are in place
   // before the link starts.
+  zeb::InstallLinkLog();
   zeb::InstallUiLinkDispatcher(this);
   zeb::RegisterDeviceCallbacks();
   StoreScreenDpi(logicalDpiX(), logicalDpiY());

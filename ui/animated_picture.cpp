@@ -4,7 +4,7 @@
 #include <QScreen>
 #include <cmath>
 
-#include "core/gif_decoder.h"
+#include "core/files/gif_decoder.h"
 #include "resources/resources.h"
 
 CPictureEx::CPictureEx(QWidget* parent) : QWidget(parent) {

@@ -6,7 +6,7 @@
 #include <QToolTip>
 #include <algorithm>
 
-#include "core/language.h"
+#include "core/text/language.h"
 
 namespace {
 

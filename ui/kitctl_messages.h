@@ -3,7 +3,7 @@
 #include <QVariant>
 #include <QWidget>
 
-#include "core/language.h"
+#include "core/text/language.h"
 #include "platform/messages.h"
 
 // Posted by a drop-down button to its parent: wParam = the button's control id,

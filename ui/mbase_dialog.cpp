@@ -8,17 +8,11 @@
 #include <QScreen>
 #include <QWindow>
 
-#include "core/language.h"
+#include "core/text/language.h"
 #include "platform/monitors.h"
+#include "ui/font_size.h"
 #include "ui/gdip_button.h"
 #include "ui/messages_ids.h"
-
-namespace {
-
-// Arial sizes are given as cell heights (ascent + descent); the em is 1.117 of that.
-int PixelSizeForCellHeight(int cell) { return std::max(1, int(cell / 1.117 + 0.5)); }
-
-}  // namespace
 
 MBaseDialog::MBaseDialog(unsigned idd, QWidget* parent, int spare, unsigned closeImageId, bool closePostsWmClose,
                          unsigned titleIconId, bool notifyParent, bool hasMaximize, unsigned maximizeImageId,
@@ -92,7 +86,7 @@ void MBaseDialog::CreateFonts() {
   for (auto [font, cell] : {std::pair{&m_titleFont, h.title}, std::pair{&m_childFont, h.child}}) {
     *font = QFont(QStringLiteral("Arial"));
     font->setStyleHint(QFont::SansSerif);
-    font->setPixelSize(PixelSizeForCellHeight(cell));
+    font->setPixelSize(zeb::PixelSizeForCellHeight(cell));
     font->setWeight(QFont::Medium);
   }
   InitLogFont(&m_groupFont, h.groupTenthsPt, 500, false, QStringLiteral("Arial"));

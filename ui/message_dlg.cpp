@@ -6,9 +6,9 @@
 #include <QPainter>
 #include <QScreen>
 
-#include "core/language.h"
+#include "core/text/language.h"
 #include "core/monitor_utils.h"
-#include "core/ui_texts.h"
+#include "core/text/ui_texts.h"
 #include "platform/window_registry.h"
 #include "resources/resources.h"
 

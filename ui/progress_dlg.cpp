@@ -5,7 +5,7 @@
 #include <QPixmap>
 
 #include "core/color.h"
-#include "core/language.h"
+#include "core/text/language.h"
 #include "resources/resources.h"
 
 CProgressDlg::CProgressDlg(unsigned idd, QWidget* parent)

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "core/device_events.h"
-#include "core/link_port.h"
+#include "core/device/device_events.h"
+#include "core/device/link_port.h"
 #include "core/main_window_services.h"
 #include "core/system_context.h"
 

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <memory>
 
-#include "core/machine_list.h"
+#include "core/state/machine_list.h"
 #include "core/system_context.h"
 
 class MachineFixture : public ::testing::Test {

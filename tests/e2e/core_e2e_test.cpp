@@ -11,9 +11,9 @@
 #include <thread>
 #include <vector>
 
-#include "core/command_codes.h"
-#include "core/device_events.h"
-#include "core/link_dispatcher.h"
+#include "core/device/command_codes.h"
+#include "core/device/device_events.h"
+#include "core/device/link_dispatcher.h"
 #include "core/system_context.h"
 #include "link/link.h"
 #include "link/link_config.h"

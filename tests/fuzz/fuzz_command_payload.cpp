@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/command_sender.h"
+#include "core/device/command_sender.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 36) return 0;

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "core/device_events.h"
-#include "core/link_port.h"
+#include "core/device/device_events.h"
+#include "core/device/link_port.h"
 #include "core/system_context.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <QString>
 #include <cstdint>
 
-#include "core/bitmap_file.h"
+#include "core/files/bitmap_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // One scratch file per process, removed when the fuzzer exits.

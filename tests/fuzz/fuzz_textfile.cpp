@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "core/ini.h"
-#include "core/stdio_file_ex.h"
+#include "core/files/ini.h"
+#include "core/files/stdio_file_ex.h"
 
 namespace {
 

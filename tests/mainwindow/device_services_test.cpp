@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <thread>
 
-#include "core/command_codes.h"
+#include "core/device/command_codes.h"
 #include "mainwindow/main_device_services.h"
 #include "tests/core/device_fixture.h"
 

@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "core/ini.h"
+#include "core/files/ini.h"
 #include "core/system_context.h"
 #include "mainwindow/machines_strip.h"
 #include "mainwindow/zeb_t1dlg.h"

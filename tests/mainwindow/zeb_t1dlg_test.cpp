@@ -10,9 +10,9 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include "core/app_paths.h"
-#include "core/language.h"
-#include "core/ui_texts.h"
+#include "core/files/app_paths.h"
+#include "core/text/language.h"
+#include "core/text/ui_texts.h"
 #include "ui/messages_ids.h"
 
 namespace {

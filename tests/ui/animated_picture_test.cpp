@@ -7,7 +7,7 @@
 #include <QBuffer>
 #include <QElapsedTimer>
 
-#include "kitbase_support.h"
+#include "tests/ui/kitbase_support.h"
 #include "resources/artgen/gif_encoder.h"
 
 namespace {

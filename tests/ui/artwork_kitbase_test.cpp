@@ -5,8 +5,8 @@
 #include <QImageReader>
 #include <QBuffer>
 
-#include "gallery.h"
-#include "kitbase_support.h"
+#include "tests/ui/gallery.h"
+#include "tests/ui/kitbase_support.h"
 #include "resources/resources.h"
 
 namespace {

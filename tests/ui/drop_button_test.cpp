@@ -3,7 +3,7 @@
 #include <QCursor>
 #include <gtest/gtest.h>
 
-#include "kitctl_support.h"
+#include "tests/ui/kitctl_support.h"
 
 using namespace kitctl_test;
 

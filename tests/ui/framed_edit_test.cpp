@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/color.h"
-#include "kitctl_support.h"
+#include "tests/ui/kitctl_support.h"
 
 using namespace kitctl_test;
 

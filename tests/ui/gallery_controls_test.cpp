@@ -3,8 +3,8 @@
 #include <QEnterEvent>
 #include <gtest/gtest.h>
 
-#include "gallery.h"
-#include "kitctl_support.h"
+#include "tests/ui/gallery.h"
+#include "tests/ui/kitctl_support.h"
 #include "ui/bitmap_slider.h"
 #include "ui/drop_button.h"
 #include "ui/framed_edit.h"

@@ -6,8 +6,8 @@
 #include <QEnterEvent>
 #include <QPainter>
 
-#include "gallery.h"
-#include "kitbase_support.h"
+#include "tests/ui/gallery.h"
+#include "tests/ui/kitbase_support.h"
 #include "ui/animated_picture.h"
 #include "ui/gdip_button.h"
 #include "ui/group_box.h"

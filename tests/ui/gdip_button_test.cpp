@@ -8,7 +8,7 @@
 #include <QEnterEvent>
 #include <QMouseEvent>
 
-#include "kitbase_support.h"
+#include "tests/ui/kitbase_support.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "kitbase_support.h"
+#include "tests/ui/kitbase_support.h"
 #include "ui/mbase_dialog.h"
 
 namespace {

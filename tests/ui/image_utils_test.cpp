@@ -7,7 +7,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "kitbase_support.h"
+#include "tests/ui/kitbase_support.h"
 #include "resources/resources.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <QPainter>
 #include <QTimer>
 
-#include "kitbase_support.h"
+#include "tests/ui/kitbase_support.h"
 #include "ui/gdip_button.h"
 #include "ui/messages_ids.h"
 

@@ -7,8 +7,8 @@
 #include <QKeyEvent>
 #include <QTimer>
 
-#include "core/ui_texts.h"
-#include "kitbase_support.h"
+#include "core/text/ui_texts.h"
+#include "tests/ui/kitbase_support.h"
 #include "ui/progress_dlg.h"
 
 namespace {

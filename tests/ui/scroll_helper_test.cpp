@@ -4,7 +4,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include "kitctl_support.h"
+#include "tests/ui/kitctl_support.h"
 
 using namespace kitctl_test;
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "kitctl_support.h"
+#include "tests/ui/kitctl_support.h"
 
 using namespace kitctl_test;
 

@@ -1,4 +1,0 @@
-#include "core/app_paths.h"
-
-QString g_strInfoIni;
-QString g_strLanguageFile;

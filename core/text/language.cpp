@@ -1,0 +1,110 @@
+#include "core/text/language.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMetaProperty>
+#include <QVariant>
+
+#include "core/files/app_paths.h"
+#include "core/files/path_utils.h"
+#include "platform/profile.h"
+
+namespace {
+
+constexpr int kValueChars = 1000;       // values are used up to 999 characters
+constexpr int kSettingNameChars = 100;  // the stored name up to 99
+
+zeb::WindowTextSetter& TextSetter() {
+  static zeb::WindowTextSetter setter;
+  return setter;
+}
+
+QString ReadString(const QString& key) {
+  if (g_strLanguageFile.isEmpty()) return {};
+  return zeb::GetPrivateProfileString(QStringLiteral("String"), key, QString(), kValueChars, g_strLanguageFile);
+}
+
+bool IsEditControl(const QObject* obj) {
+  if (obj->property(zeb::kEditControlProperty).toBool()) return true;
+  for (const char* cls : {"QLineEdit", "QTextEdit", "QPlainTextEdit", "QAbstractSpinBox"})
+    if (obj->inherits(cls)) return true;
+  return false;
+}
+
+void SetText(QObject* obj, const QString& text, bool isWindow) {
+  if (const auto& setter = TextSetter(); setter && setter(obj, text, isWindow)) return;
+  if (isWindow) {
+    obj->setProperty("windowTitle", text);
+    return;
+  }
+  for (const char* name : {"text", "title"}) {
+    const int index = obj->metaObject()->indexOfProperty(name);
+    if (index >= 0 && obj->metaObject()->property(index).isWritable()) {
+      obj->setProperty(name, text);
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+namespace zeb {
+
+void SetWindowTextSetter(WindowTextSetter setter) { TextSetter() = std::move(setter); }
+
+}  // namespace zeb
+
+QString ReadLanguageSetting() {
+  return zeb::GetPrivateProfileString(QStringLiteral("Setting"), QStringLiteral("Language"),
+                                      QStringLiteral("English"), kSettingNameChars, g_strInfoIni);
+}
+
+void SelectLanguage(const QString& name) {
+  QString wanted = name;
+  if (wanted.isEmpty())
+    wanted = zeb::GetPrivateProfileString(QStringLiteral("Setting"), QStringLiteral("Language"),
+                                          QStringLiteral("English"), kValueChars, g_strInfoIni);
+
+  const QString folder = GetModuleFolder() + QStringLiteral("Language");
+  // By name, so the choice between two files of one language does not depend on
+  // the file system's order.
+  const QFileInfoList files =
+      QDir(folder).entryInfoList({QStringLiteral("*.ini")}, QDir::Files | QDir::Hidden, QDir::Name);
+  bool found = false;
+  for (const QFileInfo& fi : files) {
+    const QString path = fi.absoluteFilePath();
+    const QString language =
+        zeb::GetPrivateProfileString(QStringLiteral("Setting"), QStringLiteral("Language"), QString(), kValueChars, path);
+    if (!language.isEmpty() && language == wanted) {
+      g_strLanguageFile = path;
+      found = true;
+      break;
+    }
+  }
+  if (!found) {
+    QDir().mkpath(folder);
+    g_strLanguageFile = folder + QStringLiteral("/Chinese.ini");
+    wanted = QStringLiteral("English");
+  }
+  zeb::WritePrivateProfileString(QStringLiteral("Setting"), QStringLiteral("Language"), wanted, g_strInfoIni);
+}
+
+QString LangString(const QString& key) {
+  QString text = ReadString(key);
+  text.replace(QStringLiteral("\\n"), QStringLiteral("\n"));
+  return text;
+}
+
+void ApplyDialogLanguage(QObject* window, unsigned dialogId) {
+  if (!window) return;
+  const QString title = ReadString(QStringLiteral("IDD%1_Title").arg(dialogId));
+  if (!title.isEmpty()) SetText(window, title, true);
+
+  for (QObject* child : window->children()) {
+    const QVariant id = child->property(zeb::kControlIdProperty);
+    if (!id.isValid()) continue;
+    const QString text = ReadString(QStringLiteral("IDS_%1").arg(id.toInt()));
+    if (text.isEmpty() || IsEditControl(child)) continue;
+    SetText(child, text, false);
+  }
+}

@@ -1,0 +1,10 @@
+# Fails unless CTest in DIR lists the test EXPECT.
+execute_process(COMMAND ${CTEST} -N WORKING_DIRECTORY ${DIR} OUTPUT_VARIABLE out RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "ctest -N failed: ${rc}")
+endif()
+string(FIND "${out}" "${EXPECT}" at)
+if(at EQUAL -1)
+  message(FATAL_ERROR "${EXPECT} is not registered")
+endif()
+message(STATUS "${EXPECT} is registered")
