@@ -8,10 +8,20 @@
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <QWidget>
+#include <QWindow>
 #include <functional>
 #include <vector>
 
 #include "platform/messages.h"
+
+// The window system's own entry points (exported by QtGui for input
+// simulation): events given here take the whole way a real click or key takes,
+// through the top-level window, its focus handling and the shortcut map.
+Q_GUI_EXPORT void qt_handleMouseEvent(QWindow* window, const QPointF& local, const QPointF& global,
+                                      Qt::MouseButtons state, Qt::MouseButton button, QEvent::Type type,
+                                      Qt::KeyboardModifiers mods, int timestamp);
+Q_GUI_EXPORT bool qt_handleKeyEvent(QWindow* window, QEvent::Type t, int k, Qt::KeyboardModifiers mods,
+                                    const QString& text, bool autorep, ushort count);
 
 namespace kitctl_test {
 
@@ -92,6 +102,30 @@ inline void Wheel(QWidget* w, int delta, Qt::KeyboardModifiers mods = Qt::NoModi
   QWheelEvent e(at, QPointF(w->mapToGlobal(at.toPoint())), QPoint(), QPoint(0, delta), Qt::NoButton, mods,
                 Qt::NoScrollPhase, false);
   QApplication::sendEvent(w, &e);
+}
+
+// A left click at `at` inside w, delivered to w's top-level window as the
+// window system delivers it.
+inline void SysClick(QWidget* w, QPoint at) {
+  static int stamp = 1000;
+  QWidget* top = w->window();
+  QWindow* win = top->windowHandle();
+  const QPointF local(w->mapTo(top, at));
+  const QPointF global(w->mapToGlobal(at));
+  qt_handleMouseEvent(win, local, global, Qt::NoButton, Qt::NoButton, QEvent::MouseMove, Qt::NoModifier, stamp += 20);
+  qt_handleMouseEvent(win, local, global, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress, Qt::NoModifier,
+                      stamp += 20);
+  qt_handleMouseEvent(win, local, global, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease, Qt::NoModifier,
+                      stamp += 500);  // far apart, so two clicks never make a double click
+  QCoreApplication::processEvents();
+}
+
+// A key pressed and released on the focus window, as the window system delivers it.
+inline void SysKey(QWidget* window, int key, const QString& text = {}, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+  QWindow* win = window->window()->windowHandle();
+  qt_handleKeyEvent(win, QEvent::KeyPress, key, mods, text, false, 1);
+  qt_handleKeyEvent(win, QEvent::KeyRelease, key, mods, text, false, 1);
+  QCoreApplication::processEvents();
 }
 
 // Runs the event loop until done() or the time is up; the result of done().
