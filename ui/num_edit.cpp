@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <locale.h>
+#include <stdlib.h>
 #include <string>
 
 #include "ui/bitmap_slider.h"
@@ -16,12 +18,32 @@ namespace zeb {
 
 namespace {
 bool IsRealFormat(const QString& format) { return format.contains('.'); }
+
+// Numbers in the edits are written and read in the C locale whatever the
+// process locale is: the decimal point is always '.', as the filter expects.
+locale_t CLocale() {
+  static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(0));
+  return c;
+}
+
+// Switches this thread to the C locale for the lifetime of the object.
+class InCLocale {
+ public:
+  InCLocale() : old_(uselocale(CLocale())) {}
+  ~InCLocale() { uselocale(old_); }
+  InCLocale(const InCLocale&) = delete;
+  InCLocale& operator=(const InCLocale&) = delete;
+
+ private:
+  locale_t old_;
+};
 }  // namespace
 
 QString FormatNumber(const QString& format, float value) {
   const QByteArray fmt = format.toLatin1();
   char buf[128];
   int n;
+  const InCLocale c;
   if (IsRealFormat(format)) {
     n = std::snprintf(buf, sizeof buf, fmt.constData(), double(value));
   } else {
@@ -58,7 +80,7 @@ float LeadingNumber(const QString& text) {
       i = j;
     }
   }
-  const double v = std::strtod(std::string(s.constData() + start, size_t(i - start)).c_str(), nullptr);
+  const double v = strtod_l(std::string(s.constData() + start, size_t(i - start)).c_str(), nullptr, CLocale());
   return float(v);
 }
 
@@ -169,6 +191,9 @@ bool NumEditBase::CanInsertChar(QChar ch) const {
 
 void NumEditBase::ShowText(const QString& t) {
   m_text = t;
+  // The limit holds for what the user types or pastes; text the edit shows
+  // itself is never cut (a format may give more characters than the limit).
+  setMaxLength(std::max(m_textLimit, int(t.size())));
   setText(t);
   setCursorPosition(int(t.size()));
   deselect();

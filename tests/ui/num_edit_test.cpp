@@ -1,6 +1,9 @@
 #include "ui/num_edit.h"
 
+#include <QClipboard>
+#include <clocale>
 #include <gtest/gtest.h>
+#include <string>
 
 #include "tests/ui/kitctl_support.h"
 #include "ui/bitmap_slider.h"
@@ -73,6 +76,17 @@ TEST(NumEdit, FormatAndRead) {
   EXPECT_FLOAT_EQ(zeb::LeadingNumber("-"), 0.0f);
   EXPECT_FLOAT_EQ(zeb::LeadingNumber("nan"), 0.0f);
   EXPECT_FLOAT_EQ(zeb::LeadingNumber("-12"), -12.0f);
+}
+
+// The process locale (here one with a decimal comma) never reaches the edits.
+TEST(NumEdit, FormatAndReadIgnoreTheProcessLocale) {
+  const std::string was = setlocale(LC_NUMERIC, nullptr);
+  if (!setlocale(LC_NUMERIC, "de_DE.UTF-8")) GTEST_SKIP() << "no de_DE.UTF-8 locale on this machine";
+  const QString shown = zeb::FormatNumber("%0.2f", 2.5f);
+  const float read = zeb::LeadingNumber("3.75");
+  setlocale(LC_NUMERIC, was.c_str());
+  EXPECT_EQ(shown, "2.50");
+  EXPECT_FLOAT_EQ(read, 3.75f);
 }
 
 class NumEditWidget : public ::testing::Test {
@@ -188,7 +202,7 @@ TEST_F(NumEditWidget, RealEditWheelStepsWholeUnits) {
 
 TEST_F(NumEditWidget, PastedTextIsNoTyping) {
   auto* e = Make<oRealEdit>();
-  e->Setup(1, 5, 0, 100, 0, 0, 0, "%d");
+  e->Setup(1, 5, 0, 99999, 0, 0, 0, "%d");
   e->selectAll();
   e->insert("42abc");  // what a paste from the context menu does
   Key(e, Qt::Key_Return);
@@ -203,6 +217,32 @@ TEST_F(NumEditWidget, PastedTextIsNoTyping) {
   e->setText("42abc");
   Key(e, Qt::Key_Return);
   EXPECT_EQ(e->text(), "42");
+}
+
+// The text limit is the control's own: a paste is cut to it, text the edit
+// shows itself is not.
+TEST_F(NumEditWidget, PasteIsCutToTheTextLimit) {
+  struct Case {
+    const char* format;
+    float a, b;
+    const char* pasted;
+    const char* kept;
+  };
+  const Case cases[] = {
+      {"%d", 0, 255, "123456", "123"},
+      {"%0.1f", 0.1f, 5.0f, "1.2345", "1.23"},
+      {"%d", -100, 100, "-99999", "-999"},
+  };
+  auto* e = Make<oRealEdit>();
+  for (const Case& c : cases) {
+    e->Setup(1, 0, c.a, c.b, 0, 0, 0, c.format);
+    QApplication::clipboard()->setText(c.pasted);
+    e->selectAll();
+    e->paste();
+    EXPECT_EQ(e->text(), c.kept) << c.format << " " << c.pasted;
+  }
+  e->Setup(1, 2.5f, 0, 5, 0, 0, 0, "%0.3f");  // limit 4, five characters shown
+  EXPECT_EQ(e->text(), "2.500");
 }
 
 TEST_F(NumEditWidget, SliderEditTypingCommitsAtOnce) {
