@@ -75,6 +75,17 @@ void CGdipButtonEx::leaveEvent(QEvent* e) {
   QAbstractButton::leaveEvent(e);
 }
 
+// Moves are not handed to the standard handling, as with the PNG button: a held
+// key keeps its pressed face when the pointer is dragged off it, and the release
+// decides whether it was a click.
+void CGdipButtonEx::mouseMoveEvent(QMouseEvent* e) {
+  if (!m_hovering && !isDown() && rect().contains(e->position().toPoint())) {
+    m_hovering = true;
+    update();
+  }
+  e->accept();
+}
+
 // A double click is a second press.
 void CGdipButtonEx::mouseDoubleClickEvent(QMouseEvent* e) { mousePressEvent(e); }
 

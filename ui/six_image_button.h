@@ -41,6 +41,7 @@ class CGdipButtonEx : public QAbstractButton {
   void enterEvent(QEnterEvent* e) override;
   void leaveEvent(QEvent* e) override;
   void mouseDoubleClickEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
 
  private:
   void OnTimer(unsigned id);

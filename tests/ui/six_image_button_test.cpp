@@ -82,4 +82,23 @@ TEST_F(SixImageButton, HoverBrightensAndDoubleClickIsTwoClicks) {
   EXPECT_EQ(clicks, 2);
 }
 
+// Press handling is the PNG button's: dragged off, the key keeps its pressed
+// face until the release, and a release outside is no click.
+TEST_F(SixImageButton, PressDraggedOutStaysPressedAndIsNoClick) {
+  int clicks = 0;
+  QObject::connect(&key, &QAbstractButton::clicked, [&] { ++clicks; });
+  auto paint = [&] {
+    QImage img(key.size(), QImage::Format_ARGB32);
+    key.render(&img);
+    return key.GetPressState();
+  };
+  Mouse(&key, QEvent::MouseButtonPress, {10, 10});
+  EXPECT_EQ(paint(), CGdipButtonEx::Pressed);
+  Mouse(&key, QEvent::MouseMove, {200, 200});
+  EXPECT_EQ(paint(), CGdipButtonEx::Pressed);
+  Mouse(&key, QEvent::MouseButtonRelease, {200, 200}, Qt::LeftButton, Qt::NoButton);
+  EXPECT_EQ(clicks, 0);
+  EXPECT_NE(paint(), CGdipButtonEx::Pressed);
+}
+
 }  // namespace
