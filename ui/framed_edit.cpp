@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include "core/color.h"
+#include "ui/self_enabled.h"
 
 namespace {
 constexpr int kFrame = 2;
@@ -52,7 +53,7 @@ void CMyEdit::paintEvent(QPaintEvent* e) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(zeb::ToQColor(isEnabled() ? zeb::theme::kOrange : zeb::theme::kEditBack));
+    p.setBrush(zeb::ToQColor(zeb::IsSelfEnabled(this) ? zeb::theme::kOrange : zeb::theme::kEditBack));
     p.drawRoundedRect(QRectF(rect()), 3, 3);
     p.setRenderHint(QPainter::Antialiasing, false);
     p.fillRect(rect().adjusted(kFrame, kFrame, -kFrame, -kFrame), zeb::ToQColor(zeb::theme::kEditBack));

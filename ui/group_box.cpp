@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "ui/self_enabled.h"
+
 void InitLogFont(CSxGroupBox::LogFont* font, int height, int weight, bool italic, const QString& face) {
   if (!font) return;
   *font = CSxGroupBox::LogFont{};
@@ -100,7 +102,7 @@ void CSxGroupBox::paintEvent(QPaintEvent*) {
   const Geometry g = GapFor(frame, m_alignment, m_margin, w, hs);
   m_last = g;
 
-  QPen pen(zeb::ToQColor(isEnabled() ? m_lineColor : m_defaultLineColor));
+  QPen pen(zeb::ToQColor(zeb::IsSelfEnabled(this) ? m_lineColor : m_defaultLineColor));
   pen.setWidth(m_lineWidth);
   pen.setCapStyle(Qt::SquareCap);
   p.setPen(pen);
@@ -113,7 +115,7 @@ void CSxGroupBox::paintEvent(QPaintEvent*) {
   if (m_noCaption) return;
   p.setFont(m_captionFont);
   const QRect box(g.x1, g.y - hc / 2, w, hc);
-  if (isEnabled()) {
+  if (zeb::IsSelfEnabled(this)) {
     p.setPen(zeb::ToQColor(m_captionColor));
     p.drawText(box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextShowMnemonic, t);
   } else {
