@@ -8,6 +8,9 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 
+#include "ui/font_size.h"
+#include "ui/self_enabled.h"
+
 namespace {
 constexpr zeb::ColorRef kNone = 0xFFFFFFFFu;  // a colour argument of -1
 constexpr zeb::ColorRef kGreyText = 0x808080;
@@ -141,7 +144,8 @@ void CDropList::SetListFont(const QFont* font, bool) {
   m_fontSet = true;
   m_font = *font;
   setFont(m_font);
-  if (m_font.pixelSize() > 0) m_itemHeight = m_font.pixelSize();
+  // Entries are as high as the font's cell; a font given in points leaves the 16 pixels.
+  if (m_font.pixelSize() > 0) m_itemHeight = zeb::CellHeightForPixelSize(m_font.pixelSize());
   doItemsLayout();
 }
 
@@ -236,8 +240,9 @@ bool CDropButton::CreateButton(const QString& caption, const QRect& rect, QWidge
   if (font) {
     m_font = *font;
   } else {
+    // Height 15 is the font's cell height.
     m_font = QFont("Arial");
-    m_font.setPixelSize(15);
+    m_font.setPixelSize(zeb::PixelSizeForCellHeight(15));
     m_font.setWeight(QFont::Normal);
   }
   m_text = text == kNone ? 0 : text;
@@ -352,7 +357,7 @@ void CDropButton::paintEvent(QPaintEvent*) {
   QPainter p(this);
   const QRect r = rect();
   zeb::ColorRef brush = m_hover ? m_hoverFace : m_face;
-  if (!isEnabled()) brush = m_disabled;
+  if (!zeb::IsSelfEnabled(this)) brush = m_disabled;
   p.setPen(zeb::ToQColor(m_frame));
   p.setBrush(zeb::ToQColor(brush));
   p.drawRect(r.adjusted(0, 0, -1, -1));

@@ -8,4 +8,8 @@ namespace zeb {
 // Arial's cell is 1.117 of its em: the pixel size whose cell is `cell` pixels high.
 inline int PixelSizeForCellHeight(int cell) { return std::max(1, int(cell / 1.117 + 0.5)); }
 
+// The other way: the cell height of a font of pixel size `px` (the height a
+// list box takes for its entries from such a font).
+inline int CellHeightForPixelSize(int px) { return std::max(1, int(px * 1.117 + 0.5)); }
+
 }  // namespace zeb

@@ -6,11 +6,14 @@
 #include <QStyledItemDelegate>
 #include <algorithm>
 
+#include "ui/font_size.h"
+
 namespace {
 
+// Bold Arial of a cell height (the heights the pages give are cell heights).
 QFont BoldArial(int height) {
   QFont f("Arial");
-  f.setPixelSize(std::max(1, height));
+  f.setPixelSize(zeb::PixelSizeForCellHeight(std::max(1, height)));
   f.setBold(true);
   f.setStyleHint(QFont::SansSerif);
   return f;
@@ -76,6 +79,12 @@ CHeaderCtrlCl::CHeaderCtrlCl(QWidget* parent) : QHeaderView(Qt::Horizontal, pare
 zeb::ColorRef CHeaderCtrlCl::GradientRow(int red, int green, int blue, int step, int row) {
   auto down = [&](int v) { return std::max(0, v - step * row); };
   return zeb::Rgb(down(red), down(green), down(blue));
+}
+
+QSize CHeaderCtrlCl::sizeHint() const {
+  QSize s = QHeaderView::sizeHint();
+  s.setHeight(std::max(1, m_fontHeight) + 2 * kTitlePad);
+  return s;
 }
 
 void CHeaderCtrlCl::SetColumnTitle(int column, const QString& text) {

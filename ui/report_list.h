@@ -27,6 +27,11 @@ class CHeaderCtrlCl : public QHeaderView {
 
   void SetColumnTitle(int column, const QString& text);
 
+  // As high as the title font's cell and 3 pixels above and below it, so the
+  // bold titles fit whatever font the page gives the list.
+  static constexpr int kTitlePad = 3;
+  QSize sizeHint() const override;
+
   // The colour of pixel row n of a header cell: the start colour less n steps, never below 0.
   static zeb::ColorRef GradientRow(int red, int green, int blue, int step, int row);
 
