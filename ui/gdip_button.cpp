@@ -10,6 +10,9 @@
 
 namespace {
 
+constexpr int kTooltipAutomaticDelayMs = 500;
+constexpr int kTooltipShowMs = 10 * kTooltipAutomaticDelayMs;
+
 QImage ApplyMatrix(const QImage& src, bool grey) {
   if (src.isNull()) return {};
   QImage img = src.convertToFormat(QImage::Format_ARGB32);
@@ -216,7 +219,9 @@ void CGdipButton::OnMouseHover() {
   DestroyTooltipControl();
   if (!m_tooltipText.isEmpty()) {
     m_tooltipActive = true;
-    QToolTip::showText(mapToGlobal(QPoint(width() / 2, height())), m_tooltipText, this, rect(), 500);
+    // Shown at once; it stays as long as a system tip whose delays follow a
+    // 500 ms automatic delay stays up (ten times that), or until the pointer leaves.
+    QToolTip::showText(mapToGlobal(QPoint(width() / 2, height())), m_tooltipText, this, rect(), kTooltipShowMs);
   }
 }
 
