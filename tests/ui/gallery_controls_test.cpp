@@ -7,6 +7,7 @@
 #include "tests/ui/kitctl_support.h"
 #include "ui/bitmap_slider.h"
 #include "ui/drop_button.h"
+#include "ui/font_size.h"
 #include "ui/framed_edit.h"
 #include "ui/num_edit.h"
 #include "ui/report_list.h"
@@ -30,6 +31,10 @@ class GalleryControls : public ::testing::Test {
     QEnterEvent e(QPointF(3, 3), QPointF(3, 3), QPointF(w->mapToGlobal(QPoint(3, 3))));
     QApplication::sendEvent(w, &e);
   }
+  static void Leave(QWidget* w) {
+    QEvent e(QEvent::Leave);
+    QApplication::sendEvent(w, &e);
+  }
   AppInit app;
   Recorder page;
 };
@@ -43,6 +48,7 @@ TEST_F(GalleryControls, SixImageKey) {
   gallery::Shoot(&key, "key_normal");
   Enter(&key);
   gallery::Shoot(&key, "key_hover");
+  Leave(&key);
   key.setDown(true);
   gallery::Shoot(&key, "key_pressed");
   key.setDown(false);
@@ -50,15 +56,20 @@ TEST_F(GalleryControls, SixImageKey) {
   key.SetBlinkState(2, 1);
   gallery::Shoot(&key, "key_blink_face");
   key.SetBlinkState(1, 6);
+  // Keys have no disabled look: a disabled key paints exactly as an enabled one.
+  const QImage enabled = gallery::Render(&key, "key_normal");
   key.setEnabled(false);
-  gallery::Shoot(&key, "key_disabled");
+  QImage disabled(key.size(), QImage::Format_ARGB32);
+  disabled.fill(QColor(0x40, 0x40, 0x40));
+  key.render(&disabled, QPoint(), QRegion(), QWidget::DrawChildren);
+  EXPECT_EQ(disabled, enabled);
 }
 
 TEST_F(GalleryControls, DropButton) {
   page.show();
   CDropButton b;
   QFont f("Arial");
-  f.setPixelSize(15);
+  f.setPixelSize(zeb::PixelSizeForCellHeight(15));  // the dialog's child font
   ASSERT_TRUE(b.CreateButton("Output 1", QRect(10, 10, 180, 26), &page, 1, 0x303030, 0x484848, 0xEBEBEB, 0, &f,
                              0x303030));
   for (const char* s : {"1920 x 1080", "1280 x 720", "3840 x 2160 (greyed)", "1024 x 768"}) b.AddString(s);

@@ -14,6 +14,11 @@
 #include "ui/mbase_dialog.h"
 #include "ui/message_dlg.h"
 #include "ui/progress_dlg.h"
+#include "ui/drop_button.h"
+#include "ui/framed_edit.h"
+#include "ui/input_block.h"
+#include "ui/num_edit.h"
+#include "ui/report_list.h"
 
 namespace {
 
@@ -113,6 +118,69 @@ TEST_F(KitGallery, MessageBoxWithAndWithoutCancel) {
     dlg.Create();
     gallery::Shoot(&dlg, QStringLiteral("message_box_%1").arg(b.name));
   }
+}
+
+// The main window while busy: its input blocked, the busy window on top, the
+// controls inside looking exactly as they did before.
+TEST_F(KitGallery, BlockedWindowUnderTheBusyWindow) {
+  SamplePage page(0);
+  page.resize(720, 420);
+  page.Create();
+  page.CreateTitleButtons();
+  CSxGroupBox box(QStringLiteral("Output"), &page);
+  box.setGeometry(20, 50, 330, 350);
+  page.StyleGroupBox(&box, 2);
+  CMyEdit name(&page);
+  name.setGeometry(40, 90, 200, 28);
+  name.setText(QStringLiteral("Studio A"));
+  oRealEdit level(&page);
+  level.setGeometry(40, 140, 90, 28);
+  level.Setup(1, 2.5f, 0, 10, 2, 0x009CEF, 0x303030, "%0.1f");
+  CDropButton drop;
+  drop.CreateButton(QStringLiteral("1920 x 1080"), QRect(40, 190, 200, 26), &page, 1, 0x303030, 0x484848, 0xEBEBEB,
+                    0, &page.ChildFont(), 0x303030);
+  drop.AddString(QStringLiteral("1920 x 1080"));
+  drop.AddString(QStringLiteral("1280 x 720"));
+  CGdipButton take;
+  take.Create(QStringLiteral("TAKE"), zeb::Rect{40, 240, 140, 280}, &page, 2);
+  take.LoadNormalImage(171);
+  take.SetTextColor(0x009CEF);
+  CListCtrlCl list(&page);
+  list.setGeometry(370, 60, 330, 200);
+  QPalette pal = list.palette();
+  pal.setColor(QPalette::Base, QColor(0x10, 0x10, 0x10));
+  list.setPalette(pal);
+  list.SetHeaderBkColor(64, 64, 64, 0);
+  list.SetHeaderTextColor(0xEBEBEB);
+  list.SetTextColor(0x009CEF);
+  list.SetFontHW(23, 0);
+  list.SetRowHeight(30);
+  list.InsertColumn(0, QStringLiteral("Project List"), LVCFMT_LEFT, 310);
+  for (const char* p : {"Studio A", "Hall (greyed)", "Stage"}) list.InsertItem(list.GetItemCount(), p);
+  list.SelectItem(1);
+  page.ApplyChildFont();
+  page.show();
+  name.setFocus();
+  const QImage before = gallery::Render(&page, QStringLiteral("main_window_before_busy"));
+
+  ZEB_PrograssDlg busy(&page);
+  busy.Create();
+  busy.SetMessageText(QStringLiteral("Searching Machine..."));
+  for (int i = 0; i < 4; ++i) busy.Animation().AdvanceFrame();
+  const QPoint at((page.width() - busy.width()) / 2, (page.height() - busy.height()) / 2);
+  busy.move(page.mapToGlobal(at));
+  busy.show();
+  zeb::BlockWindowInput(&page, true);
+  const QImage blocked = gallery::Render(&page, QStringLiteral("main_window_blocked"));
+  EXPECT_EQ(blocked, before);
+
+  QImage shot = blocked;
+  {
+    QPainter p(&shot);
+    busy.render(&p, at, QRegion(), QWidget::DrawChildren);
+  }
+  shot.save(gallery::Folder() + "/main_window_blocked_busy.png");
+  zeb::BlockWindowInput(&page, false);
 }
 
 TEST_F(KitGallery, BusyWindowAndAnimations) {
