@@ -3,7 +3,8 @@
 #  1. a clang build with AddressSanitizer/UBSan and libFuzzer: the non-GUI tests,
 #     then each fuzz target for a few seconds;
 #  2. the normal build: every test (under a virtual X server for the ones that
-#     need real windows). Its CTest summary is the last thing printed.
+#     need real windows), then the kit's tests once more under a locale with a
+#     decimal comma. The CTest summaries are the last things printed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -31,3 +32,6 @@ echo "== main build"
 bash scripts/build.sh
 cd build
 xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -j"$jobs" --timeout 300
+echo "== kit tests under a decimal-comma locale"
+LANG=de_DE.UTF-8 LC_ALL=de_DE.UTF-8 xvfb-run -a -s "-screen 0 1920x1080x24" \
+  ctest --output-on-failure -j"$jobs" --timeout 300 -R '^(ui|xwin_kit)\.'
