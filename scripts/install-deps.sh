@@ -13,6 +13,7 @@ PACKAGES=(
   fonts-liberation2 fontconfig
   clang libclang-rt-14-dev
   locales
+  imagemagick
 )
 
 missing=()
