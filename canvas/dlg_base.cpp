@@ -118,7 +118,8 @@ QImage CDlgBase::Render() const {
 }
 
 QRegion CDlgBase::ShapeOf(const QImage& picture) {
-  const QImage mask = picture.convertToFormat(QImage::Format_RGB32).createMaskFromColor(qRgb(0, 0, 0), Qt::MaskOutColor);
+  // In this mask the black pixels are the cleared bits, so the region holds the drawn ones.
+  const QImage mask = picture.convertToFormat(QImage::Format_RGB32).createMaskFromColor(qRgb(0, 0, 0), Qt::MaskInColor);
   return QRegion(QBitmap::fromImage(mask));
 }
 
