@@ -20,7 +20,7 @@ class PenScope {
     pen.setStyle(style);
     pen.setWidth(width);
     pen.setCosmetic(true);
-    pen.setCapStyle(Qt::FlatCap);
+    pen.setCapStyle(Qt::SquareCap);  // a cosmetic line then covers both of its end points
     p_->setPen(pen);
     p_->setBrush(Qt::NoBrush);
   }

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFont>
+#include <QKeyEvent>
 #include <QWidget>
 #include <vector>
 
@@ -45,9 +46,11 @@ class Host : public QWidget, public zeb::MessageTarget {
     return out;
   }
   std::vector<Msg> got;
+  std::vector<int> keys;  // keys that reached the page
 
  protected:
   bool event(QEvent* e) override { return zeb::DeliverMessageEvent(this, e) || QWidget::event(e); }
+  void keyPressEvent(QKeyEvent* e) override { keys.push_back(e->key()); }
 };
 
 inline zeb::WPARAM W(const CCell* c) { return reinterpret_cast<zeb::WPARAM>(c); }

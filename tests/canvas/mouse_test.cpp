@@ -303,3 +303,17 @@ TEST(CanvasBoxes, PlacementViewOriginAndLabels) {
   EXPECT_EQ(s.out0->GetPosText(), QStringLiteral("Pos:[0,0]"));
   EXPECT_EQ(s.out0->GetSizeText(), QStringLiteral("Size:[1920,1080]"));
 }
+
+TEST(CanvasKeys, EnterAndEscapeStopAtTheCanvasTheWheelIsLeftToThePage) {
+  Scene s;
+  s.canvas->setFocus();
+  QTest::keyClick(s.canvas, Qt::Key_Escape);
+  QTest::keyClick(s.canvas, Qt::Key_Return);
+  QTest::keyClick(s.canvas, Qt::Key_A);
+  EXPECT_EQ(s.host.keys, (std::vector<int>{Qt::Key_A}));
+  QWheelEvent wheel(QPointF(87, 78), s.canvas->mapToGlobal(QPointF(87, 78)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(s.canvas, &wheel);
+  EXPECT_FALSE(wheel.isAccepted());  // left to the page (a real wheel event propagates up)
+  EXPECT_EQ(s.layer->GetCanvasRect(), (Rect{7, 33, 167, 123}));
+}
