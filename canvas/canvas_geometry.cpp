@@ -1,13 +1,23 @@
 #include "canvas/canvas_geometry.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace zeb::canvas {
 
 namespace {
-int RoundSingle(float v) { return static_cast<int>(static_cast<double>(v) + 0.5); }
-int RoundDouble(double v) { return static_cast<int>(v + 0.5); }
+// Truncates toward zero; a value past the int range (a zero scale gives infinity) is held at
+// the range's end instead of being converted undefined.
+int Truncate(double v) {
+  if (std::isnan(v)) return 0;
+  if (v >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
+  if (v <= static_cast<double>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
+  return static_cast<int>(v);
+}
+int RoundSingle(float v) { return Truncate(static_cast<double>(v) + 0.5); }
+int RoundDouble(double v) { return Truncate(v + 0.5); }
 }  // namespace
 
 Rect DeviceToCanvasRect(const Rect& d, double sx, double sy, int W, int H) {
@@ -25,10 +35,10 @@ Rect DeviceToCanvasRect(const Rect& d, double sx, double sy, int W, int H) {
   }
   c.top = std::max(c.top, 0);
   int r = RoundSingle(fx + static_cast<float>(d.right - d.left) / fsx);
-  if (std::abs(r - W) <= 1) r = W;
+  if (std::llabs(static_cast<long long>(r) - W) <= 1) r = W;
   c.right = std::min(r, W);
   int b = RoundSingle(fy + static_cast<float>(d.bottom - d.top) / fsy);
-  if (std::abs(b - H) <= 1) b = H;
+  if (std::llabs(static_cast<long long>(b) - H) <= 1) b = H;
   c.bottom = std::min(b, H);
   c.Normalize();
   return c;

@@ -2,6 +2,7 @@
 // the box list, snapping and the byte form. Expected values are worked out by hand.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 #include "canvas/canvas_geometry.h"
@@ -49,6 +50,10 @@ TEST(CanvasConversion, DeviceToCanvasTable) {
       {{3, 3, 603, 63}, 6.0, 1000, 1000, {1, 1, 101, 11}},          // 0.5 rounds up
       {{960, 540, 1920, 1080}, 6.0, 1000, 1000, {160, 90, 320, 180}},
   };
+  // A zero scale (no placement yet) gives infinities: held at the int range, not converted undefined.
+  constexpr int kMax = std::numeric_limits<int>::max();
+  EXPECT_EQ(zeb::canvas::DeviceToCanvasRect({10, 10, 20, 20}, 0.0, 0.0, 640, 480), (Rect{640, 480, kMax, kMax}));
+  EXPECT_EQ(zeb::canvas::DeviceToCanvasRect({20, 20, 10, 10}, 0.0, 0.0, 640, 480).right, kMax);
   for (const Case& c : cases) {
     EXPECT_EQ(zeb::canvas::DeviceToCanvasRect(c.device, c.scale, c.scale, c.w, c.h), c.canvas)
         << c.device.left << "," << c.device.top << "," << c.device.right << "," << c.device.bottom << " at " << c.w;

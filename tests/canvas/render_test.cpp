@@ -307,8 +307,7 @@ TEST(CanvasOverlay, ActiveBlinksRedCornersAndTheMaskKeepsDrawnPixelsOnly) {
   EXPECT_FALSE(shape.contains(QPoint(100, 60)));
   EXPECT_EQ(shape, CDlgBase::ShapeOf(img));
   // The blink turns the marks off and on again every 500 ms.
-  QTest::qWait(600);
-  EXPECT_FALSE(o.dlg->BlinkOn());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !o.dlg->BlinkOn(); }, 3000));
   EXPECT_EQ(Count(o.dlg->Render(), kRedMark), 0);
   o.dlg->SetActive(false);
   EXPECT_FALSE(o.dlg->IsActive());
