@@ -43,6 +43,12 @@ void CPictureCtrl::mousePressEvent(QMouseEvent* e) {
 
 void CPictureCtrl::mouseMoveEvent(QMouseEvent* e) {
   GripInputScope scope(FromPenOrTouch(e));
+  if (m_capture && !(e->buttons() & Qt::LeftButton)) {
+    // The grab ended without a release reaching us (another window took the mouse): the
+    // capture is lost, as it is when a window takes it away; no release runs.
+    m_capture = false;
+    m_clipOn = false;
+  }
   OnMouseMove(m_clipOn ? ClampToClip(PointOf(e)) : PointOf(e));
 }
 

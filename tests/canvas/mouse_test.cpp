@@ -317,3 +317,20 @@ TEST(CanvasKeys, EnterAndEscapeStopAtTheCanvasTheWheelIsLeftToThePage) {
   EXPECT_FALSE(wheel.isAccepted());  // left to the page (a real wheel event propagates up)
   EXPECT_EQ(s.layer->GetCanvasRect(), (Rect{7, 33, 167, 123}));
 }
+
+TEST(CanvasMouse, AGrabEndedElsewhereEndsTheDragWithoutAChange) {
+  Scene s;
+  QTest::mousePress(s.canvas, Qt::LeftButton, {}, {87, 78});
+  ASSERT_TRUE(s.canvas->HasCapture());
+  // A move with the button up: the release went to another window.
+  QMouseEvent move(QEvent::MouseMove, QPointF(150, 100), s.canvas->mapToGlobal(QPointF(150, 100)), Qt::NoButton,
+                   Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(s.canvas, &move);
+  EXPECT_FALSE(s.canvas->HasCapture());
+  EXPECT_EQ(s.layer->GetCanvasRect(), (Rect{7, 33, 167, 123}));
+  EXPECT_EQ(s.host.Take(), (std::vector<Msg>{{UM_CELL_SELECTED, W(s.layer), 0}}));
+  // The next press starts afresh.
+  QTest::mouseRelease(s.canvas, Qt::LeftButton, {}, {150, 100});
+  Drag(s.canvas, {87, 78}, {97, 178});
+  EXPECT_EQ(s.layer->GetCanvasRect(), (Rect{17, 133, 177, 223}));
+}
