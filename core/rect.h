@@ -20,6 +20,10 @@ struct Rect {
   constexpr int Height() const { return bottom - top; }
   constexpr bool IsEmpty() const { return right <= left || bottom <= top; }
   constexpr bool Contains(Point p) const { return p.x >= left && p.x < right && p.y >= top && p.y < bottom; }
+  // Edges included: right and bottom count as inside (grip zones, a plain box's move zone).
+  constexpr bool ContainsInclusive(Point p) const {
+    return p.x >= left && p.x <= right && p.y >= top && p.y <= bottom;
+  }
   constexpr void Offset(int dx, int dy) { left += dx; right += dx; top += dy; bottom += dy; }
   constexpr void Inflate(int dx, int dy) { left -= dx; right += dx; top -= dy; bottom += dy; }
   constexpr void Normalize() {

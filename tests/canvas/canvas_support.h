@@ -1,0 +1,91 @@
+#pragma once
+// The application object for the canvas tests, a host page that records the
+// messages the canvas posts and sends it, and the standard scene: zoom 6.0, view
+// origin (42, 198), two passive 1920 x 1080 outputs side by side and one layer.
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFont>
+#include <QKeyEvent>
+#include <QWidget>
+#include <vector>
+
+#include "canvas/picture_ctrl.h"
+#include "platform/messages.h"
+
+namespace canvas_test {
+
+inline void EnsureApp() {
+  if (!QApplication::instance()) {
+    static int argc = 1;
+    static char name[] = "test_canvas";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);
+  }
+  QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
+}
+
+struct Msg {
+  unsigned msg;
+  zeb::WPARAM w;
+  zeb::LPARAM l;
+  friend bool operator==(const Msg&, const Msg&) = default;
+};
+
+class Host : public QWidget, public zeb::MessageTarget {
+ public:
+  Host() { resize(800, 600); }
+  zeb::LRESULT HandleMessage(unsigned msg, zeb::WPARAM w, zeb::LPARAM l) override {
+    got.push_back({msg, w, l});
+    return 0;
+  }
+  // Delivers what was posted and hands over everything received so far.
+  std::vector<Msg> Take() {
+    QCoreApplication::processEvents();
+    std::vector<Msg> out;
+    out.swap(got);
+    return out;
+  }
+  std::vector<Msg> got;
+  std::vector<int> keys;  // keys that reached the page
+
+ protected:
+  bool event(QEvent* e) override { return zeb::DeliverMessageEvent(this, e) || QWidget::event(e); }
+  void keyPressEvent(QKeyEvent* e) override { keys.push_back(e->key()); }
+};
+
+inline zeb::WPARAM W(const CCell* c) { return reinterpret_cast<zeb::WPARAM>(c); }
+
+// Zoom 6.0, view origin (42, 198): output 0 at device (0, 0), output 1 at (1920, 0),
+// both 1920 x 1080 and passive; layer 0 at (0, 0, 960, 540) = canvas (7, 33, 167, 123).
+struct AppInit {
+  AppInit() { EnsureApp(); }
+};
+
+struct Scene {
+  AppInit app;
+  Host host;
+  CPictureCtrl* canvas;
+  CCell* out0;
+  CCell* out1;
+  CCell* layer;
+  static constexpr zeb::Rect kView{42, 198, 42 + 6 * 800, 198 + 6 * 600};
+
+  explicit Scene(bool show = true) {
+    canvas = new CPictureCtrl(&host);
+    canvas->setGeometry(0, 0, 800, 600);
+    canvas->SetPlainCellScale(6.0, 6.0);
+    canvas->SetLayerCellScale(6.0, 6.0);
+    out0 = canvas->AddCell(1920, 1080, QStringLiteral("OUT1"), 0, 0, 0x0100);
+    out1 = canvas->AddCell(1920, 1080, QStringLiteral("OUT2"), 1920, 0, 0x0101);
+    layer = canvas->SetLayerCell(960, 540, 0, 0, QStringLiteral("[ 1 ]_INPUT:[ 1 ]  HDMI"), 0, 0x0002, 1);
+    canvas->SetPlainCellsPassive(true);
+    canvas->SetViewOrigin(kView);
+    if (show) {
+      host.show();
+      QCoreApplication::processEvents();
+    }
+    host.Take();
+  }
+};
+
+}  // namespace canvas_test
