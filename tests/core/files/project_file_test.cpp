@@ -112,12 +112,11 @@ class ProjectFile : public MachineFixture {
     MachineFixture::SetUp();
     AddMachine("10.0.0.0", 0);  // a machine at .0 must not fill free group places
     AddMachine("10.0.0.22", 0x22);
-    MachineRecord& m = AddMachine("10.0.0.21", 0x21, true, true);
+    AddMachine("10.0.0.21", 0x21, true, true);
     for (MachineRecord& r : ctx->machines) {
       const uint8_t mac[6] = {0x02, 0, 0, 0, 0, uint8_t(r.number)};
       std::memcpy(r.mac, mac, 6);
     }
-    (void)m;
     FillFixedState(Current());
     ctx->transitionTime = 2.5f;
     ctx->groupMembers[1][0] = 21;
@@ -181,7 +180,6 @@ TEST_F(ProjectFile, ReadBackRoundTripsAndKeepsTheMachinesOwnParts) {
   s.auxLoop.auxLoopFlag[1] = 1;
   s.mainBlocks[0].blends[3].curveHeader[0] = 0x5A;
   s.auxBlocks[1].layers[12].VSKEY = 0x33;
-  const MachineState before = s;
   ctx->transitionTime = 1.0f;
 
   ASSERT_EQ(ProjectReadResult::Applied, ReadProjectFile(*ctx, path));
@@ -201,7 +199,6 @@ TEST_F(ProjectFile, ReadBackRoundTripsAndKeepsTheMachinesOwnParts) {
   EXPECT_EQ(1, after.auxLoop.auxLoopFlag[1]);
   EXPECT_EQ(0x5A, after.mainBlocks[0].blends[3].curveHeader[0]);
   EXPECT_EQ(0x33, after.auxBlocks[1].layers[12].VSKEY);
-  (void)before;
   // Writing the opened state again gives the same file, but for the choices.
   Current().mainProgramBlock = written.mainProgramBlock;
   Current().auxProgramBlock = written.auxProgramBlock;
