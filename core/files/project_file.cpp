@@ -155,7 +155,7 @@ class FieldReader : public FieldVisitor {
   ProjectLines& lines_;
   MachineState& target_;
   bool readTime_;
-  QString value_;
+  QStringView value_;
   float time_ = 1.0f;
 };
 

@@ -313,11 +313,18 @@ int64_t LoadField(const MachineState& state, uint32_t offset, uint8_t width) {
 
 // --- ProjectLines ---
 
-bool ProjectLines::Load(const QString& path) {
+void ProjectLines::Reset() {
   lines_.clear();
   pos_ = 0;
-  currentSection_.clear();
+  currentSection_ = QStringView();
   indexed_ = false;
+  headers_.clear();
+  byKey_.clear();
+  bySectionKey_.clear();
+}
+
+bool ProjectLines::Load(const QString& path) {
+  Reset();
   CStdioFileEx file;
   CFileException error;
   if (!file.Open(path, CStdioFileEx::modeRead | CStdioFileEx::shareDenyWrite | CStdioFileEx::typeText, &error)) {
@@ -325,39 +332,40 @@ bool ProjectLines::Load(const QString& path) {
     return false;
   }
   try {
+    lines_.reserve(size_t(std::min<std::uint64_t>(file.GetLength() / 16 + 16, 1u << 22)));
     QString line;
-    while (file.ReadString(line)) AddLine(line);
+    while (file.ReadString(line)) AddLine(std::move(line));
   } catch (const CFileException& e) {
     qCWarning(lcFiles) << "project file not read:" << path << e.what();
-    lines_.clear();
+    Reset();
     return false;
   }
   return true;
 }
 
 void ProjectLines::SetLines(const std::vector<QString>& lines) {
-  lines_.clear();
-  pos_ = 0;
-  currentSection_.clear();
-  indexed_ = false;
+  Reset();
   for (const QString& l : lines) AddLine(l);
 }
 
-void ProjectLines::AddLine(const QString& text) {
+void ProjectLines::AddLine(QString text) {
   Line line;
   if (text.startsWith(u'[')) {
     // The text between the first '[' and the first ']'; empty without a ']'.
     line.header = true;
     const qsizetype close = text.indexOf(u']');
-    if (close > 0) line.name = text.mid(1, close - 1);
+    if (close > 0) {
+      line.nameStart = 1;
+      line.nameLength = close - 1;
+    }
+    line.valueStart = text.size();
   } else {
     // Split at the first '='; a line without one has an empty key and value.
     const qsizetype eq = text.indexOf(u'=');
-    if (eq >= 0) {
-      line.name = text.left(eq);
-      line.value = text.mid(eq + 1);
-    }
+    line.nameLength = eq < 0 ? 0 : eq;
+    line.valueStart = eq < 0 ? text.size() : eq + 1;
   }
+  line.text = std::move(text);
   lines_.push_back(std::move(line));
 }
 
@@ -371,8 +379,12 @@ void ProjectLines::BuildIndex() {
       header = i;
       continue;
     }
-    byKey_[l.name].push_back(i);
-    if (header >= 0) bySectionKey_[lines_[size_t(header)].name + u'\n' + l.name].push_back(i);
+    byKey_[l.name().toString()].push_back(i);
+    if (header < 0) continue;
+    QString both = lines_[size_t(header)].name().toString();
+    both += u'\n';
+    both += l.name();
+    bySectionKey_[both].push_back(i);
   }
 }
 
@@ -391,7 +403,7 @@ int FirstIn(const std::vector<int>* list, int from, int to) {
 }  // namespace
 
 template <typename View>
-bool ProjectLines::Pass(int from, View section, View key, QString& value) {
+bool ProjectLines::Pass(int from, View section, View key, QStringView& value) {
   const int n = int(lines_.size());
   const int h = FirstHeaderAtOrAfter(from);
   int hit = -1;
@@ -401,31 +413,35 @@ bool ProjectLines::Pass(int from, View section, View key, QString& value) {
     hit = FirstIn(it == byKey_.cend() ? nullptr : &it.value(), from, h);
   }
   if (hit < 0 && h < n) {
-    const auto it = bySectionKey_.constFind(section.toString() + u'\n' + key.toString());
+    QString both = section.toString();
+    both += u'\n';
+    both += key;
+    const auto it = bySectionKey_.constFind(both);
     hit = FirstIn(it == bySectionKey_.cend() ? nullptr : &it.value(), h, n);
   }
   if (hit >= 0) {
-    value = lines_[size_t(hit)].value;
+    // The section in effect at the hit: the tracked one or its header's (equal to section).
+    if (hit >= h) currentSection_ = lines_[size_t(*(std::upper_bound(headers_.begin(), headers_.end(), hit) - 1))].name();
+    value = lines_[size_t(hit)].value();
     pos_ = hit + 1;
-    currentSection_ = section.toString();
     return true;
   }
   // The scan went to the end: the section is the last header passed.
-  if (h < n) currentSection_ = lines_[size_t(headers_.back())].name;
+  if (h < n) currentSection_ = lines_[size_t(headers_.back())].name();
   pos_ = n;
   return false;
 }
 
 template <typename View>
-bool ProjectLines::LookupIn(View section, View key, QString& value) {
+bool ProjectLines::LookupIn(View section, View key, QStringView& value) {
   // The usual case: the key is the next key line after the previous hit.
   const int n = int(lines_.size());
   int j = pos_;
-  const QString* sectionAt = &currentSection_;
-  while (j < n && lines_[size_t(j)].header) sectionAt = &lines_[size_t(j++)].name;
-  if (j < n && *sectionAt == section && lines_[size_t(j)].name == key) {
-    value = lines_[size_t(j)].value;
-    currentSection_ = *sectionAt;
+  QStringView sectionAt = currentSection_;
+  while (j < n && lines_[size_t(j)].header) sectionAt = lines_[size_t(j++)].name();
+  if (j < n && sectionAt == section && lines_[size_t(j)].name() == key) {
+    value = lines_[size_t(j)].value();
+    currentSection_ = sectionAt;
     pos_ = j + 1;
     return true;
   }
@@ -434,12 +450,15 @@ bool ProjectLines::LookupIn(View section, View key, QString& value) {
   return Pass(0, section, key, value);
 }
 
-bool ProjectLines::Lookup(QLatin1StringView section, QLatin1StringView key, QString& value) {
+bool ProjectLines::Lookup(QLatin1StringView section, QLatin1StringView key, QStringView& value) {
   return LookupIn(section, key, value);
 }
 
 bool ProjectLines::Lookup(QStringView section, QStringView key, QString& value) {
-  return LookupIn(section, key, value);
+  QStringView found;
+  if (!LookupIn(section, key, found)) return false;
+  value = found.toString();
+  return true;
 }
 
 }  // namespace zeb::project

@@ -85,29 +85,34 @@ class ProjectLines {
   // The same from lines already split (tests and the fuzz target).
   void SetLines(const std::vector<QString>& lines);
 
-  // True with value set when found; false with value unchanged.
-  bool Lookup(QLatin1StringView section, QLatin1StringView key, QString& value);
+  // True with value set when found; false with value unchanged. The view
+  // form points into the lines held here: valid until the next Load.
+  bool Lookup(QLatin1StringView section, QLatin1StringView key, QStringView& value);
   bool Lookup(QStringView section, QStringView key, QString& value);
 
   int LineCount() const { return int(lines_.size()); }
 
  private:
   struct Line {
+    QString text;
     bool header = false;
-    QString name;   // section of a header line, key of a key line
-    QString value;  // value of a key line
+    qsizetype nameStart = 0, nameLength = 0;  // section of a header line, key of a key line
+    qsizetype valueStart = 0;                 // value of a key line: the rest of the text
+    QStringView name() const { return QStringView(text).mid(nameStart, nameLength); }
+    QStringView value() const { return QStringView(text).mid(valueStart); }
   };
-  void AddLine(const QString& text);
+  void Reset();
+  void AddLine(QString text);
   void BuildIndex();
   template <typename View>
-  bool LookupIn(View section, View key, QString& value);
+  bool LookupIn(View section, View key, QStringView& value);
   template <typename View>
-  bool Pass(int from, View section, View key, QString& value);
+  bool Pass(int from, View section, View key, QStringView& value);
   int FirstHeaderAtOrAfter(int from) const;
 
   std::vector<Line> lines_;
   int pos_ = 0;
-  QString currentSection_;
+  QStringView currentSection_;  // into lines_
   bool indexed_ = false;
   std::vector<int> headers_;                          // header line numbers, ascending
   QHash<QString, std::vector<int>> byKey_;            // key lines by key

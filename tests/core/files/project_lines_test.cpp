@@ -55,12 +55,12 @@ TEST_F(ProjectLookup, RepeatedKeysAreTakenInFileOrder) {
   zeb::project::ProjectLines lines;
   ASSERT_TRUE(lines.Load(path_));
   QString value;
-  const auto sec = QLatin1StringView("OPCFGNODE0"), key = QLatin1StringView("OPBRIGHTNESS1");
+  const QString sec = QStringLiteral("OPCFGNODE0"), key = QStringLiteral("OPBRIGHTNESS1");
   ASSERT_TRUE(lines.Lookup(sec, key, value));
   EXPECT_EQ("7", value);
   ASSERT_TRUE(lines.Lookup(sec, key, value));
   EXPECT_EQ("700", value);
-  EXPECT_FALSE(lines.Lookup(sec, QLatin1StringView("NONE"), value));
+  EXPECT_FALSE(lines.Lookup(sec, QStringLiteral("NONE"), value));
   EXPECT_EQ("700", value);  // a miss leaves the value
   ASSERT_TRUE(lines.Lookup(sec, key, value));  // after the rewind: the first line again
   EXPECT_EQ("7", value);
