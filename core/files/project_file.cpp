@@ -102,8 +102,10 @@ bool EnsureFileExists(const QByteArray& path) {
 
 // Replaces the file at path with bytes through a temporary file beside it.
 bool ReplaceFile(const QByteArray& path, const QByteArray& bytes) {
+  // Not hidden and without ".Prj" in its name: a leftover of a killed writer
+  // goes with a deleted project and is never listed as a project.
   const qsizetype slash = path.lastIndexOf('/');
-  QByteArray temp = path.left(slash + 1) + '.' + path.mid(slash + 1) + ".XXXXXX";
+  QByteArray temp = path.left(slash + 1) + "~zeb-write-XXXXXX";
   const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) {
     qCWarning(lcFiles) << "project file not written (no temporary file):" << path << std::strerror(errno);
