@@ -403,19 +403,16 @@ int FirstIn(const std::vector<int>* list, int from, int to) {
 }  // namespace
 
 template <typename View>
-bool ProjectLines::Pass(int from, View section, View key, QStringView& value) {
+bool ProjectLines::Pass(int from, View section, const std::vector<int>& keyLines, QStringView& value) {
   const int n = int(lines_.size());
   const int h = FirstHeaderAtOrAfter(from);
   int hit = -1;
   // Before the next header line the section in effect is the tracked one.
-  if (currentSection_ == section) {
-    const auto it = byKey_.constFind(key.toString());
-    hit = FirstIn(it == byKey_.cend() ? nullptr : &it.value(), from, h);
-  }
-  if (hit < 0 && h < n) {
+  if (currentSection_ == section) hit = FirstIn(&keyLines, from, h);
+  if (hit < 0 && h < n && FirstIn(&keyLines, h, n) >= 0) {
     QString both = section.toString();
     both += u'\n';
-    both += key;
+    both += lines_[size_t(keyLines.front())].name();
     const auto it = bySectionKey_.constFind(both);
     hit = FirstIn(it == bySectionKey_.cend() ? nullptr : &it.value(), h, n);
   }
@@ -446,8 +443,16 @@ bool ProjectLines::LookupIn(View section, View key, QStringView& value) {
     return true;
   }
   if (!indexed_) BuildIndex();
-  if (Pass(pos_, section, key, value)) return true;
-  return Pass(0, section, key, value);
+  const auto it = byKey_.constFind(key.toString());
+  if (it == byKey_.cend()) {
+    // No line holds the key: both passes run to the end, and the section is
+    // that of the file's last header line.
+    if (!headers_.empty()) currentSection_ = lines_[size_t(headers_.back())].name();
+    pos_ = n;
+    return false;
+  }
+  if (Pass(pos_, section, it.value(), value)) return true;
+  return Pass(0, section, it.value(), value);
 }
 
 bool ProjectLines::Lookup(QLatin1StringView section, QLatin1StringView key, QStringView& value) {

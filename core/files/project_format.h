@@ -107,7 +107,7 @@ class ProjectLines {
   template <typename View>
   bool LookupIn(View section, View key, QStringView& value);
   template <typename View>
-  bool Pass(int from, View section, View key, QStringView& value);
+  bool Pass(int from, View section, const std::vector<int>& keyLines, QStringView& value);
   int FirstHeaderAtOrAfter(int from) const;
 
   std::vector<Line> lines_;

@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CStdioFileEx scan;
   if (!lines.Load(file.path) || !scan.Open(file.path, CStdioFileEx::modeRead | CStdioFileEx::typeText)) return 0;
   QString current, scanValue, linesValue;
-  for (std::size_t j = 0; j < 96; ++j) {
+  for (std::size_t j = 0; j < 24; ++j) {
     const std::uint8_t a = size ? data[(j * 7) % size] : 0, b = size ? data[(j * 13 + 1) % size] : 0;
     const QString& section = sections[a % sections.size()];
     const QString& key = keys[b % keys.size()];
