@@ -186,15 +186,15 @@ TEST_F(ProjectFile, ReadBackRoundTripsAndKeepsTheMachinesOwnParts) {
   EXPECT_FLOAT_EQ(2.5f, ctx->transitionTime);
   const MachineState& after = Current();
   // Every field the file holds comes back, the repeated keys each from its own line.
-  EXPECT_EQ(written.mainBlocks[1].OPBRIGHTNESS, after.mainBlocks[1].OPBRIGHTNESS);
-  EXPECT_EQ(written.mainBlocks[0].outputs[1].OPBRIGHTNESS, after.mainBlocks[0].outputs[1].OPBRIGHTNESS);
-  EXPECT_EQ(written.auxBlocks[0].outputs[2].OUTPUTHS, after.auxBlocks[0].outputs[2].OUTPUTHS);
-  EXPECT_EQ(written.auxBlocks[0].outputs[2].OUTPUTDISPHS, after.auxBlocks[0].outputs[2].OUTPUTDISPHS);
-  EXPECT_EQ(written.inputs[kFourKInput].preCrop[2].IPBOARD4KHACT, after.inputs[kFourKInput].preCrop[2].IPBOARD4KHACT);
+  EXPECT_EQ(+written.mainBlocks[1].OPBRIGHTNESS, +after.mainBlocks[1].OPBRIGHTNESS);
+  EXPECT_EQ(+written.mainBlocks[0].outputs[1].OPBRIGHTNESS, +after.mainBlocks[0].outputs[1].OPBRIGHTNESS);
+  EXPECT_EQ(+written.auxBlocks[0].outputs[2].OUTPUTHS, +after.auxBlocks[0].outputs[2].OUTPUTHS);
+  EXPECT_EQ(+written.auxBlocks[0].outputs[2].OUTPUTDISPHS, +after.auxBlocks[0].outputs[2].OUTPUTDISPHS);
+  EXPECT_EQ(+written.inputs[kFourKInput].preCrop[2].IPBOARD4KHACT, +after.inputs[kFourKInput].preCrop[2].IPBOARD4KHACT);
   // The machine's display choices, ETH map, AUX loop and blending survive; so
   // do AUX layers 8..15, which the file does not hold.
-  EXPECT_EQ(1, after.mainProgramBlock);
-  EXPECT_EQ(0, after.auxProgramBlock);
+  EXPECT_EQ(1, +after.mainProgramBlock);
+  EXPECT_EQ(0, +after.auxProgramBlock);
   EXPECT_EQ(9, after.ethMap[4].ETHSLOT);
   EXPECT_EQ(1, after.auxLoop.auxLoopFlag[1]);
   EXPECT_EQ(0x5A, after.mainBlocks[0].blends[3].curveHeader[0]);
@@ -251,10 +251,10 @@ TEST_F(ProjectFile, MissingKeysTakeThePreviousValueText) {
   WriteFile("Show.Prj", text);
   MachineState snapshot;
   ASSERT_TRUE(ReadPresetFile(path, snapshot));
-  EXPECT_EQ(Word(2, 0, 5, 8), snapshot.inputs[5].IPBOARDCAPVS);
+  EXPECT_EQ(Word(2, 0, 5, 8), +snapshot.inputs[5].IPBOARDCAPVS);
   // The key after it is found again after the rewind.
-  EXPECT_EQ(Word(2, 0, 5, 10), snapshot.inputs[5].IPBOARDCAPHACT);
-  EXPECT_EQ(Dword(17, 1, 7, 15), snapshot.auxBlocks[1].layers[7].VSVACT);
+  EXPECT_EQ(Word(2, 0, 5, 10), +snapshot.inputs[5].IPBOARDCAPHACT);
+  EXPECT_EQ(Dword(17, 1, 7, 15), +snapshot.auxBlocks[1].layers[7].VSVACT);
   // The preset reader stops after the last AUX layer and fills nothing else.
   EXPECT_EQ(0, snapshot.auxBlocks[1].layers[8].VSKEY);
   EXPECT_EQ(0, snapshot.inputs[5].inputNumber);
@@ -263,9 +263,9 @@ TEST_F(ProjectFile, MissingKeysTakeThePreviousValueText) {
   WriteFile("Show.Prj", "\xFF\xFE");
   MachineState filled = Current();
   ASSERT_TRUE(ReadPresetFile(path, filled));
-  EXPECT_EQ(0, filled.mainProgramBlock);
-  EXPECT_EQ(0, filled.boards[3].OPBOARDFPGAVER);
-  EXPECT_EQ(0, filled.auxBlocks[1].outputs[7].OUTPUTDISPVACT);
+  EXPECT_EQ(0, +filled.mainProgramBlock);
+  EXPECT_EQ(0, +filled.boards[3].OPBOARDFPGAVER);
+  EXPECT_EQ(0, +filled.auxBlocks[1].outputs[7].OUTPUTDISPVACT);
   EXPECT_EQ(Current().mainBlocks[0].blends[0].curveHeader[0], filled.mainBlocks[0].blends[0].curveHeader[0]);
 }
 

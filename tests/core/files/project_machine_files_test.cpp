@@ -61,9 +61,9 @@ TEST_F(MachineFiles, PresetSnapshotsComeFromTheProjectsPresetFiles) {
       continue;
     }
     ASSERT_NE(nullptr, s) << n;
-    EXPECT_EQ(n + 1, s->auxBlocks[1].outputs[3].OUTPUTDISPVS);
-    EXPECT_EQ(-77, s->mainBlocks[0].layers[2].VSHS);
-    EXPECT_EQ(1080, s->inputs[0].preCrop[1].IPBOARD4KVS);
+    EXPECT_EQ(n + 1, +s->auxBlocks[1].outputs[3].OUTPUTDISPVS);
+    EXPECT_EQ(-77, +s->mainBlocks[0].layers[2].VSHS);
+    EXPECT_EQ(1080, +s->inputs[0].preCrop[1].IPBOARD4KVS);
     EXPECT_EQ(0, s->mainBlocks[0].blends[1].curveHeader[0]);
   }
 
@@ -73,7 +73,7 @@ TEST_F(MachineFiles, PresetSnapshotsComeFromTheProjectsPresetFiles) {
   held->mainBlocks[0].layers[2].VSHS = 1;            // refilled from the file
   ctx->LoadMachinePresets(machine->mac);
   EXPECT_EQ(held, machine->presetSnapshots[7].get());
-  EXPECT_EQ(-77, held->mainBlocks[0].layers[2].VSHS);
+  EXPECT_EQ(-77, +held->mainBlocks[0].layers[2].VSHS);
   EXPECT_EQ(5, held->mainBlocks[0].blends[1].curveHeader[0]);
 
   // Another project without preset 7: no snapshot shows the old project's data.
@@ -82,7 +82,7 @@ TEST_F(MachineFiles, PresetSnapshotsComeFromTheProjectsPresetFiles) {
   std::shared_ptr<MachineState> keep = machine->presetSnapshots[7];
   ctx->LoadMachinePresets(machine->mac);
   EXPECT_EQ(nullptr, machine->presetSnapshots[7]);
-  EXPECT_EQ(-77, keep->mainBlocks[0].layers[2].VSHS);  // a holder's pointer stays valid
+  EXPECT_EQ(-77, +keep->mainBlocks[0].layers[2].VSHS);  // a holder's pointer stays valid
   EXPECT_TRUE(QFileInfo(Folder() + "Project/Other/" + mac).isDir());
 
   // An unknown MAC changes nothing.
