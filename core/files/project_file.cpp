@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include "core/files/ini.h"
 #include "core/files/path_utils.h"
@@ -26,12 +28,12 @@ namespace {
 // Appends the lines of sections 1 to 5 to the text.
 class FileFormatter : public FieldVisitor {
  public:
-  FileFormatter(const MachineState& state, const ProjectCommonData& common, QByteArray& out)
+  FileFormatter(const MachineState& state, const ProjectCommonData& common, std::string& out)
       : state_(state), common_(common), out_(out) {}
 
   void Section(QLatin1StringView name) override {
-    out_.append('[');
-    out_.append(name.data(), name.size());
+    out_ += '[';
+    out_.append(name.data(), std::size_t(name.size()));
     out_.append("]\r\n", 3);
   }
   void Field(QLatin1StringView, QLatin1StringView key, uint32_t offset, uint8_t width) override {
@@ -44,31 +46,31 @@ class FileFormatter : public FieldVisitor {
   }
 
   void KeyLine(QLatin1StringView key, std::string_view value) {
-    out_.append(key.data(), key.size());
-    out_.append('=');
-    out_.append(value.data(), qsizetype(value.size()));
+    out_.append(key.data(), std::size_t(key.size()));
+    out_ += '=';
+    out_.append(value);
     out_.append("\r\n", 2);
   }
 
  private:
   const MachineState& state_;
   const ProjectCommonData& common_;
-  QByteArray& out_;
+  std::string& out_;
 };
 
-void AppendSection(QByteArray& out, const char* name, int n = -1) {
-  out.append('[');
-  out.append(name);
-  if (n >= 0) out.append(QByteArray::number(n));
-  out.append("]\r\n");
+void AppendSection(std::string& out, const char* name, int n = -1) {
+  out += '[';
+  out += name;
+  if (n >= 0) out += std::to_string(n);
+  out += "]\r\n";
 }
 
-void AppendKey(QByteArray& out, const char* base, int n, const QByteArray& value) {
-  out.append(base);
-  out.append(QByteArray::number(n));
-  out.append('=');
-  out.append(value);
-  out.append("\r\n");
+void AppendKey(std::string& out, const char* base, int n, std::string_view value) {
+  out += base;
+  out += std::to_string(n);
+  out += '=';
+  out += value;
+  out += "\r\n";
 }
 
 bool WriteAll(int fd, const char* data, std::size_t size) {
@@ -174,8 +176,8 @@ void FillCommonFromContext(CSystemContext& ctx, ProjectCommonData& common) {
 }
 
 QByteArray FormatProjectFile(const MachineState& state, const ProjectCommonData& common) {
-  QByteArray out;
-  out.reserve(160 * 1024);
+  std::string out;
+  out.reserve(192 * 1024);
   FileFormatter formatter(state, common, out);
   WalkProjectFields(state, formatter);
   AppendSection(out, "PRESETMAINLOAD");
@@ -191,15 +193,14 @@ QByteArray FormatProjectFile(const MachineState& state, const ProjectCommonData&
     // A line end inside a name would split the line and shift every key after it.
     QString oneLine = name;
     oneLine.replace(u'\r', u' ').replace(u'\n', u' ').replace(QChar(0), u' ');
-    const std::string bytes = zeb::ToNarrow(oneLine);
-    AppendKey(out, "IPREMARKNAME", i, QByteArray(bytes.data(), qsizetype(bytes.size())));
+    AppendKey(out, "IPREMARKNAME", i, zeb::ToNarrow(oneLine));
   }
   for (int g = 0; g < ProjectCommonData::kGroups; ++g) {
     AppendSection(out, "GROUP", g);
     for (int m = 0; m < ProjectCommonData::kGroupPlaces; ++m)
-      AppendKey(out, "MAC", m, common.groupMacs[size_t(g)][size_t(m)].toLatin1());
+      AppendKey(out, "MAC", m, common.groupMacs[size_t(g)][size_t(m)].toLatin1().toStdString());
   }
-  return out;
+  return QByteArray(out.data(), qsizetype(out.size()));
 }
 
 ProjectWriteResult WriteProjectFileTo(const QString& path, const MachineState* state,
