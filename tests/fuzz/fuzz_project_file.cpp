@@ -20,6 +20,7 @@
 #include "core/files/project_format.h"
 #include "core/files/stdio_file_ex.h"
 #include "core/records/machine_state.h"
+#include "core/system_context.h"
 
 namespace {
 
@@ -76,5 +77,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const EthEntry& e : snapshot->ethMap)
     if (e.ETHSLOT != 0xA5 || e.ETHAREA != 0xA5) std::abort();
   if (snapshot->auxBlocks[1].layers[9].VSHS != 0x5A5A5A5A) std::abort();
+
+  // Opening: a refused file changes nothing of the machine; an applied one
+  // keeps the machine's own ETH map and display choices.
+  static CSystemContext& context = GetSystemContext();
+  if (context.machines.empty()) {
+    MachineRecord record;
+    std::strcpy(record.ipText, "127.0.0.2");
+    record.current = 1;
+    context.machines.push_back(record);
+  }
+  MachineState& machine = *context.GetCurrentState();
+  machine.mainProgramBlock = 1;
+  std::memset(static_cast<void*>(machine.ethMap), 0x3C, sizeof machine.ethMap);
+  const auto before = std::make_unique<MachineState>(machine);
+  const ProjectReadResult read = ReadProjectFile(context, file.path);
+  if (read == ProjectReadResult::Applied) {
+    if (machine.mainProgramBlock != 1 || std::memcmp(machine.ethMap, before->ethMap, sizeof machine.ethMap) != 0)
+      std::abort();
+  } else if (std::memcmp(static_cast<const void*>(&machine), static_cast<const void*>(before.get()),
+                         offsetof(MachineState, osdLabels)) != 0) {
+    std::abort();
+  }
   return 0;
 }
