@@ -145,6 +145,7 @@ class CSystemContext {
   void ClearPresetSnapshots(MachineRecord& record);
   void FreeAllPresetSnapshots();
   void LoadMachinePresets(const uint8_t mac[6]);
+  void WriteEthEntry(int entry, bool on, int slot, int index, int area);
 
   // --- State comparisons (a null pointer compares equal) ---
   bool InputsEqual(const InputRecord* a, const InputRecord* b);

@@ -112,8 +112,3 @@ void CSystemContext::FreeAllPresetSnapshots() {
   for (MachineRecord& record : machines)
     for (PresetSnapshot& snapshot : record.presetSnapshots) snapshot.reset();
 }
-
-void CSystemContext::LoadMachinePresets(const uint8_t mac[6]) {
-  // The projects subsystem reads the machine's "Preset-%d.prt" files into
-  // its snapshots here; until then no snapshot is created.
-}

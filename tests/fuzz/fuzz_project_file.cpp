@@ -1,0 +1,103 @@
+// Project and preset file reader: any file content is read without a fault;
+// the in-memory key lookup gives exactly what a line-by-line scan of the file
+// (StreamIniLookup) gives; a preset read touches only the fields the format
+// carries.
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "core/files/ini.h"
+#include "core/files/project_file.h"
+#include "core/files/project_format.h"
+#include "core/files/stdio_file_ex.h"
+#include "core/records/machine_state.h"
+#include "core/system_context.h"
+
+namespace {
+
+struct FuzzFile {
+  FuzzFile() : path(QDir::temp().filePath(QStringLiteral("fuzz_project_file_%1.Prj").arg(::getpid()))) {}
+  ~FuzzFile() { QFile::remove(path); }
+  QString path;
+};
+
+// Names the lookups ask for: the file's own sections and keys and a few of the format.
+void CollectNames(const QString& path, QStringList& sections, QStringList& keys) {
+  sections = {QStringLiteral("SWDISPCHOICE"), QStringLiteral("OPCFGNODE0"), QString()};
+  keys = {QStringLiteral("SWDISPCHOICE"), QStringLiteral("OPBRIGHTNESS1"), QString()};
+  CStdioFileEx file;
+  if (!file.Open(path, CStdioFileEx::modeRead | CStdioFileEx::typeText)) return;
+  QString line;
+  while (file.ReadString(line) && sections.size() + keys.size() < 64) {
+    if (line.startsWith(u'[')) sections << line.mid(1, line.indexOf(u']') - 1);
+    else keys << line.left(line.indexOf(u'='));
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const FuzzFile file;
+  {
+    QFile f(file.path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 0;
+    f.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size));
+  }
+
+  // The lookup against the scan, over a sequence of lookups chosen by the input.
+  QStringList sections, keys;
+  CollectNames(file.path, sections, keys);
+  zeb::project::ProjectLines lines;
+  CStdioFileEx scan;
+  if (!lines.Load(file.path) || !scan.Open(file.path, CStdioFileEx::modeRead | CStdioFileEx::typeText)) return 0;
+  QString current, scanValue, linesValue;
+  for (std::size_t j = 0; j < 24; ++j) {
+    const std::uint8_t a = size ? data[(j * 7) % size] : 0, b = size ? data[(j * 13 + 1) % size] : 0;
+    const QString& section = sections[a % sections.size()];
+    const QString& key = keys[b % keys.size()];
+    const bool s = StreamIniLookup(section, key, scanValue, current, &scan);
+    const bool l = lines.Lookup(QStringView(section), QStringView(key), linesValue);
+    if (s != l || scanValue != linesValue) std::abort();
+  }
+
+  // A preset read changes nothing outside the fields of the format.
+  auto snapshot = std::make_unique<MachineState>();
+  std::memset(static_cast<void*>(snapshot->ethMap), 0xA5, sizeof snapshot->ethMap);
+  snapshot->auxBlocks[1].layers[9].VSHS = 0x5A5A5A5A;
+  if (!ReadPresetFile(file.path, *snapshot)) return 0;
+  for (const EthEntry& e : snapshot->ethMap)
+    if (e.ETHSLOT != 0xA5 || e.ETHAREA != 0xA5) std::abort();
+  if (snapshot->auxBlocks[1].layers[9].VSHS != 0x5A5A5A5A) std::abort();
+
+  // Opening: a refused file changes nothing of the machine; an applied one
+  // keeps the machine's own ETH map and display choices.
+  static CSystemContext& context = GetSystemContext();
+  if (context.machines.empty()) {
+    MachineRecord record;
+    std::strcpy(record.ipText, "127.0.0.2");
+    record.current = 1;
+    context.machines.push_back(record);
+  }
+  MachineState& machine = *context.GetCurrentState();
+  machine.mainProgramBlock = 1;
+  std::memset(static_cast<void*>(machine.ethMap), 0x3C, sizeof machine.ethMap);
+  const auto before = std::make_unique<MachineState>(machine);
+  const ProjectReadResult read = ReadProjectFile(context, file.path);
+  if (read == ProjectReadResult::Applied) {
+    if (machine.mainProgramBlock != 1 || std::memcmp(machine.ethMap, before->ethMap, sizeof machine.ethMap) != 0)
+      std::abort();
+  } else if (std::memcmp(static_cast<const void*>(&machine), static_cast<const void*>(before.get()),
+                         offsetof(MachineState, osdLabels)) != 0) {
+    std::abort();
+  }
+  return 0;
+}
