@@ -68,8 +68,10 @@ void CleanFolderOnce(const QByteArray& folder) {
 }  // namespace
 
 QString ReasonText(const char* why, int err) {
-  return err != 0 ? QStringLiteral("%1 (%2)").arg(QLatin1String(why), QString::fromLocal8Bit(std::strerror(err)))
-                  : QString::fromLatin1(why);
+  const QString what = QString::fromLatin1(why);
+  if (err == 0) return what;
+  const QString system = QString::fromLocal8Bit(std::strerror(err));
+  return what.isEmpty() ? system : QStringLiteral("%1 (%2)").arg(what, system);
 }
 
 int OpenRegularFileForReading(const QByteArray& name, std::int64_t limit, struct stat* st, FileReadResult* result,

@@ -242,7 +242,7 @@ void LogRefusal(const QString& path, const struct stat* st, const char* why, int
   if (it != g_loggedRefusals.constEnd() && *it == id) return;
   if (g_loggedRefusals.size() > 256) g_loggedRefusals.clear();
   g_loggedRefusals.insert(path, id);
-  qCWarning(lcPlatform).noquote() << "profile file ignored:" << path << ReasonText(why, err);
+  qCWarning(lcPlatform).noquote() << "profile file ignored:" << path + QLatin1Char(':') << ReasonText(why, err);
 }
 
 // The parsed copy of the file at path; with g_mutex held. Only a regular file of
@@ -307,7 +307,8 @@ bool WriteAll(int fd, const QByteArray& bytes) {
 }
 
 bool WriteFailed(const QString& path, const char* why, int err) {
-  qCWarning(lcPlatform).noquote() << "profile file not written, left as it was:" << path << ReasonText(why, err);
+  qCWarning(lcPlatform).noquote() << "profile file not written, left as it was:" << path + QLatin1Char(':')
+                                  << ReasonText(why, err);
   return false;
 }
 

@@ -106,9 +106,10 @@ bool CStdioFileEx::Open(const QString& fileName, unsigned openFlags, CFileExcept
   auto fail = [&](int cause, int err, const char* why) {
     // A missing file is an everyday answer; anything else is worth a warning.
     if (err == ENOENT)
-      qCInfo(lcFiles).noquote() << "text file not opened:" << fileName << zeb::ReasonText(why, err);
+      qCInfo(lcFiles).noquote() << "text file not opened:" << fileName + QLatin1Char(':') << zeb::ReasonText(why, err);
     else
-      qCWarning(lcFiles).noquote() << "text file not opened:" << fileName << zeb::ReasonText(why, err);
+      qCWarning(lcFiles).noquote() << "text file not opened:" << fileName + QLatin1Char(':')
+                                   << zeb::ReasonText(why, err);
     if (error != nullptr) *error = CFileException(cause, err, fileName);
     return false;
   };
@@ -302,7 +303,8 @@ void CStdioFileEx::WriteBytes(const char* data, std::size_t size) {
       if (errno == EINTR) continue;
       const int err = errno;
       m_writeFailed = true;
-      qCWarning(lcFiles).noquote() << "text file write failed:" << m_fileName << zeb::ReasonText("", err);
+      qCWarning(lcFiles).noquote() << "text file write failed:" << m_fileName + QLatin1Char(':')
+                                   << zeb::ReasonText("", err);
       ThrowError(CauseFromErrno(err), err);
     }
     data += put;
@@ -351,12 +353,13 @@ void CStdioFileEx::CloseFile(bool keepNewContent) {
       changed = true;
     } else {
       err = errno;
-      qCWarning(lcFiles).noquote() << "text file left as it was: the new content cannot replace it:" << m_fileName
-                                   << zeb::ReasonText("", err);
+      qCWarning(lcFiles).noquote() << "text file left as it was: the new content cannot replace it:"
+                                   << m_fileName + QLatin1Char(':') << zeb::ReasonText("", err);
     }
   } else if (::close(fd) != 0 && errno != EINTR) {
     err = errno;
-    qCWarning(lcFiles).noquote() << "text file close failed:" << m_fileName << zeb::ReasonText("", err);
+    qCWarning(lcFiles).noquote() << "text file close failed:" << m_fileName + QLatin1Char(':')
+                                 << zeb::ReasonText("", err);
   }
   if (changed) zeb::InvalidateProfileCache(m_fileName);
   if (err != 0) ThrowError(CauseFromErrno(err), err);

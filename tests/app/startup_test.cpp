@@ -2,11 +2,14 @@
 // and a runtime folder of its own.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -34,14 +37,17 @@ class Program {
     QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   }
   QString Folder() const { return folder.path() + "/"; }
-  std::unique_ptr<QProcess> Start() {
+  // With readLog, the program's log lines (zeb.platform and zeb.files on) are kept
+  // for WaitForLogLine instead of going to the test's own output.
+  std::unique_ptr<QProcess> Start(bool readLog = false) {
     auto p = std::make_unique<QProcess>();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("ZEB_PROGRAM_DIR", Folder());
     env.insert("XDG_RUNTIME_DIR", runtime.path());
     env.insert("QT_QPA_PLATFORM", "offscreen");
+    if (readLog) env.insert("QT_LOGGING_RULES", "zeb.platform=true;zeb.files=true");
     p->setProcessEnvironment(env);
-    p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p->setProcessChannelMode(readLog ? QProcess::MergedChannels : QProcess::ForwardedErrorChannel);
     p->start(QStringLiteral(ZEB_BIN_DIR "/zeb"), {});
     EXPECT_TRUE(p->waitForStarted(5000));
     return p;
@@ -63,6 +69,18 @@ class Program {
   QTemporaryDir folder;
   QTemporaryDir runtime;
 };
+
+// Waits until the program's log holds text (bounded); all it has logged so far.
+QByteArray WaitForLogLine(QProcess* p, const QByteArray& text, QByteArray& log, int ms = 15000) {
+  QElapsedTimer t;
+  t.start();
+  while (!log.contains(text) && t.elapsed() < ms && p->state() == QProcess::Running) {
+    p->waitForReadyRead(50);
+    log += p->readAll();
+  }
+  log += p->readAll();
+  return log;
+}
 
 void Stop(QProcess* p) {
   if (p->state() == QProcess::NotRunning) return;
@@ -104,9 +122,10 @@ TEST(StartUp, SegmentationFaultLeavesADumpAndEndsTheProgram) {
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write("an old dump");
   }
-  auto p = prog.Start();
-  ASSERT_FALSE(prog.WaitForInfoIni().isEmpty());
-  QThread::msleep(500);  // the handler is installed right after the language step
+  auto p = prog.Start(true);
+  QByteArray log;
+  // The program says when its crash handler is in place.
+  ASSERT_TRUE(WaitForLogLine(p.get(), "crash dump: ready", log).contains("crash dump: ready")) << log.data();
   ::kill(pid_t(p->processId()), SIGSEGV);
   ASSERT_TRUE(p->waitForFinished(5000));  // no window or message keeps it alive
   EXPECT_NE(p->exitCode(), 0);
@@ -115,6 +134,53 @@ TEST(StartUp, SegmentationFaultLeavesADumpAndEndsTheProgram) {
   const QByteArray text = dump.readAll();
   EXPECT_TRUE(text.startsWith("zeb crash dump\nsignal: 11 SIGSEGV"));
   EXPECT_FALSE(text.contains("an old dump"));
+}
+
+TEST(StartUp, SpecialOrHugeSettingsAndLanguageFilesAreIgnored) {
+  const struct {
+    const char* name;
+    const char* file;  // below the program folder
+    const char* kind;
+  } cases[] = {
+      {"Info.ini links to /dev/zero", "Info.ini", "zero"},
+      {"Info.ini is a FIFO", "Info.ini", "fifo"},
+      {"Info.ini has 200 MB", "Info.ini", "huge"},
+      {"a language file has 200 MB", "Language/Big.ini", "huge"},
+  };
+  for (const auto& c : cases) {
+    Program prog;
+    const QString path = prog.Folder() + c.file;
+    QDir().mkpath(QFileInfo(path).path());
+    const QByteArray name = path.toLocal8Bit();
+    const QByteArray kind = c.kind;
+    if (kind == "zero") {
+      ASSERT_EQ(::symlink("/dev/zero", name.constData()), 0);
+    } else if (kind == "fifo") {
+      ASSERT_EQ(::mkfifo(name.constData(), 0600), 0);
+    } else {
+      QFile f(path);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write("[Setting]\r\nLanguage=English\r\n");
+      ASSERT_TRUE(f.resize(200LL * 1024 * 1024));  // sparse
+    }
+    auto p = prog.Start(true);
+    QByteArray log;
+    // Past the language step, up and running, and the log names the file it ignored.
+    WaitForLogLine(p.get(), "crash dump: ready", log);
+    EXPECT_TRUE(log.contains("crash dump: ready")) << c.name << "\n" << log.data();
+    EXPECT_TRUE(log.contains("profile file ignored: " + name)) << c.name << "\n" << log.data();
+    EXPECT_EQ(p->state(), QProcess::Running) << c.name;
+    Stop(p.get());
+    struct stat st {};
+    ASSERT_EQ(::lstat(name.constData(), &st), 0);
+    if (kind == "zero") {
+      EXPECT_TRUE(S_ISLNK(st.st_mode)) << c.name;
+    } else if (kind == "fifo") {
+      EXPECT_TRUE(S_ISFIFO(st.st_mode)) << c.name;
+    } else {
+      EXPECT_EQ(st.st_size, 200LL * 1024 * 1024) << c.name;
+    }
+  }
 }
 
 TEST(StartUp, MainWindowPointerLivesExactlyAsLongAsTheModalRun) {

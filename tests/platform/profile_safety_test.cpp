@@ -185,7 +185,8 @@ TEST(ProfileWriteSafety, KillDuringRewritesNeverLeavesTheFileCutAndTheNextRunCle
       if (pid == 0) {
         zeb::SetUnnamedTemporaryFilesAllowed(unnamed);
         alarm(10);
-        for (unsigned i = 0;; ++i) zeb::WritePrivateProfileString("Data", "Key1500", i % 2 ? longValue : shortValue, path);
+        for (unsigned i = 0;; ++i)
+          zeb::WritePrivateProfileString("Data", "Key1500", i % 2 ? longValue : shortValue, path);
       }
       ::usleep(static_cast<useconds_t>(delayUs(random)));
       ::kill(pid, SIGKILL);
@@ -208,7 +209,8 @@ TEST(ProfileWriteSafety, StaleTemporaryFilesGoButLiveOnesAndOtherFilesStay) {
   const QString path = dir.filePath("Info.ini");
   PutBytes(path, "[S]\r\nA=1\r\n");
   const QStringList stale = {".Info.ini.zebtmp-Ab3dE9", ".Other.ini.zebtmp-000000"};
-  const QStringList kept = {"Info.ini.backup", ".Info.ini.zebtmp-toolong1", "Info.ini.zebtmp-ABCDEF", ".live.zebtmp-LIVE00"};
+  const QStringList kept = {"Info.ini.backup", ".Info.ini.zebtmp-toolong1", "Info.ini.zebtmp-ABCDEF",
+                            ".live.zebtmp-LIVE00"};
   for (const QString& n : stale + kept) PutBytes(dir.filePath(n), "debris");
   // A writer in another process holds its temporary file locked.
   const int live = ::open(dir.filePath(".live.zebtmp-LIVE00").toLocal8Bit().constData(), O_RDONLY);

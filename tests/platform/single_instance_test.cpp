@@ -16,7 +16,8 @@ namespace {
 // Restores XDG_RUNTIME_DIR when the test ends.
 class RuntimeFolder {
  public:
-  explicit RuntimeFolder(const QString& path) : old_(qgetenv("XDG_RUNTIME_DIR")), had_(qEnvironmentVariableIsSet("XDG_RUNTIME_DIR")) {
+  explicit RuntimeFolder(const QString& path)
+      : old_(qgetenv("XDG_RUNTIME_DIR")), had_(qEnvironmentVariableIsSet("XDG_RUNTIME_DIR")) {
     qputenv("XDG_RUNTIME_DIR", path.toLocal8Bit());
   }
   ~RuntimeFolder() {

@@ -27,7 +27,8 @@ class LogCapture {
   LogCapture() {
     lines().clear();
     QLoggingCategory::setFilterRules("zeb.*=true");
-    previous_ = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) { lines() += m + '\n'; });
+    previous_ =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) { lines() += m + '\n'; });
   }
   ~LogCapture() {
     qInstallMessageHandler(previous_);
