@@ -9,9 +9,12 @@
 #include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <functional>
 #include <stdexcept>
 #include <string>
 
+#include "core/files/bitmap_file.h"
+#include "core/files/folder_utils.h"
 #include "core/files/stdio_file_ex.h"
 #include "platform/file_io.h"
 #include "tests/support/temp_file.h"
@@ -195,6 +198,37 @@ TEST_F(TextFileRewrite, ReadLimitIsTheCallersBound) {
   QStringList lines;
   while (file.ReadString(line)) lines << line;
   EXPECT_EQ(lines, (QStringList{"[S]", "K=1"}));
+}
+
+// Failures nobody sees on screen leave one line each in the log.
+TEST_F(TextFileRewrite, OtherFileFailuresLeaveALogLine) {
+  const QString fifo = dir_.filePath("pipe.bmp");
+  ASSERT_EQ(::mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+  const QString missingFolder = dir_.filePath("missing/out.bmp");
+  const QString copyTarget = dir_.filePath("copy.bmp");
+  const struct {
+    const char* name;
+    std::function<void()> act;
+    QString line;
+  } cases[] = {
+      {"bitmap into a missing folder",
+       [&] { EXPECT_FALSE(SaveBitmapFile(QImage(4, 4, QImage::Format_RGB32), missingFolder, 24)); },
+       "bitmap not written: " + missingFolder},
+      {"bitmap read from a FIFO",
+       [&] {
+         unsigned char buffer[8];
+         EXPECT_FALSE(ReadMonoBitmapBits(buffer, sizeof buffer, fifo));
+       },
+       "bitmap not read: " + fifo + ": is not a regular file"},
+      {"copy of a FIFO", [&] { CopyOneFile(fifo, copyTarget); },
+       "not copied, neither a regular file nor a folder: " + fifo},
+  };
+  for (const auto& c : cases) {
+    LogCapture log;
+    c.act();
+    EXPECT_TRUE(LogCapture::lines().contains(c.line)) << c.name << "\n" << LogCapture::lines().toStdString();
+  }
+  EXPECT_FALSE(QFile::exists(copyTarget));
 }
 
 }  // namespace
