@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QSet>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -158,8 +159,10 @@ bool FileReplacement::Begin(const QByteArray& target, const struct stat* existin
   CleanFolderOnce(folder);
   const mode_t mode = existing != nullptr ? (existing->st_mode & 07777) : 0666;
 
+  // An unnamed file gets its name through /proc at the end; without /proc it could not.
+  static const bool canNameLater = ::access("/proc/self/fd", X_OK) == 0;
   int fd = -1;
-  if (g_unnamedAllowed.load()) fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+  if (g_unnamedAllowed.load() && canNameLater) fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
   if (fd < 0) {
     // A named temporary file, locked while it is written so that no cleaner takes it.
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
