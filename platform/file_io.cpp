@@ -233,9 +233,9 @@ bool FileReplacement::Commit() {
     return false;
   }
   tempName_.clear();
-  const int fd = fd_;
+  // The new content is in place now; a close that reports an error cannot undo that.
+  ::close(fd_);
   fd_ = -1;
-  if (::close(fd) != 0 && errno != EINTR) return false;
   return true;
 }
 

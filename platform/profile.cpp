@@ -233,7 +233,7 @@ std::atomic<std::uint64_t> g_parseCount{0};
 
 enum class LoadResult { ok, missing, error };
 
-// Files refused or left unwritten are logged once for each state of the file.
+// A refused file is logged once for each state of the file (reads come often).
 QHash<QString, FileIdentity> g_loggedRefusals;
 
 void LogRefusal(const QString& path, const struct stat* st, const char* why, int err) {
