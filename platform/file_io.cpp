@@ -57,15 +57,6 @@ bool IsTemporaryName(const char* entry) {
   return true;
 }
 
-void CleanFolderOnce(const QByteArray& folder) {
-  {
-    std::lock_guard lock(g_cleanedMutex);
-    if (g_cleanedFolders.contains(folder)) return;
-    g_cleanedFolders.insert(folder);
-  }
-  RemoveStaleTemporaryFiles(folder);
-}
-
 }  // namespace
 
 QString ReasonText(const char* why, int err) {
@@ -156,7 +147,7 @@ FileReplacement::~FileReplacement() { Abandon(); }
 bool FileReplacement::Begin(const QByteArray& target, const struct stat* existing) {
   Abandon();
   const QByteArray folder = FolderOf(target);
-  CleanFolderOnce(folder);
+  RemoveStaleTemporaryFilesOnce(folder);
   const mode_t mode = existing != nullptr ? (existing->st_mode & 07777) : 0666;
 
   // An unnamed file gets its name through /proc at the end; without /proc it could not.
@@ -247,6 +238,15 @@ void FileReplacement::Abandon() {
 }
 
 void SetUnnamedTemporaryFilesAllowed(bool allowed) { g_unnamedAllowed.store(allowed); }
+
+void RemoveStaleTemporaryFilesOnce(const QByteArray& folder) {
+  {
+    std::lock_guard lock(g_cleanedMutex);
+    if (g_cleanedFolders.contains(folder)) return;
+    g_cleanedFolders.insert(folder);
+  }
+  RemoveStaleTemporaryFiles(folder);
+}
 
 void RemoveStaleTemporaryFiles(const QByteArray& folder) {
   const int dirFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -76,7 +76,10 @@ class FileReplacement {
 void SetUnnamedTemporaryFilesAllowed(bool allowed);
 
 // Removes the named temporary files in folder that no live writer holds (what a
-// crashed run left). Replacements call it once per folder and process.
+// crashed run left).
 void RemoveStaleTemporaryFiles(const QByteArray& folder);
+// The same, the first time this process asks for folder. Replacements call it,
+// and so do writers that find nothing to change.
+void RemoveStaleTemporaryFilesOnce(const QByteArray& folder);
 
 }  // namespace zeb

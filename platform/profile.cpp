@@ -350,7 +350,12 @@ bool EditFile(const QString& path, bool createMissing, Edit&& edit) {
   if (r == LoadResult::error) return WriteFailed(path, "its present content cannot be read", 0);
   if (r == LoadResult::missing && !createMissing) return true;
   ProfileDocument changed = doc ? *doc : ProfileDocument();
-  if (!edit(changed)) return true;
+  if (!edit(changed)) {
+    // Start-up writes settings that rarely change: clear what a crashed run left here all the same.
+    const QString folder = QFileInfo(path).absoluteDir().canonicalPath();
+    if (!folder.isEmpty()) RemoveStaleTemporaryFilesOnce(QFile::encodeName(folder));
+    return true;
+  }
 
   if (!WriteWhole(path, changed.Bytes())) {
     g_cache.remove(path);

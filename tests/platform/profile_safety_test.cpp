@@ -216,7 +216,8 @@ TEST(ProfileWriteSafety, StaleTemporaryFilesGoButLiveOnesAndOtherFilesStay) {
   const int live = ::open(dir.filePath(".live.zebtmp-LIVE00").toLocal8Bit().constData(), O_RDONLY);
   ASSERT_GE(live, 0);
   ASSERT_EQ(::flock(live, LOCK_EX), int{0});
-  zeb::RemoveStaleTemporaryFiles(QFile::encodeName(dir.path()));
+  // The first write in the folder clears it, even one that finds nothing to change.
+  EXPECT_TRUE(zeb::WritePrivateProfileString("S", "A", "1", path));
   for (const QString& n : stale) EXPECT_FALSE(QFile::exists(dir.filePath(n))) << n.toStdString();
   for (const QString& n : kept) EXPECT_TRUE(QFile::exists(dir.filePath(n))) << n.toStdString();
   ::close(live);
