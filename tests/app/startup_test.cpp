@@ -2,8 +2,15 @@
 // and a runtime folder of its own.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstdio>
 
 #include <QApplication>
 #include <QDir>
@@ -181,6 +188,62 @@ TEST(StartUp, SpecialOrHugeSettingsAndLanguageFilesAreIgnored) {
       EXPECT_EQ(st.st_size, 200LL * 1024 * 1024) << c.name;
     }
   }
+}
+
+// Two programs start at once while the runtime folder is missing: the lock falls
+// back to the private folder under /tmp and exactly one stays up. Run in a
+// private mount namespace with /tmp a fresh tmpfs, so the lock folder of a
+// program running on this machine is neither seen nor touched.
+TEST(StartUp, TwoProgramsStartedAtOnceWithoutARuntimeFolderLeaveExactlyOneUp) {
+  constexpr int kRounds = 50;
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    alarm(120);
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("tmpfs", "/tmp", "tmpfs", 0, "size=64m,mode=1777") != 0)
+      _exit(255);
+    ::mkdir("/tmp/prog", 0755);
+    ::setenv("ZEB_PROGRAM_DIR", "/tmp/prog/", 1);
+    ::setenv("XDG_RUNTIME_DIR", "/tmp/missing/run", 1);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const int devNull = ::open("/dev/null", O_WRONLY);
+    int good = 0;
+    for (int round = 0; round < kRounds; ++round) {
+      pid_t pids[2];
+      for (pid_t& pid : pids) {
+        pid = fork();
+        if (pid == 0) {
+          ::prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlives the rounds
+          ::dup2(devNull, 1);
+          ::dup2(devNull, 2);
+          ::execl(ZEB_BIN_DIR "/zeb", "zeb", static_cast<char*>(nullptr));
+          _exit(127);
+        }
+      }
+      // The second program ends by itself; the first keeps running until it is ended.
+      bool ended[2] = {false, false};
+      for (int waited = 0; waited < 500 && !ended[0] && !ended[1]; ++waited) {
+        for (int i = 0; i < 2; ++i) ended[i] = ::waitpid(pids[i], nullptr, WNOHANG) == pids[i];
+        if (!ended[0] && !ended[1]) ::usleep(10000);
+      }
+      for (int i = 0; i < 2; ++i)
+        if (!ended[i]) ended[i] = ::waitpid(pids[i], nullptr, WNOHANG) == pids[i];
+      for (int i = 0; i < 2; ++i) {
+        if (ended[i]) continue;
+        ::kill(pids[i], SIGKILL);
+        ::waitpid(pids[i], nullptr, 0);
+      }
+      if (ended[0] == ended[1]) break;  // both up or both gone: no need for more rounds
+      ++good;
+    }
+    _exit(good);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "the rounds did not end in time";
+  if (WEXITSTATUS(status) == 255) GTEST_SKIP() << "no private mount namespace with a tmpfs on /tmp here (needs root)";
+  EXPECT_EQ(WEXITSTATUS(status), kRounds) << "rounds in which exactly one program stayed up";
 }
 
 TEST(StartUp, MainWindowPointerLivesExactlyAsLongAsTheModalRun) {
