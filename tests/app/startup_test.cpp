@@ -25,6 +25,7 @@
 
 #include "app/zeb_t1app.h"
 #include "core/main_window_services.h"
+#include "tests/support/special_files.h"
 
 namespace {
 
@@ -144,49 +145,31 @@ TEST(StartUp, SegmentationFaultLeavesADumpAndEndsTheProgram) {
 }
 
 TEST(StartUp, SpecialOrHugeSettingsAndLanguageFilesAreIgnored) {
+  using zeb::test::SpecialFile;
   const struct {
     const char* name;
     const char* file;  // below the program folder
-    const char* kind;
+    SpecialFile kind;
   } cases[] = {
-      {"Info.ini links to /dev/zero", "Info.ini", "zero"},
-      {"Info.ini is a FIFO", "Info.ini", "fifo"},
-      {"Info.ini has 200 MB", "Info.ini", "huge"},
-      {"a language file has 200 MB", "Language/Big.ini", "huge"},
+      {"Info.ini links to /dev/zero", "Info.ini", SpecialFile::zeroLink},
+      {"Info.ini is a FIFO", "Info.ini", SpecialFile::fifo},
+      {"Info.ini has 200 MB", "Info.ini", SpecialFile::huge},
+      {"a language file has 200 MB", "Language/Big.ini", SpecialFile::huge},
   };
   for (const auto& c : cases) {
     Program prog;
     const QString path = prog.Folder() + c.file;
     QDir().mkpath(QFileInfo(path).path());
-    const QByteArray name = path.toLocal8Bit();
-    const QByteArray kind = c.kind;
-    if (kind == "zero") {
-      ASSERT_EQ(::symlink("/dev/zero", name.constData()), 0);
-    } else if (kind == "fifo") {
-      ASSERT_EQ(::mkfifo(name.constData(), 0600), 0);
-    } else {
-      QFile f(path);
-      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-      f.write("[Setting]\r\nLanguage=English\r\n");
-      ASSERT_TRUE(f.resize(200LL * 1024 * 1024));  // sparse
-    }
+    ASSERT_TRUE(zeb::test::MakeSpecialFile(path, c.kind)) << c.name;
     auto p = prog.Start(true);
     QByteArray log;
     // Past the language step, up and running, and the log names the file it ignored.
     WaitForLogLine(p.get(), "crash dump: ready", log);
     EXPECT_TRUE(log.contains("crash dump: ready")) << c.name << "\n" << log.data();
-    EXPECT_TRUE(log.contains("profile file ignored: " + name)) << c.name << "\n" << log.data();
+    EXPECT_TRUE(log.contains("profile file ignored: " + path.toLocal8Bit())) << c.name << "\n" << log.data();
     EXPECT_EQ(p->state(), QProcess::Running) << c.name;
     Stop(p.get());
-    struct stat st {};
-    ASSERT_EQ(::lstat(name.constData(), &st), 0);
-    if (kind == "zero") {
-      EXPECT_TRUE(S_ISLNK(st.st_mode)) << c.name;
-    } else if (kind == "fifo") {
-      EXPECT_TRUE(S_ISFIFO(st.st_mode)) << c.name;
-    } else {
-      EXPECT_EQ(st.st_size, 200LL * 1024 * 1024) << c.name;
-    }
+    EXPECT_TRUE(zeb::test::IsStillSpecialFile(path, c.kind)) << c.name;
   }
 }
 

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <gtest/gtest.h>
 #include <random>
 #include <string>
@@ -26,6 +27,7 @@
 
 #include "platform/file_io.h"
 #include "platform/profile.h"
+#include "tests/support/special_files.h"
 
 namespace {
 
@@ -228,23 +230,22 @@ TEST(ProfileWriteSafety, StaleTemporaryFilesGoButLiveOnesAndOtherFilesStay) {
 TEST(ProfileSpecialFiles, AreIgnoredWithALogLineAndStayAsTheyWere) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
-  const QString zero = dir.filePath("zero.ini");
-  const QString fifo = dir.filePath("fifo.ini");
-  const QString huge = dir.filePath("huge.ini");
+  using zeb::test::SpecialFile;
   const QString folder = dir.filePath("folder.ini");
-  ASSERT_EQ(::symlink("/dev/zero", zero.toLocal8Bit().constData()), 0);
-  ASSERT_EQ(::mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
-  {
-    QFile f(huge);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("[Setting]\r\nLanguage=English\r\n");
-    ASSERT_TRUE(f.resize(200LL * 1024 * 1024));  // sparse: 200 MB that take no room
-  }
   ASSERT_TRUE(QDir().mkdir(folder));
   const struct {
     const char* name;
     QString path;
-  } cases[] = {{"link to /dev/zero", zero}, {"FIFO", fifo}, {"200 MB file", huge}, {"folder", folder}};
+    std::optional<SpecialFile> kind;
+  } cases[] = {{"link to /dev/zero", dir.filePath("zero.ini"), SpecialFile::zeroLink},
+               {"FIFO", dir.filePath("fifo.ini"), SpecialFile::fifo},
+               {"200 MB file", dir.filePath("huge.ini"), SpecialFile::huge},
+               {"folder", folder, std::nullopt}};
+  for (const auto& c : cases) {
+    if (c.kind) {
+      ASSERT_TRUE(zeb::test::MakeSpecialFile(c.path, *c.kind)) << c.name;
+    }
+  }
   for (const auto& c : cases) {
     int pipeFds[2];
     ASSERT_EQ(::pipe(pipeFds), 0);
@@ -273,11 +274,11 @@ TEST(ProfileSpecialFiles, AreIgnoredWithALogLineAndStayAsTheyWere) {
     EXPECT_TRUE(log.contains(("profile file ignored: " + c.path).toLocal8Bit())) << c.name << "\n" << log.data();
     EXPECT_TRUE(log.contains(("profile file not written, left as it was: " + c.path).toLocal8Bit())) << c.name;
   }
-  EXPECT_EQ(QFile::symLinkTarget(zero), "/dev/zero");
-  struct stat st {};
-  ASSERT_EQ(::stat(fifo.toLocal8Bit().constData(), &st), 0);
-  EXPECT_TRUE(S_ISFIFO(st.st_mode));
-  EXPECT_EQ(QFileInfo(huge).size(), 200LL * 1024 * 1024);
+  for (const auto& c : cases) {
+    if (c.kind) {
+      EXPECT_TRUE(zeb::test::IsStillSpecialFile(c.path, *c.kind)) << c.name;
+    }
+  }
 }
 
 }  // namespace

@@ -130,6 +130,7 @@ TEST(SingleInstance, ReadOnlyRuntimeFolderStillHoldsOneInstance) {
         int exactlyOne = 0;
         for (int round = 0; round < 10; ++round) exactlyOne += StartPairAtOnce(name) == 1;
         unlink(PrivateLockFile(name).c_str());
+        rmdir(("/tmp/zeb-" + std::to_string(getuid())).c_str());  // only when nothing else lies there
         _exit(exactlyOne == 10 ? 0 : 1);
       },
       testing::ExitedWithCode(0), "");

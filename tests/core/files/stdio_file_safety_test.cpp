@@ -17,6 +17,7 @@
 #include "core/files/folder_utils.h"
 #include "core/files/stdio_file_ex.h"
 #include "platform/file_io.h"
+#include "tests/support/special_files.h"
 #include "tests/support/temp_file.h"
 
 namespace {
@@ -138,17 +139,13 @@ TEST_F(TextFileRewrite, NoTemporaryFileInTheFolderMeansNoOpenAndAnUntouchedFile)
 }
 
 TEST_F(TextFileRewrite, SpecialAndOversizedFilesAreRefusedWithoutBlocking) {
+  using zeb::test::SpecialFile;
   const QString zero = dir_.filePath("zero.txt");
   const QString fifo = dir_.filePath("fifo.txt");
   const QString huge = dir_.filePath("huge.txt");
-  ASSERT_EQ(::symlink("/dev/zero", zero.toLocal8Bit().constData()), 0);
-  ASSERT_EQ(::mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
-  {
-    QFile f(huge);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("[S]\r\nK=1\r\n");
-    ASSERT_TRUE(f.resize(200LL * 1024 * 1024));  // sparse
-  }
+  ASSERT_TRUE(zeb::test::MakeSpecialFile(zero, SpecialFile::zeroLink));
+  ASSERT_TRUE(zeb::test::MakeSpecialFile(fifo, SpecialFile::fifo));
+  ASSERT_TRUE(zeb::test::MakeSpecialFile(huge, SpecialFile::huge));
   const struct {
     const char* name;
     QString path;
@@ -176,7 +173,7 @@ TEST_F(TextFileRewrite, SpecialAndOversizedFilesAreRefusedWithoutBlocking) {
         << c.name << " (3: opened, 4: no log line, 5: wrong cause)";
   }
   EXPECT_FALSE(F::IsUtf16File(fifo));  // returns at once
-  EXPECT_EQ(QFileInfo(huge).size(), 200LL * 1024 * 1024);
+  EXPECT_TRUE(zeb::test::IsStillSpecialFile(huge, SpecialFile::huge));
 }
 
 TEST_F(TextFileRewrite, ReadLimitIsTheCallersBound) {
