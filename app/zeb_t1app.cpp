@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include <QApplication>
 #include <QFont>
@@ -12,6 +13,7 @@
 #include <QSocketNotifier>
 
 #include "core/files/app_paths.h"
+#include "core/log.h"
 #include "core/text/language.h"
 #include "core/main_window_services.h"
 #include "core/files/path_utils.h"
@@ -47,6 +49,7 @@ void CZEB_T1App::InstallTerminationHandler() {
   if (g_terminationPipe[0] >= 0) return;
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_terminationPipe) != 0) {
     g_terminationPipe[0] = g_terminationPipe[1] = -1;
+    qCWarning(lcUi) << "termination signals cannot be handled: no socket pair" << std::strerror(errno);
     return;
   }
   auto* notifier = new QSocketNotifier(g_terminationPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
@@ -84,6 +87,7 @@ bool CZEB_T1App::InitInstance() {
   zeb::InstallCrashDump(GetModuleFolder().toLocal8Bit().constData());
   // 8. The network start-up.
   if (!SocketsAvailable()) {
+    qCWarning(lcUi) << "no UDP socket can be made; the program ends";
     QMessageBox::warning(nullptr, QApplication::applicationName(),
                          QString::fromUtf8("Windows 套接字初始化失败。"), QMessageBox::Ok);
     return false;

@@ -11,6 +11,10 @@
 #include <exception>
 #include <initializer_list>
 
+#include <QString>
+
+#include "platform/platform_log.h"
+
 namespace {
 
 constexpr std::size_t kPathMax = 4096;
@@ -128,7 +132,10 @@ void InstallCrashDump(const char* programFolder) {
   const std::size_t len = std::strlen(programFolder);
   static const char kDir[] = "DInfo/";
   static const char kName[] = "Exception.dmp";
-  if (len + sizeof kDir + sizeof kName >= kPathMax) return;
+  if (len + sizeof kDir + sizeof kName >= kPathMax) {
+    qCWarning(lcPlatform) << "crash dump: the program folder's path is too long; a crash writes no dump";
+    return;
+  }
   std::memcpy(g_folder, programFolder, len);
   std::memcpy(g_folder + len, kDir, sizeof kDir);
   std::memcpy(g_file, g_folder, len + sizeof kDir - 1);
@@ -150,6 +157,8 @@ void InstallCrashDump(const char* programFolder) {
   sigemptyset(&sa.sa_mask);
   for (int sig : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT}) sigaction(sig, &sa, nullptr);
   std::set_terminate(OnTerminate);
+  // Tests wait for this line before they make the program crash.
+  qCInfo(lcPlatform).noquote() << "crash dump: ready, a crash writes" << QString::fromLocal8Bit(g_file);
 }
 
 }  // namespace zeb

@@ -30,10 +30,12 @@ bool DeliverMessageEvent(MessageTarget* target, QEvent* e) {
 IdTimers::IdTimers(QObject* owner, std::function<void(unsigned)> onTimer)
     : owner_(owner), onTimer_(std::move(onTimer)) {}
 
-IdTimers::~IdTimers() { KillAll(); }
+IdTimers::~IdTimers() {
+  for (auto& [id, t] : timers_) delete t.data();  // null when the owner already took its children
+}
 
 void IdTimers::Set(unsigned id, unsigned milliseconds) {
-  QTimer*& t = timers_[id];
+  QPointer<QTimer>& t = timers_[id];
   if (!t) {
     t = new QTimer(owner_);
     QObject::connect(t, &QTimer::timeout, owner_, [this, id] { onTimer_(id); });
@@ -43,21 +45,19 @@ void IdTimers::Set(unsigned id, unsigned milliseconds) {
 
 bool IdTimers::Kill(unsigned id) {
   auto it = timers_.find(id);
-  if (it == timers_.end()) return false;
+  if (it == timers_.end() || !it->second || !it->second->isActive()) return false;
   it->second->stop();
-  it->second->deleteLater();
-  timers_.erase(it);
   return true;
 }
 
-bool IdTimers::IsSet(unsigned id) const { return timers_.count(id) != 0; }
+bool IdTimers::IsSet(unsigned id) const {
+  auto it = timers_.find(id);
+  return it != timers_.end() && it->second && it->second->isActive();
+}
 
 void IdTimers::KillAll() {
-  for (auto& [id, t] : timers_) {
-    t->stop();
-    t->deleteLater();
-  }
-  timers_.clear();
+  for (auto& [id, t] : timers_)
+    if (t) t->stop();
 }
 
 }  // namespace zeb

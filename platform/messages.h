@@ -48,6 +48,9 @@ LRESULT SendMessage(MessageTarget* receiver, unsigned msg, WPARAM wParam = 0, LP
 bool DeliverMessageEvent(MessageTarget* target, QEvent* e);
 
 // Timers by id for one window. Set replaces a running timer of the same id.
+// Each id keeps one QTimer for the life of the window: killing an id stops its
+// timer and setting it again restarts the same object, so a watchdog that is
+// re-armed on every heartbeat costs no allocation.
 class IdTimers {
  public:
   explicit IdTimers(QObject* owner, std::function<void(unsigned id)> onTimer);
@@ -63,7 +66,7 @@ class IdTimers {
  private:
   QObject* owner_;
   std::function<void(unsigned)> onTimer_;
-  std::map<unsigned, QTimer*> timers_;
+  std::map<unsigned, QPointer<QTimer>> timers_;
 };
 
 }  // namespace zeb

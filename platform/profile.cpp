@@ -11,7 +11,11 @@
 #include <limits>
 #include <mutex>
 
+#include <QDir>
+
 #include "platform/codepage.h"
+#include "platform/file_io.h"
+#include "platform/platform_log.h"
 
 namespace zeb {
 
@@ -229,35 +233,58 @@ std::atomic<std::uint64_t> g_parseCount{0};
 
 enum class LoadResult { ok, missing, error };
 
-// The parsed copy of the file at path; with g_mutex held.
+// A refused file is logged once for each state of the file (reads come often).
+QHash<QString, FileIdentity> g_loggedRefusals;
+
+void LogRefusal(const QString& path, const struct stat* st, const char* why, int err) {
+  const FileIdentity id = st != nullptr ? IdentityOf(*st) : FileIdentity{};
+  const auto it = g_loggedRefusals.constFind(path);
+  if (it != g_loggedRefusals.constEnd() && *it == id) return;
+  if (g_loggedRefusals.size() > 256) g_loggedRefusals.clear();
+  g_loggedRefusals.insert(path, id);
+  qCWarning(lcPlatform).noquote() << "profile file ignored:" << path + QLatin1Char(':') << ReasonText(why, err);
+}
+
+// The parsed copy of the file at path; with g_mutex held. Only a regular file of
+// at most kSettingsFileLimit bytes is read; anything else is an error, logged.
 LoadResult LoadLocked(const QString& path, std::shared_ptr<const ProfileDocument>& doc) {
   const QByteArray name = QFile::encodeName(path);
   struct stat st {};
   if (name.isEmpty() || ::stat(name.constData(), &st) != 0) {
     const int err = errno;
     g_cache.remove(path);
-    return name.isEmpty() || err == ENOENT || err == ENOTDIR ? LoadResult::missing : LoadResult::error;
+    if (name.isEmpty() || err == ENOENT || err == ENOTDIR) return LoadResult::missing;
+    LogRefusal(path, nullptr, "cannot be examined", err);
+    return LoadResult::error;
   }
-  // Line offsets are ints; no profile file comes anywhere near this size.
-  if (S_ISDIR(st.st_mode) || st.st_size > (1 << 30)) return LoadResult::error;
+  if (!S_ISREG(st.st_mode) || st.st_size > kSettingsFileLimit) {
+    g_cache.remove(path);
+    LogRefusal(path, &st, S_ISREG(st.st_mode) ? "is larger than any settings file" : "is not a regular file",
+               0);
+    return LoadResult::error;
+  }
   const FileIdentity before = IdentityOf(st);
   const auto it = g_cache.constFind(path);
   if (it != g_cache.constEnd() && it->id == before) {
     doc = it->doc;
     return LoadResult::ok;
   }
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
+  QByteArray bytes;
+  const char* why = "";
+  struct stat opened {};
+  const FileReadResult read = ReadRegularFile(path, kSettingsFileLimit, bytes, &why, &opened);
+  if (read != FileReadResult::ok) {
+    const int err = errno;
     g_cache.remove(path);
-    return file.exists() ? LoadResult::error : LoadResult::missing;
+    if (read == FileReadResult::missing) return LoadResult::missing;
+    LogRefusal(path, &st, why, read == FileReadResult::refused ? 0 : err);
+    return LoadResult::error;
   }
-  QByteArray bytes = file.readAll();
-  file.close();
   ++g_parseCount;
   doc = std::make_shared<const ProfileDocument>(ProfileDocument::Parse(std::move(bytes)));
   // Keep the copy only when the file did not change while it was read.
   struct stat after {};
-  if (::stat(name.constData(), &after) == 0 && IdentityOf(after) == before)
+  if (IdentityOf(opened) == before && ::stat(name.constData(), &after) == 0 && IdentityOf(after) == before)
     g_cache.insert(path, CacheEntry{before, doc});
   else
     g_cache.remove(path);
@@ -279,35 +306,40 @@ bool WriteAll(int fd, const QByteArray& bytes) {
   return true;
 }
 
-// Replaces the file's content. An existing file gets a temporary file beside it
-// that is renamed over it, so a failed write never leaves half a file (a symbolic
-// link keeps pointing at the written file, and the file keeps its permissions).
-// Without the right to create files in its folder, the file is rewritten in place.
-// There is no sync to disk: a settings write must stay as quick as a key read.
+bool WriteFailed(const QString& path, const char* why, int err) {
+  qCWarning(lcPlatform).noquote() << "profile file not written, left as it was:" << path + QLatin1Char(':')
+                                  << ReasonText(why, err);
+  return false;
+}
+
+// Replaces the file's content with a new file beside it that is renamed over it,
+// so the file holds its old or its new content and never a part (a symbolic link
+// keeps pointing at the written file, and the file keeps its permissions). The
+// file is never rewritten in place: when no temporary file can be made in its
+// folder, it stays as it was. There is no sync to disk: a settings write must stay
+// as quick as a key read.
 bool WriteWhole(const QString& path, const QByteArray& bytes) {
   const QByteArray name = QFile::encodeName(path);
   struct stat st {};
-  if (::stat(name.constData(), &st) != 0) {
-    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
-    const bool ok = WriteAll(fd, bytes);
-    return ::close(fd) == 0 && ok;
+  const bool exists = ::stat(name.constData(), &st) == 0;
+  QByteArray target;
+  if (exists) {
+    if (!S_ISREG(st.st_mode)) return WriteFailed(path, "is not a regular file", 0);
+    target = QFile::encodeName(QFileInfo(path).canonicalFilePath());
+  } else {
+    struct stat link {};
+    if (::lstat(name.constData(), &link) == 0) return WriteFailed(path, "is a link to nothing", 0);
+    const QFileInfo info(path);
+    const QString folder = info.absoluteDir().canonicalPath();
+    if (!folder.isEmpty()) target = QFile::encodeName(folder + QLatin1Char('/') + info.fileName());
   }
-  const QByteArray target = QFile::encodeName(QFileInfo(path).canonicalFilePath());
-  if (target.isEmpty()) return false;
-  QByteArray temp = target + ".XXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  if (fd >= 0) {
-    bool ok = ::fchmod(fd, st.st_mode & 07777) == 0 && WriteAll(fd, bytes);
-    ok = ::close(fd) == 0 && ok;
-    if (ok && ::rename(temp.constData(), target.constData()) == 0) return true;
-    ::unlink(temp.constData());
-    if (!ok) return false;
-  }
-  const int direct = ::open(target.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-  if (direct < 0) return false;
-  const bool ok = WriteAll(direct, bytes);
-  return ::close(direct) == 0 && ok;
+  if (target.isEmpty()) return WriteFailed(path, "has no folder", ENOENT);
+  FileReplacement replacement;
+  if (!replacement.Begin(target, exists ? &st : nullptr))
+    return WriteFailed(path, "no temporary file can be made in its folder", errno);
+  if (!WriteAll(replacement.Descriptor(), bytes)) return WriteFailed(path, "the new content cannot be written", errno);
+  if (!replacement.Commit()) return WriteFailed(path, "the new content cannot replace the old", errno);
+  return true;
 }
 
 template <typename Edit>
@@ -315,10 +347,15 @@ bool EditFile(const QString& path, bool createMissing, Edit&& edit) {
   std::lock_guard lock(g_mutex);
   std::shared_ptr<const ProfileDocument> doc;
   const LoadResult r = LoadLocked(path, doc);
-  if (r == LoadResult::error) return false;
+  if (r == LoadResult::error) return WriteFailed(path, "its present content cannot be read", 0);
   if (r == LoadResult::missing && !createMissing) return true;
   ProfileDocument changed = doc ? *doc : ProfileDocument();
-  if (!edit(changed)) return true;
+  if (!edit(changed)) {
+    // Start-up writes settings that rarely change: clear what a crashed run left here all the same.
+    const QString folder = QFileInfo(path).absoluteDir().canonicalPath();
+    if (!folder.isEmpty()) RemoveStaleTemporaryFilesOnce(QFile::encodeName(folder));
+    return true;
+  }
 
   if (!WriteWhole(path, changed.Bytes())) {
     g_cache.remove(path);

@@ -14,6 +14,12 @@
 // checked against the file's size, inode and nanosecond modification and change times. Writes
 // through these functions refresh that copy; other writers in this process call
 // InvalidateProfileCache when they close a file.
+// Only a regular file of at most kSettingsFileLimit bytes (platform/file_io.h) is
+// read; anything else (a FIFO, a device, a folder, a huge file) reads as if the key
+// were missing, is never written over, and leaves a line in the log. A write
+// replaces the whole file through a temporary file beside it and never rewrites it
+// in place: when no temporary file can be made there, the file stays as it was,
+// the write returns false and the log says why.
 // All functions are safe to call from any thread.
 #include <QByteArray>
 #include <QHash>

@@ -1,6 +1,7 @@
 #pragma once
 // The PC's local network adapters with an IPv4 address.
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct LocalAdapter {
@@ -15,3 +16,9 @@ struct LocalAdapter {
 void ListLocalAddresses(std::vector<std::string>& out);
 // The same, with each adapter's record.
 void ListLocalAdapters(std::vector<LocalAdapter>& out);
+
+// The default gateway of interface iface in the text of the kernel's routing
+// table (/proc/net/route: a header line, then one route a line with the
+// interface, destination and gateway as 8 hex digits in network order); empty
+// when it has none. Lines that do not read as such a route are skipped.
+std::string GatewayFromRouteTable(std::string_view table, std::string_view iface);

@@ -1,12 +1,18 @@
 #include "core/files/bitmap_file.h"
 
+#include <unistd.h>
+
 #include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QVector>
 #include <array>
 #include <cstring>
+#include <cerrno>
 #include <vector>
+
+#include "core/log.h"
+#include "platform/file_io.h"
 
 namespace {
 
@@ -63,7 +69,10 @@ bool SaveBitmapFile(const QImage& bitmap, const QString& fileName, std::uint16_t
   const std::size_t paletteBytes = bits <= 8 ? 4u << bits : 0;
   const std::size_t imageBytes = rowBytes * static_cast<std::size_t>(height);
   const std::size_t total = 54 + paletteBytes + imageBytes;
-  if (total > 0xFFFFFFFFu) return false;
+  if (total > 0xFFFFFFFFu) {
+    qCWarning(lcFiles).noquote() << "bitmap not written, larger than a BMP file can hold:" << fileName;
+    return false;
+  }
 
   std::vector<unsigned char> out(total, 0);
   Put16(out, 0, 0x4D42);
@@ -109,14 +118,34 @@ bool SaveBitmapFile(const QImage& bitmap, const QString& fileName, std::uint16_t
   }
 
   QFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-  return file.write(reinterpret_cast<const char*>(out.data()), static_cast<qint64>(out.size())) ==
-         static_cast<qint64>(out.size());
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    qCWarning(lcFiles).noquote() << "bitmap not written:" << fileName + QLatin1Char(':') << file.errorString();
+    return false;
+  }
+  if (file.write(reinterpret_cast<const char*>(out.data()), static_cast<qint64>(out.size())) !=
+          static_cast<qint64>(out.size()) ||
+      !file.flush()) {
+    qCWarning(lcFiles).noquote() << "bitmap write failed:" << fileName + QLatin1Char(':') << file.errorString();
+    return false;
+  }
+  return true;
 }
 
 bool ReadMonoBitmapBits(unsigned char* buffer, std::size_t size, const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return false;
+  // Only a regular file: a FIFO or a device would block the read or never end.
+  zeb::FileReadResult result = zeb::FileReadResult::failed;
+  const char* why = "";
+  const int fd = zeb::OpenRegularFileForReading(QFile::encodeName(path), -1, nullptr, &result, &why);
+  if (fd < 0) {
+    const int err = errno;
+    qCInfo(lcFiles).noquote() << "bitmap not read:" << path + QLatin1Char(':') << zeb::ReasonText(why, err);
+    return false;
+  }
+  QFile file;
+  if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    ::close(fd);
+    return false;
+  }
   unsigned char header[54] = {};
   const qint64 got = file.read(reinterpret_cast<char*>(header), sizeof header);
   if (size) std::memset(buffer, 0xFF, size);

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <filesystem>
 
+#include "core/log.h"
 #include "platform/drives.h"
 
 namespace fs = std::filesystem;
@@ -19,6 +20,12 @@ fs::path ToPath(const QString& s) {
 bool IsRealDirectory(const fs::path& p) {
   std::error_code ec;
   return fs::symlink_status(p, ec).type() == fs::file_type::directory;
+}
+
+QString Shown(const fs::path& p) { return QFile::decodeName(QByteArray::fromStdString(p.string())); }
+
+void LogFailure(const char* what, const fs::path& p, const std::error_code& ec) {
+  qCWarning(lcFiles).noquote() << what << Shown(p) + QLatin1Char(':') << QString::fromStdString(ec.message());
 }
 
 bool StartsWithDot(const fs::path& name) {
@@ -46,16 +53,16 @@ int DeleteContents(const fs::path& folder) {
     const fs::path path = it->path();
     if (StartsWithDot(path.filename())) continue;
     std::error_code rc;
-    if (IsRealDirectory(path)) {
-      DeleteContents(path);
-      result = fs::remove(path, rc) ? 1 : 0;
-    } else {
-      // Files, links (the link itself, never its target) and anything else.
-      result = fs::remove(path, rc) ? 1 : 0;
-    }
+    if (IsRealDirectory(path)) DeleteContents(path);
+    // Files, links (the link itself, never its target) and anything else.
+    result = fs::remove(path, rc) ? 1 : 0;
+    if (rc) LogFailure("not deleted:", path, rc);
   }
-  if (ec) return result;  // the listing broke off
-  fs::remove(folder, ec);
+  if (ec) {  // the listing broke off
+    LogFailure("folder listing broke off:", folder, ec);
+    return result;
+  }
+  if (!fs::remove(folder, ec) && ec) LogFailure("folder not deleted:", folder, ec);
   return 1;
 }
 
@@ -65,21 +72,32 @@ int DeleteContents(const fs::path& folder) {
 void CopyTree(const fs::path& from, const fs::path& to) {
   std::error_code ec;
   const fs::file_type type = fs::symlink_status(from, ec).type();
-  if (ec) return;
+  if (ec) {
+    LogFailure("not copied:", from, ec);
+    return;
+  }
   const fs::file_type targetType = fs::symlink_status(to, ec).type();
   const bool targetIsLink = targetType == fs::file_type::symlink;
   if (type == fs::file_type::directory) {
     if (targetIsLink || (targetType != fs::file_type::not_found && targetType != fs::file_type::directory))
       fs::remove(to, ec);
     fs::create_directories(to, ec);
-    if (!IsRealDirectory(to)) return;
+    if (!IsRealDirectory(to)) {
+      LogFailure("folder not copied, no folder at the target:", to, ec);
+      return;
+    }
     fs::directory_iterator it(from, ec);
-    if (ec) return;
+    if (ec) {
+      LogFailure("folder not copied:", from, ec);
+      return;
+    }
     for (; it != fs::directory_iterator(); it.increment(ec)) CopyTree(it->path(), to / it->path().filename());
   } else if (type == fs::file_type::regular) {
     if (to.has_parent_path()) fs::create_directories(to.parent_path(), ec);
     if (targetIsLink) fs::remove(to, ec);  // replace the link, never write through it
-    fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
+    if (!fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec) && ec) LogFailure("not copied:", from, ec);
+  } else {
+    qCInfo(lcFiles).noquote() << "not copied, neither a regular file nor a folder:" << Shown(from);
   }
 }
 

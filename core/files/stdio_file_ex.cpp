@@ -8,8 +8,12 @@
 #include <cstring>
 
 #include <QFile>
+#include <QFileInfo>
+#include <exception>
 
+#include "core/log.h"
 #include "platform/codepage.h"
+#include "platform/file_io.h"
 #include "platform/profile.h"
 
 namespace {
@@ -62,9 +66,9 @@ CFileException::CFileException(int cause, int osError, const QString& fileName)
   m_what = "file error " + std::to_string(cause) + " (" + std::strerror(osError) + ") on " + fileName.toStdString();
 }
 
-CStdioFileEx::CStdioFileEx() = default;
+CStdioFileEx::CStdioFileEx() : m_readLimit(zeb::kProjectFileLimit) {}
 
-CStdioFileEx::CStdioFileEx(const QString& fileName, unsigned openFlags) {
+CStdioFileEx::CStdioFileEx(const QString& fileName, unsigned openFlags) : m_readLimit(zeb::kProjectFileLimit) {
   CFileException error;
   if (!Open(fileName, openFlags, &error)) throw error;
 }
@@ -83,7 +87,7 @@ unsigned CStdioFileEx::PrepareOpenFlags(const QString& fileName, unsigned openFl
 }
 
 bool CStdioFileEx::IsUtf16File(const QString& fileName) {
-  const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_CLOEXEC);
+  const int fd = zeb::OpenRegularFileForReading(QFile::encodeName(fileName), -1, nullptr, nullptr, nullptr);
   if (fd < 0) return false;
   unsigned char bom[2] = {0, 0};
   ssize_t got;
@@ -96,35 +100,68 @@ bool CStdioFileEx::IsUtf16File(const QString& fileName) {
 bool CStdioFileEx::Open(const QString& fileName, unsigned openFlags, CFileException* error) {
   CloseQuietly();
   openFlags = PrepareOpenFlags(fileName, openFlags);
-  int mode = O_CLOEXEC;
-  switch (openFlags & 3u) {
-    case modeWrite: mode |= O_WRONLY; break;
-    case modeReadWrite: mode |= O_RDWR; break;
-    default: mode |= O_RDONLY; break;
-  }
-  if (openFlags & modeCreate) mode |= O_CREAT | ((openFlags & modeNoTruncate) ? 0 : O_TRUNC);
+  const unsigned access = openFlags & 3u;
+  const bool wholeRewrite = access == modeWrite && !(openFlags & modeNoTruncate);
   const QByteArray name = QFile::encodeName(fileName);
-  int fd = name.isEmpty() ? -1 : ::open(name.constData(), mode, 0666);
-  int err = name.isEmpty() ? ENOENT : errno;
-  if (fd >= 0) {
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-      ::close(fd);
-      fd = -1;
-      err = EISDIR;
-    }
-  }
-  if (fd < 0) {
-    if (error != nullptr) *error = CFileException(CauseFromErrno(err), err, fileName);
+  auto fail = [&](int cause, int err, const char* why) {
+    // A missing file is an everyday answer; anything else is worth a warning.
+    if (err == ENOENT)
+      qCInfo(lcFiles).noquote() << "text file not opened:" << fileName + QLatin1Char(':') << zeb::ReasonText(why, err);
+    else
+      qCWarning(lcFiles).noquote() << "text file not opened:" << fileName + QLatin1Char(':')
+                                   << zeb::ReasonText(why, err);
+    if (error != nullptr) *error = CFileException(cause, err, fileName);
     return false;
+  };
+  if (name.isEmpty()) return fail(CFileException::fileNotFound, ENOENT, "no file name");
+
+  int flags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;  // no FIFO or device holds the open up
+  flags |= access == modeWrite ? O_WRONLY : access == modeReadWrite ? O_RDWR : O_RDONLY;
+  if (openFlags & modeCreate) flags |= O_CREAT | ((openFlags & modeNoTruncate) || wholeRewrite ? 0 : O_TRUNC);
+  int fd = ::open(name.constData(), flags, 0666);
+  if (fd < 0) {
+    const int err = errno;
+    return fail(CauseFromErrno(err), err, "cannot be opened");
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    const int err = errno;
+    ::close(fd);
+    return fail(CauseFromErrno(err), err, "cannot be examined");
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return fail(CFileException::accessDenied, S_ISDIR(st.st_mode) ? EISDIR : EINVAL, "is not a regular file");
+  }
+  if (access != modeWrite && static_cast<std::uint64_t>(st.st_size) > m_readLimit) {
+    ::close(fd);
+    return fail(CFileException::invalidFile, EFBIG, "is larger than any file of its kind");
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+
+  std::unique_ptr<zeb::FileReplacement> replacement;
+  if (wholeRewrite) {
+    // The descriptor only showed that the file may be written; the new content
+    // goes to a temporary file beside it (beside the file a symbolic link names).
+    ::close(fd);
+    const QByteArray target = QFile::encodeName(QFileInfo(fileName).canonicalFilePath());
+    if (target.isEmpty()) return fail(CFileException::fileNotFound, ENOENT, "cannot be found again");
+    replacement = std::make_unique<zeb::FileReplacement>();
+    if (!replacement->Begin(target, &st)) {
+      const int err = errno;
+      return fail(CauseFromErrno(err), err, "no temporary file can be made in its folder; the file stays as it was");
+    }
+    fd = replacement->Descriptor();
   }
   m_fd = fd;
+  m_replacement = std::move(replacement);
   m_fileName = fileName;
   m_buffer.clear();
   m_bufferPos = 0;
   m_filePos = 0;
-  m_writtenEnd = 0;
   m_wrote = false;
+  m_writeFailed = false;
+  m_uncaughtAtOpen = std::uncaught_exceptions();
   return true;
 }
 
@@ -166,10 +203,19 @@ void CStdioFileEx::SeekToBegin() {
 
 bool CStdioFileEx::FillBuffer() {
   if (m_bufferPos < m_buffer.size()) return true;
-  m_buffer.resize(kReadAhead);
+  m_buffer.clear();
   m_bufferPos = 0;
+  if (m_filePos >= m_readLimit) {
+    // The file grew past the bound after it was opened: its reading ends here.
+    if (m_filePos == m_readLimit)
+      qCWarning(lcFiles).noquote() << "text file read stops at its bound of" << m_readLimit << "bytes:" << m_fileName;
+    m_filePos = m_readLimit + 1;
+    return false;
+  }
+  const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kReadAhead, m_readLimit - m_filePos));
+  m_buffer.resize(want);
   ssize_t got;
-  do got = ::read(m_fd, m_buffer.data(), kReadAhead);
+  do got = ::read(m_fd, m_buffer.data(), want);
   while (got < 0 && errno == EINTR);
   if (got < 0) {
     const int err = errno;
@@ -255,13 +301,16 @@ void CStdioFileEx::WriteBytes(const char* data, std::size_t size) {
     const ssize_t put = ::write(m_fd, data, size);
     if (put < 0) {
       if (errno == EINTR) continue;
-      ThrowError(CauseFromErrno(errno), errno);
+      const int err = errno;
+      m_writeFailed = true;
+      qCWarning(lcFiles).noquote() << "text file write failed:" << m_fileName + QLatin1Char(':')
+                                   << zeb::ReasonText("", err);
+      ThrowError(CauseFromErrno(err), err);
     }
     data += put;
     size -= static_cast<std::size_t>(put);
     m_filePos += static_cast<std::uint64_t>(put);
   }
-  m_writtenEnd = std::max(m_writtenEnd, m_filePos);
   m_wrote = true;
 }
 
@@ -282,24 +331,44 @@ void CStdioFileEx::WriteString(const QString& text) {
   if (!bytes.empty()) WriteBytes(bytes.data(), bytes.size());
 }
 
-void CStdioFileEx::Close() {
+void CStdioFileEx::Close() { CloseFile(true); }
+
+void CStdioFileEx::CloseFile(bool keepNewContent) {
   if (m_fd < 0) return;
   const int fd = m_fd;
   m_fd = -1;
   m_buffer.clear();
   m_bufferPos = 0;
   int err = 0;
-  const bool writeOnly = (m_nOpenFlags & 3u) == modeWrite && !(m_nOpenFlags & modeNoTruncate);
-  // A rewrite never leaves the old file's tail behind.
-  if (writeOnly && ::ftruncate(fd, static_cast<off_t>(m_writtenEnd)) != 0) err = errno;
-  if (::close(fd) != 0 && err == 0 && errno != EINTR) err = errno;
-  if (m_wrote || writeOnly) zeb::InvalidateProfileCache(m_fileName);
+  bool changed = m_wrote;
+  if (std::unique_ptr<zeb::FileReplacement> replacement = std::move(m_replacement)) {
+    // A whole rewrite: the new content replaces the file only when it is complete.
+    changed = false;
+    if (!m_wrote) {
+      replacement->Abandon();  // nothing written: the file stays as it was
+    } else if (m_writeFailed || !keepNewContent) {
+      replacement->Abandon();
+      qCWarning(lcFiles).noquote() << "text file left as it was: its rewrite did not finish:" << m_fileName;
+    } else if (replacement->Commit()) {
+      changed = true;
+    } else {
+      err = errno;
+      qCWarning(lcFiles).noquote() << "text file left as it was: the new content cannot replace it:"
+                                   << m_fileName + QLatin1Char(':') << zeb::ReasonText("", err);
+    }
+  } else if (::close(fd) != 0 && errno != EINTR) {
+    err = errno;
+    qCWarning(lcFiles).noquote() << "text file close failed:" << m_fileName + QLatin1Char(':')
+                                 << zeb::ReasonText("", err);
+  }
+  if (changed) zeb::InvalidateProfileCache(m_fileName);
   if (err != 0) ThrowError(CauseFromErrno(err), err);
 }
 
 void CStdioFileEx::CloseQuietly() noexcept {
   try {
-    Close();
+    // Closed while an exception unwinds the writer: its rewrite is not finished.
+    CloseFile(std::uncaught_exceptions() <= m_uncaughtAtOpen);
   } catch (...) {
   }
 }

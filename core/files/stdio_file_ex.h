@@ -5,14 +5,26 @@
 // text (or UTF-16LE on request with modeWriteUtf16).
 //
 // Writing never translates line ends: the caller's own CR LF is what the file gets.
-// A file opened write-only without modeNoTruncate is cut to the end of what was
-// written when it is closed, so a rewrite that is shorter than the old file leaves
-// no stale tail.
+// A file opened write-only without modeNoTruncate is rewritten whole and never in
+// place: what is written goes to a temporary file beside it, which replaces the
+// file when it is closed. So the file holds its old or its new content, never a
+// part and never a stale tail; a writer that wrote nothing, failed on a write or
+// was left by an exception leaves the file as it was. When no temporary file can
+// be made in the file's folder, the open fails.
+//
+// Only regular files are opened (a FIFO or a device never blocks the open), and a
+// file is read up to a bound (kProjectFileLimit unless SetReadLimit says
+// otherwise): a larger file does not open for reading.
 #include <QString>
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <string>
 #include <vector>
+
+namespace zeb {
+class FileReplacement;
+}
 
 // The file error thrown by CStdioFileEx (and filled in by Open).
 class CFileException : public std::exception {
@@ -89,6 +101,11 @@ class CStdioFileEx {
   std::uint64_t GetLength() const;
   void SeekToBegin();
 
+  // The most bytes a read takes from a file (at the next open); a larger file
+  // does not open for reading, and reading stops there should it grow.
+  void SetReadLimit(std::uint64_t bytes) { m_readLimit = bytes; }
+  std::uint64_t GetReadLimit() const { return m_readLimit; }
+
   unsigned PrepareOpenFlags(const QString& fileName, unsigned openFlags);
   static bool IsUtf16File(const QString& fileName);
 
@@ -112,12 +129,16 @@ class CStdioFileEx {
   void DropReadBuffer();
   void WriteBytes(const char* data, std::size_t size);
   void CloseQuietly() noexcept;
+  void CloseFile(bool keepNewContent);
 
   int m_fd = -1;
   QString m_fileName;
   std::vector<char> m_buffer;     // bytes read ahead of the logical position
   std::size_t m_bufferPos = 0;
   std::uint64_t m_filePos = 0;     // the descriptor's position (end of the read-ahead)
-  std::uint64_t m_writtenEnd = 0;  // end of the furthest write
+  std::uint64_t m_readLimit;
+  std::unique_ptr<zeb::FileReplacement> m_replacement;  // a whole rewrite: the new content until Close
   bool m_wrote = false;
+  bool m_writeFailed = false;
+  int m_uncaughtAtOpen = 0;
 };

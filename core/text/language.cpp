@@ -7,6 +7,7 @@
 
 #include "core/files/app_paths.h"
 #include "core/files/path_utils.h"
+#include "core/log.h"
 #include "platform/profile.h"
 
 namespace {
@@ -82,8 +83,10 @@ void SelectLanguage(const QString& name) {
     }
   }
   if (!found) {
-    QDir().mkpath(folder);
+    if (!QDir().mkpath(folder)) qCWarning(lcText).noquote() << "language folder cannot be made:" << folder;
     g_strLanguageFile = folder + QStringLiteral("/Chinese.ini");
+    qCInfo(lcText).noquote() << "no language file names" << wanted + QLatin1String("; texts come from")
+                             << g_strLanguageFile;
     wanted = QStringLiteral("English");
   }
   zeb::WritePrivateProfileString(QStringLiteral("Setting"), QStringLiteral("Language"), wanted, g_strInfoIni);
