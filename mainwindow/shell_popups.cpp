@@ -32,14 +32,14 @@ void ZEB_MStateDlg::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.fillRect(rect(), zeb::ToQColor(zeb::theme::kTitleBar));
   const int d = 12, y = (height() - d) / 2;
-  int x = width() - 2 * (d + 70);
+  int x = width() - 2 * (d + 84);
   for (auto [on, text] : {std::pair{machineLamp_, QStringLiteral("Machine")}, std::pair{usbLamp_, QStringLiteral("USB")}}) {
     if (x < 0) break;
     p.setPen(Qt::NoPen);
     p.setBrush(zeb::ToQColor(on ? zeb::theme::kGreen : zeb::theme::kTitleUnderline));
     p.drawEllipse(QRect(x, y, d, d));
     p.setPen(zeb::ToQColor(zeb::theme::kLightText));
-    p.drawText(QRect(x + d + 4, 0, 64, height()), Qt::AlignVCenter | Qt::AlignLeft, text);
-    x += d + 70;
+    p.drawText(QRect(x + d + 4, 0, 76, height()), Qt::AlignVCenter | Qt::AlignLeft, text);
+    x += d + 84;
   }
 }

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
+#include <QTimer>
 
 #include "core/device/command_codes.h"
 #include "core/device/device_events.h"
@@ -228,6 +229,20 @@ void CZEB_T1Dlg::OnClose() {
 void CZEB_T1Dlg::resizeEvent(QResizeEvent* e) {
   MBaseDialog::resizeEvent(e);
   PlaceShellClose();
+}
+
+void CZEB_T1Dlg::showEvent(QShowEvent* e) {
+  MBaseDialog::showEvent(e);
+  // Popups shown while the window was still hidden stay in front of it (once
+  // the window is mapped: without a window manager the last mapped is on top).
+  QTimer::singleShot(0, this, [this] { BringToTop(); });
+}
+
+void CZEB_T1Dlg::BringToTop() {
+  raise();
+  for (QWidget* w : Popups())
+    if (w->isVisible()) w->raise();
+  RaiseFloatingWindows();
 }
 
 void CZEB_T1Dlg::PlaceShellClose() {

@@ -152,6 +152,7 @@ class CZEB_T1Dlg : public MBaseDialog, public CMainDeviceServices {
  protected:
   void paintEvent(QPaintEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
+  void showEvent(QShowEvent* e) override;
   void OnMachineOnlineChanged(int number) override;
   void OnCurrentMachineLamp(bool online) override;
 
@@ -165,6 +166,9 @@ class CZEB_T1Dlg : public MBaseDialog, public CMainDeviceServices {
   // Blocks the user's input to the main window and its child pages; popups it
   // owns stay usable. The one place that decides how.
   void SetInputBlocked(bool block);
+  // The main window to the top of the window order, its popups still in front
+  // of it (a window manager keeps owned windows above their owner; plain X does not).
+  void BringToTop();
   // The page windows of the popups owned by this window.
   std::vector<QWidget*> Popups();
   void ApplyLayoutSteps(const std::vector<zeb::layout::Step>& steps);

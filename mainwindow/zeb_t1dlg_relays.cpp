@@ -69,7 +69,7 @@ void CZEB_T1Dlg::ShowBusy(bool on, const QString& text) {
   if (m_progressDlg.isVisible()) {
     m_progressDlg.hide();
     SetInputBlocked(false);
-    raise();
+    BringToTop();
   }
 }
 
@@ -143,8 +143,8 @@ void CZEB_T1Dlg::OnShowLockScreen(bool show) {
     return;
   }
   SetInputBlocked(false);
-  raise();
   if (m_lockDlg.isVisible()) m_lockDlg.hide();
+  BringToTop();
 }
 
 void CZEB_T1Dlg::OnToggleDualScreen() {

@@ -1,0 +1,103 @@
+// The main window as a real X window (run under Xvfb): one 1920 x 1080 screen.
+// Screenshots go to build/gallery/; the page bars and the pages' rectangles
+// are checked against geometry written out by hand.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include "core/main_window_services.h"
+#include "core/system_context.h"
+#include "link/link_config.h"
+#include "mainwindow/zeb_t1dlg.h"
+
+namespace {
+
+// Each test runs in its own process: the application is made here, on X when
+// there is a display.
+bool OnX() {
+  if (!QApplication::instance()) {
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) return false;
+    static int argc = 3;
+    static char name[] = "test_e2e_app", opt[] = "-platform", xcb[] = "xcb";
+    static char* argv[] = {name, opt, xcb, nullptr};
+    new QApplication(argc, argv);
+  }
+  return QGuiApplication::platformName() == QStringLiteral("xcb");
+}
+
+void Pump(int ms) {
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < ms) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QThread::msleep(5);
+  }
+}
+
+QRect R(int l, int t, int r, int b) { return QRect(l, t, r - l, b - t); }
+
+void Save(const QString& name) {
+  const QString dir = QStringLiteral(ZEB_BIN_DIR "/../gallery");
+  QDir().mkpath(dir);
+  QGuiApplication::primaryScreen()->grabWindow(0).save(dir + "/" + name);
+}
+
+}  // namespace
+
+TEST(MainWindowOnX, OneScreenBarsPagesAndSwitching) {
+  if (!OnX()) GTEST_SKIP() << "needs an X server (xcb)";
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  if (screen.size() != QSize(1920, 1080) || QGuiApplication::screens().size() != 1)
+    GTEST_SKIP() << "needs one 1920 x 1080 screen";
+  qputenv("ZEB_LINK_LOOPBACK_ONLY", "1");
+  zeb::link::SetBasePort(30000 + (QCoreApplication::applicationPid() % 4000) * 8);
+  QTemporaryDir folder;
+  QDir().mkpath(folder.path() + "/Language");
+  QFile::copy(QStringLiteral(ZEB_BIN_DIR "/Language/English.ini"), folder.path() + "/Language/English.ini");
+  qputenv("ZEB_PROGRAM_DIR", (folder.path() + "/").toUtf8());
+  CZEB_T1Dlg main;
+  g_pMainDlg = &main;
+  main.Create();
+  main.show();
+  Pump(300);
+  Save(QStringLiteral("main_one_screen_project.png"));
+
+  EXPECT_EQ(main.geometry(), R(0, 0, 1920, 1080));
+  // Buttons (1080 - 32) / 12 - 14 = 73 high, 87 apart, from (2, 32).
+  for (int i = 0; i < 12; ++i) EXPECT_EQ(main.PageButton(i).geometry(), R(2, 32 + 87 * i, 217, 105 + 87 * i)) << i;
+  EXPECT_EQ(main.CollapseButton().geometry(), R(219, 530, 239, 550));
+  EXPECT_FALSE(main.SecondPageButton(1).isVisible());
+  EXPECT_EQ(main.Host().PageWindow(PAGE_PROJECT)->geometry(), R(237, 0, 1920, 1080));
+  EXPECT_TRUE(main.StatusStrip().isVisible());
+  EXPECT_EQ(main.StatusStrip().geometry(), R(587, 1, 1888, 32));
+
+  // LAYER: the Main layer page over the canvas, the inputs panel on the right
+  // strip, the layer panel in the band below.
+  main.PageButton(PAGE_LAYER).click();
+  Pump(200);
+  Save(QStringLiteral("main_one_screen_layer.png"));
+  EXPECT_EQ(main.CurrentPage(), PAGE_LAYER);
+  EXPECT_TRUE(main.MainLayer().isVisible());
+  EXPECT_EQ(main.MainLayer().geometry(), R(237, 36, 1571, 868));
+  EXPECT_EQ(main.InputsPanel().geometry(), R(1575, 36, 1916, 1076));
+  EXPECT_EQ(main.LayerInfo().geometry(), R(237, 868, 1571, 1076));
+  EXPECT_TRUE(main.InputsPanel().isVisible());
+  EXPECT_FALSE(main.Host().PageWindow(PAGE_PROJECT)->isVisible());
+
+  main.PageButton(PAGE_DESTINATION).click();
+  Pump(200);
+  Save(QStringLiteral("main_one_screen_destination.png"));
+  EXPECT_TRUE(main.Destination().isVisible());
+  EXPECT_FALSE(main.MainLayer().isVisible());
+  EXPECT_FALSE(main.InputsPanel().isVisible());
+  main.ShellCloseButton().click();
+  g_pMainDlg = nullptr;
+  zeb::link::SetBasePort(0);
+  qunsetenv("ZEB_PROGRAM_DIR");
+}
