@@ -81,6 +81,7 @@ void CZEB_T1Dlg::CreatePages() {
   m_progressDlg.setParent(this, popup);
   m_progressDlg.Create();
   m_progressDlg.hide();
+  m_progressDlg.Animation().Stop();  // a hidden busy window costs nothing
   own(m_lockDlg);
 
   // Initial geometry from monitor 1 (client coordinates).

@@ -60,6 +60,8 @@ void CZEB_T1Dlg::ShowBusy(bool on, const QString& text) {
       const QRect g = MonitorRects[0].IsEmpty() ? geometry() : MonitorRects[0].ToQRect();
       m_progressDlg.move(g.left() + (g.width() - m_progressDlg.width()) / 2,
                          g.top() + (g.height() - m_progressDlg.height()) / 2);
+      // The animation plays only while the window shows.
+      if (!m_progressDlg.Animation().IsPlaying()) m_progressDlg.Animation().Draw();
       m_progressDlg.show();
       m_progressDlg.raise();
       SetInputBlocked(true);
@@ -68,6 +70,7 @@ void CZEB_T1Dlg::ShowBusy(bool on, const QString& text) {
   }
   if (m_progressDlg.isVisible()) {
     m_progressDlg.hide();
+    m_progressDlg.Animation().Stop();
     SetInputBlocked(false);
     BringToTop();
   }
