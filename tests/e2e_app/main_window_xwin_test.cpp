@@ -1,17 +1,24 @@
-// The main window as a real X window (run under Xvfb): one 1920 x 1080 screen.
-// Screenshots go to build/gallery/; the page bars and the pages' rectangles
-// are checked against geometry written out by hand.
+// The main window as a real X window: one 1920 x 1080 screen (the Xvfb the
+// tests run under), and two RandR monitors on one 3840 x 1080 X screen (an Xvfb
+// of its own, the monitors made with xrandr --setmonitor). Screenshots go to
+// build/gallery/; the page bars and the pages' rectangles are checked against
+// geometry written out by hand.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QThread>
+#include <unistd.h>
 
+#include "core/files/app_paths.h"
 #include "core/main_window_services.h"
+#include "core/text/language.h"
 #include "core/system_context.h"
 #include "link/link_config.h"
 #include "mainwindow/zeb_t1dlg.h"
@@ -40,12 +47,51 @@ void Pump(int ms) {
   }
 }
 
+// An Xvfb of its own with one 3840 x 1080 screen split into two RandR monitors;
+// DISPLAY points to it. Empty when Xvfb or xrandr is missing.
+class TwoMonitorServer {
+ public:
+  bool Start() {
+    if (QStandardPaths::findExecutable("Xvfb").isEmpty() || QStandardPaths::findExecutable("xrandr").isEmpty()) return false;
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    server_.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QString::number(fds[1]), QStringLiteral("-screen"),
+                                           QStringLiteral("0"), QStringLiteral("3840x1080x24"), QStringLiteral("-noreset"),
+                                           QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    ::close(fds[1]);
+    char buf[16] = {};
+    const ssize_t n = ::read(fds[0], buf, sizeof buf - 1);
+    ::close(fds[0]);
+    if (n <= 0) return false;
+    display_ = QStringLiteral(":") + QString::fromLatin1(buf).trimmed();
+    qputenv("DISPLAY", display_.toLatin1());
+    return Xrandr({"--setmonitor", "ONE", "1920/508x1080/286+0+0", "screen"}) &&
+           Xrandr({"--setmonitor", "TWO", "1920/508x1080/286+1920+0", "none"});
+  }
+  ~TwoMonitorServer() {
+    if (server_.state() != QProcess::NotRunning) {
+      server_.terminate();
+      server_.waitForFinished(3000);
+    }
+  }
+
+ private:
+  bool Xrandr(const QStringList& args) {
+    QProcess p;
+    p.start(QStringLiteral("xrandr"), args);
+    return p.waitForFinished(5000) && p.exitCode() == 0;
+  }
+  QProcess server_;
+  QString display_;
+};
+
 QRect R(int l, int t, int r, int b) { return QRect(l, t, r - l, b - t); }
 
 void Save(const QString& name) {
   const QString dir = QStringLiteral(ZEB_BIN_DIR "/../gallery");
   QDir().mkpath(dir);
-  QGuiApplication::primaryScreen()->grabWindow(0).save(dir + "/" + name);
+  const QRect all = QGuiApplication::primaryScreen()->virtualGeometry();
+  QGuiApplication::primaryScreen()->grabWindow(0, all.x(), all.y(), all.width(), all.height()).save(dir + "/" + name);
 }
 
 }  // namespace
@@ -61,6 +107,8 @@ TEST(MainWindowOnX, OneScreenBarsPagesAndSwitching) {
   QDir().mkpath(folder.path() + "/Language");
   QFile::copy(QStringLiteral(ZEB_BIN_DIR "/Language/English.ini"), folder.path() + "/Language/English.ini");
   qputenv("ZEB_PROGRAM_DIR", (folder.path() + "/").toUtf8());
+  g_strInfoIni = folder.path() + "/Info.ini";
+  SelectLanguage(QStringLiteral("English"));
   CZEB_T1Dlg main;
   g_pMainDlg = &main;
   main.Create();
@@ -100,4 +148,54 @@ TEST(MainWindowOnX, OneScreenBarsPagesAndSwitching) {
   g_pMainDlg = nullptr;
   zeb::link::SetBasePort(0);
   qunsetenv("ZEB_PROGRAM_DIR");
+  g_strInfoIni.clear();
+}
+
+TEST(MainWindowOnX, TwoMonitorsBothBarsAndTheirPages) {
+  if (QApplication::instance()) GTEST_SKIP() << "runs in a process of its own";
+  TwoMonitorServer x;
+  if (!x.Start()) GTEST_SKIP() << "needs Xvfb and xrandr";
+  ASSERT_TRUE(OnX());
+  ASSERT_EQ(QGuiApplication::screens().size(), 2);
+  qputenv("ZEB_LINK_LOOPBACK_ONLY", "1");
+  zeb::link::SetBasePort(30000 + (QCoreApplication::applicationPid() % 4000) * 8);
+  QTemporaryDir folder;
+  QDir().mkpath(folder.path() + "/Language");
+  QFile::copy(QStringLiteral(ZEB_BIN_DIR "/Language/English.ini"), folder.path() + "/Language/English.ini");
+  qputenv("ZEB_PROGRAM_DIR", (folder.path() + "/").toUtf8());
+  g_strInfoIni = folder.path() + "/Info.ini";
+  SelectLanguage(QStringLiteral("English"));
+  {
+    CZEB_T1Dlg main;
+    g_pMainDlg = &main;
+    main.Create();
+    main.show();
+    Pump(300);
+    Save(QStringLiteral("main_two_monitors.png"));
+    EXPECT_EQ(main.geometry(), R(0, 0, 3840, 1080));
+    EXPECT_EQ(main.CurrentPage(), PAGE_PROJECT);
+    EXPECT_EQ(main.CurrentSecondPage(), PAGE_DESTINATION);
+    // Both bars: screen 2's from x = right(M1) = 1920, 32 down.
+    EXPECT_EQ(main.PageButton(0).geometry(), R(2, 32, 217, 105));
+    EXPECT_TRUE(main.SecondPageButton(0).isVisible());
+    EXPECT_EQ(main.SecondPageButton(0).geometry(), R(1920, 32, 2135, 105));
+    EXPECT_FALSE(main.SecondPageButton(PAGE_LAYER).isEnabled());
+    // S1 = (-1, 0, 1920, 1080), S2 = (1919, -1, 3839, 1080).
+    EXPECT_EQ(main.Host().PageWindow(PAGE_PROJECT)->geometry(), R(236, 0, 1920, 1080));
+    EXPECT_EQ(main.Destination().geometry(), R(2156, -1, 3839, 1080));
+    EXPECT_TRUE(main.Destination().isVisible());
+    EXPECT_EQ(main.StatusStrip().geometry(), R(586, 1, 1888, 30));
+
+    // LAYER on screen 1 keeps the Destination page on screen 2.
+    main.PageButton(PAGE_LAYER).click();
+    Pump(200);
+    Save(QStringLiteral("main_two_monitors_layer.png"));
+    EXPECT_TRUE(main.Destination().isVisible());
+    EXPECT_EQ(main.MainLayer().geometry(), R(236, 36, 1571, 868));
+    main.ShellCloseButton().click();
+    g_pMainDlg = nullptr;
+  }
+  zeb::link::SetBasePort(0);
+  qunsetenv("ZEB_PROGRAM_DIR");
+  g_strInfoIni.clear();
 }
