@@ -14,6 +14,7 @@
 #include "core/files/app_paths.h"
 #include "core/monitor_utils.h"
 #include "core/system_context.h"
+#include "core/text/language.h"
 #include "core/text/ui_texts.h"
 #include "mainwindow/zeb_t1dlg.h"
 
@@ -45,6 +46,8 @@ class Shell {
     QDir().mkpath(dir.path() + "/Language");
     QFile::copy(QStringLiteral(ZEB_BIN_DIR "/Language/English.ini"), dir.path() + "/Language/English.ini");
     qputenv("ZEB_PROGRAM_DIR", (dir.path() + "/").toUtf8());
+    g_strInfoIni = dir.path() + "/Info.ini";
+    SelectLanguage(QStringLiteral("English"));
     main = std::make_unique<CZEB_T1Dlg>();
     main->Create();
     main->show();
@@ -54,6 +57,7 @@ class Shell {
     main.reset();
     qunsetenv("ZEB_MONITORS");
     qunsetenv("ZEB_PROGRAM_DIR");
+    g_strInfoIni.clear();
     EnumMonitors();
   }
   CZEB_T1Dlg& operator*() { return *main; }
@@ -319,6 +323,75 @@ TEST(MainWindowLanguage, ReloadRelabelsBothBarsAndEmptiesMissingTexts) {
   EXPECT_EQ(s->PageButton(PAGE_PROJECT).text(), QStringLiteral("PROJECT"));
   g_strInfoIni.clear();
   for (int n = 0; n < kUiTextCount; ++n) g_uiTexts[n] = UiTextEnglish(n);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MainWindowConstruction, MembersStartAsListedNotZeroed) {
+  EnsureApp();
+  // Built but not initialised: no page yet on either screen (PAGE_NONE, not 0),
+  // dual-screen flag on until start-up finds a single monitor.
+  CZEB_T1Dlg main;
+  EXPECT_EQ(main.CurrentPage(), PAGE_NONE);
+  EXPECT_EQ(main.CurrentSecondPage(), PAGE_NONE);
+  EXPECT_TRUE(main.DualScreen());
+  EXPECT_EQ(main.BarFont().pixelSize(), 21);
+  EXPECT_EQ(main.BarFont().weight(), QFont::Bold);
+  EXPECT_EQ(main.Host().Count(), 19);
+  EXPECT_FALSE(main.isVisible());
+}
+
+TEST(MainWindowDisplayChange, BusyTextThenRelayoutAfterFiveSeconds) {
+  Shell s(kOne);
+  ASSERT_TRUE(s->IsWindowEnabled());
+  // The monitors change: monitor 1 is now 1280 x 720.
+  qputenv("ZEB_MONITORS", "0,0,1280,720");
+  s->OnDisplayChange();
+  EXPECT_TRUE(s->BusyWindow().isVisible());
+  EXPECT_EQ(s->BusyWindow().MessageText(), UiTextEnglish(235));
+  EXPECT_FALSE(s->IsWindowEnabled());
+  EXPECT_TRUE(s->IsTimerSet(IDT_RELAYOUT));
+  // The bars follow at once: (720 - 32) / 12 - 14 = 43 high.
+  EXPECT_EQ(s->PageButton(1).geometry(), QRect(2, 32 + 57, 215, 43));
+  // The timer's expiry lays everything out again and hides the busy window.
+  s->OnDeviceTimer(IDT_RELAYOUT);
+  EXPECT_FALSE(s->IsTimerSet(IDT_RELAYOUT));
+  EXPECT_FALSE(s->BusyWindow().isVisible());
+  EXPECT_TRUE(s->IsWindowEnabled());
+  EXPECT_EQ(s->geometry(), QRect(0, 0, 1280, 720));
+  EXPECT_EQ(s->Host().PageWindow(PAGE_PROJECT)->geometry(), QRect(237, 0, 1280 - 237, 720));
+}
+
+TEST(MainWindowRelays, SelectMachineMakesOneCurrentWithTheDefaultState) {
+  Shell s(kOne);
+  CSystemContext& c = GetSystemContext();
+  const auto saved = c.machines;
+  c.machines.resize(3);
+  for (int i = 0; i < 3; ++i) {
+    c.machines[i].number = i;
+    c.machines[i].current = i == 0;
+    c.machines[i].state.mainProgramBlock = 7;
+  }
+  std::strcpy(c.machines[2].videoBoardIpText, "127.0.0.9");
+  zeb::SendMessage(&*s, UM_SELECT_MACHINE, 2);
+  EXPECT_EQ(c.machines[0].current, 0);
+  EXPECT_EQ(c.machines[2].current, 1);
+  EXPECT_EQ(c.machines[2].state.mainProgramBlock, c.defaultState.mainProgramBlock);
+  EXPECT_EQ(c.machines[0].state.mainProgramBlock, 7);
+  EXPECT_EQ(c.videoBoardIp, QStringLiteral("127.0.0.9"));
+  EXPECT_TRUE(s->IsTimerSet(IDT_INQUIRY_TIMEOUT));
+  // -1 keeps the current machine.
+  zeb::SendMessage(&*s, UM_SELECT_MACHINE, static_cast<zeb::WPARAM>(-1));
+  EXPECT_EQ(c.machines[2].current, 1);
+  // A number no record has leaves no machine current.
+  zeb::SendMessage(&*s, UM_SELECT_MACHINE, 9);
+  for (const MachineRecord& m : c.machines) EXPECT_EQ(m.current, 0);
+  zeb::SendMessage(&*s, UM_STOP_INQUIRY_TIMEOUT);
+  EXPECT_FALSE(s->IsTimerSet(IDT_INQUIRY_TIMEOUT));
+  c.machines = saved;
+  c.inquiryRunning = 0;
 }
 
 }  // namespace
