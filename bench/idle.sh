@@ -26,11 +26,12 @@ chmod 700 "$work/run"
 export ZEB_PROGRAM_DIR="$work/" XDG_RUNTIME_DIR="$work/run" ZEB_LINK_LOOPBACK_ONLY=1 QT_QPA_PLATFORM=xcb
 hz=$(getconf CLK_TCK)
 
-# switches (voluntary + involuntary) of the UI thread (the main thread) and CPU ticks of the process
+# wake-ups of the UI thread (the main thread): each time it sleeps again it
+# counts one voluntary context switch; and the CPU ticks of the whole process
 sample() {
   local pid=$1
   local sw ticks
-  sw=$(awk '/ctxt_switches/ {s += $2} END {print s}' "/proc/$pid/task/$pid/status")
+  sw=$(awk '/^voluntary_ctxt_switches/ {print $2}' "/proc/$pid/task/$pid/status")
   ticks=$(awk '{print $14 + $15}' "/proc/$pid/stat")
   echo "$sw $ticks"
 }
