@@ -75,12 +75,15 @@ class TwoMonitorServer {
     }
   }
 
+  bool RemoveSecond() { return Xrandr({"--delmonitor", "TWO"}); }
+
  private:
   bool Xrandr(const QStringList& args) {
     QProcess p;
     p.start(QStringLiteral("xrandr"), args);
     return p.waitForFinished(5000) && p.exitCode() == 0;
   }
+
   QProcess server_;
   QString display_;
 };
@@ -192,6 +195,21 @@ TEST(MainWindowOnX, TwoMonitorsBothBarsAndTheirPages) {
     Save(QStringLiteral("main_two_monitors_layer.png"));
     EXPECT_TRUE(main.Destination().isVisible());
     EXPECT_EQ(main.MainLayer().geometry(), R(236, 36, 1571, 868));
+
+    // Monitor 2 goes away: the screens' signals start the display-change path,
+    // the busy window shows its text until the new layout.
+    ASSERT_TRUE(x.RemoveSecond());
+    QElapsedTimer t;
+    t.start();
+    while (!main.BusyWindow().isVisible() && t.elapsed() < 5000) Pump(50);
+    EXPECT_TRUE(main.BusyWindow().isVisible());
+    EXPECT_EQ(main.BusyWindow().MessageText(), QStringLiteral("Dialogs Auto Adaptation..."));
+    EXPECT_TRUE(main.IsTimerSet(IDT_RELAYOUT));
+    main.OnDeviceTimer(IDT_RELAYOUT);  // the 5 s are not waited for
+    Pump(200);
+    EXPECT_FALSE(main.BusyWindow().isVisible());
+    EXPECT_EQ(main.geometry(), R(0, 0, 1920, 1080));
+    Save(QStringLiteral("main_second_monitor_removed.png"));
     main.ShellCloseButton().click();
     g_pMainDlg = nullptr;
   }

@@ -395,3 +395,25 @@ TEST(MainWindowRelays, SelectMachineMakesOneCurrentWithTheDefaultState) {
 }
 
 }  // namespace
+
+namespace {
+
+// Notes which key handlers a relay reaches.
+class KeyNotingWindow : public CZEB_T1Dlg {
+ public:
+  void OnPanelKey(int key) override { keys.push_back(key); }
+  void OnPanelKeyUp(int key) override { keys.push_back(1000 + key); }
+  std::vector<int> keys;
+};
+
+TEST(MainWindowRelays, KeyPressesGoToTheInterpreterOrTheNumberEntry) {
+  EnsureApp();
+  KeyNotingWindow w;
+  // 150 (-1): the key, then its release at once; 172: the number entry only; 10: the key.
+  for (int key : {150, 172, 10}) zeb::SendMessage(&w, UM_KEYBOARD, KBN_KEY_PRESSED, key);
+  EXPECT_EQ(w.keys, (std::vector<int>{150, 1150, 10}));
+  zeb::SendMessage(&w, UM_KEYBOARD, 77, 5);  // not a keyboard notification
+  EXPECT_EQ(w.keys.size(), 3u);
+}
+
+}  // namespace
