@@ -11,19 +11,10 @@ secs=${1:-20}
 if [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1920x1080x24" bash "$0" "$secs"
 fi
-out=build/bench
-mkdir -p "$out"
-[ "$out/bare_window" -nt bench/tools/bare_window.cpp ] ||
-  c++ -O2 -fPIC -std=c++17 bench/tools/bare_window.cpp -o "$out/bare_window" $(pkg-config --cflags --libs Qt6Widgets)
-
-work=$(mktemp -d)
+. bench/tools/setup.sh
 pids=()
 cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"; }
 trap cleanup EXIT
-mkdir -p "$work/Language" "$work/run"
-cp build/bin/Language/*.ini "$work/Language/"
-chmod 700 "$work/run"
-export ZEB_PROGRAM_DIR="$work/" XDG_RUNTIME_DIR="$work/run" ZEB_LINK_LOOPBACK_ONLY=1 QT_QPA_PLATFORM=xcb
 hz=$(getconf CLK_TCK)
 
 # wake-ups of the UI thread (the main thread): each time it sleeps again it

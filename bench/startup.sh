@@ -10,22 +10,12 @@ runs=${1:-10}
 if [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1920x1080x24" bash "$0" "$runs"
 fi
-out=build/bench
-mkdir -p "$out"
-qt_flags=$(pkg-config --cflags --libs Qt6Widgets)
-[ "$out/bare_window" -nt bench/tools/bare_window.cpp ] ||
-  c++ -O2 -fPIC -std=c++17 bench/tools/bare_window.cpp -o "$out/bare_window" $qt_flags
+. bench/tools/setup.sh
 [ "$out/map_timer" -nt bench/tools/map_timer.cpp ] ||
   c++ -O2 -std=c++17 bench/tools/map_timer.cpp -o "$out/map_timer" $(pkg-config --cflags --libs xcb)
-
-work=$(mktemp -d)
 sim=""
 cleanup() { [ -n "$sim" ] && kill "$sim" 2>/dev/null || true; rm -rf "$work"; }
 trap cleanup EXIT
-mkdir -p "$work/Language" "$work/run"
-cp build/bin/Language/*.ini "$work/Language/"
-chmod 700 "$work/run"
-export ZEB_PROGRAM_DIR="$work/" XDG_RUNTIME_DIR="$work/run" ZEB_LINK_LOOPBACK_ONLY=1 QT_QPA_PLATFORM=xcb
 
 median() { sort -n | awk '{a[NR]=$1} END {if (NR % 2) print a[(NR+1)/2]; else printf "%.1f\n", (a[NR/2]+a[NR/2+1])/2}'; }
 measure() {  # label program

@@ -103,7 +103,7 @@ class CZEB_T1Dlg : public MBaseDialog, public CMainDeviceServices {
   void ResetPagesForNewProject();
   void RaiseFloatingWindows();
   // The floating windows a raise brings to the front now, in order.
-  std::vector<QWidget*> FloatingWindowsToRaise() const;
+  std::vector<QWidget*> FloatingWindowsToRaise();
   int UpdateInputCropOnCanvases(int input, int part, const zeb::Rect& crop, const zeb::Rect& source) override;
   int UpdateLayerCropOnCanvas(int layer, int route) override;
   void OnSelectMachine(int machine);

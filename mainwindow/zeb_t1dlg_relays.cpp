@@ -89,12 +89,12 @@ void CZEB_T1Dlg::ResetPagesForNewProject() {
   m_backgroundDlg.SelectColourSlots();
 }
 
-std::vector<QWidget*> CZEB_T1Dlg::FloatingWindowsToRaise() const {
+std::vector<QWidget*> CZEB_T1Dlg::FloatingWindowsToRaise() {
   // While the console is locked nothing is lifted above the lock screen.
   if (GetSystemContext().panelLocked) return {};
   std::vector<QWidget*> out;
   if (QWidget* media = m_miscDlg.GetMediaServerPage(); media && media->isVisible()) out.push_back(media);
-  if (m_keyboardDlg.isVisible()) out.push_back(const_cast<ZEB_KeyBoardDlg*>(&m_keyboardDlg));
+  if (m_keyboardDlg.isVisible()) out.push_back(&m_keyboardDlg);
   return out;
 }
 

@@ -88,6 +88,26 @@ class TwoMonitorServer {
   QString display_;
 };
 
+// A private program folder with the English texts, loopback only on a port
+// base of this process; everything put back at the end.
+struct ProgramSetting {
+  ProgramSetting() {
+    qputenv("ZEB_LINK_LOOPBACK_ONLY", "1");
+    zeb::link::SetBasePort(30000 + (QCoreApplication::applicationPid() % 4000) * 8);
+    QDir().mkpath(folder.path() + "/Language");
+    QFile::copy(QStringLiteral(ZEB_BIN_DIR "/Language/English.ini"), folder.path() + "/Language/English.ini");
+    qputenv("ZEB_PROGRAM_DIR", (folder.path() + "/").toUtf8());
+    g_strInfoIni = folder.path() + "/Info.ini";
+    SelectLanguage(QStringLiteral("English"));
+  }
+  ~ProgramSetting() {
+    zeb::link::SetBasePort(0);
+    qunsetenv("ZEB_PROGRAM_DIR");
+    g_strInfoIni.clear();
+  }
+  QTemporaryDir folder;
+};
+
 QRect R(int l, int t, int r, int b) { return QRect(l, t, r - l, b - t); }
 
 void Save(const QString& name) {
@@ -104,14 +124,7 @@ TEST(MainWindowOnX, OneScreenBarsPagesAndSwitching) {
   const QRect screen = QGuiApplication::primaryScreen()->geometry();
   if (screen.size() != QSize(1920, 1080) || QGuiApplication::screens().size() != 1)
     GTEST_SKIP() << "needs one 1920 x 1080 screen";
-  qputenv("ZEB_LINK_LOOPBACK_ONLY", "1");
-  zeb::link::SetBasePort(30000 + (QCoreApplication::applicationPid() % 4000) * 8);
-  QTemporaryDir folder;
-  QDir().mkpath(folder.path() + "/Language");
-  QFile::copy(QStringLiteral(ZEB_BIN_DIR "/Language/English.ini"), folder.path() + "/Language/English.ini");
-  qputenv("ZEB_PROGRAM_DIR", (folder.path() + "/").toUtf8());
-  g_strInfoIni = folder.path() + "/Info.ini";
-  SelectLanguage(QStringLiteral("English"));
+  ProgramSetting setting;
   CZEB_T1Dlg main;
   g_pMainDlg = &main;
   main.Create();
@@ -149,9 +162,6 @@ TEST(MainWindowOnX, OneScreenBarsPagesAndSwitching) {
   EXPECT_FALSE(main.InputsPanel().isVisible());
   main.ShellCloseButton().click();
   g_pMainDlg = nullptr;
-  zeb::link::SetBasePort(0);
-  qunsetenv("ZEB_PROGRAM_DIR");
-  g_strInfoIni.clear();
 }
 
 TEST(MainWindowOnX, TwoMonitorsBothBarsAndTheirPages) {
@@ -160,14 +170,7 @@ TEST(MainWindowOnX, TwoMonitorsBothBarsAndTheirPages) {
   if (!x.Start()) GTEST_SKIP() << "needs Xvfb and xrandr";
   ASSERT_TRUE(OnX());
   ASSERT_EQ(QGuiApplication::screens().size(), 2);
-  qputenv("ZEB_LINK_LOOPBACK_ONLY", "1");
-  zeb::link::SetBasePort(30000 + (QCoreApplication::applicationPid() % 4000) * 8);
-  QTemporaryDir folder;
-  QDir().mkpath(folder.path() + "/Language");
-  QFile::copy(QStringLiteral(ZEB_BIN_DIR "/Language/English.ini"), folder.path() + "/Language/English.ini");
-  qputenv("ZEB_PROGRAM_DIR", (folder.path() + "/").toUtf8());
-  g_strInfoIni = folder.path() + "/Info.ini";
-  SelectLanguage(QStringLiteral("English"));
+  ProgramSetting setting;
   {
     CZEB_T1Dlg main;
     g_pMainDlg = &main;
@@ -213,7 +216,4 @@ TEST(MainWindowOnX, TwoMonitorsBothBarsAndTheirPages) {
     main.ShellCloseButton().click();
     g_pMainDlg = nullptr;
   }
-  zeb::link::SetBasePort(0);
-  qunsetenv("ZEB_PROGRAM_DIR");
-  g_strInfoIni.clear();
 }
