@@ -417,3 +417,26 @@ TEST(MainWindowRelays, KeyPressesGoToTheInterpreterOrTheNumberEntry) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DestinationStandIn, RepaintsOnlyWhenARowChanged) {
+  EnsureApp();
+  CSystemContext& c = GetSystemContext();
+  const auto saved = c.machines;
+  c.machines.resize(1);
+  std::strcpy(c.machines[0].ipText, "127.0.0.2");
+  c.machines[0].online = 1;
+  ZEB_DestinationDlg page;
+  page.OnDeviceEvent(42, 0);
+  const int first = page.RowRepaints();
+  // Heartbeats and other events that change no row ask for nothing.
+  for (int i = 0; i < 20; ++i) page.OnDeviceEvent(i % 2 ? 42 : 22, i);
+  EXPECT_EQ(page.RowRepaints(), first);
+  c.machines[0].online = 0;
+  page.OnDeviceEvent(42, 0);
+  EXPECT_EQ(page.RowRepaints(), first + 1);
+  c.machines = saved;
+}
+
+}  // namespace
