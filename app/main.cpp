@@ -6,6 +6,9 @@
 int main(int argc, char** argv) {
   // Layouts are in real pixels: no scaling of the screen's pixel sizes.
   qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+  // The windows are placed in screen coordinates: X11 (XWayland on a Wayland
+  // desktop) unless the user chose a platform (QT_QPA_PLATFORM or -platform).
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
   QApplication app(argc, argv);
   // Numbers in files are always in the C locale.
   std::setlocale(LC_NUMERIC, "C");

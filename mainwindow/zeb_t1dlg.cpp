@@ -1,45 +1,104 @@
+// Main window: construction, the start-up sequence, painting and the close.
 #include "mainwindow/zeb_t1dlg.h"
 
 #include <QFile>
+#include <QGuiApplication>
 #include <QPainter>
+#include <QScreen>
+#include <QTimer>
 
 #include "core/device/command_codes.h"
 #include "core/device/device_events.h"
-#include "core/files/ini.h"
-#include "core/text/language.h"
 #include "core/device/link_dispatcher.h"
-#include "core/monitor_utils.h"
+#include "core/files/ini.h"
 #include "core/files/path_utils.h"
-#include "core/screen_dpi.h"
 #include "core/log.h"
+#include "core/monitor_utils.h"
+#include "core/screen_dpi.h"
 #include "core/system_context.h"
-#include "core/text/ui_texts.h"
 #include "link/link.h"
-#include "mainwindow/machines_strip.h"
-#include "ui/gdip_button.h"
-#include "ui/messages_ids.h"
+#include "platform/drives.h"
+#include "ui/image_utils.h"
 
 namespace {
-constexpr int kShellCloseId = 1001;
 constexpr unsigned kShellCloseImage = 158;  // the title close cross, 24 x 24
-constexpr int kShellMargin = 16;
-constexpr int kStripWidth = 520;
 }  // namespace
 
 CZEB_T1Dlg::CZEB_T1Dlg(QWidget* parent)
     : MBaseDialog(IDD, parent, 0, 0, true, 0, true, false, 0, 0),
       CMainDeviceServices(this),
+      m_keyboardDlg(this),
+      m_projectDlg(this),
+      m_destinationDlg(this),
+      m_outputDlg(this),
+      m_mainDlg(this),
+      m_layerDlg(this),
+      m_inputSrcDlg(this),
+      m_inputSetDlg(this),
+      m_presetsDlg(this),
+      m_colorKeyerDlg(this),
+      m_auxSetDlg(this),
+      m_effectDlg(this),
+      m_miscDlg(this),
+      m_backgroundDlg(this),
+      m_outputInfoDlg(this),
+      m_layerInfoDlg(this),
       m_progressDlg(this),
+      m_editNumDlg(this),
+      m_stateDlg(this),
+      m_lockDlg(this),
+      m_layerTempDlg(this),
       m_messageDlg(this),
-      m_search(this) {}
+      m_search(this) {
+  ImageHolder icon;
+  if (LoadImageFromResource(128, "ICO", &icon) && icon.image) m_hIcon = QIcon(QPixmap::fromImage(*icon.image));
+  m_barFont = QFont(QStringLiteral("Arial"));
+  m_barFont.setStyleHint(QFont::SansSerif);
+  m_barFont.setPixelSize(21);
+  m_barFont.setWeight(QFont::Bold);
+  RegisterPages();
+}
 
 CZEB_T1Dlg::~CZEB_T1Dlg() { StopDeviceLink(); }
+
+void CZEB_T1Dlg::RegisterPages() {
+  // Language order: the pages after the main window's own texts and the bar captions.
+  struct Reg {
+    zeb::PageClient* page;
+    int index;
+    int language;
+  };
+  const Reg regs[] = {
+      {&m_projectDlg, PAGE_PROJECT, 0},       {&m_destinationDlg, PAGE_DESTINATION, 1},
+      {&m_outputDlg, PAGE_OUTPUT, 2},         {&m_mainDlg, -1, 3},
+      {&m_layerDlg, PAGE_LAYER, 4},           {&m_inputSrcDlg, -1, 5},
+      {&m_inputSetDlg, PAGE_INPUT_SETTING, 6}, {&m_presetsDlg, PAGE_PRESETS, 7},
+      {&m_colorKeyerDlg, PAGE_COLOR_KEYER, 8}, {&m_auxSetDlg, PAGE_AUX_SETTING, 9},
+      {&m_effectDlg, PAGE_TRANSITION, 10},    {&m_miscDlg, PAGE_MISC, 11},
+      {&m_backgroundDlg, PAGE_BACKGROUND, 12}, {&m_outputInfoDlg, -1, 13},
+      {&m_layerInfoDlg, -1, 14},              {&m_editNumDlg, -1, 15},
+      {&m_stateDlg, -1, 16},                  {&m_lockDlg, -1, 17},
+      {&m_layerTempDlg, PAGE_LAYER_TEMPLATE, 18},
+  };
+  for (const Reg& r : regs) {
+    zeb::PageHost::Ranks ranks;
+    ranks.language = r.language;
+    // The Destination page lists the machines; the other pages take device
+    // events once they show machine data.
+    ranks.deviceEvent = r.page == &m_destinationDlg ? 0 : -1;
+    ranks.closing = r.language;
+    m_host.Register(r.page, r.index, ranks);
+  }
+}
 
 void CZEB_T1Dlg::EnsureInfoIni() {
   const QString path = GetModuleFolder() + QStringLiteral("Info.ini");
   if (QFile::exists(path)) return;
   QFile f(path);
-  if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return;
+  if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+    qCInfo(lcFiles) << "Info.ini not created:" << f.errorString();
+    return;
+  }
   f.write("\xFF\xFE", 2);
   f.close();
   IniWrite(path, QStringLiteral("Setting"), QStringLiteral("Language"), QStringLiteral("English"));
@@ -54,54 +113,104 @@ bool CZEB_T1Dlg::ReadUpdateMode() {
   return ok && value != 0;
 }
 
-bool CZEB_T1Dlg::OnInitDialog() {
-  MBaseDialog::OnInitDialog();
-  EnsureInfoIni();
+void CZEB_T1Dlg::RegisterDeviceCallbacks() {
   // Callbacks run on this window's thread, in arrival order; all 66 are in place
   // before the link starts.
   zeb::InstallLinkLog();
   zeb::InstallUiLinkDispatcher(this);
   zeb::RegisterDeviceCallbacks();
+}
+
+void CZEB_T1Dlg::RegisterDeviceNotifications() {
+  // USB devices coming and going are watched by the platform layer; the
+  // display arrangement by the screens' signals.
+  ConnectScreens();
+}
+
+void CZEB_T1Dlg::ConnectScreens() {
+  if (m_screensConnected) return;
+  m_screensConnected = true;
+  auto watch = [this](QScreen* s) {
+    connect(s, &QScreen::geometryChanged, this, [this] { OnDisplayChange(); });
+  };
+  for (QScreen* s : QGuiApplication::screens()) watch(s);
+  connect(qApp, &QGuiApplication::screenAdded, this, [this, watch](QScreen* s) {
+    watch(s);
+    OnDisplayChange();
+  });
+  connect(qApp, &QGuiApplication::screenRemoved, this, [this] { OnDisplayChange(); });
+  connect(qApp, &QGuiApplication::primaryScreenChanged, this, [this] { OnDisplayChange(); });
+}
+
+void CZEB_T1Dlg::OpenUpdateFromUsbDisk() {
+  // The first removable drive with a medium holds the update files.
+  CSystemContext& c = GetSystemContext();
+  std::optional<zeb::RemovableDrive> first;
+  for (const zeb::RemovableDrive& d : zeb::ListRemovableDrives())
+    if (!first || d.letter < first->letter) first = d;
+  if (first) {
+    c.updateDrive = first->root;
+    m_miscDlg.RefreshUpdateFiles();
+  }
+  zeb::PostMessage(this, WM_COMMAND, IDC_PAGE_FIRST + PAGE_MISC, 0);
+  zeb::PostMessage(&m_miscDlg, WM_COMMAND, kMiscFactoryTabCommand, 0);
+}
+
+bool CZEB_T1Dlg::OnInitDialog() {
+  MBaseDialog::OnInitDialog();
+  setWindowIcon(m_hIcon);
+  EnsureInfoIni();
+  RegisterDeviceCallbacks();
   StoreScreenDpi(logicalDpiX(), logicalDpiY());
-  EnumMonitors();
-  const zeb::Rect primary = MonitorRects[0];
-  if (!primary.IsEmpty())
-    setGeometry(primary.ToQRect());
+  // Full screen over monitor 1, then over both monitors in dual mode.
+  const bool second = EnumMonitors();
+  const zeb::Rect m1 = MonitorRects[0];
+  if (!m1.IsEmpty())
+    setGeometry(m1.ToQRect());
   else
     resize(1280, 720);
-  // The busy window exists (hidden) before any page can ask for it.
-  m_progressDlg.Create();
-  m_progressDlg.hide();
-
-  // The shell: the machines found and a way out (the window is frameless).
-  m_machines = new zeb::MachinesStrip(this);
-  m_closeShell = std::make_unique<CGdipButton>();
-  m_closeShell->Create(QString(), zeb::Rect{0, 0, 28, 28}, this, kShellCloseId);
-  m_closeShell->LoadNormalImage(kShellCloseImage);
-  m_closeShell->SetTooltip(QStringLiteral("Close"), true);
-  connect(m_closeShell.get(), &QAbstractButton::clicked, this, [this] { OnClose(); });
-  PlaceShell();
+  ApplyChildFont();
+  if (second && m_dualScreen && !m1.IsEmpty()) {
+    const zeb::Rect m2 = MonitorRects[1];
+    const int left = std::min(m1.left, m2.left);
+    setGeometry(zeb::Rect{left, m1.top, left + m1.Width() + m2.Width(), std::max(m1.bottom, m2.bottom)}.ToQRect());
+  } else {
+    m_dualScreen = false;
+  }
+  CreatePageButtons();
+  CreatePages();
+  m_closeShell.Create(QString(), zeb::Rect{0, 0, 28, 28}, this, IDC_SHELL_CLOSE);
+  m_closeShell.LoadNormalImage(kShellCloseImage);
+  m_closeShell.SetTooltip(QStringLiteral("Close"), true);
+  connect(&m_closeShell, &QAbstractButton::clicked, this, [this] { OnClose(); });
+  PlaceShellClose();
 
   CSystemContext& c = GetSystemContext();
   c.updateMode = ReadUpdateMode() ? 1 : 0;
   StartDeviceLink();
-  if (!c.updateMode) {
+  if (c.updateMode) {
+    OpenUpdateFromUsbDisk();
+  } else {
     SetTimer(IDT_AUTO_SEARCH, kAutoSearchDelayMs);
     SetTimer(IDT_VERSION_QUERY, kVersionQueryDelayMs);
   }
+  RegisterDeviceNotifications();
   c.ReadTransitionTime();
   ApplyLanguage();
-  return true;
+  return false;
 }
 
 void CZEB_T1Dlg::StartDeviceLink() {
   LinkStart();
   m_linkStarted = true;
   CSystemContext& c = GetSystemContext();
-  if (LinkOpenUsbKeyboard(kUsbKeyboardVendorId, kUsbKeyboardProductId) != 0 && !c.updateMode) {
-    std::uint8_t run[32] = {1};
-    c.SendCommand(CMD_USB_KEYBOARD_MODE, run);
-    c.SendUsbKeyboardLedMasks();
+  if (LinkOpenUsbKeyboard(kUsbKeyboardVendorId, kUsbKeyboardProductId) != 0) {
+    m_stateDlg.SetUsbKeyboardLamp(true);
+    if (!c.updateMode) {
+      std::uint8_t run[32] = {1};
+      c.SendCommand(CMD_USB_KEYBOARD_MODE, run);
+      c.SendUsbKeyboardLedMasks();
+    }
   }
 }
 
@@ -112,153 +221,42 @@ void CZEB_T1Dlg::StopDeviceLink() {
 }
 
 void CZEB_T1Dlg::OnClose() {
+  m_host.NotifyClosing();
   StopDeviceLink();
   EndDialog(2);
 }
 
-void CZEB_T1Dlg::ShowMessageBox(const QString& text) { ShowMessage(text, nullptr, 0); }
-
-void CZEB_T1Dlg::LoadUiTexts() {
-  for (int n = 0; n < kUiTextCount; ++n) g_uiTexts[n] = LangString(QStringLiteral("SIDS_%1").arg(n));
-}
-
-void CZEB_T1Dlg::ApplyLanguage() {
-  LoadUiTexts();
-  ApplyDialogLanguage(this, IDD);
-  update();
-}
-
-void CZEB_T1Dlg::StartInquiry() {
-  m_search.OnMachineAnswered();
-  const QString text = g_uiTexts[66];
-  zeb::SendMessage(this, UM_BUSY, 1, reinterpret_cast<zeb::LPARAM>(&text));
-  SetTimer(IDT_INQUIRY_TIMEOUT, kInquiryTimeoutMs);
-  GetSystemContext().ConnectCurrentMachine();
-}
-
-void CZEB_T1Dlg::EndInquiry() {
-  CSystemContext& c = GetSystemContext();
-  if (!c.panelReady && (c.tbarPosition == 0 || c.tbarPosition == 100)) c.SetPanelReady(true);
-  if (c.panelLocked) c.SetPanelLocked(false);
-  if (c.groupMode == 1) c.SetGroupKeyLeds(true);
-  else if (c.groupMode == 0) c.SetGroupKeyLeds(false);
-  c.selectionChanged = 0;
-  // No preview link yet: the inquiry ends here.
-  KillTimer(IDT_INQUIRY_TIMEOUT);
-  PostPreviewStateEvent(false);
-  zeb::SendMessage(this, UM_BUSY, 0, 0);
-  SetTimer(IDT_QUERY_OTHERS, kQueryOthersDelayMs);
-  c.inquiryRunning = 0;
-}
-
-void CZEB_T1Dlg::OnDeviceEvent(int id, int) {
-  switch (id) {
-    case EVT_SEARCH_ANSWER: StartInquiry(); break;
-    case EVT_QUERY_ANSWER: m_search.Start(); break;
-    case EVT_BOARD_VERSIONS:
-      if (GetSystemContext().inquiryRunning) EndInquiry();
-      break;
-    default: break;
-  }
-  if (m_machines) m_machines->Refresh();
-}
-
-void CZEB_T1Dlg::OnDeviceTimer(unsigned id) {
-  CSystemContext& c = GetSystemContext();
-  switch (id) {
-    case IDT_AUTO_SEARCH:
-      KillTimer(id);
-      PostDeviceEvent(EVT_QUERY_ANSWER, 0);
-      break;
-    case IDT_INQUIRY_TIMEOUT:
-      KillTimer(id);
-      if (c.panelLocked) c.SetPanelLocked(false);
-      c.inquiryRunning = 0;
-      zeb::SendMessage(this, UM_BUSY, 0, 0);
-      {
-        const QString title = g_uiTexts[234];
-        ShowMessage(g_uiTexts[233], &title, 0);
-      }
-      break;
-    case IDT_QUERY_OTHERS:
-      KillTimer(id);
-      c.QueryOtherMachines();
-      break;
-    default: break;
-  }
-  CMainDeviceServices::OnDeviceTimer(id);
-  if (m_machines) m_machines->Refresh();
-}
-
-zeb::LRESULT CZEB_T1Dlg::OnBusy(zeb::WPARAM wParam, zeb::LPARAM lParam) {
-  if (wParam != 0) {
-    const auto* text = reinterpret_cast<const QString*>(lParam);
-    m_progressDlg.SetMessageText(text ? *text : QString());
-    if (!m_progressDlg.isVisible()) {
-      // Centred over the main window, on top of it; the main window takes no input meanwhile.
-      const QRect g = geometry();
-      m_progressDlg.move(g.left() + (g.width() - m_progressDlg.width()) / 2,
-                         g.top() + (g.height() - m_progressDlg.height()) / 2);
-      m_progressDlg.show();
-      m_progressDlg.raise();
-      setEnabled(false);
-    }
-    return 0;
-  }
-  if (m_progressDlg.isVisible()) {
-    m_progressDlg.hide();
-    setEnabled(true);
-    raise();
-  }
-  return 0;
-}
-
-zeb::LRESULT CZEB_T1Dlg::HandleMessage(unsigned msg, zeb::WPARAM wParam, zeb::LPARAM lParam) {
-  switch (msg) {
-    case UM_BUSY: return OnBusy(wParam, lParam);
-    case UM_DEVICE_EVENT:
-      OnDeviceEvent(static_cast<int>(wParam), static_cast<int>(lParam));
-      return 0;
-    case UM_MESSAGE_BOX: {
-      const auto* text = reinterpret_cast<const QString*>(wParam);
-      const QString copy = text ? *text : QString();
-      ShowMessage(copy, nullptr, int(lParam));
-      return 0;
-    }
-    case UM_SET_LANGUAGE:
-      if (wParam == 1 || wParam == 2) {
-        SelectLanguage(wParam == 1 ? QStringLiteral("English") : QStringLiteral("Chinese"));
-        ApplyLanguage();
-      }
-      return 0;
-    case UM_PANEL_CLOSED:
-      if (wParam == kMultiviewerInputPageId) zeb::PostMessage(this, UM_SHOW_INPUT_PANEL, 0, 0);
-      return 0;
-    default: return 0;
-  }
-}
-
-void CZEB_T1Dlg::PlaceShell() {
-  if (m_closeShell) m_closeShell->setGeometry(width() - 28 - 4, 2, 28, 28);
-  if (m_machines) {
-    const int w = std::min(kStripWidth, std::max(0, width() - 2 * kShellMargin));
-    m_machines->setGeometry(kShellMargin, kTitleHeight + kShellMargin, w, 8 * zeb::MachinesStrip::kRowHeight + 8);
-  }
-}
-
 void CZEB_T1Dlg::resizeEvent(QResizeEvent* e) {
   MBaseDialog::resizeEvent(e);
-  PlaceShell();
+  PlaceShellClose();
+}
+
+void CZEB_T1Dlg::showEvent(QShowEvent* e) {
+  MBaseDialog::showEvent(e);
+  // Popups shown while the window was still hidden stay in front of it (once
+  // the window is mapped: without a window manager the last mapped is on top).
+  QTimer::singleShot(0, this, [this] { BringToTop(); });
+}
+
+void CZEB_T1Dlg::BringToTop() {
+  raise();
+  for (QWidget* w : Popups())
+    if (w->isVisible()) w->raise();
+  RaiseFloatingWindows();
+}
+
+void CZEB_T1Dlg::PlaceShellClose() {
+  if (m_closeShell.GetDlgCtrlID() == 0) return;
+  m_closeShell.setGeometry(width() - 28 - 4, 2, 28, 28);
+  m_closeShell.raise();
 }
 
 void CZEB_T1Dlg::paintEvent(QPaintEvent*) {
+  // The page-bar backgrounds (one per screen) and the separator line.
   QPainter p(this);
-  DrawClientBackground(&p);
-  DrawTitleBar(&p, windowTitle(), 0);
-  FillBackground(&p, true);
-  if (m_machines) {
-    p.setPen(zeb::ToQColor(zeb::theme::kLightText));
-    p.drawText(QRect(kShellMargin, kTitleHeight, kStripWidth, kShellMargin), Qt::AlignLeft | Qt::AlignVCenter,
-               QStringLiteral("Machines"));
-  }
+  p.fillRect(rect(), zeb::ToQColor(zeb::theme::kClient));
+  for (const zeb::Rect& r : zeb::layout::BarBackgrounds(LayoutInput(), height()))
+    p.fillRect(r.ToQRect(), zeb::ToQColor(0x404040));
+  p.setPen(zeb::ToQColor(0x808080));
+  p.drawLine(235, 0, 235, height() - 1);
 }

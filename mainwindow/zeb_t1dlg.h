@@ -1,27 +1,39 @@
 #pragma once
-// The main window: the program's one modal window. It owns the busy window
-// and a message box object that registers the box at start-up, applies the
-// language to itself and its pages, and serves the kit's messages (UM_BUSY,
-// UM_MESSAGE_BOX, UM_SET_LANGUAGE, UM_PANEL_CLOSED). Its initialisation joins
-// the device side: the link's dispatcher and callbacks, the link itself, the
-// USB keyboard and the start-up timers; its close ends the link.
-#include <memory>
+// The main window: the program's one modal window. It owns every page and
+// panel as a member for the whole run, lays them out on one monitor or two,
+// switches them from its two page bars, relays the pages' messages, and joins
+// the device side (link, callbacks, USB keyboard, timers). Its implementation
+// is split by concern into zeb_t1dlg_<concern>.cpp.
+#include <QFont>
+#include <QIcon>
+#include <QString>
 
-#include "mainwindow/main_device_services.h"
+#include "inputs/input_set_dlg.h"
+#include "inputs/input_src_dlg.h"
+#include "layerpages/aux_set_dlg.h"
+#include "layerpages/main_dlg.h"
+#include "layers/color_keyer_dlg.h"
+#include "layers/layer_dlg.h"
+#include "layers/layer_info_dlg.h"
+#include "layers/layer_temp_dlg.h"
+#include "machines/destination_dlg.h"
 #include "mainwindow/machine_search.h"
+#include "mainwindow/main_device_services.h"
+#include "mainwindow/main_window_ids.h"
+#include "mainwindow/screen_layout.h"
+#include "mainwindow/shell_popups.h"
+#include "outputs/output_dlg.h"
+#include "outputs/output_info_dlg.h"
+#include "presets/background_dlg.h"
+#include "presets/effect_dlg.h"
+#include "presets/presets_dlg.h"
+#include "projects/project_dlg.h"
+#include "system/misc_dlg.h"
+#include "ui/gdip_button.h"
 #include "ui/mbase_dialog.h"
 #include "ui/message_dlg.h"
+#include "ui/page_host.h"
 #include "ui/progress_dlg.h"
-
-class CGdipButton;
-namespace zeb {
-class MachinesStrip;
-}
-
-// Timers of the main window besides those of the device side.
-constexpr unsigned IDT_AUTO_SEARCH = 43966;      // 2,000 ms one-shot after start-up
-constexpr unsigned IDT_INQUIRY_TIMEOUT = 44241;  // 30,000 ms
-constexpr unsigned IDT_QUERY_OTHERS = 44242;     // 5,000 ms one-shot after an inquiry
 
 class CZEB_T1Dlg : public MBaseDialog, public CMainDeviceServices {
   Q_OBJECT
@@ -33,57 +45,175 @@ class CZEB_T1Dlg : public MBaseDialog, public CMainDeviceServices {
   static constexpr unsigned kVersionQueryDelayMs = 5000;
   static constexpr unsigned kInquiryTimeoutMs = 30000;
   static constexpr unsigned kQueryOthersDelayMs = 5000;
+  static constexpr unsigned kRelayoutDelayMs = 5000;
+  // The MISC page's factory-menu tab.
+  static constexpr int kMiscFactoryTabCommand = 56773;
+  // The AUX page's output-edit mode button.
+  static constexpr int kAuxOutputEditCommand = 52704;
+  // UI texts of the page-bar captions, by PAGE_ index.
+  static constexpr int kPageCaptionText[PAGE_COUNT] = {218, 67, 236, 237, 210, 140, 26, 75, 59, 39, 61, 238};
+  // Pages that never open on screen 2.
+  static constexpr bool IsScreen2Disabled(int page) {
+    return page == 2 || page == 3 || page == 5 || page == 6 || page == 8 || page == 11;
+  }
 
   explicit CZEB_T1Dlg(QWidget* parent = nullptr);
   ~CZEB_T1Dlg() override;
 
+  // --- Start-up (zeb_t1dlg.cpp) ---
   bool OnInitDialog() override;
-  void ApplyLanguage() override;
-  void LoadUiTexts();
-
-  zeb::LRESULT HandleMessage(unsigned msg, zeb::WPARAM wParam, zeb::LPARAM lParam) override;
-
   // Makes sure "Info.ini" exists in the program folder: a missing file is created
   // (never replaced) as UTF-16LE text holding [Setting] Language=English.
   static void EnsureInfoIni();
   // The update-mode flag of "Info.ini" [UpdateMode] UpdateMode (a non-zero number).
   static bool ReadUpdateMode();
-
-  // The window's close: the device link ends, then the modal run.
+  void RegisterDeviceCallbacks();
+  void RegisterDeviceNotifications();
+  void OpenUpdateFromUsbDisk();
+  // The window's close: the pages are told, the device link ends, then the modal run.
   void OnClose();
 
-  // What the main window does with a device event (the shell's part of it).
+  // --- Page bars and switching (zeb_t1dlg_pages.cpp) ---
+  void CreatePageButtons();
+  void OnPageButton(int id);
+  void OnSecondPageButton(int id);
+  void OnCollapseBar();
+  void ShowPage(int page, bool recheck);
+  void ShowSecondScreenPage(int page, bool recheck);
+  void ShowPagePanels(int page);
+  void ShowSecondScreenPanels(int page);
+  void LeavePage(int page);
+  void UpdatePageLeds(int page);
+
+  // --- Layout (zeb_t1dlg_layout.cpp) ---
+  void CreatePages();
+  void RecalcLayout(int screens, bool repaint);
+  void OnDisplayChange();
+  // The layout's input from the window's present state.
+  zeb::layout::Input LayoutInput() const;
+
+  // --- Language (zeb_t1dlg_language.cpp) ---
+  void ApplyLanguage() override;
+  void LoadUiTexts();
+
+  // --- Message relays (zeb_t1dlg_relays.cpp) ---
+  zeb::LRESULT HandleMessage(unsigned msg, zeb::WPARAM wParam, zeb::LPARAM lParam) override;
+  void ShowBusy(bool on, const QString& text);
+  void ClearMachinePages();
+  void ResetPagesForNewProject();
+  void RaiseFloatingWindows();
+  // The floating windows a raise brings to the front now, in order.
+  std::vector<QWidget*> FloatingWindowsToRaise();
+  int UpdateInputCropOnCanvases(int input, int part, const zeb::Rect& crop, const zeb::Rect& source) override;
+  int UpdateLayerCropOnCanvas(int layer, int route) override;
+  void OnSelectMachine(int machine);
+  void OnShowLockScreen(bool show);
+  void OnToggleDualScreen();
+  void OnPreviewChanged(zeb::WPARAM wParam, zeb::LPARAM lParam);
+  void OnFullRefresh();
+  void OnScreenChoiceChanged();
+  void OnKeyboardMessage(zeb::WPARAM wParam, zeb::LPARAM lParam);
+
+  // --- Device side (zeb_t1dlg_device.cpp) ---
   void OnDeviceEvent(int id, int value);
   void OnDeviceTimer(unsigned id) override;
-
-  // The core's services on the real window.
   void ShowMessageBox(const QString& text) override;
-  bool IsWindowEnabled() const override { return isEnabled(); }
-  void EnableWindow(bool enable) override { setEnabled(enable); }
-  void SendKeyLamps() override { CMainDeviceServices::SendKeyLamps(); }
+  bool IsWindowEnabled() const override { return !m_inputBlocked; }
+  void EnableWindow(bool enable) override { SetInputBlocked(!enable); }
+  void SendKeyLamps() override;
+
+  // --- State, for the pages and tests ---
+  int CurrentPage() const { return m_currentPage; }
+  int CurrentSecondPage() const { return m_currentPage2; }
+  bool DualScreen() const { return m_dualScreen; }
+  bool IsDualMode() const;
+  CGdipButton& PageButton(int page) { return m_pageButtons[page]; }
+  CGdipButton& SecondPageButton(int page) { return m_page2Buttons[page]; }
+  CGdipButton& CollapseButton() { return m_collapseButton; }
+  const QFont& BarFont() const { return m_barFont; }
+  zeb::PageHost& Host() { return m_host; }
+  QWidget* LayoutWindow(zeb::layout::Win win);
 
   ZEB_PrograssDlg& BusyWindow() { return m_progressDlg; }
+  ZEB_KeyBoardDlg& Keyboard() { return m_keyboardDlg; }
+  ZEB_DestinationDlg& Destination() { return m_destinationDlg; }
+  ZEB_MainDlg& MainLayer() { return m_mainDlg; }
+  ZEB_InputSrcDlg& InputsPanel() { return m_inputSrcDlg; }
+  ZEB_OutputInfoDlg& OutputInfo() { return m_outputInfoDlg; }
+  ZEB_LayerInfoDlg& LayerInfo() { return m_layerInfoDlg; }
+  ZEB_MiscDlg& Misc() { return m_miscDlg; }
+  ZEB_MStateDlg& StatusStrip() { return m_stateDlg; }
+  ZEB_LockMachineDlg& LockScreen() { return m_lockDlg; }
   zeb::MachineSearch& Search() { return m_search; }
-  zeb::MachinesStrip* MachinesList() const { return m_machines; }
-  CGdipButton* ShellCloseButton() const { return m_closeShell.get(); }
+  // The way out while the MISC page is a stand-in: a close cross at the top right.
+  CGdipButton& ShellCloseButton() { return m_closeShell; }
   bool LinkRunning() const { return m_linkStarted; }
 
  protected:
   void paintEvent(QPaintEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
+  void showEvent(QShowEvent* e) override;
+  void OnMachineOnlineChanged(int number) override;
+  void OnCurrentMachineLamp(bool online) override;
 
  private:
-  zeb::LRESULT OnBusy(zeb::WPARAM wParam, zeb::LPARAM lParam);
   void StartDeviceLink();
   void StopDeviceLink();
   void StartInquiry();
   void EndInquiry();
-  void PlaceShell();
+  void RegisterPages();
+  void ConnectScreens();
+  // Blocks the user's input to the main window and its child pages; popups it
+  // owns stay usable. The one place that decides how.
+  void SetInputBlocked(bool block);
+  // The main window to the top of the window order, its popups still in front
+  // of it (a window manager keeps owned windows above their owner; plain X does not).
+  void BringToTop();
+  // The page windows of the popups owned by this window.
+  std::vector<QWidget*> Popups();
+  void ApplyLayoutSteps(const std::vector<zeb::layout::Step>& steps);
+  void PlaceShellClose();
 
-  ZEB_PrograssDlg m_progressDlg;
+  // Members, constructed in this order and destroyed in reverse.
+  QIcon m_hIcon;                          // 1 program icon 128
+  ZEB_KeyBoardDlg m_keyboardDlg;          // 2
+  ZEB_ProjectDlg m_projectDlg;            // 3 PAGE_PROJECT
+  ZEB_DestinationDlg m_destinationDlg;    // 4 PAGE_DESTINATION
+  ZEB_OutputDlg m_outputDlg;              // 5 PAGE_OUTPUT
+  ZEB_MainDlg m_mainDlg;                  // 6 Main layer page
+  ZEB_LayerDlg m_layerDlg;                // 7 PAGE_LAYER
+  ZEB_InputSrcDlg m_inputSrcDlg;          // 8 inputs panel
+  ZEB_InputSetDlg m_inputSetDlg;          // 9 PAGE_INPUT_SETTING
+  ZEB_PresetsDlg m_presetsDlg;            // 10 PAGE_PRESETS
+  ZEB_ColorKeyerDlg m_colorKeyerDlg;      // 11 PAGE_COLOR_KEYER
+  ZEB_AuxSetDlg m_auxSetDlg;              // 12 PAGE_AUX_SETTING
+  ZEB_EffectDlg m_effectDlg;              // 13 PAGE_TRANSITION
+  ZEB_MiscDlg m_miscDlg;                  // 14 PAGE_MISC
+  ZEB_BackgroundDlg m_backgroundDlg;      // 15 PAGE_BACKGROUND
+  ZEB_OutputInfoDlg m_outputInfoDlg;      // 16 output parameter panel
+  ZEB_LayerInfoDlg m_layerInfoDlg;        // 17 layer parameter panel
+  ZEB_PrograssDlg m_progressDlg;          // 18 busy window
+  ZEB_EditNumTipDlg m_editNumDlg;         // 19 number-entry window
+  ZEB_MStateDlg m_stateDlg;               // 20 status strip
+  ZEB_LockMachineDlg m_lockDlg;           // 21 lock screen
+  ZEB_LayerTempDlg m_layerTempDlg;        // 22 PAGE_LAYER_TEMPLATE
+  CGdipButton m_pageButtons[PAGE_COUNT];  // 23 page bar of screen 1
+  CGdipButton m_page2Buttons[PAGE_COUNT]; // 24 page bar of screen 2
+  CGdipButton m_collapseButton;           // 25 "<<"
+  QFont m_barFont;                        // 26 Arial 21 bold
+  int m_currentPage = PAGE_NONE;          // 27
+  int m_currentPage2 = PAGE_NONE;         // 28
+  // 29 the panel lock and 30 the last device event live in CMainDeviceServices.
+  bool m_dualScreen = true;               // 31
+  QString m_messageText;                  // 32 text of UM_MESSAGE_BOX from the number pad
+
+  // Besides the members above.
   ZEB_MessageDlg m_messageDlg;
   zeb::MachineSearch m_search;
-  zeb::MachinesStrip* m_machines = nullptr;
-  std::unique_ptr<CGdipButton> m_closeShell;
+  zeb::PageHost m_host;
+  CGdipButton m_closeShell;
+  bool m_buttonsCreated = false;
   bool m_linkStarted = false;
+  bool m_inputBlocked = false;
+  bool m_screensConnected = false;
 };

@@ -1,5 +1,5 @@
 // The built program against the machine simulator over loopback: the search at
-// start, the inquiry of the machine found, the shell's list of machines, and an
+// start, the inquiry of the machine found, the Destination page's machine rows, and an
 // orderly end on SIGTERM.
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -15,7 +15,7 @@
 
 #include "core/system_context.h"
 #include "link/link_config.h"
-#include "mainwindow/machines_strip.h"
+#include "machines/destination_dlg.h"
 #include "mainwindow/zeb_t1dlg.h"
 #include "tests/support/sim_runner.h"
 
@@ -134,7 +134,7 @@ bool Pump(const std::function<bool()>& done, int ms = 30000) {
   return done();
 }
 
-// The main window in this process: the machine found shows in the shell's list
+// The main window in this process: the machine found shows on the Destination page
 // by its display name once its inquiry is done, and the close button ends the link.
 TEST(ProgramE2E, MainWindowListsTheMachineFound) {
   EnsureApp();
@@ -158,18 +158,17 @@ TEST(ProgramE2E, MainWindowListsTheMachineFound) {
   main.Create();
   main.show();
   EXPECT_TRUE(main.LinkRunning());
-  ASSERT_NE(main.MachinesList(), nullptr);
-  EXPECT_EQ(zeb::MachinesStrip::Rows(), QStringList{QStringLiteral("No machine found")});
+  EXPECT_EQ(ZEB_DestinationDlg::Rows(), QStringList{QStringLiteral("No machine found")});
 
   CSystemContext& c = GetSystemContext();
   ASSERT_TRUE(Pump([&] { return c.machines.size() == 1 && !c.inquiryRunning && c.machines[0].displayName == "K8-1"; }))
       << "machines " << c.machines.size() << " inquiry " << int(c.inquiryRunning) << " log lines " << sim.LogLines().size()
-      << " log:\n" << [&] { std::string a; for (auto& l : sim.LogLines()) a += l + "\n"; return a; }() << " rows " << zeb::MachinesStrip::Rows().join('|').toStdString();
-  EXPECT_EQ(zeb::MachinesStrip::Rows(), QStringList{QStringLiteral("> K8-1   127.0.0.3   online")});
+      << " log:\n" << [&] { std::string a; for (auto& l : sim.LogLines()) a += l + "\n"; return a; }() << " rows " << ZEB_DestinationDlg::Rows().join('|').toStdString();
+  EXPECT_EQ(ZEB_DestinationDlg::Rows(), QStringList{QStringLiteral("> K8-1   127.0.0.3   online")});
   EXPECT_EQ(c.hostAdapterIp, QStringLiteral("127.0.0.1"));
   EXPECT_TRUE(main.isEnabled()) << "the busy window is gone after the inquiry";
 
-  main.ShellCloseButton()->click();
+  main.ShellCloseButton().click();
   EXPECT_FALSE(main.LinkRunning());
   EXPECT_FALSE(main.isVisible());
 }

@@ -1,5 +1,6 @@
 // The main window's own start-up pieces: "Info.ini" made when missing, the
-// update-mode flag, the shell's machine rows, the close that ends the link.
+// update-mode flag, the machine rows of the Destination stand-in, the close
+// that ends the link.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -8,7 +9,7 @@
 
 #include "core/files/ini.h"
 #include "core/system_context.h"
-#include "mainwindow/machines_strip.h"
+#include "machines/destination_dlg.h"
 #include "mainwindow/zeb_t1dlg.h"
 #include "ui/gdip_button.h"
 
@@ -71,11 +72,11 @@ TEST_F(ProgramDir, UpdateModeIsANonZeroNumber) {
   }
 }
 
-TEST(MachinesStrip, RowsShowNameAddressStateAndTheCurrentMachine) {
+TEST(DestinationStandIn, RowsShowNameAddressStateAndTheCurrentMachine) {
   CSystemContext& c = GetSystemContext();
   const auto saved = c.machines;
   c.machines.clear();
-  EXPECT_EQ(zeb::MachinesStrip::Rows(), QStringList{QStringLiteral("No machine found")});
+  EXPECT_EQ(ZEB_DestinationDlg::Rows(), QStringList{QStringLiteral("No machine found")});
   c.machines.resize(2);
   std::strcpy(c.machines[0].ipText, "127.0.0.10");
   c.machines[0].online = 0;
@@ -83,10 +84,10 @@ TEST(MachinesStrip, RowsShowNameAddressStateAndTheCurrentMachine) {
   c.machines[1].displayName = QStringLiteral("K8-1");
   c.machines[1].current = 1;
   c.machines[1].online = 1;
-  EXPECT_EQ(zeb::MachinesStrip::Rows(), (QStringList{QStringLiteral("  (querying)   127.0.0.10   offline"),
+  EXPECT_EQ(ZEB_DestinationDlg::Rows(), (QStringList{QStringLiteral("  (querying)   127.0.0.10   offline"),
                                                      QStringLiteral("> K8-1   127.0.0.7   online")}));
-  EXPECT_TRUE(zeb::MachinesStrip::RowText(2).isEmpty());
-  EXPECT_TRUE(zeb::MachinesStrip::RowText(-1).isEmpty());
+  EXPECT_TRUE(ZEB_DestinationDlg::RowText(2).isEmpty());
+  EXPECT_TRUE(ZEB_DestinationDlg::RowText(-1).isEmpty());
   c.machines = saved;
 }
 
@@ -97,9 +98,8 @@ TEST_F(ProgramDir, InitialisationStartsTheLinkAndTimersAndTheCloseButtonEndsIt) 
   EXPECT_TRUE(QFile::exists(Ini()));
   EXPECT_TRUE(main.IsTimerSet(IDT_AUTO_SEARCH));
   EXPECT_TRUE(main.IsTimerSet(IDT_VERSION_QUERY));
-  ASSERT_NE(main.ShellCloseButton(), nullptr);
   main.show();
-  main.ShellCloseButton()->click();
+  main.ShellCloseButton().click();
   EXPECT_FALSE(main.LinkRunning());
   EXPECT_FALSE(main.isVisible());
 }

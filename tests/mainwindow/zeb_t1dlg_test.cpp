@@ -67,12 +67,13 @@ TEST_F(MainWindowTest, BusyShowsOnTopDisablesAndHidesAgain) {
   EXPECT_EQ(busy.MessageText(), second);
   zeb::SendMessage(&main, UM_BUSY, 1, 0);  // no text pointer: an empty line
   EXPECT_EQ(busy.MessageText(), QString());
+  // The busy animation plays while the window shows, and only then.
+  EXPECT_TRUE(busy.Animation().IsPlaying());
+  EXPECT_EQ(busy.Animation().FrameCount(), 12);
   zeb::SendMessage(&main, UM_BUSY, 0, 0);
   EXPECT_FALSE(busy.isVisible());
   EXPECT_TRUE(main.isEnabled());
-  // The busy animation plays from the start.
-  EXPECT_TRUE(busy.Animation().IsPlaying());
-  EXPECT_EQ(busy.Animation().FrameCount(), 12);
+  EXPECT_FALSE(busy.Animation().IsPlaying());
 }
 
 TEST_F(MainWindowTest, MessageBoxByMessageShowsTheTextAndDropsTheResult) {

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Idle cost: wake-ups per second of the UI thread and CPU share of the whole
+# process, read from /proc, with one machine heart-beating (zeb-sim) against a
+# bare Qt program showing one widget. The program is left to settle (search
+# and inquiry done) before the window of measurement.
+#   bash bench/idle.sh [seconds]      (default 20 s of measurement)
+# Without a display it runs itself under xvfb-run (one 1920 x 1080 screen).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+secs=${1:-20}
+if [ -z "${DISPLAY:-}" ]; then
+  exec xvfb-run -a -s "-screen 0 1920x1080x24" bash "$0" "$secs"
+fi
+. bench/tools/setup.sh
+pids=()
+cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"; }
+trap cleanup EXIT
+hz=$(getconf CLK_TCK)
+
+# wake-ups of the UI thread (the main thread): each time it sleeps again it
+# counts one voluntary context switch; and the CPU ticks of the whole process
+sample() {
+  local pid=$1
+  local sw ticks
+  sw=$(awk '/^voluntary_ctxt_switches/ {print $2}' "/proc/$pid/task/$pid/status")
+  ticks=$(awk '{print $14 + $15}' "/proc/$pid/stat")
+  echo "$sw $ticks"
+}
+measure() {  # pid -> "wakeups/s cpu%"
+  local pid=$1
+  read -r sw0 t0 < <(sample "$pid")
+  local s0; s0=$(date +%s.%N)
+  sleep "$secs"
+  read -r sw1 t1 < <(sample "$pid")
+  local s1; s1=$(date +%s.%N)
+  awk -v a="$sw0" -v b="$sw1" -v t0="$t0" -v t1="$t1" -v s0="$s0" -v s1="$s1" -v hz="$hz" \
+    'BEGIN { d = s1 - s0; printf "%.2f %.3f\n", (b - a) / d, 100 * (t1 - t0) / hz / d }'
+}
+
+"$out/bare_window" & bare=$!; pids+=("$bare")
+sleep 2
+read -r bw bc < <(measure "$bare")
+kill "$bare"
+
+build/bin/zeb-sim --machine 127.0.0.2,model=8,mac=02:00:00:00:00:02,inputs=12 >/dev/null 2>&1 & pids+=("$!")
+build/bin/zeb & zeb=$!; pids+=("$zeb")
+sleep 15  # the search after 2 s, the inquiry, the query of the other machines after 5 s more
+read -r zw zc < <(measure "$zeb")
+printf 'idle over %s s (UI thread wake-ups per second, CPU share of one core)\n' "$secs"
+printf '  bare Qt program, one widget       %6.2f /s  %6.3f %%\n' "$bw" "$bc"
+printf '  zeb, one machine heart-beating    %6.2f /s  %6.3f %%\n' "$zw" "$zc"
+printf '  target: < 5 wake-ups/s and < 0.1 %% of a core\n'

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Start-up speed: exec -> first window mapped, the program against a bare Qt
+# program showing one widget, both under the same X server in one run, with
+# and without a USB keyboard answering (the simulator plays one).
+#   bash bench/startup.sh [runs]      (default 10 runs each; medians printed)
+# Without a display it runs itself under xvfb-run (one 1920 x 1080 screen).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+runs=${1:-10}
+if [ -z "${DISPLAY:-}" ]; then
+  exec xvfb-run -a -s "-screen 0 1920x1080x24" bash "$0" "$runs"
+fi
+. bench/tools/setup.sh
+[ "$out/map_timer" -nt bench/tools/map_timer.cpp ] ||
+  c++ -O2 -std=c++17 bench/tools/map_timer.cpp -o "$out/map_timer" $(pkg-config --cflags --libs xcb)
+sim=""
+cleanup() { [ -n "$sim" ] && kill "$sim" 2>/dev/null || true; rm -rf "$work"; }
+trap cleanup EXIT
+
+median() { sort -n | awk '{a[NR]=$1} END {if (NR % 2) print a[(NR+1)/2]; else printf "%.1f\n", (a[NR/2]+a[NR/2+1])/2}'; }
+measure() {  # label program
+  local label=$1; shift
+  local times=()
+  for _ in $(seq "$runs"); do times+=("$("$out/map_timer" 10000 "$@")"); done
+  printf '%s\n' "${times[@]}" | median
+}
+
+bare=$(measure bare "$PWD/$out/bare_window")
+none=$(measure zeb "$PWD/build/bin/zeb")
+build/bin/zeb-sim --machine 127.0.0.2,model=8,mac=02:00:00:00:00:02,inputs=12 >/dev/null 2>&1 &
+sim=$!
+sleep 0.5
+kbd=$(measure zeb "$PWD/build/bin/zeb")
+awk -v b="$bare" -v n="$none" -v k="$kbd" -v r="$runs" 'BEGIN {
+  printf "exec -> first window mapped, median of %d runs\n", r
+  printf "  bare Qt program, one widget        %7.1f ms\n", b
+  printf "  zeb, no USB keyboard answering     %7.1f ms  (%.2fx)\n", n, n / b
+  printf "  zeb, USB keyboard answering (sim)  %7.1f ms  (%.2fx)\n", k, k / b
+  printf "  target: <= 1.5x the bare program\n" }'

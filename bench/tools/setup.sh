@@ -1,0 +1,13 @@
+# Shared by bench/startup.sh and bench/idle.sh (sourced from the repository
+# root): builds the bare Qt program into build/bench/, and makes a private
+# program folder with the language files; the program then talks on loopback
+# only, on the xcb platform. Sets $out and $work; the caller removes $work.
+out=build/bench
+mkdir -p "$out"
+[ "$out/bare_window" -nt bench/tools/bare_window.cpp ] ||
+  c++ -O2 -fPIC -std=c++17 bench/tools/bare_window.cpp -o "$out/bare_window" $(pkg-config --cflags --libs Qt6Widgets)
+work=$(mktemp -d)
+mkdir -p "$work/Language" "$work/run"
+cp build/bin/Language/*.ini "$work/Language/"
+chmod 700 "$work/run"
+export ZEB_PROGRAM_DIR="$work/" XDG_RUNTIME_DIR="$work/run" ZEB_LINK_LOOPBACK_ONLY=1 QT_QPA_PLATFORM=xcb

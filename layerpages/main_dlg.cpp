@@ -1,0 +1,3 @@
+#include "layerpages/main_dlg.h"
+
+ZEB_MainDlg::ZEB_MainDlg(QWidget* parent) : CHostedPage(IDD, parent, QStringLiteral("MAIN")) {}

@@ -1,0 +1,470 @@
+// Main window: the private-message switchboard between the pages, the busy
+// window, machine selection, the lock screen, the dual-screen toggle and the
+// helpers the relays share.
+#include <cstring>
+
+#include "core/device/device_events.h"
+#include "core/log.h"
+#include "core/monitor_utils.h"
+#include "core/system_context.h"
+#include "core/text/language.h"
+#include "mainwindow/zeb_t1dlg.h"
+#include "platform/window_registry.h"
+#include "ui/message_dlg.h"
+
+namespace {
+
+// Pointers that travel in a message are read at once and copied.
+template <std::size_t N>
+bool CopyBytes(zeb::WPARAM from, unsigned char (&to)[N]) {
+  if (!from) return false;
+  std::memcpy(to, reinterpret_cast<const void*>(from), N);
+  return true;
+}
+
+bool CopyRect(zeb::LPARAM from, zeb::Rect& to) {
+  if (!from) return false;
+  std::int32_t v[4];
+  std::memcpy(v, reinterpret_cast<const void*>(from), sizeof v);
+  to = {v[0], v[1], v[2], v[3]};
+  return true;
+}
+
+zeb::Point PointAt(zeb::LPARAM from) {
+  if (!from) return {};
+  std::int32_t v[2];
+  std::memcpy(v, reinterpret_cast<const void*>(from), sizeof v);
+  return {v[0], v[1]};
+}
+
+QString TextAt(zeb::LPARAM from) {
+  const auto* text = reinterpret_cast<const QString*>(from);
+  return text ? *text : QString();
+}
+
+}  // namespace
+
+void CZEB_T1Dlg::SetInputBlocked(bool block) {
+  m_inputBlocked = block;
+  setEnabled(!block);
+  // Popups owned by the main window stay usable.
+  if (block)
+    for (QWidget* w : Popups()) w->setEnabled(true);
+}
+
+void CZEB_T1Dlg::ShowBusy(bool on, const QString& text) {
+  if (on) {
+    m_progressDlg.SetMessageText(text);
+    if (!m_progressDlg.isVisible()) {
+      // Centred over monitor 1, on top of the window order; the main window takes no input meanwhile.
+      const QRect g = MonitorRects[0].IsEmpty() ? geometry() : MonitorRects[0].ToQRect();
+      m_progressDlg.move(g.left() + (g.width() - m_progressDlg.width()) / 2,
+                         g.top() + (g.height() - m_progressDlg.height()) / 2);
+      // The animation plays only while the window shows.
+      if (!m_progressDlg.Animation().IsPlaying()) m_progressDlg.Animation().Draw();
+      m_progressDlg.show();
+      m_progressDlg.raise();
+      SetInputBlocked(true);
+    }
+    return;
+  }
+  if (m_progressDlg.isVisible()) {
+    m_progressDlg.hide();
+    m_progressDlg.Animation().Stop();
+    SetInputBlocked(false);
+    BringToTop();
+  }
+}
+
+void CZEB_T1Dlg::ClearMachinePages() {
+  m_presetsDlg.ClearLiveSlots();
+  m_backgroundDlg.ResetPage();
+  m_miscDlg.ClearBoardList();
+}
+
+void CZEB_T1Dlg::ResetPagesForNewProject() {
+  m_mainDlg.ClearLayout();
+  m_auxSetDlg.ClearLayout();
+  m_presetsDlg.RequestReload();
+  m_backgroundDlg.SelectColourSlots();
+}
+
+std::vector<QWidget*> CZEB_T1Dlg::FloatingWindowsToRaise() {
+  // While the console is locked nothing is lifted above the lock screen.
+  if (GetSystemContext().panelLocked) return {};
+  std::vector<QWidget*> out;
+  if (QWidget* media = m_miscDlg.GetMediaServerPage(); media && media->isVisible()) out.push_back(media);
+  if (m_keyboardDlg.isVisible()) out.push_back(&m_keyboardDlg);
+  return out;
+}
+
+void CZEB_T1Dlg::RaiseFloatingWindows() {
+  for (QWidget* w : FloatingWindowsToRaise()) ActivateWindow(w);
+}
+
+int CZEB_T1Dlg::UpdateInputCropOnCanvases(int input, int part, const zeb::Rect& crop, const zeb::Rect& source) {
+  MachineState* s = GetSystemContext().GetCurrentState();
+  if (!s || input < 0 || input >= MachineState::kInputs) return 0;
+  const int key = s->inputs[input].IPBOARDSLOT | (s->inputs[input].IPBOARDINDEX << 8);
+  m_mainDlg.ApplyInputCrop(key, part, crop, source);
+  return m_auxSetDlg.ApplyInputCrop(key, part, crop, source);
+}
+
+int CZEB_T1Dlg::UpdateLayerCropOnCanvas(int layer, int route) {
+  if (route == ROUTE_MAIN) return m_mainDlg.UpdateLayerCrop(layer);
+  if (route == ROUTE_AUX) return m_auxSetDlg.UpdateLayerCrop(layer);
+  return route;
+}
+
+void CZEB_T1Dlg::OnSelectMachine(int machine) {
+  CSystemContext& c = GetSystemContext();
+  SetTimer(IDT_INQUIRY_TIMEOUT, kInquiryTimeoutMs);
+  c.StopAllPreviews();
+  ClearMachinePages();
+  if (machine != -1) {
+    for (MachineRecord& m : c.machines) m.current = 0;
+    for (MachineRecord& m : c.machines) {
+      if (static_cast<int>(m.number) != machine) continue;
+      m.current = 1;
+      m.state = c.defaultState;
+      c.videoBoardIp = QString::fromUtf8(m.videoBoardIpText, static_cast<int>(strnlen(m.videoBoardIpText, sizeof m.videoBoardIpText)));
+      break;
+    }
+  }
+  c.SendPanelLedMasks();
+  c.SendUsbKeyboardLedMasks();
+  c.ConnectCurrentMachine();
+  m_destinationDlg.RefreshMachines();
+}
+
+void CZEB_T1Dlg::OnShowLockScreen(bool show) {
+  if (show) {
+    m_lockDlg.raise();
+    SetInputBlocked(true);
+    if (!m_lockDlg.isVisible()) m_lockDlg.show();
+    m_lockDlg.raise();
+    return;
+  }
+  SetInputBlocked(false);
+  if (m_lockDlg.isVisible()) m_lockDlg.hide();
+  BringToTop();
+}
+
+void CZEB_T1Dlg::OnToggleDualScreen() {
+  m_dualScreen = !m_dualScreen;
+  m_lockDlg.SetDualScreen(m_dualScreen);
+  MBaseDialog* second = m_host.PageWindow(m_currentPage2);
+  if (m_dualScreen) {
+    if (m_currentPage2 == PAGE_NONE)
+      zeb::PostMessage(this, WM_COMMAND, IDC_PAGE2_FIRST + PAGE_DESTINATION);
+    else
+      RecalcLayout(2, false);
+    CreatePageButtons();
+    if (second) second->ShowPanel(true);
+  } else {
+    CreatePageButtons();
+    if (second) second->ShowPanel(false);
+    RecalcLayout(2, false);
+  }
+}
+
+void CZEB_T1Dlg::OnPreviewChanged(zeb::WPARAM wParam, zeb::LPARAM lParam) {
+  CSystemContext& c = GetSystemContext();
+  switch (static_cast<int>(wParam)) {
+    case ROUTE_SIDE: {
+      const bool on = lParam == 1;
+      m_mainDlg.SetLivePreview(on);
+      m_auxSetDlg.SetLivePreview(on);
+      m_inputSrcDlg.AttachPreviews(on ? c.GetPreviewChannels() : nullptr);
+      m_presetsDlg.SetLivePreviewChannels(on ? c.GetPreviewChannels() : nullptr);
+      RaiseFloatingWindows();
+      break;
+    }
+    case ROUTE_MAIN:
+      m_mainDlg.RefreshLayerPreviews(static_cast<int>(lParam));
+      m_auxSetDlg.RefreshLayerPreviews(static_cast<int>(lParam));
+      m_presetsDlg.ShowLiveViewers();
+      break;
+    case ROUTE_DESTINATION:
+      // The Destination page's video-link walk (with its machine search).
+      break;
+    default: break;
+  }
+}
+
+void CZEB_T1Dlg::OnFullRefresh() {
+  CSystemContext& c = GetSystemContext();
+  m_mainDlg.ReloadLayerCells();
+  m_inputSrcDlg.AttachPreviews(c.GetPreviewChannels());
+  m_presetsDlg.SetLivePreviewChannels(c.GetPreviewChannels());
+  m_auxSetDlg.ReloadLayerCells();
+  RaiseFloatingWindows();
+}
+
+void CZEB_T1Dlg::OnScreenChoiceChanged() {
+  if (!GetSystemContext().inquiryRunning) {
+    if (!m_presetsDlg.isVisible() && !m_effectDlg.isVisible() && !m_auxSetDlg.isVisible())
+      zeb::SendMessage(this, WM_COMMAND, IDC_PAGE_FIRST + PAGE_LAYER);
+    m_mainDlg.OnScreenChoiceChanged();
+    m_auxSetDlg.OnScreenChoiceChanged();
+    m_backgroundDlg.RefreshFromMachine();
+  }
+  RaiseFloatingWindows();
+}
+
+void CZEB_T1Dlg::OnKeyboardMessage(zeb::WPARAM wParam, zeb::LPARAM lParam) {
+  if (wParam == KBN_REFRESH_LAMPS) {
+    if (lParam == 0) m_keyboardDlg.PushPanelLamps();
+    else m_keyboardDlg.PushUsbKeyboardLamps();
+  } else if (wParam == KBN_KEY_PRESSED) {
+    const int key = static_cast<int>(lParam);
+    if (key >= 163 && key <= 173) m_editNumDlg.OnControlKey(key);
+    else OnPanelKey(key);
+    if (key == 150 || key == 153) OnPanelKeyUp(key);
+  }
+}
+
+zeb::LRESULT CZEB_T1Dlg::HandleMessage(unsigned msg, zeb::WPARAM wP, zeb::LPARAM lP) {
+  CSystemContext& c = GetSystemContext();
+  const int w = static_cast<int>(wP);
+  const int l = static_cast<int>(lP);
+  switch (msg) {
+    case WM_COMMAND:
+      if (w >= IDC_PAGE_FIRST && w < IDC_PAGE_FIRST + PAGE_COUNT) OnPageButton(w);
+      else if (w >= IDC_PAGE2_FIRST && w < IDC_PAGE2_FIRST + PAGE_COUNT) OnSecondPageButton(w);
+      else if (w == IDC_COLLAPSE_BAR) OnCollapseBar();
+      return 0;
+    case UM_DEVICE_EVENT: OnDeviceEvent(w, l); return 0;
+    case UM_PREVIEW_CHANGED: OnPreviewChanged(wP, lP); return 0;
+    case UM_FULL_REFRESH: OnFullRefresh(); return 0;
+    case UM_SAVE_PROJECT: {
+      // The project file format lands with the projects area; until then the
+      // request is refused with a trace.
+      const QString path = TextAt(static_cast<zeb::LPARAM>(wP));
+      qCInfo(lcFiles) << "project not written (no project writer yet):" << path;
+      return 0;
+    }
+    case UM_SHOW_PRESET:
+      if (MachineState* s = c.GetCurrentPresetState(w)) m_presetsDlg.ShowPresetInSlot(s, l);
+      else zeb::PostMessage(this, UM_BUSY, 0, 0);
+      return 0;
+    case UM_CHECK_PRESET: {
+      MachineState* now = c.GetCurrentState();
+      MachineState* preset = now ? c.GetCurrentPresetState(w) : nullptr;
+      if (!preset) return 0;
+      const bool same = c.InputsEqual(now->inputs, preset->inputs) && c.OutputBoardsEqual(now->boards, preset->boards);
+      m_presetsDlg.SetPresetMatchState(w, same ? 1 : 2);
+      return 0;
+    }
+    case UM_KEYBOARD: OnKeyboardMessage(wP, lP); return 0;
+    case UM_REBUILD_LAYER_CELLS:
+      if (w == REBUILD_MAIN_LAYERS) m_mainDlg.RebuildLayerCells();
+      else if (w == REBUILD_AUX_LAYERS) m_auxSetDlg.RebuildLayerCells();
+      else if (w == REBUILD_AUX_LOOPS) m_auxSetDlg.RebuildLoopCells();
+      RaiseFloatingWindows();
+      return 0;
+    case UM_SHOW_INPUT_PANEL:
+      if (w != 0) {
+        if (!m_inputSrcDlg.isVisible() && (m_layerDlg.isVisible() || m_auxSetDlg.isVisible() || l != 0))
+          m_inputSrcDlg.ShowPanel(true);
+      } else if (m_inputSrcDlg.isVisible()) {
+        m_inputSrcDlg.ShowPanel(false);
+      }
+      return 0;
+    case UM_SHOW_OUTPUT_PANEL:
+      if ((w != 0) != m_outputInfoDlg.isVisible()) m_outputInfoDlg.ShowPanel(w != 0);
+      return 0;
+    case UM_SHOW_LAYER_PANEL:
+      if ((w != 0) != m_layerInfoDlg.isVisible()) m_layerInfoDlg.ShowPanel(w != 0);
+      return 0;
+    case UM_SHOW_KEYBOARD: m_keyboardDlg.ShowPanel(w != 0); return 0;
+    case UM_INPUT_CROP_CHANGED:
+    case UM_CANVAS_CROP_CHANGED:
+      zeb::SendMessage(&m_inputSrcDlg, UM_INPUT_CROP_CHANGED, wP, lP);
+      return 0;
+    case UM_INPUT_MODE_CHANGED:
+      if (l == ROUTE_INPUT_PANEL) {
+        m_inputSrcDlg.OnInputConnectorChanged(wP);
+      } else {
+        m_mainDlg.RefreshLayerLabels(w);
+        m_auxSetDlg.RefreshLayerLabels(w);
+      }
+      return 0;
+    case UM_BUSY: ShowBusy(wP != 0, TextAt(lP)); return 0;
+    case UM_PREVIEW_SNAPSHOT: m_inputSrcDlg.SetPreviewSnapshot(lP != 0); return 0;
+    case UM_MULTIVIEW_CHANGED: m_presetsDlg.PlaceLiveViewers(); return 0;
+    case UM_OPEN_SECOND_PAGE:
+      if (w >= 0 && w < PAGE_COUNT && !m_pageButtons[w].IsChecked()) ShowSecondScreenPage(w, true);
+      return 0;
+    case UM_MESSAGE_BOX: {
+      m_messageText = TextAt(static_cast<zeb::LPARAM>(wP));
+      const QString copy = m_messageText;
+      ShowMessage(copy, nullptr, l);
+      return 0;
+    }
+    case UM_UPDATE_PAGE_LEDS: UpdatePageLeds(PAGE_MISC); return 0;
+    case UM_PRESET_NAME_CHANGED: m_presetsDlg.OnRenameDone(); return 0;
+    case UM_NUMBER_ENTERED:
+      if (c.keyGroup == 5) m_outputInfoDlg.SetGeometryValue(w, l);
+      else if (c.keyGroup == 6 || c.keyGroup == 7) m_layerInfoDlg.ApplyEnteredNumber(w, l);
+      return 0;
+    case UM_TOGGLE_DUAL_SCREEN: OnToggleDualScreen(); return 0;
+    case UM_SELECT_MACHINE: OnSelectMachine(w); return 0;
+    case UM_SHOW_LOCK_SCREEN: OnShowLockScreen(w != 0); return 0;
+    case UM_LAYOUT_CHANGED: m_presetsDlg.ShowPresetInSlot(c.GetCurrentState(), 2); return 0;
+    case UM_SEARCH_MACHINES: PostDeviceEvent(EVT_QUERY_ANSWER, 0); return 0;
+    case UM_CLEAR_MACHINE_PAGES: ClearMachinePages(); return 0;
+    case UM_STOP_INQUIRY_TIMEOUT: KillTimer(IDT_INQUIRY_TIMEOUT); return 0;
+    case UM_BLENDING_SENT:
+    case UM_NUMEDIT_COMMIT:
+    case UM_HEADER_CLICK:
+      return 0;
+    case UM_SHOW_PRESET_BANK: m_keyboardDlg.ShowPresetPage(w); return 0;
+    case UM_PANEL_FUNCTION: RunPanelFunction(w, l); return 0;
+    case UM_APPLY_POSITION_TEMPLATE: {
+      zeb::Rect r;
+      if (!CopyRect(static_cast<zeb::LPARAM>(wP), r)) return 0;
+      if (c.keyScreen == 3 && c.keyGroup == 6) m_mainDlg.ApplyPositionTemplate(r, lP);
+      else if (c.keyScreen == 4 && c.keyGroup == 6) m_auxSetDlg.ApplyPositionTemplate(r, lP);
+      return 0;
+    }
+    case UM_CAPTURE_POSITION_TEMPLATE:
+      if (c.keyScreen == 3) m_mainDlg.CapturePositionTemplate(w != 0);
+      else if (c.keyScreen == 4) m_auxSetDlg.CapturePositionTemplate(w != 0);
+      return 0;
+    case UM_POSITION_TEMPLATE_MAIN: m_layerTempDlg.SaveMainPositionTemplates(wP, lP); return 0;
+    case UM_POSITION_TEMPLATE_AUX: m_layerTempDlg.SaveAuxPositionTemplates(wP, lP); return 0;
+    case UM_KEYER_TEMPLATE_DATA: m_layerTempDlg.SaveColorKeyTemplates(wP, lP); return 0;
+    case UM_APPLY_ZOOM_TEMPLATE: {
+      zeb::Rect zoom, window;
+      if (CopyRect(static_cast<zeb::LPARAM>(wP), zoom) && CopyRect(lP, window)) m_layerInfoDlg.ApplyZoomTemplate(zoom, window);
+      return 0;
+    }
+    case UM_APPLY_KEYER_TEMPLATE: m_colorKeyerDlg.ApplyKeyerTemplate(wP); return 0;
+    case UM_CAPTURE_ZOOM_TEMPLATE:
+      if (c.keyScreen == 3) m_mainDlg.CaptureZoomTemplate(w != 0);
+      else if (c.keyScreen == 4) m_auxSetDlg.CaptureZoomTemplate(w != 0);
+      return 0;
+    case UM_ZOOM_TEMPLATE_MAIN: m_layerTempDlg.SaveMainZoomTemplates(wP, lP); return 0;
+    case UM_ZOOM_TEMPLATE_AUX: m_layerTempDlg.SaveAuxZoomTemplates(wP, lP); return 0;
+    case UM_CAPTURE_KEYER_TEMPLATE: m_colorKeyerDlg.CaptureKeyerTemplates(w != 0); return 0;
+    case UM_REFRESH_WINDOWS:
+      if (w == 3) {
+        m_mainDlg.RebuildOutputCells(0);
+        m_mainDlg.RebuildOutputCells(1);
+        m_mainDlg.RebuildLayerCells();
+      } else if (w == 4) {
+        m_auxSetDlg.RebuildOutputCells(0);
+        m_auxSetDlg.RebuildOutputCells(1);
+        m_auxSetDlg.RebuildLayerCells();
+      }
+      zeb::PostMessage(this, UM_LAYOUT_CHANGED, 0, 0);
+      RaiseFloatingWindows();
+      return 0;
+    case UM_MAIN_AUX_SWITCHED: m_miscDlg.FollowMainAuxSwitch(); return 0;
+    case UM_INPUT_IMAGE_CHANGED:
+      if (wP) {
+        m_mainDlg.ReloadLayerPictures();
+        m_auxSetDlg.ReloadLayerPictures();
+        m_presetsDlg.ReloadSlotPresets();
+      }
+      return 0;
+    case UM_SET_LANGUAGE:
+      if (w == 1 || w == 2) {
+        SelectLanguage(w == 1 ? QStringLiteral("English") : QStringLiteral("Chinese"));
+        ApplyLanguage();
+      }
+      return 0;
+    case UM_LANGUAGE_OPTION_CHANGED: zeb::SendMessage(&m_miscDlg, UM_LANGUAGE_OPTION_CHANGED, 0, 0); return 0;
+    case UM_MACHINE_OFFLINE: SetCurrentMachineOnline(false); return 0;
+    case UM_PANEL_CLOSED:
+      if (wP == kMultiviewerInputPageId) zeb::PostMessage(this, UM_SHOW_INPUT_PANEL, 0, 0);
+      return 0;
+    case UM_ENABLE_OUTPUT: m_mainDlg.SetOutputEnabled(w, l, 0); return 0;
+    case UM_ENABLE_AUX_OUTPUT: m_auxSetDlg.SetOutputEnabled(w, l, 0); return 0;
+    case UM_INPUT_DRAG:
+    case UM_INPUT_QUAD_DRAG:
+    case UM_INPUT_SPLIT_DRAG: {
+      const zeb::Point p = PointAt(lP);
+      if (m_mainDlg.isVisible()) {
+        if (msg == UM_INPUT_DRAG) m_mainDlg.DragInputOver(wP, p);
+        else m_mainDlg.DragInputPartOver(wP, p);
+      } else if (m_auxSetDlg.isVisible()) {
+        if (msg == UM_INPUT_DRAG) m_auxSetDlg.DragInputOver(wP, p);
+        else m_auxSetDlg.DragInputPartOver(wP, p);
+      } else if (m_miscDlg.isVisible()) {
+        if (msg == UM_INPUT_DRAG) m_miscDlg.OnInputDrag(wP, p);
+        else if (msg == UM_INPUT_QUAD_DRAG) m_miscDlg.OnInputQuadDrag(wP, p);
+        else m_miscDlg.OnInputSplitDrag(wP, p);
+      }
+      return 0;
+    }
+    case UM_INPUT_DROP:
+    case UM_INPUT_QUAD_DROP:
+    case UM_INPUT_SPLIT_DROP:
+      if (l != 0 && l != 1) return 0;
+      if (msg == UM_INPUT_DROP) m_inputSetDlg.SelectInput(wP);
+      else if (msg == UM_INPUT_QUAD_DROP) m_inputSetDlg.SelectInputWindow(wP);
+      else m_inputSetDlg.SelectInputSplit(wP);
+      if (l != 1) return 0;
+      if (m_mainDlg.isVisible()) {
+        if (msg == UM_INPUT_DROP) m_mainDlg.PutInput(wP);
+        else m_mainDlg.PutInputPart(wP);
+      } else if (m_auxSetDlg.isVisible()) {
+        if (msg == UM_INPUT_DROP) m_auxSetDlg.PutInput(wP);
+        else if (msg == UM_INPUT_QUAD_DROP) m_auxSetDlg.PutInputQuad(wP);
+        else m_auxSetDlg.PutInputSplit(wP);
+      } else if (m_miscDlg.isVisible()) {
+        if (msg == UM_INPUT_DROP) m_miscDlg.OnInputDrop(wP);
+        else if (msg == UM_INPUT_QUAD_DROP) m_miscDlg.OnInputQuadDrop(wP);
+        else m_miscDlg.OnInputSplitDrop(wP);
+      }
+      return 0;
+    case UM_OUTPUT_DROP: m_mainDlg.OnOutputDropped(wP, PointAt(lP)); return 0;
+    case UM_SELECT_OUTPUT:
+      if (l == ROUTE_MAIN) {
+        m_mainDlg.SelectOutputCell(w);
+      } else if (l == ROUTE_AUX) {
+        m_auxSetDlg.SelectOutputCell(w);
+        zeb::SendMessage(&m_auxSetDlg, WM_COMMAND, kAuxOutputEditCommand);
+      } else if (l == ROUTE_AUX_FUNCTION) {
+        m_auxSetDlg.OnLoopKey(2, w + 47);
+      }
+      return 0;
+    case UM_SELECT_INPUT: m_inputSrcDlg.SelectInputCell(w & 0xFF, (w >> 8) & 0xFF, l); return 0;
+    case UM_OUTPUT_GEOMETRY:
+      if (l == ROUTE_SIDE) {
+        m_outputDlg.OnOutputGeometryChanged(wP);
+      } else if (l == ROUTE_MAIN || l == ROUTE_AUX) {
+        unsigned char g[24];
+        if (!CopyBytes(wP, g)) return 0;
+        if (l == ROUTE_MAIN) m_mainDlg.OnOutputGeometryEdited(g);
+        else m_auxSetDlg.OnOutputGeometryEdited(g);
+      }
+      return 0;
+    case UM_SHOW_OUTPUT_GEOMETRY: {
+      unsigned char g[24];
+      if (CopyBytes(wP, g)) m_outputInfoDlg.ShowOutput(g, l);
+      return 0;
+    }
+    case UM_OUTPUT_STATE_CHANGED:
+      if (l == ROUTE_SIDE) m_outputDlg.RedrawMachineCard(wP);
+      else if (l == ROUTE_SIDE_ONLY) m_auxSetDlg.InvalidateMachineEntry(wP);
+      return 0;
+    case UM_SELECT_LAYER:
+      if (l == ROUTE_SIDE) {
+        m_layerInfoDlg.ShowLayer(w);
+        if (m_colorKeyerDlg.isVisible()) m_colorKeyerDlg.RefreshKeyableLayers();
+        m_colorKeyerDlg.LoadKeyerOfLayer(w);
+      } else if (l == ROUTE_SIDE_ONLY) {
+        m_layerInfoDlg.ShowLayer(w);
+      } else if (l == ROUTE_MAIN) {
+        m_mainDlg.OnLayerGeometryEdited(w);
+      } else if (l == ROUTE_AUX) {
+        m_auxSetDlg.OnLayerGeometryEdited(w);
+      }
+      return 0;
+    case UM_SCREEN_CHOICE_CHANGED: OnScreenChoiceChanged(); return 0;
+    default: return 0;
+  }
+}

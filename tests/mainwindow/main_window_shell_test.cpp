@@ -1,0 +1,442 @@
+// The main window's shell on Qt's offscreen platform with monitors set through
+// ZEB_MONITORS: page switching on one and two screens (a page never shows on
+// both), the message values, the page host's order, the busy window and the
+// lock screen, the dual-screen toggle, the collapse button and the language
+// reload of the bars.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+
+#include "core/files/app_paths.h"
+#include "core/monitor_utils.h"
+#include "core/system_context.h"
+#include "core/text/language.h"
+#include "core/text/ui_texts.h"
+#include "mainwindow/zeb_t1dlg.h"
+
+namespace {
+
+void EnsureApp() {
+  if (QApplication::instance()) return;
+  static int argc = 1;
+  static char name[] = "test_mainwindow";
+  static char* argv[] = {name, nullptr};
+  new QApplication(argc, argv);
+}
+
+// A left click as the mouse gives it: press (the radio and toggle states change), then release.
+void Click(QAbstractButton& b) {
+  const QPointF at(b.width() / 2.0, b.height() / 2.0);
+  QMouseEvent press(QEvent::MouseButtonPress, at, b.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, b.mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(&b, &press);
+  QCoreApplication::sendEvent(&b, &release);
+}
+
+// The main window over the monitors given, in a private program folder with the English texts.
+class Shell {
+ public:
+  explicit Shell(const char* monitors) {
+    EnsureApp();
+    qputenv("ZEB_MONITORS", monitors);
+    QDir().mkpath(dir.path() + "/Language");
+    QFile::copy(QStringLiteral(ZEB_BIN_DIR "/Language/English.ini"), dir.path() + "/Language/English.ini");
+    qputenv("ZEB_PROGRAM_DIR", (dir.path() + "/").toUtf8());
+    g_strInfoIni = dir.path() + "/Info.ini";
+    SelectLanguage(QStringLiteral("English"));
+    main = std::make_unique<CZEB_T1Dlg>();
+    main->Create();
+    main->show();
+  }
+  ~Shell() {
+    main->OnClose();
+    main.reset();
+    qunsetenv("ZEB_MONITORS");
+    qunsetenv("ZEB_PROGRAM_DIR");
+    g_strInfoIni.clear();
+    EnumMonitors();
+  }
+  CZEB_T1Dlg& operator*() { return *main; }
+  CZEB_T1Dlg* operator->() { return main.get(); }
+
+  // Which pages show, as a bit mask by PAGE_ index.
+  unsigned Shown() {
+    unsigned m = 0;
+    for (int i = 0; i < PAGE_COUNT; ++i)
+      if (main->Host().IsPageVisible(i)) m |= 1u << i;
+    return m;
+  }
+  unsigned Checked(bool second) {
+    unsigned m = 0;
+    for (int i = 0; i < PAGE_COUNT; ++i)
+      if ((second ? main->SecondPageButton(i) : main->PageButton(i)).IsChecked()) m |= 1u << i;
+    return m;
+  }
+
+  QTemporaryDir dir;
+  std::unique_ptr<CZEB_T1Dlg> main;
+};
+
+constexpr const char* kOne = "0,0,1920,1080";
+constexpr const char* kTwo = "0,0,1920,1080;1920,0,3840,1080";
+constexpr unsigned B(int page) { return 1u << page; }
+
+TEST(PageSwitching, TableOfClicks) {
+  struct Press {
+    int screen;  // 1 or 2
+    int page;
+  };
+  struct Case {
+    const char* name;
+    const char* monitors;
+    std::vector<Press> clicks;
+    int page1, page2;
+    unsigned shown, checked1, checked2;
+  } cases[] = {
+      {"start, one screen", kOne, {}, PAGE_PROJECT, PAGE_NONE, B(PAGE_PROJECT), B(PAGE_PROJECT), B(PAGE_DESTINATION)},
+      {"start, two screens", kTwo, {}, PAGE_PROJECT, PAGE_DESTINATION, B(PAGE_PROJECT) | B(PAGE_DESTINATION),
+       B(PAGE_PROJECT), B(PAGE_DESTINATION)},
+      {"one screen, LAYER", kOne, {{1, PAGE_LAYER}}, PAGE_LAYER, PAGE_NONE, B(PAGE_LAYER), B(PAGE_LAYER), B(PAGE_DESTINATION)},
+      {"one screen, the current page again", kOne, {{1, PAGE_PROJECT}}, PAGE_PROJECT, PAGE_NONE, B(PAGE_PROJECT),
+       B(PAGE_PROJECT), B(PAGE_DESTINATION)},
+      // Never on both screens: a click for the other screen's page is refused and unchecked.
+      {"screen 1 asks for screen 2's page", kTwo, {{1, PAGE_DESTINATION}}, PAGE_PROJECT, PAGE_DESTINATION,
+       B(PAGE_PROJECT) | B(PAGE_DESTINATION), B(PAGE_PROJECT), B(PAGE_DESTINATION)},
+      {"screen 2 asks for screen 1's page", kTwo, {{2, PAGE_PROJECT}}, PAGE_PROJECT, PAGE_DESTINATION,
+       B(PAGE_PROJECT) | B(PAGE_DESTINATION), B(PAGE_PROJECT), B(PAGE_DESTINATION)},
+      {"screen 2 to PRESETS", kTwo, {{2, PAGE_PRESETS}}, PAGE_PROJECT, PAGE_PRESETS, B(PAGE_PROJECT) | B(PAGE_PRESETS),
+       B(PAGE_PROJECT), B(PAGE_PRESETS)},
+      {"screen 2 LAYER is disabled", kTwo, {{2, PAGE_LAYER}}, PAGE_PROJECT, PAGE_DESTINATION,
+       B(PAGE_PROJECT) | B(PAGE_DESTINATION), B(PAGE_PROJECT), B(PAGE_DESTINATION)},
+      {"screen 1 takes the page screen 2 left", kTwo, {{2, PAGE_PRESETS}, {1, PAGE_DESTINATION}}, PAGE_DESTINATION,
+       PAGE_PRESETS, B(PAGE_DESTINATION) | B(PAGE_PRESETS), B(PAGE_DESTINATION), B(PAGE_PRESETS)},
+      {"screen 1 to MISC, screen 2 to BACKGROUND", kTwo, {{1, PAGE_MISC}, {2, PAGE_BACKGROUND}}, PAGE_MISC,
+       PAGE_BACKGROUND, B(PAGE_MISC) | B(PAGE_BACKGROUND), B(PAGE_MISC), B(PAGE_BACKGROUND)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Shell s(c.monitors);
+    for (const auto& k : c.clicks) Click(k.screen == 1 ? s->PageButton(k.page) : s->SecondPageButton(k.page));
+    EXPECT_EQ(s->CurrentPage(), c.page1);
+    EXPECT_EQ(s->CurrentSecondPage(), c.page2);
+    EXPECT_EQ(s.Shown(), c.shown);
+    EXPECT_EQ(s.Checked(false), c.checked1);
+    EXPECT_EQ(s.Checked(true), c.checked2);
+    // Never on both.
+    if (c.page2 != PAGE_NONE) EXPECT_NE(c.page1, c.page2);
+  }
+}
+
+TEST(PageSwitching, SharedPanelsFollowThePageOfScreen1) {
+  Shell s(kOne);
+  struct Row {
+    int page;
+    bool mainLayer, inputs, outputInfo, layerInfo;
+  } rows[] = {
+      {PAGE_OUTPUT, true, false, true, false},        {PAGE_LAYER, true, true, false, true},
+      {PAGE_INPUT_SETTING, false, true, false, false}, {PAGE_COLOR_KEYER, true, false, false, false},
+      {PAGE_PRESETS, false, false, false, false},     {PAGE_MISC, false, false, false, false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.page);
+    zeb::SendMessage(&*s, WM_COMMAND, IDC_PAGE_FIRST + r.page);
+    EXPECT_EQ(s->MainLayer().isVisible(), r.mainLayer);
+    EXPECT_EQ(s->InputsPanel().isVisible(), r.inputs);
+    EXPECT_EQ(s->OutputInfo().isVisible(), r.outputInfo);
+    EXPECT_EQ(s->LayerInfo().isVisible(), r.layerInfo);
+  }
+  // Key mode 12 and key 74's lamp belong to the COLOR KEYER page.
+  CSystemContext& c = GetSystemContext();
+  zeb::SendMessage(&*s, WM_COMMAND, IDC_PAGE_FIRST + PAGE_COLOR_KEYER);
+  EXPECT_EQ(c.currentPage, 12);
+  EXPECT_EQ(c.keys[74].lampB, 1);
+  zeb::SendMessage(&*s, WM_COMMAND, IDC_PAGE_FIRST + PAGE_PROJECT);
+  EXPECT_EQ(c.currentPage, 0);
+  EXPECT_EQ(c.keys[74].lampB, 0);
+}
+
+TEST(PageSwitching, DualToggleAndCollapse) {
+  Shell s(kTwo);
+  EXPECT_EQ(s->geometry(), QRect(0, 0, 3840, 1080));
+  EXPECT_TRUE(s->SecondPageButton(PAGE_PRESETS).isVisibleTo(&*s));
+  EXPECT_FALSE(s->SecondPageButton(PAGE_LAYER).isEnabled());
+  // Off: screen 2's page hides, its bar goes, the window covers monitor 1.
+  zeb::SendMessage(&*s, UM_TOGGLE_DUAL_SCREEN);
+  EXPECT_FALSE(s->DualScreen());
+  EXPECT_FALSE(s->LockScreen().DualScreen());
+  EXPECT_FALSE(s->Destination().isVisible());
+  EXPECT_FALSE(s->SecondPageButton(PAGE_PRESETS).isVisibleTo(&*s));
+  EXPECT_EQ(s->geometry(), QRect(0, 0, 1920, 1080));
+  // On again: screen 2 shows its page again.
+  zeb::SendMessage(&*s, UM_TOGGLE_DUAL_SCREEN);
+  EXPECT_TRUE(s->Destination().isVisible());
+  EXPECT_EQ(s->geometry(), QRect(0, 0, 3840, 1080));
+
+  // Collapse: screen 1's pages start at 22 (client -1 + 22), screen 2 keeps its bar.
+  Click(s->CollapseButton());
+  EXPECT_TRUE(s->CollapseButton().IsChecked());
+  EXPECT_EQ(s->Host().PageWindow(PAGE_PROJECT)->geometry().left(), 21);
+  EXPECT_EQ(s->PageButton(0).geometry().left(), -215);
+  EXPECT_EQ(s->Destination().geometry().left(), 2156);
+  Click(s->CollapseButton());
+  EXPECT_FALSE(s->CollapseButton().IsChecked());
+  EXPECT_EQ(s->Host().PageWindow(PAGE_PROJECT)->geometry().left(), 236);
+  EXPECT_EQ(s->PageButton(0).geometry().left(), 0);
+}
+
+TEST(MainWindowMessages, ValuesAreTheTablesValues) {
+  // Written out from the message table, not from the header.
+  const std::pair<unsigned, unsigned> table[] = {
+      {UM_PREVIEW_CHANGED, 0x46D}, {UM_FULL_REFRESH, 0x46E}, {UM_PROJECT_OP, 0x46F}, {UM_SAVE_PROJECT, 0x471},
+      {UM_SHOW_PRESET, 0x474}, {UM_CHECK_PRESET, 0x475}, {UM_KEYBOARD, 0x47C}, {UM_REBUILD_LAYER_CELLS, 0x47D},
+      {UM_SHOW_INPUT_PANEL, 0x481}, {UM_SHOW_OUTPUT_PANEL, 0x482}, {UM_SHOW_LAYER_PANEL, 0x483},
+      {UM_SHOW_KEYBOARD, 0x489}, {UM_INPUT_CROP_CHANGED, 0x48B}, {UM_CANVAS_CROP_CHANGED, 0x48C},
+      {UM_INPUT_MODE_CHANGED, 0x48D}, {UM_BUSY, 0x48E}, {UM_PREVIEW_SNAPSHOT, 0x48F}, {UM_MULTIVIEW_CHANGED, 0x490},
+      {UM_OPEN_SECOND_PAGE, 0x492}, {UM_MESSAGE_BOX, 0x494}, {UM_UPDATE_PAGE_LEDS, 0x495},
+      {UM_PRESET_NAME_CHANGED, 0x496}, {UM_NUMBER_ENTERED, 0x497}, {UM_DEVICE_EVENT, 0x498},
+      {UM_TOGGLE_DUAL_SCREEN, 0x499}, {UM_SELECT_MACHINE, 0x49A}, {UM_SHOW_LOCK_SCREEN, 0x49B},
+      {UM_LAYOUT_CHANGED, 0x49C}, {UM_SEARCH_MACHINES, 0x49D}, {UM_CLEAR_MACHINE_PAGES, 0x49E},
+      {UM_STOP_INQUIRY_TIMEOUT, 0x49F}, {UM_BLENDING_SENT, 0x4A0}, {UM_NUMEDIT_COMMIT, 0x4A1},
+      {UM_SHOW_PRESET_BANK, 0x4A2}, {UM_PANEL_FUNCTION, 0x4A3}, {UM_APPLY_POSITION_TEMPLATE, 0x4A5},
+      {UM_CAPTURE_POSITION_TEMPLATE, 0x4A6}, {UM_POSITION_TEMPLATE_MAIN, 0x4A7}, {UM_POSITION_TEMPLATE_AUX, 0x4A8},
+      {UM_KEYER_TEMPLATE_DATA, 0x4A9}, {UM_APPLY_ZOOM_TEMPLATE, 0x4AA}, {UM_APPLY_KEYER_TEMPLATE, 0x4AB},
+      {UM_CAPTURE_ZOOM_TEMPLATE, 0x4AC}, {UM_ZOOM_TEMPLATE_MAIN, 0x4AD}, {UM_ZOOM_TEMPLATE_AUX, 0x4AE},
+      {UM_CAPTURE_KEYER_TEMPLATE, 0x4AF}, {UM_REFRESH_WINDOWS, 0x4B0}, {UM_MAIN_AUX_SWITCHED, 0x4B3},
+      {UM_INPUT_IMAGE_CHANGED, 0x4B4}, {UM_SET_LANGUAGE, 0x4B7}, {UM_LANGUAGE_OPTION_CHANGED, 0x4BC},
+      {UM_MACHINE_OFFLINE, 0x4C1}, {UM_PANEL_CLOSED, 0x5A1}, {UM_ENABLE_OUTPUT, 0x5A2}, {UM_ENABLE_AUX_OUTPUT, 0x5A3},
+      {UM_INPUT_DRAG, 0x5A4}, {UM_INPUT_DROP, 0x5A5}, {UM_INPUT_QUAD_DRAG, 0x5A6}, {UM_INPUT_QUAD_DROP, 0x5A7},
+      {UM_INPUT_SPLIT_DRAG, 0x5A8}, {UM_INPUT_SPLIT_DROP, 0x5A9}, {UM_OUTPUT_DROP, 0x5AA}, {UM_SELECT_OUTPUT, 0x5AB},
+      {UM_SELECT_INPUT, 0x5AC}, {UM_OUTPUT_GEOMETRY, 0x5AD}, {UM_SHOW_OUTPUT_GEOMETRY, 0x5AE},
+      {UM_OUTPUT_STATE_CHANGED, 0x5B0}, {UM_SELECT_LAYER, 0x5B1}, {UM_SCREEN_CHOICE_CHANGED, 0x5B2},
+  };
+  for (const auto& [value, want] : table) EXPECT_EQ(value, want);
+  EXPECT_EQ(ROUTE_DESTINATION, 1127);
+  EXPECT_EQ(ROUTE_SIDE, 1128);
+  EXPECT_EQ(ROUTE_SIDE_ONLY, 1129);
+  EXPECT_EQ(ROUTE_MAIN, 1130);
+  EXPECT_EQ(ROUTE_AUX, 1131);
+  EXPECT_EQ(ROUTE_AUX_FUNCTION, 1132);
+  EXPECT_EQ(ROUTE_INPUT_PANEL, 1169);
+  EXPECT_EQ(IDC_PAGE_FIRST + PAGE_MISC, 0x700B);
+  EXPECT_EQ(IDC_PAGE_FIRST + PAGE_TRANSITION, 28679);
+  EXPECT_EQ(IDT_RELAYOUT, 44245u);
+}
+
+// A page that notes the order in which the host's hooks reach it.
+class NotingPage : public CHostedPage {
+ public:
+  NotingPage(std::vector<int>* log, int tag) : CHostedPage(900, nullptr, QString()), log_(log), tag_(tag) {}
+  void ApplyLanguage() override { log_->push_back(tag_); }
+  void OnDeviceEvent(int, int) override { log_->push_back(100 + tag_); }
+  void OnHostClosing() override { log_->push_back(200 + tag_); }
+
+ private:
+  std::vector<int>* log_;
+  int tag_;
+};
+
+TEST(PageHost, HooksReachPagesInTheirRankOrder) {
+  EnsureApp();
+  std::vector<int> log;
+  NotingPage a(&log, 1), b(&log, 2), c(&log, 3);
+  zeb::PageHost host;
+  host.Register(&a, 4, {2, 0, -1});
+  host.Register(&b, -1, {0, -1, 1});
+  host.Register(&c, 7, {1, 0, 0});
+  host.ApplyLanguage();
+  host.DeliverDeviceEvent(22, 0);
+  host.NotifyClosing();
+  EXPECT_EQ(log, (std::vector<int>{2, 3, 1, 101, 103, 203, 202}));
+  EXPECT_EQ(host.PageWindow(4), &a);
+  EXPECT_EQ(host.PageWindow(-1), nullptr);  // a panel has no page index
+  EXPECT_EQ(host.PageWindow(5), nullptr);
+  EXPECT_FALSE(host.ShowPage(5, true));
+  host.Unregister(&c);
+  log.clear();
+  host.DeliverDeviceEvent(22, 0);
+  EXPECT_EQ(log, std::vector<int>{101});
+}
+
+TEST(MainWindowRelays, BusyLockScreenAndFloatingWindows) {
+  Shell s(kOne);
+  CSystemContext& c = GetSystemContext();
+  const QString a = QStringLiteral("A"), b = QStringLiteral("B");
+  zeb::SendMessage(&*s, UM_BUSY, 1, reinterpret_cast<zeb::LPARAM>(&a));
+  zeb::SendMessage(&*s, UM_BUSY, 1, reinterpret_cast<zeb::LPARAM>(&b));
+  EXPECT_EQ(s->BusyWindow().MessageText(), b);
+  EXPECT_FALSE(s->IsWindowEnabled());
+  // Popups the main window owns stay usable while it is blocked.
+  EXPECT_TRUE(s->LockScreen().isEnabled());
+  EXPECT_TRUE(s->Keyboard().isEnabled());
+  zeb::SendMessage(&*s, UM_BUSY, 0, 0);
+  EXPECT_TRUE(s->IsWindowEnabled());
+  zeb::SendMessage(&*s, UM_BUSY, 0, 0);
+  EXPECT_TRUE(s->IsWindowEnabled());
+
+  // The lock screen blocks the main window; the on-screen keyboard is not
+  // lifted above it while the console is locked.
+  zeb::SendMessage(&*s, UM_SHOW_KEYBOARD, 1);
+  ASSERT_TRUE(s->Keyboard().isVisible());
+  EXPECT_EQ(s->FloatingWindowsToRaise(), std::vector<QWidget*>{&s->Keyboard()});
+  c.panelLocked = 1;
+  zeb::SendMessage(&*s, UM_SHOW_LOCK_SCREEN, 1);
+  EXPECT_TRUE(s->LockScreen().isVisible());
+  EXPECT_FALSE(s->IsWindowEnabled());
+  EXPECT_TRUE(s->FloatingWindowsToRaise().empty());
+  c.panelLocked = 0;
+  zeb::SendMessage(&*s, UM_SHOW_LOCK_SCREEN, 0);
+  EXPECT_FALSE(s->LockScreen().isVisible());
+  EXPECT_TRUE(s->IsWindowEnabled());
+
+  // Input panel rules: shown only beside LAYER or AUX unless forced.
+  zeb::SendMessage(&*s, WM_COMMAND, IDC_PAGE_FIRST + PAGE_PRESETS);
+  zeb::SendMessage(&*s, UM_SHOW_INPUT_PANEL, 1, 0);
+  EXPECT_FALSE(s->InputsPanel().isVisible());
+  zeb::SendMessage(&*s, UM_SHOW_INPUT_PANEL, 1, 1);
+  EXPECT_TRUE(s->InputsPanel().isVisible());
+  zeb::PostMessage(&*s, UM_PANEL_CLOSED, 224, 0);
+  QCoreApplication::processEvents();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(s->InputsPanel().isVisible());
+}
+
+TEST(MainWindowLanguage, ReloadRelabelsBothBarsAndEmptiesMissingTexts) {
+  Shell s(kTwo);
+  g_strInfoIni = s.dir.path() + "/Info.ini";
+  zeb::SendMessage(&*s, UM_SET_LANGUAGE, 1);
+  EXPECT_EQ(s->PageButton(PAGE_PROJECT).text(), QStringLiteral("PROJECT"));
+  EXPECT_EQ(s->SecondPageButton(PAGE_MISC).text(), QStringLiteral("MISC"));
+  // A language file with one caption only: that one changes, the others empty.
+  QFile f(s.dir.path() + "/Language/Chinese.ini");
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("[Setting]\r\nLanguage=Chinese\r\n[String]\r\nSIDS_67=Ziel\r\n");
+  f.close();
+  zeb::SendMessage(&*s, UM_SET_LANGUAGE, 2);
+  EXPECT_EQ(s->PageButton(PAGE_DESTINATION).text(), QStringLiteral("Ziel"));
+  EXPECT_EQ(s->SecondPageButton(PAGE_DESTINATION).text(), QStringLiteral("Ziel"));
+  EXPECT_EQ(s->PageButton(PAGE_PROJECT).text(), QString());
+  zeb::SendMessage(&*s, UM_SET_LANGUAGE, 1);
+  EXPECT_EQ(s->PageButton(PAGE_PROJECT).text(), QStringLiteral("PROJECT"));
+  g_strInfoIni.clear();
+  for (int n = 0; n < kUiTextCount; ++n) g_uiTexts[n] = UiTextEnglish(n);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MainWindowConstruction, MembersStartAsListedNotZeroed) {
+  EnsureApp();
+  // Built but not initialised: no page yet on either screen (PAGE_NONE, not 0),
+  // dual-screen flag on until start-up finds a single monitor.
+  CZEB_T1Dlg main;
+  EXPECT_EQ(main.CurrentPage(), PAGE_NONE);
+  EXPECT_EQ(main.CurrentSecondPage(), PAGE_NONE);
+  EXPECT_TRUE(main.DualScreen());
+  EXPECT_EQ(main.BarFont().pixelSize(), 21);
+  EXPECT_EQ(main.BarFont().weight(), QFont::Bold);
+  EXPECT_EQ(main.Host().Count(), 19);
+  EXPECT_FALSE(main.isVisible());
+}
+
+TEST(MainWindowDisplayChange, BusyTextThenRelayoutAfterFiveSeconds) {
+  Shell s(kOne);
+  ASSERT_TRUE(s->IsWindowEnabled());
+  // The monitors change: monitor 1 is now 1280 x 720.
+  qputenv("ZEB_MONITORS", "0,0,1280,720");
+  s->OnDisplayChange();
+  EXPECT_TRUE(s->BusyWindow().isVisible());
+  EXPECT_EQ(s->BusyWindow().MessageText(), UiTextEnglish(235));
+  EXPECT_FALSE(s->IsWindowEnabled());
+  EXPECT_TRUE(s->IsTimerSet(IDT_RELAYOUT));
+  // The bars follow at once: (720 - 32) / 12 - 14 = 43 high.
+  EXPECT_EQ(s->PageButton(1).geometry(), QRect(2, 32 + 57, 215, 43));
+  // The timer's expiry lays everything out again and hides the busy window.
+  s->OnDeviceTimer(IDT_RELAYOUT);
+  EXPECT_FALSE(s->IsTimerSet(IDT_RELAYOUT));
+  EXPECT_FALSE(s->BusyWindow().isVisible());
+  EXPECT_TRUE(s->IsWindowEnabled());
+  EXPECT_EQ(s->geometry(), QRect(0, 0, 1280, 720));
+  EXPECT_EQ(s->Host().PageWindow(PAGE_PROJECT)->geometry(), QRect(237, 0, 1280 - 237, 720));
+}
+
+TEST(MainWindowRelays, SelectMachineMakesOneCurrentWithTheDefaultState) {
+  Shell s(kOne);
+  CSystemContext& c = GetSystemContext();
+  const auto saved = c.machines;
+  c.machines.resize(3);
+  for (int i = 0; i < 3; ++i) {
+    c.machines[i].number = i;
+    c.machines[i].current = i == 0;
+    c.machines[i].state.mainProgramBlock = 7;
+  }
+  std::strcpy(c.machines[2].videoBoardIpText, "127.0.0.9");
+  zeb::SendMessage(&*s, UM_SELECT_MACHINE, 2);
+  EXPECT_EQ(c.machines[0].current, 0);
+  EXPECT_EQ(c.machines[2].current, 1);
+  EXPECT_EQ(c.machines[2].state.mainProgramBlock, c.defaultState.mainProgramBlock);
+  EXPECT_EQ(c.machines[0].state.mainProgramBlock, 7);
+  EXPECT_EQ(c.videoBoardIp, QStringLiteral("127.0.0.9"));
+  EXPECT_TRUE(s->IsTimerSet(IDT_INQUIRY_TIMEOUT));
+  // -1 keeps the current machine.
+  zeb::SendMessage(&*s, UM_SELECT_MACHINE, static_cast<zeb::WPARAM>(-1));
+  EXPECT_EQ(c.machines[2].current, 1);
+  // A number no record has leaves no machine current.
+  zeb::SendMessage(&*s, UM_SELECT_MACHINE, 9);
+  for (const MachineRecord& m : c.machines) EXPECT_EQ(m.current, 0);
+  zeb::SendMessage(&*s, UM_STOP_INQUIRY_TIMEOUT);
+  EXPECT_FALSE(s->IsTimerSet(IDT_INQUIRY_TIMEOUT));
+  c.machines = saved;
+  c.inquiryRunning = 0;
+}
+
+}  // namespace
+
+namespace {
+
+// Notes which key handlers a relay reaches.
+class KeyNotingWindow : public CZEB_T1Dlg {
+ public:
+  void OnPanelKey(int key) override { keys.push_back(key); }
+  void OnPanelKeyUp(int key) override { keys.push_back(1000 + key); }
+  std::vector<int> keys;
+};
+
+TEST(MainWindowRelays, KeyPressesGoToTheInterpreterOrTheNumberEntry) {
+  EnsureApp();
+  KeyNotingWindow w;
+  // 150 (-1): the key, then its release at once; 172: the number entry only; 10: the key.
+  for (int key : {150, 172, 10}) zeb::SendMessage(&w, UM_KEYBOARD, KBN_KEY_PRESSED, key);
+  EXPECT_EQ(w.keys, (std::vector<int>{150, 1150, 10}));
+  zeb::SendMessage(&w, UM_KEYBOARD, 77, 5);  // not a keyboard notification
+  EXPECT_EQ(w.keys.size(), 3u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DestinationStandIn, RepaintsOnlyWhenARowChanged) {
+  EnsureApp();
+  CSystemContext& c = GetSystemContext();
+  const auto saved = c.machines;
+  c.machines.resize(1);
+  std::strcpy(c.machines[0].ipText, "127.0.0.2");
+  c.machines[0].online = 1;
+  ZEB_DestinationDlg page;
+  page.OnDeviceEvent(42, 0);
+  const int first = page.RowRepaints();
+  // Heartbeats and other events that change no row ask for nothing.
+  for (int i = 0; i < 20; ++i) page.OnDeviceEvent(i % 2 ? 42 : 22, i);
+  EXPECT_EQ(page.RowRepaints(), first);
+  c.machines[0].online = 0;
+  page.OnDeviceEvent(42, 0);
+  EXPECT_EQ(page.RowRepaints(), first + 1);
+  c.machines = saved;
+}
+
+}  // namespace

@@ -1,0 +1,88 @@
+#include "ui/page_host.h"
+
+#include <algorithm>
+
+#include "ui/mbase_dialog.h"
+
+namespace zeb {
+
+void PageHost::Register(PageClient* client, int page, Ranks ranks) {
+  if (!client) return;
+  Unregister(client);
+  entries_.push_back({client, page, ranks, next_++});
+}
+
+void PageHost::Unregister(PageClient* client) {
+  entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.client == client; }),
+                 entries_.end());
+}
+
+PageClient* PageHost::Client(int page) const {
+  if (page < 0) return nullptr;
+  for (const Entry& e : entries_)
+    if (e.page == page) return e.client;
+  return nullptr;
+}
+
+MBaseDialog* PageHost::PageWindow(int page) const {
+  PageClient* c = Client(page);
+  return c ? c->PageWindow() : nullptr;
+}
+
+bool PageHost::ShowPage(int page, bool show) const {
+  MBaseDialog* w = PageWindow(page);
+  if (!w) return false;
+  w->ShowPanel(show);
+  return true;
+}
+
+bool PageHost::IsPageVisible(int page) const {
+  MBaseDialog* w = PageWindow(page);
+  return w && w->isVisible();
+}
+
+template <typename RankOf, typename Call>
+void PageHost::Walk(RankOf rankOf, Call call) const {
+  std::vector<const Entry*> order;
+  for (const Entry& e : entries_)
+    if (rankOf(e.ranks) >= 0) order.push_back(&e);
+  std::stable_sort(order.begin(), order.end(), [&](const Entry* a, const Entry* b) {
+    return rankOf(a->ranks) != rankOf(b->ranks) ? rankOf(a->ranks) < rankOf(b->ranks) : a->order < b->order;
+  });
+  for (const Entry* e : order) call(e->client);
+}
+
+void PageHost::ApplyLanguage() const {
+  Walk([](const Ranks& r) { return r.language; },
+       [](PageClient* c) {
+         if (MBaseDialog* w = c->PageWindow()) w->ApplyLanguage();
+       });
+}
+
+void PageHost::DeliverDeviceEvent(int id, int value) const {
+  Walk([](const Ranks& r) { return r.deviceEvent; }, [&](PageClient* c) { c->OnDeviceEvent(id, value); });
+}
+
+void PageHost::NotifyClosing() const {
+  Walk([](const Ranks& r) { return r.closing; }, [](PageClient* c) { c->OnHostClosing(); });
+}
+
+}  // namespace zeb
+
+#include <QPainter>
+
+#include "core/text/language.h"
+
+CHostedPage::CHostedPage(unsigned idd, QWidget* parent, const QString& title)
+    : MBaseDialog(idd, parent, 0, 0, false, 0, true, false) {
+  setWindowTitle(title);
+}
+
+void CHostedPage::ApplyLanguage() { ApplyDialogLanguage(this, GetDialogId()); }
+
+void CHostedPage::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  DrawClientBackground(&p);
+  DrawTitleBar(&p, windowTitle(), 0);
+  FillBackground(&p, true);
+}
