@@ -4,6 +4,7 @@
 
 #include "link/link_config.h"
 #include "link/link_frame.h"
+#include "link/link_log.h"
 #include "link/link_sections.h"
 
 #include <arpa/inet.h>
@@ -18,6 +19,7 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -41,7 +43,8 @@ std::string g_panelIp;
 
 struct AtomicStats {
   std::atomic<uint64_t> received{0}, delivered{0}, dropped{0}, droppedMagic{0}, droppedUnknown{0},
-      droppedShort{0}, droppedLong{0}, unregistered{0};
+      droppedShort{0}, droppedLong{0}, droppedNotKeyboard{0}, droppedUnknownSender{0}, droppedUnasked{0},
+      unregistered{0};
 };
 AtomicStats g_stats;
 
@@ -132,7 +135,7 @@ SocketPtr OpenUdp(const char* localIp, uint16_t localPort, bool broadcast) {
   sockaddr_in a{};
   a.sin_family = AF_INET;
   a.sin_port = htons(localPort);
-  a.sin_addr.s_addr = htonl(INADDR_ANY);
+  a.sin_addr.s_addr = htonl(g_loopbackOnly ? INADDR_LOOPBACK : INADDR_ANY);
   if (localIp && *localIp && !MakeAddr(localIp, localPort, &a)) return nullptr;
   if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return nullptr;
   return s;
@@ -183,6 +186,55 @@ struct Device {
   bool connected = false;
 };
 
+// Endpoints the link trusts for machine-side events: machines it sent to or
+// that answered a search, and video boards it connected. Fixed capacity (far
+// above any installation), lookups without a lock, since the receive thread
+// asks for every datagram; entries stay until LinkClose.
+class EndpointTable {
+ public:
+  static constexpr size_t kCapacity = 4096;  // a power of two
+  enum Kind : uint64_t { Machine = 1, VideoBoard = 2 };
+
+  static uint64_t Key(Kind kind, uint32_t hostIp, uint16_t port) {
+    return uint64_t(kind) << 48 | uint64_t(hostIp) << 16 | port;
+  }
+  // False when the table is full.
+  bool Insert(uint64_t key) {
+    for (size_t i = Slot(key), n = 0; n < kCapacity; ++n, i = (i + 1) & (kCapacity - 1)) {
+      uint64_t v = slots_[i].load(std::memory_order_acquire);
+      if (v == key) return true;
+      if (v == 0) {
+        if (slots_[i].compare_exchange_strong(v, key, std::memory_order_acq_rel)) return true;
+        if (v == key) return true;
+      }
+    }
+    return false;
+  }
+  bool Contains(uint64_t key) const {
+    for (size_t i = Slot(key), n = 0; n < kCapacity; ++n, i = (i + 1) & (kCapacity - 1)) {
+      const uint64_t v = slots_[i].load(std::memory_order_acquire);
+      if (v == key) return true;
+      if (v == 0) return false;
+    }
+    return false;
+  }
+
+ private:
+  static size_t Slot(uint64_t key) { return size_t((key * 0x9E3779B97F4A7C15ull) >> 52) & (kCapacity - 1); }
+  std::array<std::atomic<uint64_t>, kCapacity> slots_{};
+};
+
+// A search answer is taken from a machine the link does not know yet only this
+// long after a search went out.
+constexpr auto kSearchAnswerWindow = std::chrono::seconds(10);
+
+// Events that only the control keyboard and the USB keyboard send.
+constexpr bool IsKeyboardEvent(uint16_t id) {
+  return id == EVT_USB_KEYS || id == EVT_PANEL_KEYS || id == EVT_TBAR || id == EVT_PANEL_PORT ||
+         (id >= EVT_FW_ERASE_RESULT && id <= EVT_USB_FW_VERSION) || id == EVT_DETECT_DONE ||
+         id == EVT_DETECT_ERROR;
+}
+
 struct Core {
   std::mutex mu;
   SocketPtr main;                 // commands, sections, keyboards; most events come back here
@@ -195,6 +247,10 @@ struct Core {
   std::thread io, poller;
   uint16_t base = kDefaultBasePort;
   std::string panelIp;
+  uint32_t panelHostIp = 0;  // panelIp in host order
+  EndpointTable trusted;
+  std::atomic<bool> trustedFullLogged{false};
+  std::atomic<int64_t> lastSearch{0};  // steady-clock nanoseconds of the last broadcast search; 0 = none
   // LinkOpenUsbKeyboard waits here for the keyboard's answer.
   std::condition_variable usbCv;
   uint32_t usbAnswer = 0;
@@ -219,6 +275,86 @@ struct Core {
   }
 };
 
+void Trust(Core& c, EndpointTable::Kind kind, const sockaddr_in& peer) {
+  if (c.trusted.Insert(EndpointTable::Key(kind, ntohl(peer.sin_addr.s_addr), ntohs(peer.sin_port)))) return;
+  if (!c.trustedFullLogged.exchange(true))
+    LinkLog(LinkLogLevel::Warning, "list of known machines is full (%zu): further machines are not trusted",
+            EndpointTable::kCapacity);
+}
+
+int64_t SteadyNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+const char* ParseResultText(ParseResult r) {
+  switch (r) {
+    case ParseResult::Ok: return "ok";
+    case ParseResult::BadMagic: return "not a link frame (length, magic or version)";
+    case ParseResult::UnknownKind: return "unknown frame kind";
+    case ParseResult::UnknownEvent: return "unknown event id";
+    case ParseResult::TooShort: return "record too short";
+    case ParseResult::TooLong: return "record too long";
+    case ParseResult::Malformed: return "malformed record";
+  }
+  return "?";
+}
+
+// One log line for a dropped datagram: the reason and the sender.
+// id < 0: the datagram had no readable header.
+void LogDrop(const sockaddr_in& from, int id, const char* reason) {
+  char ip[INET_ADDRSTRLEN] = {};
+  inet_ntop(AF_INET, &from.sin_addr, ip, sizeof ip);
+  if (id < 0)
+    LinkLog(LinkLogLevel::Info, "dropped datagram from %s:%u: %s", ip, unsigned(ntohs(from.sin_port)), reason);
+  else
+    LinkLog(LinkLogLevel::Info, "dropped datagram from %s:%u (code %d): %s", ip, unsigned(ntohs(from.sin_port)), id,
+            reason);
+}
+
+// Who may send what: keyboard events only from the two keyboard endpoints,
+// preview packets and the video link's result only from a video board the
+// link connected, a search answer from any machine port while a search is
+// under way, everything else only from a machine the link knows. Returns
+// null when the sender may, else the reason, with its counter counted.
+const char* RefusedSender(Core& c, uint16_t id, FrameKind kind, const sockaddr_in& from) {
+  const uint32_t ip = ntohl(from.sin_addr.s_addr);
+  const uint16_t port = ntohs(from.sin_port);
+  const bool fromPanel = ip == c.panelHostIp && port == uint16_t(c.base + kPanelPortOffset);
+  const bool fromUsb = ip == c.panelHostIp && port == uint16_t(c.base + kUsbKeyboardPortOffset);
+  if (kind == FrameKind::UsbOpenAnswer) {
+    if (fromUsb) return nullptr;
+    ++g_stats.droppedNotKeyboard;
+    return "USB keyboard answer not from the USB keyboard";
+  }
+  if (IsKeyboardEvent(id)) {
+    if (fromPanel || fromUsb) return nullptr;
+    ++g_stats.droppedNotKeyboard;
+    return "keyboard event not from a keyboard";
+  }
+  const bool machine =
+      c.trusted.Contains(EndpointTable::Key(EndpointTable::Machine, ip, port));
+  const bool video =
+      c.trusted.Contains(EndpointTable::Key(EndpointTable::VideoBoard, ip, port));
+  if (id == EVT_PREVIEW_STREAM || id == EVT_VIDEO_LINK_RESULT) {
+    if (video) return nullptr;
+    ++g_stats.droppedUnknownSender;
+    return "video event not from a connected video board";
+  }
+  if (machine || (id == EVT_PREVIEW_STATE && video)) return nullptr;
+  if (id == EVT_SEARCH_ANSWER && port == uint16_t(c.base + kMachinePortOffset)) {
+    const int64_t asked = c.lastSearch.load(std::memory_order_acquire);
+    if (asked != 0 && SteadyNs() - asked <= std::chrono::nanoseconds(kSearchAnswerWindow).count()) {
+      Trust(c, EndpointTable::Machine, from);
+      return nullptr;
+    }
+    ++g_stats.droppedUnasked;
+    return "search answer with no search under way";
+  }
+  ++g_stats.droppedUnknownSender;
+  return "event from an unknown machine";
+}
+
 std::mutex g_coreMu;
 std::shared_ptr<Core> g_core;
 
@@ -233,12 +369,22 @@ void HandleDatagram(Core& c, const uint8_t* data, size_t size, const sockaddr_in
   const ParseResult r = ParseDatagram(data, size, &f);
   switch (r) {
     case ParseResult::Ok: break;
-    case ParseResult::BadMagic: ++g_stats.droppedMagic; ++g_stats.dropped; return;
+    case ParseResult::BadMagic: ++g_stats.droppedMagic; break;
     case ParseResult::UnknownKind:
     case ParseResult::UnknownEvent:
-    case ParseResult::Malformed: ++g_stats.droppedUnknown; ++g_stats.dropped; return;
-    case ParseResult::TooShort: ++g_stats.droppedShort; ++g_stats.dropped; return;
-    case ParseResult::TooLong: ++g_stats.droppedLong; ++g_stats.dropped; return;
+    case ParseResult::Malformed: ++g_stats.droppedUnknown; break;
+    case ParseResult::TooShort: ++g_stats.droppedShort; break;
+    case ParseResult::TooLong: ++g_stats.droppedLong; break;
+  }
+  if (r != ParseResult::Ok) {
+    ++g_stats.dropped;
+    LogDrop(from, r == ParseResult::BadMagic ? -1 : int(f.header.code), ParseResultText(r));
+    return;
+  }
+  if (const char* why = RefusedSender(c, f.header.code, f.header.kind, from)) {
+    ++g_stats.dropped;
+    LogDrop(from, f.header.code, why);
+    return;
   }
   if (f.header.kind == FrameKind::UsbOpenAnswer) {
     std::lock_guard<std::mutex> lock(c.mu);
@@ -430,10 +576,12 @@ SocketPtr MainSocket(const std::shared_ptr<Core>& c) {
   return c->main;
 }
 
+// A machine the program sends to is one it knows: its events are taken.
 int SendToMachine(FrameKind kind, uint16_t code, const std::vector<uint8_t>& payload, const char* target) {
   auto c = CurrentCore();
   sockaddr_in to{};
   if (!c || !MakeAddr(target, c->base, &to)) return -1;
+  Trust(*c, EndpointTable::Machine, to);
   return SendFrame(MainSocket(c), to, BuildFrame(kind, code, 0, payload.data(), payload.size()));
 }
 
@@ -487,13 +635,17 @@ Stats GetStats() {
   s.droppedUnknown = g_stats.droppedUnknown;
   s.droppedShort = g_stats.droppedShort;
   s.droppedLong = g_stats.droppedLong;
+  s.droppedNotKeyboard = g_stats.droppedNotKeyboard;
+  s.droppedUnknownSender = g_stats.droppedUnknownSender;
+  s.droppedUnasked = g_stats.droppedUnasked;
   s.unregistered = g_stats.unregistered;
   return s;
 }
 
 void ResetStats() {
   for (auto* a : {&g_stats.received, &g_stats.delivered, &g_stats.dropped, &g_stats.droppedMagic,
-                  &g_stats.droppedUnknown, &g_stats.droppedShort, &g_stats.droppedLong, &g_stats.unregistered})
+                  &g_stats.droppedUnknown, &g_stats.droppedShort, &g_stats.droppedLong, &g_stats.droppedNotKeyboard,
+                  &g_stats.droppedUnknownSender, &g_stats.droppedUnasked, &g_stats.unregistered})
     *a = 0;
 }
 
@@ -522,6 +674,9 @@ void LinkStart() {
       auto n = std::make_shared<Core>();
       n->base = BasePort();
       n->panelIp = PanelIp();
+      in_addr panel{};
+      inet_pton(AF_INET, n->panelIp.c_str(), &panel);
+      n->panelHostIp = ntohl(panel.s_addr);
       const char* lo = std::getenv("ZEB_LINK_LOOPBACK_ONLY");
       g_loopbackOnly = lo && std::strcmp(lo, "1") == 0;
       n->main = OpenUdp(nullptr, 0, false);
@@ -616,7 +771,9 @@ int LinkSendCommand(uint16_t code, const uint8_t payload[32], const char* target
       to.sin_port = htons(uint16_t(c->base + kMachinePortOffset));
       to.sin_addr = c->broadcast;
     }
-    return SendFrame(s, to, BuildFrame(FrameKind::Command, code, 0, p.data(), p.size()));
+    const int sent = SendFrame(s, to, BuildFrame(FrameKind::Command, code, 0, p.data(), p.size()));
+    if (sent == 0) c->lastSearch.store(SteadyNs(), std::memory_order_release);
+    return sent;
   }
   if (code >= 50 && code <= 62)
     return SendToPanel(kPanelPortOffset, FrameKind::Command, code, 0, p.data(), p.size());
@@ -661,6 +818,7 @@ int LinkConnectVideoBoard(const char* localIp, const char* videoBoardIp) {
     std::lock_guard<std::mutex> lock(c->mu);
     c->video = s;
   }
+  Trust(*c, EndpointTable::VideoBoard, to);
   c->Wake();
   return SendFrame(s, to, BuildFrame(FrameKind::VideoConnect, 0, 0, text, sizeof text));
 }
