@@ -122,22 +122,37 @@ bool MakeAddr(const char* ip, uint16_t port, sockaddr_in* out) {
   return !g_loopbackOnly || (ntohl(out->sin_addr.s_addr) >> 24) == 127;
 }
 
+// Socket failures leave a warning naming the address and the system's reason.
 SocketPtr OpenUdp(const char* localIp, uint16_t localPort, bool broadcast) {
+  const char* where = localIp && *localIp ? localIp : "any address";
   int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (fd < 0) return nullptr;
+  if (fd < 0) {
+    LinkLog(LinkLogLevel::Warning, "cannot make a UDP socket: %s", std::strerror(errno));
+    return nullptr;
+  }
   auto s = std::make_shared<Socket>(fd);
   int size = 4 << 20;
   setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
   if (broadcast) {
     int on = 1;
-    if (setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof on) != 0) return nullptr;
+    if (setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof on) != 0) {
+      LinkLog(LinkLogLevel::Warning, "cannot allow broadcasts on %s: %s", where, std::strerror(errno));
+      return nullptr;
+    }
   }
   sockaddr_in a{};
   a.sin_family = AF_INET;
   a.sin_port = htons(localPort);
   a.sin_addr.s_addr = htonl(g_loopbackOnly ? INADDR_LOOPBACK : INADDR_ANY);
-  if (localIp && *localIp && !MakeAddr(localIp, localPort, &a)) return nullptr;
-  if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return nullptr;
+  if (localIp && *localIp && !MakeAddr(localIp, localPort, &a)) {
+    LinkLog(LinkLogLevel::Info, "refused local address %s: not an IPv4 address the link may use", where);
+    return nullptr;
+  }
+  if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+    LinkLog(LinkLogLevel::Warning, "cannot bind a UDP socket to %s port %u: %s", where, unsigned(localPort),
+            std::strerror(errno));
+    return nullptr;
+  }
   return s;
 }
 
@@ -165,11 +180,30 @@ bool BroadcastAddressOf(const char* localIp, in_addr* out) {
   return found;
 }
 
+// A send that cannot go out leaves one line: Info when the link has no socket
+// for it, Warning when the system refused it.
 int SendFrame(const SocketPtr& s, const sockaddr_in& to, const std::vector<uint8_t>& frame) {
-  if (!s) return -1;
+  char ip[INET_ADDRSTRLEN] = {};
+  if (!s) {
+    inet_ntop(AF_INET, &to.sin_addr, ip, sizeof ip);
+    LinkLog(LinkLogLevel::Info, "refused send (kind %u, code %u) to %s:%u: no socket for it", unsigned(frame[5]),
+            unsigned(frame[6] | frame[7] << 8), ip, unsigned(ntohs(to.sin_port)));
+    return -1;
+  }
   ssize_t n = sendto(s->fd, frame.data(), frame.size(), MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&to),
                      sizeof to);
-  return n == ssize_t(frame.size()) ? 0 : -1;
+  if (n == ssize_t(frame.size())) return 0;
+  const int err = n < 0 ? errno : EMSGSIZE;
+  inet_ntop(AF_INET, &to.sin_addr, ip, sizeof ip);
+  LinkLog(LinkLogLevel::Warning, "send (kind %u, code %u) to %s:%u failed: %s", unsigned(frame[5]),
+          unsigned(frame[6] | frame[7] << 8), ip, unsigned(ntohs(to.sin_port)), std::strerror(err));
+  return -1;
+}
+
+// One line for an operation the link refuses before anything is sent.
+int Refuse(const char* what, unsigned code, const char* why) {
+  LinkLog(LinkLogLevel::Info, "refused %s %u: %s", what, code, why);
+  return -1;
 }
 
 std::u16string Widen(const std::string& s) { return std::u16string(s.begin(), s.end()); }
@@ -580,14 +614,20 @@ SocketPtr MainSocket(const std::shared_ptr<Core>& c) {
 int SendToMachine(FrameKind kind, uint16_t code, const std::vector<uint8_t>& payload, const char* target) {
   auto c = CurrentCore();
   sockaddr_in to{};
-  if (!c || !MakeAddr(target, c->base, &to)) return -1;
+  const char* what = kind == FrameKind::Section ? "section" : "command";
+  if (!c) return Refuse(what, code, "link not started");
+  if (!MakeAddr(target, c->base, &to)) {
+    LinkLog(LinkLogLevel::Info, "refused %s %u: bad or forbidden target address '%.40s'", what, unsigned(code),
+            target ? target : "(none)");
+    return -1;
+  }
   Trust(*c, EndpointTable::Machine, to);
   return SendFrame(MainSocket(c), to, BuildFrame(kind, code, 0, payload.data(), payload.size()));
 }
 
 int SendToPanel(uint16_t portOffset, FrameKind kind, uint16_t code, int32_t arg, const uint8_t* data, size_t length) {
   auto c = CurrentCore();
-  if (!c) return -1;
+  if (!c) return Refuse("keyboard frame", code, "link not started");
   return SendFrame(MainSocket(c), c->PanelAddr(portOffset), BuildFrame(kind, code, arg, data, length));
 }
 
@@ -680,7 +720,11 @@ void LinkStart() {
       const char* lo = std::getenv("ZEB_LINK_LOOPBACK_ONLY");
       g_loopbackOnly = lo && std::strcmp(lo, "1") == 0;
       n->main = OpenUdp(nullptr, 0, false);
-      if (!n->main || pipe2(n->wake, O_CLOEXEC | O_NONBLOCK) != 0) return;
+      if (!n->main) return;
+      if (pipe2(n->wake, O_CLOEXEC | O_NONBLOCK) != 0) {
+        LinkLog(LinkLogLevel::Warning, "cannot start the link: no wake-up pipe: %s", std::strerror(errno));
+        return;
+      }
       ResetStats();
       n->running = true;
       n->io = std::thread(IoLoop, n);
@@ -728,9 +772,16 @@ bool LinkBindAdapter(const char* localIp, bool open) {
     }
     return true;
   }
-  if (!c || !IsIpv4(localIp)) return false;
+  if (!c || !IsIpv4(localIp)) {
+    LinkLog(LinkLogLevel::Info, "refused adapter '%.40s': %s", localIp ? localIp : "(none)",
+            c ? "not an IPv4 address" : "link not started");
+    return false;
+  }
   in_addr bc{};
-  if (!BroadcastAddressOf(localIp, &bc)) return false;
+  if (!BroadcastAddressOf(localIp, &bc)) {
+    LinkLog(LinkLogLevel::Info, "refused adapter %s: no local adapter with a broadcast address has it", localIp);
+    return false;
+  }
   SocketPtr s = OpenUdp(localIp, 0, true);
   if (!s) return false;
   {
@@ -756,11 +807,11 @@ int LinkOpenUsbKeyboard(uint16_t vendorId, uint16_t productId) {
 }
 
 int LinkSendCommand(uint16_t code, const uint8_t payload[32], const char* target) {
-  if (!payload) return -1;
+  if (!payload) return Refuse("command", code, "no payload");
   std::vector<uint8_t> p(payload, payload + kCommandPayloadSize);
   if (target) return SendToMachine(FrameKind::Command, code, p, target);
   auto c = CurrentCore();
-  if (!c) return -1;
+  if (!c) return Refuse("command", code, "link not started");
   if (code == CMD_SEARCH_CODE) {
     SocketPtr s;
     sockaddr_in to{};
@@ -771,45 +822,51 @@ int LinkSendCommand(uint16_t code, const uint8_t payload[32], const char* target
       to.sin_port = htons(uint16_t(c->base + kMachinePortOffset));
       to.sin_addr = c->broadcast;
     }
-    const int sent = SendFrame(s, to, BuildFrame(FrameKind::Command, code, 0, p.data(), p.size()));
-    if (sent == 0) c->lastSearch.store(SteadyNs(), std::memory_order_release);
-    return sent;
+    if (!s) return Refuse("search", code, "no adapter bound");
+    // Before the send: the first answers may be in before sendto returns.
+    c->lastSearch.store(SteadyNs(), std::memory_order_release);
+    return SendFrame(s, to, BuildFrame(FrameKind::Command, code, 0, p.data(), p.size()));
   }
   if (code >= 50 && code <= 62)
     return SendToPanel(kPanelPortOffset, FrameKind::Command, code, 0, p.data(), p.size());
-  return -1;
+  return Refuse("command", code, "a machine command needs a target");
 }
 
 int LinkSendSection(uint8_t section, const void* state, const char* target) {
   std::vector<uint8_t> p = BuildSectionPayload(section, static_cast<const uint8_t*>(state));
-  if (p.empty()) return -1;
+  if (p.empty()) return Refuse("section", section, state ? "unknown section" : "no state");
   return SendToMachine(FrameKind::Section, section, p, target);
 }
 
 int LinkSendPanelCommand(uint16_t code, const uint8_t* data, uint8_t length) {
-  if (!data && length) return -1;
+  if (!data && length) return Refuse("keyboard command", code, "no data");
   return SendToPanel(kPanelPortOffset, FrameKind::PanelCommand, code, 0, data, length);
 }
 
 int LinkSendUsbKeyboardCommand(uint16_t code, const uint8_t* data, uint8_t length) {
-  if (!data && length) return -1;
+  if (!data && length) return Refuse("USB keyboard command", code, "no data");
   return SendToPanel(kUsbKeyboardPortOffset, FrameKind::UsbKeyboardCommand, code, 0, data, length);
 }
 
 int LinkSendPresetIcon(uint8_t key, const uint8_t picture[384], uint8_t bank) {
-  if (!picture || key > 14 || bank > 1) return -1;
+  if (!picture || key > 14 || bank > 1) return Refuse("preset icon for key", key, "no picture, key above 14 or bank above 1");
   return SendToPanel(kPanelPortOffset, FrameKind::PresetIcon, key, bank, picture, kPresetIconSize);
 }
 
 int LinkSendFirmwareChunk(const uint8_t block[1024], uint8_t file) {
-  if (!block || file > 2) return -1;
+  if (!block || file > 2) return Refuse("firmware block for file", file, "no block or file above 2");
   return SendToPanel(kPanelPortOffset, FrameKind::Firmware, file, 0, block, kFirmwareBlockSize);
 }
 
 int LinkConnectVideoBoard(const char* localIp, const char* videoBoardIp) {
   auto c = CurrentCore();
   sockaddr_in to{};
-  if (!c || !IsIpv4(localIp) || !MakeAddr(videoBoardIp, uint16_t(c->base + kVideoBoardPortOffset), &to)) return -1;
+  if (!c) return Refuse("video board link", 0, "link not started");
+  if (!IsIpv4(localIp) || !MakeAddr(videoBoardIp, uint16_t(c->base + kVideoBoardPortOffset), &to)) {
+    LinkLog(LinkLogLevel::Info, "refused video board link from '%.40s' to '%.40s': bad or forbidden address",
+            localIp ? localIp : "(none)", videoBoardIp ? videoBoardIp : "(none)");
+    return -1;
+  }
   SocketPtr s = OpenUdp(localIp, 0, false);
   if (!s) return -1;
   uint8_t text[16] = {};
@@ -827,20 +884,32 @@ uint8_t LinkOpenDevice(const char* deviceIp, uint16_t port, uint8_t tcp, const c
                        bool) {
   auto c = CurrentCore();
   Device d;
-  if (!c || !MakeAddr(deviceIp, port, &d.addr) || port == 0) return 0;
+  auto refuse = [&](const char* why) {
+    LinkLog(LinkLogLevel::Info, "refused device '%.40s' port %u: %s", deviceIp ? deviceIp : "(none)", unsigned(port),
+            why);
+    return uint8_t(0);
+  };
+  if (!c) return refuse("link not started");
+  if (!MakeAddr(deviceIp, port, &d.addr) || port == 0) return refuse("bad or forbidden address or port");
   LinkCloseDevice(deviceIp);
   d.ip = deviceIp;
   d.tcp = tcp != 0;
   const bool haveLocal = localIp && *localIp;
-  if (haveLocal && !IsIpv4(localIp)) return 0;
+  if (haveLocal && !IsIpv4(localIp)) return refuse("bad local address");
   if (!d.tcp) {
     d.sock = OpenUdp(haveLocal ? localIp : nullptr, localPort, false);
     if (!d.sock) return 0;
-    if (connect(d.sock->fd, reinterpret_cast<sockaddr*>(&d.addr), sizeof d.addr) != 0) return 0;
+    if (connect(d.sock->fd, reinterpret_cast<sockaddr*>(&d.addr), sizeof d.addr) != 0) {
+      LinkLog(LinkLogLevel::Warning, "cannot connect UDP socket to device %s: %s", deviceIp, std::strerror(errno));
+      return 0;
+    }
     d.connected = true;
   } else {
     int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0) return 0;
+    if (fd < 0) {
+      LinkLog(LinkLogLevel::Warning, "cannot make a TCP socket: %s", std::strerror(errno));
+      return 0;
+    }
     d.sock = std::make_shared<Socket>(fd);
     if (haveLocal || localPort) {
       sockaddr_in a{};
@@ -849,9 +918,16 @@ uint8_t LinkOpenDevice(const char* deviceIp, uint16_t port, uint8_t tcp, const c
       if (haveLocal) MakeAddr(localIp, localPort, &a);
       int on = 1;
       setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-      if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return 0;
+      if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        LinkLog(LinkLogLevel::Warning, "cannot bind TCP socket for device %s: %s", deviceIp, std::strerror(errno));
+        return 0;
+      }
     }
-    if (connect(fd, reinterpret_cast<sockaddr*>(&d.addr), sizeof d.addr) != 0 && errno != EINPROGRESS) return 0;
+    if (connect(fd, reinterpret_cast<sockaddr*>(&d.addr), sizeof d.addr) != 0 && errno != EINPROGRESS) {
+      LinkLog(LinkLogLevel::Warning, "cannot connect to device %s port %u: %s", deviceIp, unsigned(port),
+              std::strerror(errno));
+      return 0;
+    }
     d.connecting = true;
   }
   {
@@ -870,12 +946,17 @@ void LinkSendToDevice(const uint8_t* data, uint32_t length, const char* deviceIp
   {
     std::lock_guard<std::mutex> lock(c->mu);
     auto it = c->devices.find(deviceIp);
-    if (it == c->devices.end() || !it->second.connected) return;  // lost, as for a device not connected
+    if (it == c->devices.end() || !it->second.connected) {  // lost, as for a device not connected
+      LinkLog(LinkLogLevel::Info, "dropped %u bytes for device %.40s: not connected", unsigned(length), deviceIp);
+      return;
+    }
     s = it->second.sock;
     tcp = it->second.tcp;
   }
   if (!tcp) {
-    (void)!send(s->fd, data, length, MSG_NOSIGNAL);
+    if (send(s->fd, data, length, MSG_NOSIGNAL) != ssize_t(length))
+      LinkLog(LinkLogLevel::Warning, "send of %u bytes to device %s failed: %s", unsigned(length), deviceIp,
+              std::strerror(errno));
     return;
   }
   uint32_t sent = 0;
@@ -889,6 +970,8 @@ void LinkSendToDevice(const uint8_t* data, uint32_t length, const char* deviceIp
       pollfd p{s->fd, POLLOUT, 0};
       if (poll(&p, 1, 1000) > 0) continue;
     }
+    LinkLog(LinkLogLevel::Warning, "send to device %s stopped after %u of %u bytes: %s", deviceIp, unsigned(sent),
+            unsigned(length), n < 0 ? std::strerror(errno) : "timed out");
     return;  // the I/O thread sees the broken connection and reports it
   }
 }

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdarg>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -38,6 +39,33 @@ enum : uint16_t {
   kBoardVersions = 46, kLinkTable = 48, kVideoBoardIp = 49, kFwEraseResult = 50, kUsbFwEraseResult = 51,
   kFwBlockAck = 52, kUsbFwBlockAck = 53, kFwVersion = 54, kUsbFwVersion = 55, kDetectDone = 57, kMvLabel = 62,
 };
+
+// The simulator's log: one line on standard error per dropped datagram or
+// refused frame, in the words the link uses.
+void SimLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void SimLog(const char* format, ...) {
+  char line[512];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(line, sizeof line, format, args);
+  va_end(args);
+  std::fprintf(stderr, "zeb-sim: %s\n", line);
+}
+
+std::string Endpoint(const sockaddr_in& a) {
+  char ip[INET_ADDRSTRLEN] = {};
+  inet_ntop(AF_INET, &a.sin_addr, ip, sizeof ip);
+  return std::string(ip) + ":" + std::to_string(ntohs(a.sin_port));
+}
+
+void LogDrop(const sockaddr_in& from, int code, const char* reason) {
+  if (code < 0)
+    SimLog("dropped datagram from %s: %s", Endpoint(from).c_str(), reason);
+  else
+    SimLog("dropped datagram from %s (code %d): %s", Endpoint(from).c_str(), code, reason);
+}
+
+constexpr const char* kNotAFrame = "not a link frame (length, magic or version)";
 
 constexpr size_t kStateSize = sizeof(MachineState);
 constexpr size_t kLabelsAt = offsetof(MachineState, osdLabels);
@@ -172,13 +200,17 @@ bool ParseMachineArg(const std::string& text, MachineConfig* out, std::string* e
       }
       for (int i = 0; i < 6; ++i) m.mac[size_t(i)] = uint8_t(b[i]);
       haveMac = true;
-    } else if (k == "video") {
+    } else if (k == "video" && v != "none") {
       in_addr a{};
       if (inet_pton(AF_INET, v.c_str(), &a) != 1 || (ntohl(a.s_addr) >> 24) != 127) {
         if (error) *error = "video board address must be a loopback address: " + v;
         return false;
       }
       m.videoIp = v;
+      m.noVideoBoard = false;
+    } else if (k == "video" && v == "none") {
+      m.videoIp.clear();
+      m.noVideoBoard = true;
     } else {
       if (error) *error = "bad machine option: " + item;
       return false;
@@ -212,6 +244,7 @@ struct Simulator::Impl {
   uint8_t panelKeys[23] = {};
   uint8_t usbKeys[10] = {};
   std::deque<Pending> pending;
+  int answerDelayMs = 0;  // while answering a search or an inquiry: the configured latency
 
   ~Impl() { Close(); }
 
@@ -272,8 +305,9 @@ struct Simulator::Impl {
       b.OPBOARDINDEX = 255;
       if (i < m.cfg.outputs) {
         b.OPBOARDSLOT = uint8_t(i), b.OPBOARDINDEX = 0, b.OPBOARDTYPE = 0, b.OPBOARDACKED = 1;
-      } else if (i == 10) {
-        b.OPBOARDSLOT = 10, b.OPBOARDINDEX = 0, b.OPBOARDTYPE = 10, b.OPBOARDACKED = 1;  // IP video board
+      } else if (i == 10) {  // the IP video board; slot and index 255 when the machine has none
+        b.OPBOARDTYPE = 10;
+        if (!m.cfg.noVideoBoard) b.OPBOARDSLOT = 10, b.OPBOARDINDEX = 0, b.OPBOARDACKED = 1;
       }
       b.OPBOARDFPGAVER = 0x0102;
       b.boardVersion = uint16_t(0x0100 + i);
@@ -326,8 +360,8 @@ struct Simulator::Impl {
         --m->dropCount;
         return;
       }
-      if (m->delayMs > 0) {
-        pending.push_back({Clock::now() + std::chrono::milliseconds(m->delayMs), fd, to, std::move(bytes)});
+      if (const int delay = std::max(m->delayMs, answerDelayMs); delay > 0) {
+        pending.push_back({Clock::now() + std::chrono::milliseconds(delay), fd, to, std::move(bytes)});
         char c = 1;
         (void)!write(wake[1], &c, 1);
         return;
@@ -349,6 +383,7 @@ struct Simulator::Impl {
   Bytes SearchRecord(const Machine& m) {
     Bytes r(22, 0);
     std::memcpy(r.data(), m.cfg.mac.data(), 6);
+    if (m.cfg.noVideoBoard) return r;  // no video board: the 16 bytes of its address stay zero
     const std::string& v = m.cfg.videoIp.empty() ? m.cfg.ip : m.cfg.videoIp;
     std::memcpy(r.data() + 6, v.data(), std::min<size_t>(v.size(), 15));
     return r;
@@ -425,10 +460,10 @@ struct Simulator::Impl {
     Event(m, kLinkTable, Bytes(m.linkTable, m.linkTable + 20));
     Event(m, kBkgSlots, Bytes(s.bkgSlotMasks, s.bkgSlotMasks + 8));
     Bytes vip(6, 0);
-    in_addr a{};
-    inet_pton(AF_INET, (m.cfg.videoIp.empty() ? m.cfg.ip : m.cfg.videoIp).c_str(), &a);
+    in_addr a{};  // 0.0.0.0 without a video board
+    if (!m.cfg.noVideoBoard) inet_pton(AF_INET, (m.cfg.videoIp.empty() ? m.cfg.ip : m.cfg.videoIp).c_str(), &a);
     std::memcpy(vip.data() + 2, &a.s_addr, 4);
-    Event(m, kVideoBoardIp, vip);
+    if (!m.cfg.noVideoBoard) Event(m, kVideoBoardIp, vip);  // a machine without a video board sends none
     Event(m, kBoardStatus, Raw(s.boardStatus));
     Bytes versions(20);
     for (int i = 0; i < 10; ++i) versions[size_t(2 * i)] = uint8_t(s.boards[i].boardVersion >> 8),
@@ -512,10 +547,14 @@ struct Simulator::Impl {
     MachineState& s = m.state;
     switch (code) {
       case 69:  // CMD_SEARCH
+        answerDelayMs = int(cfg.latencyMs);
         Event(m, kSearchAnswer, SearchRecord(m));
+        answerDelayMs = 0;
         break;
       case 94:  // CMD_QUERY_STATE
+        answerDelayMs = int(cfg.latencyMs);
         SendAllRecords(m);
+        answerDelayMs = 0;
         break;
       case 10:  // CMD_TAKE
         if (p[0] == 1 || p[0] == 4) {  // take / cut, group pre-take
@@ -606,13 +645,16 @@ struct Simulator::Impl {
     }
   }
 
-  void ApplySection(Machine& m, const Bytes& payload) {
+  void ApplySection(Machine& m, uint16_t code, const Bytes& payload, const sockaddr_in& from) {
     uint8_t* base = reinterpret_cast<uint8_t*>(&m.state);
     size_t at = 0;
     while (at + 4 <= payload.size()) {
       const size_t off = U16(&payload[at]), len = U16(&payload[at + 2]);
       at += 4;
-      if (at + len > payload.size() || off + len > kStateSize) return;
+      if (at + len > payload.size() || off + len > kStateSize) {
+        LogDrop(from, code, "malformed record (a span runs past the section or the state)");
+        return;
+      }
       for (size_t i = 0; i < len; ++i) {
         const size_t b = off + i;
         // Never write over the label text handles.
@@ -629,28 +671,35 @@ struct Simulator::Impl {
   void OnMachineDatagram(Machine& m, const uint8_t* data, size_t n, const sockaddr_in& from) {
     if (!m.online) return;
     auto f = ReadFrame(data, n);
-    if (!f) return;
+    if (!f) return LogDrop(from, -1, kNotAFrame);
     m.host = from;
     m.haveHost = true;
     if (f->kind == kCommand) {
       Log(m.cfg.ip, "CMD", f->code, f->payload);
+      if (f->payload.size() != 32)
+        return LogDrop(from, f->code, f->payload.size() < 32 ? "record too short" : "record too long");
       ApplyCommand(m, f->code, f->payload);
       if (f->code >= 50 && f->code <= 62) KeyboardCommand(panelFd, f->code, f->payload);
     } else if (f->kind == kSection) {
       Log(m.cfg.ip, "SEC", f->code, f->payload);
-      ApplySection(m, f->payload);
+      ApplySection(m, f->code, f->payload, from);
+    } else {
+      LogDrop(from, f->code, "unknown frame kind");
     }
   }
 
   void OnSearchDatagram(const uint8_t* data, size_t n, const sockaddr_in& from) {
     auto f = ReadFrame(data, n);
-    if (!f || f->kind != kCommand || f->code != 69) return;
+    if (!f) return LogDrop(from, -1, kNotAFrame);
+    if (f->kind != kCommand || f->code != 69) return LogDrop(from, f->code, "not a search on the broadcast address");
     Log("127.255.255.255", "CMD", f->code, f->payload);
     for (auto& m : machines) {
       if (!m->online) continue;
       m->host = from;
       m->haveHost = true;
+      answerDelayMs = int(cfg.latencyMs);
       Event(*m, kSearchAnswer, SearchRecord(*m));
+      answerDelayMs = 0;
     }
   }
 
@@ -667,7 +716,7 @@ struct Simulator::Impl {
 
   void OnPanelDatagram(bool usb, const uint8_t* data, size_t n, const sockaddr_in& from) {
     auto f = ReadFrame(data, n);
-    if (!f) return;
+    if (!f) return LogDrop(from, -1, kNotAFrame);
     panelHost = from;
     havePanelHost = true;
     const std::string target = cfg.panelIp;
@@ -702,6 +751,7 @@ struct Simulator::Impl {
           SendRaw(nullptr, usbFd, from, WriteFrame(kUsbOpenAnswer, 0, f->arg, nullptr, 0));
         break;
       default:
+        LogDrop(from, f->code, "unknown frame kind");
         break;
     }
   }
@@ -709,7 +759,8 @@ struct Simulator::Impl {
   void OnVideoDatagram(Machine& m, const uint8_t* data, size_t n, const sockaddr_in& from) {
     if (!m.online) return;
     auto f = ReadFrame(data, n);
-    if (!f || f->kind != kVideoConnect) return;
+    if (!f) return LogDrop(from, -1, kNotAFrame);
+    if (f->kind != kVideoConnect) return LogDrop(from, f->code, "unknown frame kind");
     Log(m.cfg.videoIp.empty() ? m.cfg.ip : m.cfg.videoIp, "VIDEO", f->code, f->payload);
     m.videoHost = from;
     m.haveVideoHost = true;
@@ -812,8 +863,10 @@ bool Simulator::Start(std::string* error) {
     s.InitState(*m);
     m->fd = OpenUdp(mc.ip, base, false, error);
     if (m->fd < 0) return fail("bind");
-    m->videoFd = OpenUdp(mc.videoIp.empty() ? mc.ip : mc.videoIp, uint16_t(base + 3), false, error);
-    if (m->videoFd < 0) return fail("bind");
+    if (!mc.noVideoBoard) {
+      m->videoFd = OpenUdp(mc.videoIp.empty() ? mc.ip : mc.videoIp, uint16_t(base + 3), false, error);
+      if (m->videoFd < 0) return fail("bind");
+    }
     s.machines.push_back(std::move(m));
   }
   // Searches arrive on the loopback broadcast address.

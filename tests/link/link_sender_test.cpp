@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace zeb::test {
@@ -188,6 +189,33 @@ TEST_F(LinkSender, MachineEventsAreTakenOnlyFromKnownMachines) {
   stranger.SendEvent(link, EVT_HEARTBEAT, beat);
   ASSERT_TRUE(PumpUntil([&] { return Delivered(EVT_HEARTBEAT, beat); }));
   EXPECT_EQ(Events(EVT_HEARTBEAT)[0].ip, "127.0.0.9");
+}
+
+TEST_F(LinkSender, RefusedOperationsLeaveOneLineEach) {
+  uint8_t p[32] = {};
+  std::vector<uint8_t> state(kMachineStateSize, 0), icon(384, 0);
+  struct Case {
+    const char* name;
+    std::function<int()> run;
+    const char* line;
+  } cases[] = {
+      {"machine command without target", [&] { return LinkSendCommand(10, p, nullptr); },
+       "refused command 10: a machine command needs a target"},
+      {"search without adapter", [&] { return LinkSendCommand(69, p, nullptr); }, "refused search 69: no adapter bound"},
+      {"bad target", [&] { return LinkSendCommand(94, p, "127.0.0.300"); },
+       "refused command 94: bad or forbidden target address '127.0.0.300'"},
+      {"unknown section", [&] { return LinkSendSection(99, state.data(), "127.0.0.2"); },
+       "refused section 99: unknown section"},
+      {"icon key", [&] { return LinkSendPresetIcon(15, icon.data(), 0); }, "refused preset icon for key 15"},
+      {"adapter", [&] { return LinkBindAdapter("192.0.2.77", true) ? 0 : -1; }, "refused adapter 192.0.2.77"},
+  };
+  for (const auto& c : cases) {
+    const size_t before = LogLines().size();
+    EXPECT_EQ(c.run(), -1) << c.name;
+    const auto lines = LogLines();
+    ASSERT_EQ(lines.size(), before + 1) << c.name;
+    EXPECT_EQ(lines.back().rfind(c.line, 0), 0u) << c.name << ": " << lines.back();
+  }
 }
 
 // The local address of the link's UDP socket on that port, from /proc (hex,

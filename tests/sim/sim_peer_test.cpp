@@ -1,0 +1,146 @@
+// The simulator seen from a bare UDP socket playing the program: what a
+// machine without a video board answers, the answer delay, the floods.
+#include "sim/simulator.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace zeb::test {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+struct Event {
+  uint16_t id = 0;
+  Bytes record;
+  sockaddr_in from{};
+  std::chrono::steady_clock::time_point at;
+};
+
+// A started simulator and the "program": one UDP socket on 127.0.0.1.
+class SimPeer : public ::testing::Test {
+ protected:
+  void StartSim(std::vector<sim::MachineConfig> machines, uint32_t latencyMs = 0) {
+    for (int attempt = 0; attempt < 20; ++attempt) {
+      sim::Config cfg;
+      cfg.basePort = uint16_t(21000 + ((getpid() + attempt * 7919) % 2900) * 4);
+      cfg.machines = machines;
+      cfg.heartbeatMs = 60000;
+      cfg.latencyMs = latencyMs;
+      sim_ = std::make_unique<sim::Simulator>(cfg);
+      std::string err;
+      if (sim_->Start(&err)) {
+        base_ = cfg.basePort;
+        break;
+      }
+      sim_.reset();
+    }
+    ASSERT_TRUE(sim_);
+    fd_ = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in me{};
+    me.sin_family = AF_INET;
+    inet_pton(AF_INET, "127.0.0.1", &me.sin_addr);
+    ASSERT_EQ(bind(fd_, reinterpret_cast<sockaddr*>(&me), sizeof me), 0);
+    int size = 8 << 20;
+    setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+  }
+  void TearDown() override {
+    if (sim_) sim_->Stop();
+    if (fd_ >= 0) close(fd_);
+  }
+
+  void Send(const std::string& ip, uint16_t port, uint8_t kind, uint16_t code, const Bytes& payload) {
+    Bytes f = {'Z', 'E', 'B', 'L', 1, kind, uint8_t(code), uint8_t(code >> 8), 0, 0, 0, 0};
+    f.insert(f.end(), payload.begin(), payload.end());
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    inet_pton(AF_INET, ip.c_str(), &to.sin_addr);
+    ASSERT_EQ(sendto(fd_, f.data(), f.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to), ssize_t(f.size()));
+  }
+  void Command(const std::string& ip, uint16_t code) { Send(ip, base_, 1, code, Bytes(32, 0)); }
+
+  // Events until `last` arrives or the time is up.
+  std::vector<Event> Collect(uint16_t last, std::chrono::milliseconds timeout = std::chrono::seconds(30)) {
+    std::vector<Event> out;
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return out;
+      pollfd p{fd_, POLLIN, 0};
+      if (poll(&p, 1, int(left.count())) <= 0) return out;
+      uint8_t buf[2048];
+      Event e;
+      socklen_t len = sizeof e.from;
+      ssize_t n = recvfrom(fd_, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&e.from), &len);
+      if (n < 12 || buf[5] != 0x80) continue;
+      e.id = uint16_t(buf[6] | buf[7] << 8);
+      e.record.assign(buf + 12, buf + n);
+      e.at = std::chrono::steady_clock::now();
+      out.push_back(e);
+      if (e.id == last) return out;
+    }
+  }
+
+  static std::string Ip(const sockaddr_in& a) {
+    char t[INET_ADDRSTRLEN];
+    inet_ntop(AF_INET, &a.sin_addr, t, sizeof t);
+    return t;
+  }
+
+  std::unique_ptr<sim::Simulator> sim_;
+  uint16_t base_ = 0;
+  int fd_ = -1;
+};
+
+sim::MachineConfig Machine(const std::string& arg) {
+  sim::MachineConfig m;
+  EXPECT_TRUE(sim::ParseMachineArg(arg, &m, nullptr)) << arg;
+  return m;
+}
+
+TEST_F(SimPeer, MachineWithoutVideoBoardSendsNoVideoAddress) {
+  StartSim({Machine("127.0.0.31,video=none"), Machine("127.0.0.32")});
+  for (const char* ip : {"127.0.0.31", "127.0.0.32"}) {
+    SCOPED_TRACE(ip);
+    Command(ip, 94);  // inquiry
+    const auto events = Collect(46);
+    ASSERT_FALSE(events.empty());
+    ASSERT_EQ(events.back().id, 46) << "the board versions end the inquiry";
+    const bool none = std::string(ip) == "127.0.0.31";
+    ASSERT_EQ(events[0].id, 1);
+    ASSERT_EQ(events[0].record.size(), 22u);
+    const std::string text(events[0].record.begin() + 6, events[0].record.end());
+    EXPECT_EQ(text, none ? std::string(16, '\0') : std::string(ip) + std::string(16 - std::strlen(ip), '\0'));
+    int videoIp = 0;
+    for (const auto& e : events) {
+      if (e.id == 49) {
+        ++videoIp;
+        in_addr a{};
+        inet_pton(AF_INET, ip, &a);
+        EXPECT_EQ(Bytes(e.record.begin() + 2, e.record.end()), Bytes(reinterpret_cast<uint8_t*>(&a), reinterpret_cast<uint8_t*>(&a) + 4));
+      }
+      if (e.id == 8 && e.record[7] == 10) {  // board position 10: the video board
+        EXPECT_EQ(e.record[2], 10);          // type
+        EXPECT_EQ(e.record[0], none ? 255 : 10);
+        EXPECT_EQ(e.record[1], none ? 255 : 0);
+      }
+    }
+    EXPECT_EQ(videoIp, none ? 0 : 1);
+  }
+}
+
+}  // namespace
+}  // namespace zeb::test
