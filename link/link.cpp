@@ -13,6 +13,7 @@
 #include <net/if.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -49,37 +50,97 @@ struct AtomicStats {
 AtomicStats g_stats;
 
 // ---------------------------------------------------------------------------
-// Registrations and the dispatcher.
+// Registrations and the dispatcher. The receive thread reads both for every
+// datagram: the callbacks are atomics, and each thread keeps its own copy of
+// the dispatcher, refreshed only when a new one was installed.
 
-std::mutex g_regMu;
-std::array<LinkCallback, EVT_COUNT> g_callbacks{};
-LinkDispatcher g_dispatcher;
+std::array<std::atomic<LinkCallback>, EVT_COUNT> g_callbacks{};
+std::mutex g_dispatcherMu;
+LinkDispatcher g_dispatcher;                    // under g_dispatcherMu
+std::atomic<uint64_t> g_dispatcherVersion{1};  // grows with every install
 
 LinkCallback CallbackFor(uint16_t id) {
-  std::lock_guard<std::mutex> lock(g_regMu);
-  return id < EVT_COUNT ? g_callbacks[id] : nullptr;
+  return id < EVT_COUNT ? g_callbacks[id].load(std::memory_order_acquire) : nullptr;
 }
 
-void Dispatch(uint16_t id, LinkTask task) {
-  LinkDispatcher d;
-  {
-    std::lock_guard<std::mutex> lock(g_regMu);
-    d = g_dispatcher;
+const LinkDispatcher& CurrentDispatcher() {
+  thread_local uint64_t version = 0;
+  thread_local LinkDispatcher copy;
+  const uint64_t now = g_dispatcherVersion.load(std::memory_order_acquire);
+  if (version != now) {
+    std::lock_guard<std::mutex> lock(g_dispatcherMu);
+    copy = g_dispatcher;
+    version = g_dispatcherVersion.load(std::memory_order_relaxed);
   }
+  return copy;
+}
+
+template <typename Task>
+void Dispatch(uint16_t id, Task&& task) {
+  const LinkDispatcher& d = CurrentDispatcher();
   if (id == EVT_PREVIEW_STREAM || !d)
     task();
   else
-    d(std::move(task));
+    d(LinkTask(std::forward<Task>(task)));
 }
 
-// Hands one event to its callback; the task owns copies of everything.
+void FormatIpv4(in_addr a, char out[INET_ADDRSTRLEN]);
+
+// The bytes a dispatched event carries: the record, and for a label its text
+// after the 40 record bytes. The longest is a label with its full text.
+constexpr uint32_t kMaxQueuedBytes = kLabelRecordSize + 2 * kMaxLabelTextUnits;
+static_assert([] {
+  for (uint16_t id = 0; id < kEventRecordSize.size(); ++id) {
+    const RecordSize r = kEventRecordSize[id];
+    if (id != EVT_PREVIEW_STREAM && r.min <= r.max && r.max > kMaxQueuedBytes) return false;
+  }
+  return true;
+}());
+
+// One event from the wire with copies of everything it needs: the task a
+// dispatcher runs later (one allocation, inside std::function). Addresses
+// stay numbers until the callback runs.
+struct EventTask {
+  uint16_t id = 0;
+  uint16_t textLength = 0;
+  int32_t index = 0;
+  uint32_t length = 0;
+  in_addr from{};
+  in_addr videoIp{};  // 0 = none
+  alignas(char16_t) uint8_t bytes[kMaxQueuedBytes];
+
+  void operator()() const {
+    LinkCallback cb = CallbackFor(id);
+    if (!cb) return;
+    char ip[INET_ADDRSTRLEN], video[INET_ADDRSTRLEN];
+    FormatIpv4(from, ip);
+    LinkEvent ev;
+    ev.id = id;
+    ev.ip = ip;
+    ev.data = bytes;
+    ev.length = length;
+    ev.index = index;
+    if (videoIp.s_addr) {
+      FormatIpv4(videoIp, video);
+      ev.videoIp = video;
+    }
+    if (id == EVT_MV_LABEL) {
+      ev.text = reinterpret_cast<const char16_t*>(bytes + kLabelRecordSize);
+      ev.textLength = textLength;
+    }
+    cb(ev);
+  }
+};
+
+// Hands one event of the link's own making (external devices) to its
+// callback; the task owns copies of everything.
 void Deliver(uint16_t id, std::string ip, std::vector<uint8_t> data, int32_t index, std::string videoIp,
              std::u16string text) {
   if (!CallbackFor(id)) {
-    ++g_stats.unregistered;
+    g_stats.unregistered.fetch_add(1, std::memory_order_relaxed);
     return;
   }
-  ++g_stats.delivered;
+  g_stats.delivered.fetch_add(1, std::memory_order_relaxed);
   Dispatch(id, [id, ip = std::move(ip), data = std::move(data), index, videoIp = std::move(videoIp),
                 text = std::move(text)]() {
     LinkCallback cb = CallbackFor(id);
@@ -91,10 +152,24 @@ void Deliver(uint16_t id, std::string ip, std::vector<uint8_t> data, int32_t ind
     ev.length = uint32_t(data.size());
     ev.index = index;
     ev.videoIp = videoIp.empty() ? nullptr : videoIp.c_str();
-    ev.text = text.empty() && id != EVT_MV_LABEL ? nullptr : text.c_str();
+    ev.text = text.empty() ? nullptr : text.c_str();
     ev.textLength = uint32_t(text.size());
     cb(ev);
   });
+}
+
+// Dotted text of an IPv4 address in network order, without the locale
+// machinery of inet_ntop.
+void FormatIpv4(in_addr a, char out[INET_ADDRSTRLEN]) {
+  const uint32_t h = ntohl(a.s_addr);
+  char* p = out;
+  for (int shift = 24; shift >= 0; shift -= 8) {
+    unsigned v = (h >> shift) & 0xFF;
+    if (v >= 100) *p++ = char('0' + v / 100);
+    if (v >= 10) *p++ = char('0' + v / 10 % 10);
+    *p++ = char('0' + v % 10);
+    *p++ = shift ? '.' : '\0';
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -278,16 +353,20 @@ struct Core {
   std::map<std::string, Device> devices;
   int wake[2] = {-1, -1};
   std::atomic<bool> running{false};
-  std::thread io, poller;
+  std::thread rx, io, poller;  // rx: the main socket; io: the other sockets and devices
   uint16_t base = kDefaultBasePort;
   std::string panelIp;
   uint32_t panelHostIp = 0;  // panelIp in host order
   EndpointTable trusted;
   std::atomic<bool> trustedFullLogged{false};
   std::atomic<int64_t> lastSearch{0};  // steady-clock nanoseconds of the last broadcast search; 0 = none
-  // LinkOpenUsbKeyboard waits here for the keyboard's answer.
+  // The USB keyboard's question and answer (under mu). The standard ids are
+  // asked once the link starts; LinkOpenUsbKeyboard then waits only for what
+  // is still outstanding.
   std::condition_variable usbCv;
-  uint32_t usbAnswer = 0;
+  uint32_t usbProbeIds = 0;                      // ids asked last; 0 = none yet
+  std::chrono::steady_clock::time_point usbProbeAt;
+  bool usbAnswered = false;                      // the keyboard answered usbProbeIds
   // The value poll.
   std::mutex pollMu;
   std::condition_variable pollCv;
@@ -398,7 +477,7 @@ std::shared_ptr<Core> CurrentCore() {
 }
 
 void HandleDatagram(Core& c, const uint8_t* data, size_t size, const sockaddr_in& from) {
-  ++g_stats.received;
+  g_stats.received.fetch_add(1, std::memory_order_relaxed);
   ParsedFrame f;
   const ParseResult r = ParseDatagram(data, size, &f);
   switch (r) {
@@ -422,16 +501,45 @@ void HandleDatagram(Core& c, const uint8_t* data, size_t size, const sockaddr_in
   }
   if (f.header.kind == FrameKind::UsbOpenAnswer) {
     std::lock_guard<std::mutex> lock(c.mu);
-    c.usbAnswer = uint32_t(f.header.arg);
-    c.usbCv.notify_all();
+    if (uint32_t(f.header.arg) == c.usbProbeIds) {
+      c.usbAnswered = true;
+      c.usbCv.notify_all();
+    } else {
+      LinkLog(LinkLogLevel::Info, "USB keyboard answered ids %08X, not the ids asked", unsigned(f.header.arg));
+    }
     return;
   }
-  char ip[INET_ADDRSTRLEN] = {};
-  inet_ntop(AF_INET, &from.sin_addr, ip, sizeof ip);
   const ParsedEvent& e = f.event;
-  std::vector<uint8_t> record(e.data, e.data + e.length);
-  if (e.id == EVT_MV_LABEL) std::memset(record.data() + 24, 0, 8);  // the text object's place
-  Deliver(e.id, ip, std::move(record), e.index, e.videoIp, e.text);
+  if (!CallbackFor(e.id)) {
+    g_stats.unregistered.fetch_add(1, std::memory_order_relaxed);
+    return;
+  }
+  g_stats.delivered.fetch_add(1, std::memory_order_relaxed);
+  if (e.id == EVT_PREVIEW_STREAM) {  // on this thread, straight from the datagram
+    char ip[INET_ADDRSTRLEN];
+    FormatIpv4(from.sin_addr, ip);
+    LinkEvent ev;
+    ev.id = e.id;
+    ev.ip = ip;
+    ev.data = e.data;
+    ev.length = e.length;
+    ev.index = e.index;
+    if (LinkCallback cb = CallbackFor(e.id)) cb(ev);
+    return;
+  }
+  EventTask t;
+  t.id = e.id;
+  t.index = e.index;
+  t.length = e.length;
+  t.from = from.sin_addr;
+  std::memcpy(t.bytes, e.data, e.length);
+  if (e.id == EVT_MV_LABEL) {
+    std::memset(t.bytes + 24, 0, 8);  // the text object's place
+    t.textLength = uint16_t(e.text.size());
+    std::memcpy(t.bytes + kLabelRecordSize, e.text.data(), 2 * e.text.size());
+  }
+  if (!e.videoIp.empty()) inet_pton(AF_INET, e.videoIp.c_str(), &t.videoIp);
+  Dispatch(e.id, std::move(t));
 }
 
 void DeviceState(const std::string& ip, bool connected) {
@@ -439,6 +547,7 @@ void DeviceState(const std::string& ip, bool connected) {
 }
 
 void IoLoop(std::shared_ptr<Core> c) {
+  pthread_setname_np(pthread_self(), "zeb-link-io");
   std::vector<uint8_t> buf(65536);
   enum Type { Wake, Udp, DeviceUdp, DeviceTcp };
   struct Entry {
@@ -454,7 +563,7 @@ void IoLoop(std::shared_ptr<Core> c) {
     entries.push_back({Wake, nullptr, {}, false});
     {
       std::lock_guard<std::mutex> lock(c->mu);
-      for (const SocketPtr& s : {c->main, c->adapter, c->video}) {
+      for (const SocketPtr& s : {c->adapter, c->video}) {
         if (!s) continue;
         fds.push_back({s->fd, POLLIN, 0});
         entries.push_back({Udp, s, {}, false});
@@ -532,6 +641,63 @@ void IoLoop(std::shared_ptr<Core> c) {
   }
 }
 
+// Asks the USB keyboard with these ids to answer (under no lock).
+void AskUsbKeyboard(Core& c, uint32_t ids) {
+  SocketPtr s;
+  {
+    std::lock_guard<std::mutex> lock(c.mu);
+    c.usbProbeIds = ids;
+    c.usbProbeAt = std::chrono::steady_clock::now();
+    c.usbAnswered = false;
+    s = c.main;
+  }
+  SendFrame(s, c.PanelAddr(kUsbKeyboardPortOffset), BuildFrame(FrameKind::UsbOpen, 0, int32_t(ids), nullptr, 0));
+}
+
+// The receive thread of the main socket, where nearly every event arrives:
+// blocking reads of up to 16 datagrams per system call, no poll, nothing
+// allocated per datagram. LinkClose ends it by shutting the socket's
+// receive side.
+void RxLoop(std::shared_ptr<Core> c, SocketPtr s) {
+  pthread_setname_np(pthread_self(), "zeb-link-rx");
+  AskUsbKeyboard(*c, uint32_t(kUsbKeyboardVendorId) | uint32_t(kUsbKeyboardProductId) << 16);
+  constexpr unsigned kBatch = 16;
+  constexpr size_t kSlot = 2048;  // far above any event record; longer datagrams are dropped
+  std::vector<uint8_t> buffers(kBatch * kSlot);
+  std::array<mmsghdr, kBatch> msgs{};
+  std::array<iovec, kBatch> iov{};
+  std::array<sockaddr_in, kBatch> from{};
+  for (unsigned i = 0; i < kBatch; ++i) {
+    iov[i] = {buffers.data() + i * kSlot, kSlot};
+    msgs[i].msg_hdr.msg_iov = &iov[i];
+    msgs[i].msg_hdr.msg_iovlen = 1;
+    msgs[i].msg_hdr.msg_name = &from[i];
+  }
+  while (c->running.load(std::memory_order_relaxed)) {
+    for (auto& m : msgs) m.msg_hdr.msg_namelen = sizeof(sockaddr_in);
+    const int n = recvmmsg(s->fd, msgs.data(), kBatch, MSG_WAITFORONE, nullptr);
+    if (n <= 0) {
+      if (n < 0 && errno == EINTR) continue;
+      if (c->running) {
+        LinkLog(LinkLogLevel::Warning, "receive on the link's socket failed: %s", n < 0 ? std::strerror(errno) : "closed");
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        continue;
+      }
+      break;
+    }
+    for (int i = 0; i < n; ++i) {
+      if (msgs[size_t(i)].msg_hdr.msg_flags & MSG_TRUNC) {
+        g_stats.received.fetch_add(1, std::memory_order_relaxed);
+        g_stats.droppedLong.fetch_add(1, std::memory_order_relaxed);
+        g_stats.dropped.fetch_add(1, std::memory_order_relaxed);
+        LogDrop(from[size_t(i)], -1, "datagram too long");
+        continue;
+      }
+      HandleDatagram(*c, buffers.data() + size_t(i) * kSlot, msgs[size_t(i)].msg_len, from[size_t(i)]);
+    }
+  }
+}
+
 constexpr uint16_t kValueIds[] = {EVT_GET_PANEL_LOCK,     EVT_GET_GROUP_ONLINE, EVT_GET_TAKE_FLAGS,
                                   EVT_GET_UPDATE_MODE,    EVT_GET_SELECTION_FLAG, EVT_GET_GROUP_MODE,
                                   EVT_GET_PANEL_READY};
@@ -543,6 +709,7 @@ constexpr auto kValuePeriod = std::chrono::milliseconds(600);
 // the previous one has run, so the callbacks never see two polls closer than
 // that, however late a busy UI thread runs them.
 void PollLoop(std::shared_ptr<Core> c) {
+  pthread_setname_np(pthread_self(), "zeb-link-poll");
   std::weak_ptr<Core> weak = c;
   std::unique_lock<std::mutex> lock(c->pollMu);
   c->lastPollEnd = std::chrono::steady_clock::now();
@@ -695,13 +862,13 @@ void ResetStats() {
 // The operations.
 
 void LinkInstallDispatcher(LinkDispatcher dispatcher) {
-  std::lock_guard<std::mutex> lock(g_regMu);
+  std::lock_guard<std::mutex> lock(g_dispatcherMu);
   g_dispatcher = std::move(dispatcher);
+  g_dispatcherVersion.fetch_add(1, std::memory_order_release);
 }
 
 void LinkRegisterCallback(LinkCallback callback, uint16_t id) {
-  std::lock_guard<std::mutex> lock(g_regMu);
-  if (id < EVT_COUNT) g_callbacks[id] = callback;
+  if (id < EVT_COUNT) g_callbacks[id].store(callback, std::memory_order_release);
 }
 
 void LinkStart() {
@@ -721,12 +888,15 @@ void LinkStart() {
       g_loopbackOnly = lo && std::strcmp(lo, "1") == 0;
       n->main = OpenUdp(nullptr, 0, false);
       if (!n->main) return;
+      // The receive thread blocks on it; sends wait only while its buffer is full.
+      fcntl(n->main->fd, F_SETFL, fcntl(n->main->fd, F_GETFL) & ~O_NONBLOCK);
       if (pipe2(n->wake, O_CLOEXEC | O_NONBLOCK) != 0) {
         LinkLog(LinkLogLevel::Warning, "cannot start the link: no wake-up pipe: %s", std::strerror(errno));
         return;
       }
       ResetStats();
       n->running = true;
+      n->rx = std::thread(RxLoop, n, n->main);
       n->io = std::thread(IoLoop, n);
       n->poller = std::thread(PollLoop, n);
       g_core = n;
@@ -744,12 +914,13 @@ void LinkClose() {
   }
   if (!c) return;
   c->running = false;
+  shutdown(c->main->fd, SHUT_RD);  // wakes the receive thread
   c->Wake();
   {
     std::lock_guard<std::mutex> lock(c->pollMu);
     c->pollCv.notify_all();
   }
-  for (std::thread* t : {&c->io, &c->poller}) {
+  for (std::thread* t : {&c->rx, &c->io, &c->poller}) {
     if (!t->joinable()) continue;
     if (t->get_id() == std::this_thread::get_id())
       t->detach();  // LinkClose from a callback run on that thread: it ends on its own
@@ -795,15 +966,31 @@ bool LinkBindAdapter(const char* localIp, bool open) {
 
 int LinkOpenUsbKeyboard(uint16_t vendorId, uint16_t productId) {
   auto c = CurrentCore();
-  if (!c) return 0;
+  if (!c) {
+    LinkLog(LinkLogLevel::Info, "USB keyboard %04X:%04X not opened: link not started", vendorId, productId);
+    return 0;
+  }
+  // The keyboard answers within 300 ms of a question. The standard ids were
+  // asked when the link started; other ids, or a question that went
+  // unanswered, are asked now. Either way the caller waits only a few
+  // milliseconds for what is still outstanding.
+  constexpr auto kAnswerWindow = std::chrono::milliseconds(300);
+  constexpr auto kWaitAtMost = std::chrono::milliseconds(5);
   const uint32_t ids = uint32_t(vendorId) | uint32_t(productId) << 16;
+  bool ask;
   {
     std::lock_guard<std::mutex> lock(c->mu);
-    c->usbAnswer = 0;
+    ask = c->usbProbeIds != ids ||
+          (!c->usbAnswered && std::chrono::steady_clock::now() >= c->usbProbeAt + kAnswerWindow);
   }
-  if (SendToPanel(kUsbKeyboardPortOffset, FrameKind::UsbOpen, 0, int32_t(ids), nullptr, 0) != 0) return 0;
+  if (ask) AskUsbKeyboard(*c, ids);
   std::unique_lock<std::mutex> lock(c->mu);
-  return c->usbCv.wait_for(lock, std::chrono::milliseconds(300), [&] { return c->usbAnswer == ids; }) ? 1 : 0;
+  const auto until = std::min(c->usbProbeAt + kAnswerWindow, std::chrono::steady_clock::now() + kWaitAtMost);
+  const bool open = c->usbCv.wait_until(lock, until, [&] { return c->usbProbeIds == ids && c->usbAnswered; });
+  if (!open)
+    LinkLog(LinkLogLevel::Info, "USB keyboard %04X:%04X did not answer (yet)", unsigned(vendorId),
+            unsigned(productId));
+  return open ? 1 : 0;
 }
 
 int LinkSendCommand(uint16_t code, const uint8_t payload[32], const char* target) {

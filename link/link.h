@@ -7,8 +7,10 @@
 // state records (see core/); their sizes are checked against the table in
 // link/link_frame.h before any callback runs.
 //
-// Threads: one I/O thread receives and parses datagrams and TCP data; a poll
-// thread asks the value-request ids every 600 ms. Callbacks are never run on
+// Threads: a receive thread reads and parses the datagrams of the link's main
+// socket (nearly all events); an I/O thread serves the broadcast and video
+// board sockets and the external devices; a poll thread asks the value-request
+// ids every 600 ms. Callbacks are never run on
 // those threads directly: they go through the dispatcher installed with
 // LinkInstallDispatcher (the program posts them to its UI thread; tests may
 // install a direct one). The only exception is EVT_PREVIEW_STREAM, which is
@@ -163,8 +165,11 @@ void LinkClose();
 // Needs a started link (false before LinkStart).
 bool LinkBindAdapter(const char* localIp, bool open);
 
-// Asks the 79-key USB keyboard with these ids to answer; non-zero when it did
-// (waits up to 300 ms).
+// Non-zero when the 79-key USB keyboard with these ids answered. The link
+// asks for the standard ids (kUsbKeyboardVendorId, kUsbKeyboardProductId) as
+// it starts; other ids, or a question left unanswered for 300 ms, are asked
+// again. The call waits at most 5 ms for an answer still outstanding, so a
+// missing keyboard never holds up the caller.
 int LinkOpenUsbKeyboard(uint16_t vendorId, uint16_t productId);
 
 // ---------------------------------------------------------------------------
