@@ -6,6 +6,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -53,8 +54,9 @@ class SimPeer : public ::testing::Test {
     me.sin_family = AF_INET;
     inet_pton(AF_INET, "127.0.0.1", &me.sin_addr);
     ASSERT_EQ(bind(fd_, reinterpret_cast<sockaddr*>(&me), sizeof me), 0);
-    int size = 8 << 20;
+    int size = 8 << 20, on = 1;
     setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+    setsockopt(fd_, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);  // searches go to 127.255.255.255
   }
   void TearDown() override {
     if (sim_) sim_->Stop();
@@ -139,6 +141,51 @@ TEST_F(SimPeer, MachineWithoutVideoBoardSendsNoVideoAddress) {
       }
     }
     EXPECT_EQ(videoIp, none ? 0 : 1);
+  }
+}
+
+TEST_F(SimPeer, LatencyHoldsBackSearchAndInquiryAnswers) {
+  StartSim({Machine("127.0.0.33")}, 150);
+  const auto sent = std::chrono::steady_clock::now();
+  Command("127.0.0.33", 94);
+  const auto events = Collect(46);
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.back().id, 46);
+  EXPECT_GE(events.front().at - sent, std::chrono::milliseconds(150)) << "held back";
+  // Heartbeats and keyboard events are not held back: only answers are.
+  const auto searched = std::chrono::steady_clock::now();
+  Send("127.255.255.255", base_, 1, 69, Bytes(32, 0));
+  const auto answer = Collect(0);
+  ASSERT_FALSE(answer.empty());
+  EXPECT_EQ(answer.back().id, 0);
+  EXPECT_GE(answer.back().at - searched, std::chrono::milliseconds(150));
+}
+
+// zeb-sim's command line: --help prints the usage and succeeds; a bad
+// latency is refused with the usage.
+TEST(SimCommandLine, HelpAndLatency) {
+  const std::string exe = std::string(ZEB_BIN_DIR) + "/zeb-sim";
+  auto run = [&](const std::string& args, int* status) {
+    std::string out;
+    FILE* p = popen((exe + " " + args + " 2>&1").c_str(), "r");
+    if (!p) return out;
+    char buf[512];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    *status = pclose(p);
+    return out;
+  };
+  int status = -1;
+  std::string out = run("--help", &status);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+  EXPECT_EQ(out.rfind("usage: zeb-sim --machine", 0), 0u) << out;
+  EXPECT_NE(out.find("--latency DURATION"), std::string::npos);
+  EXPECT_NE(out.find("flood heartbeat"), std::string::npos);
+  for (const char* bad : {"--latency 15x --machine 127.0.0.2", "--latency -1 --machine 127.0.0.2",
+                          "--latency 2min --machine 127.0.0.2", "--latency"}) {
+    out = run(bad, &status);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << bad << ": " << out;
+    EXPECT_NE(out.find("usage:"), std::string::npos) << bad;
   }
 }
 
