@@ -63,7 +63,7 @@ const char kUsage[] =
     "  raw IP HEX                         raw bytes from the machine\n"
     "  signal IP N 0|1                    input N loses / gets its signal\n"
     "  flood search COUNT                 COUNT search answers with new MACs from 127.1.x.y\n"
-    "                                     (after a search; at most 100000)\n"
+    "                                     (after a search; at most 60000)\n"
     "  flood heartbeat MACHINES PER-SECOND SECONDS\n"
     "                                     heartbeats from the first MACHINES flood machines\n"
     "                                     (at most 10000 machines, 1000000/s, 60 s); runs in\n"

@@ -8,6 +8,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -154,6 +155,58 @@ struct Machine {
   Clock::time_point nextHeartbeat{};
 };
 
+// The machines of a flood: machine k plays 127.1.(k / 250).(k % 250 + 1)
+// with MAC 02:5F:00:<k, 24 bits>. They have no sockets of their own: their
+// datagrams leave one socket with the machine's source address set per
+// datagram (any 127.x.x.x address is local).
+constexpr int kMaxFloodSearch = 60000;
+constexpr int kMaxFloodMachines = 10000;
+constexpr int kMaxFloodRate = 1000000;
+constexpr int kMaxFloodSeconds = 60;
+
+in_addr FloodAddress(int k) {
+  in_addr a{};
+  a.s_addr = htonl(uint32_t(127) << 24 | 1u << 16 | uint32_t(k / 250) << 8 | uint32_t(k % 250 + 1));
+  return a;
+}
+
+// Sends each datagram from its own source address (IP_PKTINFO), in batches.
+// Returns how many went out.
+int SendFrom(int fd, const sockaddr_in& to, const std::vector<in_addr>& sources, const std::vector<Bytes>& frames) {
+  constexpr size_t kBatch = 64;
+  int sent = 0;
+  for (size_t at = 0; at < frames.size(); at += kBatch) {
+    const size_t n = std::min(kBatch, frames.size() - at);
+    mmsghdr msgs[kBatch]{};
+    iovec iov[kBatch];
+    alignas(cmsghdr) char control[kBatch][CMSG_SPACE(sizeof(in_pktinfo))];
+    for (size_t i = 0; i < n; ++i) {
+      iov[i] = {const_cast<uint8_t*>(frames[at + i].data()), frames[at + i].size()};
+      msghdr& h = msgs[i].msg_hdr;
+      h.msg_name = const_cast<sockaddr_in*>(&to);
+      h.msg_namelen = sizeof to;
+      h.msg_iov = &iov[i];
+      h.msg_iovlen = 1;
+      h.msg_control = control[i];
+      h.msg_controllen = sizeof control[i];
+      cmsghdr* c = CMSG_FIRSTHDR(&h);
+      c->cmsg_level = IPPROTO_IP;
+      c->cmsg_type = IP_PKTINFO;
+      c->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
+      in_pktinfo info{};
+      info.ipi_spec_dst = sources[at + i];
+      std::memcpy(CMSG_DATA(c), &info, sizeof info);
+    }
+    const int k = sendmmsg(fd, msgs, unsigned(n), 0);
+    if (k < 0) {
+      SimLog("flood send failed: %s", std::strerror(errno));
+      break;
+    }
+    sent += k;
+  }
+  return sent;
+}
+
 struct Pending {
   Clock::time_point due;
   int fd;
@@ -244,6 +297,13 @@ struct Simulator::Impl {
   uint8_t panelKeys[23] = {};
   uint8_t usbKeys[10] = {};
   std::deque<Pending> pending;
+  sockaddr_in searchHost{};  // the sender of the last search
+  bool haveSearchHost = false;
+  // Floods: one socket for every flood machine, a thread for heartbeats.
+  int floodFd = -1;
+  std::thread flood;
+  std::atomic<bool> floodStop{false};
+  std::atomic<int64_t> floodSent{0};
   int answerDelayMs = 0;  // while answering a search or an inquiry: the configured latency
 
   ~Impl() { Close(); }
@@ -254,7 +314,7 @@ struct Simulator::Impl {
       if (m->videoFd >= 0 && m->videoFd != m->fd) close(m->videoFd);
       m->fd = m->videoFd = -1;
     }
-    for (int* fd : {&searchFd, &panelFd, &usbFd, &wake[0], &wake[1]}) {
+    for (int* fd : {&searchFd, &panelFd, &usbFd, &floodFd, &wake[0], &wake[1]}) {
       if (*fd >= 0) close(*fd);
       *fd = -1;
     }
@@ -693,6 +753,8 @@ struct Simulator::Impl {
     if (!f) return LogDrop(from, -1, kNotAFrame);
     if (f->kind != kCommand || f->code != 69) return LogDrop(from, f->code, "not a search on the broadcast address");
     Log("127.255.255.255", "CMD", f->code, f->payload);
+    searchHost = from;
+    haveSearchHost = true;
     for (auto& m : machines) {
       if (!m->online) continue;
       m->host = from;
@@ -839,6 +901,13 @@ struct Simulator::Impl {
   }
 
   std::string Control(const std::string& line);
+  std::string Flood(std::istringstream& in);
+
+  void StopFlood() {
+    floodStop = true;
+    if (flood.joinable()) flood.join();
+    floodStop = false;
+  }
 };
 
 Simulator::Simulator(Config config) : impl_(std::make_unique<Impl>()) { impl_->cfg = std::move(config); }
@@ -885,6 +954,7 @@ bool Simulator::Start(std::string* error) {
 
 void Simulator::Stop() {
   Impl& s = *impl_;
+  s.StopFlood();
   if (s.loop.joinable()) {
     s.running = false;
     char c = 1;
@@ -895,6 +965,17 @@ void Simulator::Stop() {
 }
 
 std::string Simulator::Control(const std::string& line) {
+  {  // these wait for the flood thread, which needs no lock: never under the lock
+    std::istringstream in(line);
+    std::string a, b;
+    in >> a >> b;
+    if (a == "flood" && (b == "wait" || b == "stop")) {
+      if (b == "stop") impl_->floodStop = true;
+      if (impl_->flood.joinable()) impl_->flood.join();
+      impl_->floodStop = false;
+      return "ok";
+    }
+  }
   std::lock_guard<std::mutex> lock(impl_->mu);
   std::string r = impl_->Control(line);
   char c = 1;
@@ -957,6 +1038,7 @@ std::string Simulator::Impl::Control(const std::string& line) {
     PanelEvent(panelFd, kPanelPort, {uint8_t(port), uint8_t(on)});
     return "ok";
   }
+  if (cmd == "flood") return Flood(in);
   std::string ip;
   in >> ip;
   if (cmd == "heartbeat") {
@@ -1025,6 +1107,91 @@ std::string Simulator::Impl::Control(const std::string& line) {
   if (!ParseHex(hex, &bytes)) return "error: hex";
   if (!m->haveHost) return "error: no host yet";
   SendRaw(m, m->fd, m->host, bytes);
+  return "ok";
+}
+
+// flood search COUNT: COUNT search answers with new MACs, to the sender of
+// the last search, at once.
+// flood heartbeat MACHINES PER-SECOND SECONDS: heartbeats from flood
+// machines 0..MACHINES-1 by turns, paced, to where the machines send (the
+// program's address), on a thread of their own; "flood wait" / "flood stop".
+std::string Simulator::Impl::Flood(std::istringstream& in) {
+  std::string what;
+  in >> what;
+  if (what != "search" && what != "heartbeat") return "error: flood search|heartbeat|wait|stop";
+  if (floodFd < 0) {
+    std::string err;
+    const in_addr first = FloodAddress(0);
+    char ip[INET_ADDRSTRLEN];
+    inet_ntop(AF_INET, &first, ip, sizeof ip);
+    floodFd = OpenUdp(ip, cfg.basePort, false, &err);
+    if (floodFd < 0) return "error: " + err;
+    const int flags = fcntl(floodFd, F_GETFL);
+    fcntl(floodFd, F_SETFL, flags & ~O_NONBLOCK);  // a full send buffer paces the flood
+  }
+  if (what == "search") {
+    long count = -1;
+    in >> count;
+    if (count < 1 || count > kMaxFloodSearch) return "error: flood search 1.." + std::to_string(kMaxFloodSearch);
+    if (!haveSearchHost) return "error: no search yet";
+    std::vector<in_addr> sources;
+    std::vector<Bytes> frames;
+    for (int k = 0; k < count; ++k) {
+      Bytes r(22, 0);  // MAC, then no video board
+      r[0] = 0x02, r[1] = 0x5F, r[3] = uint8_t(k >> 16), r[4] = uint8_t(k >> 8), r[5] = uint8_t(k);
+      sources.push_back(FloodAddress(k));
+      frames.push_back(WriteFrame(kEvent, kSearchAnswer, 0, r.data(), r.size()));
+    }
+    const int sent = SendFrom(floodFd, searchHost, sources, frames);
+    return sent == count ? "ok" : "error: sent " + std::to_string(sent) + " of " + std::to_string(count);
+  }
+  long machinesN = -1, rate = -1, seconds = -1;
+  in >> machinesN >> rate >> seconds;
+  if (machinesN < 1 || machinesN > kMaxFloodMachines || rate < 1 || rate > kMaxFloodRate || seconds < 1 ||
+      seconds > kMaxFloodSeconds)
+    return "error: flood heartbeat 1.." + std::to_string(kMaxFloodMachines) + " 1.." + std::to_string(kMaxFloodRate) +
+           " 1.." + std::to_string(kMaxFloodSeconds);
+  sockaddr_in to{};
+  bool haveTo = false;
+  for (auto& m : machines)
+    if (m->haveHost) {
+      to = m->host;
+      haveTo = true;
+      break;
+    }
+  if (!haveTo && haveSearchHost) to = searchHost, haveTo = true;
+  if (!haveTo) return "error: no program address yet";
+  if (flood.joinable()) return "error: a flood is running";
+  floodSent = 0;
+  flood = std::thread([this, to, machinesN, rate, seconds] {
+    Bytes beat(32, 0);
+    const Bytes frame = WriteFrame(kEvent, kHeartbeat, 0, beat.data(), beat.size());
+    const auto start = Clock::now();
+    const auto end = start + std::chrono::seconds(seconds);
+    int64_t sent = 0;
+    int next = 0;
+    std::vector<in_addr> sources;
+    std::vector<Bytes> frames;
+    while (!floodStop && Clock::now() < end) {
+      const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+      const int64_t due = std::min<int64_t>(int64_t(elapsed * double(rate)), rate * seconds);
+      sources.clear();
+      frames.clear();
+      for (int64_t i = sent; i < due && frames.size() < 4096; ++i) {
+        sources.push_back(FloodAddress(next));
+        frames.push_back(frame);
+        next = (next + 1) % int(machinesN);
+      }
+      if (!frames.empty()) {
+        const int k = SendFrom(floodFd, to, sources, frames);
+        sent += k;
+        if (k < int(frames.size())) break;  // the socket refused: logged once by SendFrom
+      }
+      floodSent = sent;
+      if (frames.size() < 4096) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    SimLog("flood sent %lld heartbeats from %ld machines", static_cast<long long>(sent), machinesN);
+  });
   return "ok";
 }
 

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <sstream>
 
 namespace zeb::test {
@@ -216,6 +217,25 @@ TEST_F(LinkSender, RefusedOperationsLeaveOneLineEach) {
     ASSERT_EQ(lines.size(), before + 1) << c.name;
     EXPECT_EQ(lines.back().rfind(c.line, 0), 0u) << c.name << ": " << lines.back();
   }
+}
+
+// The simulator's floods come from machines the link then knows: search
+// answers after a search, heartbeats from the machines that answered.
+TEST_F(LinkSender, FloodMachinesAreKnownOnceTheyAnsweredASearch) {
+  ASSERT_TRUE(LinkBindAdapter("127.0.0.1", true));
+  uint8_t p[32] = {};
+  ASSERT_EQ(LinkSendCommand(69, p, nullptr), 0);
+  ASSERT_TRUE(PumpUntil([&] { return Events(EVT_SEARCH_ANSWER).size() >= 2; }));  // the two machines
+  ASSERT_TRUE(sim_.Control("flood search 40"));
+  ASSERT_TRUE(PumpUntil([&] { return Events(EVT_SEARCH_ANSWER).size() >= 42; }));
+  ASSERT_TRUE(sim_.Control("flood heartbeat 40 400 1"));
+  ASSERT_TRUE(sim_.Control("flood wait"));
+  Settle("127.0.0.2");
+  std::set<std::string> from;
+  for (const auto& e : Events(EVT_HEARTBEAT)) from.insert(e.ip);
+  EXPECT_EQ(from.size(), 40u);
+  EXPECT_TRUE(from.count("127.1.0.1") && from.count("127.1.0.40"));
+  EXPECT_EQ(zeb::link::GetStats().dropped, 0u);
 }
 
 // The local address of the link's UDP socket on that port, from /proc (hex,

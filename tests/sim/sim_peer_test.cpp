@@ -161,6 +161,49 @@ TEST_F(SimPeer, LatencyHoldsBackSearchAndInquiryAnswers) {
   EXPECT_GE(answer.back().at - searched, std::chrono::milliseconds(150));
 }
 
+TEST_F(SimPeer, FloodsComeFromManyMachinesAndStayWithinTheirBounds) {
+  StartSim({Machine("127.0.0.34")});
+  EXPECT_EQ(sim_->Control("flood search 10"), "error: no search yet");
+  Send("127.255.255.255", base_, 1, 69, Bytes(32, 0));
+  ASSERT_FALSE(Collect(0).empty());  // the machine's own answer; the program's address is known
+  for (const char* bad : {"flood search 0", "flood search 60001", "flood heartbeat 0 10 1",
+                          "flood heartbeat 10001 10 1", "flood heartbeat 2 1000001 1", "flood heartbeat 2 10 61",
+                          "flood rain 3"})
+    EXPECT_EQ(sim_->Control(bad).rfind("error: ", 0), 0u) << bad;
+
+  ASSERT_EQ(sim_->Control("flood search 300"), "ok");
+  std::set<std::string> sources;
+  std::set<Bytes> macs;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (macs.size() < 300 && std::chrono::steady_clock::now() < until)
+    for (const auto& e : Collect(0, std::chrono::milliseconds(200))) {
+      if (e.id != 0 || Ip(e.from) == "127.0.0.34") continue;
+      EXPECT_EQ(ntohs(e.from.sin_port), base_);
+      EXPECT_EQ(Bytes(e.record.begin() + 6, e.record.end()), Bytes(16, 0)) << "no video board";
+      sources.insert(Ip(e.from));
+      macs.insert(Bytes(e.record.begin(), e.record.begin() + 6));
+    }
+  EXPECT_EQ(macs.size(), 300u);
+  EXPECT_EQ(sources.size(), 300u);
+  EXPECT_TRUE(sources.count("127.1.0.1") && sources.count("127.1.1.50")) << "machines 0 and 299";
+  EXPECT_TRUE(macs.count(Bytes{0x02, 0x5F, 0, 0, 1, 43})) << "machine 299";
+
+  // 3 machines, 600 heartbeats a second for one second: never more than 600.
+  ASSERT_EQ(sim_->Control("flood heartbeat 3 600 1"), "ok");
+  EXPECT_EQ(sim_->Control("flood heartbeat 3 600 1"), "error: a flood is running");
+  ASSERT_EQ(sim_->Control("flood wait"), "ok");
+  std::map<std::string, int> beats;
+  int total = 0;
+  for (const auto& e : Collect(0xFFFF, std::chrono::milliseconds(500)))
+    if (e.id == 42) ++beats[Ip(e.from)], ++total;
+  EXPECT_EQ(beats.size(), 3u);
+  EXPECT_TRUE(beats.count("127.1.0.1") && beats.count("127.1.0.2") && beats.count("127.1.0.3"));
+  EXPECT_LE(total, 600);
+  EXPECT_GT(total, 0);
+  ASSERT_EQ(sim_->Control("flood heartbeat 2 1000 60"), "ok");
+  ASSERT_EQ(sim_->Control("flood stop"), "ok");  // ends at once, not after a minute
+}
+
 // zeb-sim's command line: --help prints the usage and succeeds; a bad
 // latency is refused with the usage.
 TEST(SimCommandLine, HelpAndLatency) {
