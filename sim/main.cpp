@@ -68,7 +68,7 @@ const char kUsage[] =
     "                                     heartbeats from the first MACHINES flood machines\n"
     "                                     (at most 10000 machines, 1000000/s, 60 s); runs in\n"
     "                                     the background\n"
-    "  flood wait | flood stop            wait for the flood to end (\"ok N\": N sent) / end it\n"
+    "  flood wait | flood stop            wait for the flood to end / end it now\n"
     "\n"
     "\"ready BASE\" is printed once every socket is bound; SIGINT or SIGTERM ends it.\n";
 

@@ -996,6 +996,8 @@ std::string Simulator::Control(const std::string& line) {
 //   send IP|panel|usb|video:IP ID HEX [INDEX]   send any event record
 //   raw IP HEX            send raw bytes from the machine to its host
 //   signal IP N 0|1       input N loses / gets its signal (EVT_INPUT_CHANGED, heartbeat flags)
+//   flood search COUNT / flood heartbeat MACHINES PER-SECOND SECONDS / flood wait / flood stop
+//                         many machines on 127.1.x.y (Flood, below)
 std::string Simulator::Impl::Control(const std::string& line) {
   std::istringstream in(line);
   std::string cmd;
