@@ -655,9 +655,9 @@ void AskUsbKeyboard(Core& c, uint32_t ids) {
 }
 
 // The receive thread of the main socket, where nearly every event arrives:
-// blocking reads of up to 16 datagrams per system call, no poll, nothing
-// allocated per datagram. LinkClose ends it by shutting the socket's
-// receive side.
+// blocking reads of up to 16 datagrams per system call, no poll, no lock and
+// no allocation per datagram beyond the task a dispatcher is handed. LinkClose
+// ends it by shutting the socket's receive side.
 void RxLoop(std::shared_ptr<Core> c, SocketPtr s) {
   pthread_setname_np(pthread_self(), "zeb-link-rx");
   AskUsbKeyboard(*c, uint32_t(kUsbKeyboardVendorId) | uint32_t(kUsbKeyboardProductId) << 16);
