@@ -219,6 +219,21 @@ TEST_F(LinkSender, RefusedOperationsLeaveOneLineEach) {
   }
 }
 
+// A datagram longer than any event record is dropped whole, even from a
+// known machine, and the next one is read cleanly.
+TEST_F(LinkSender, OverlongDatagramIsDroppedWhole) {
+  Hello("127.0.0.2");
+  zeb::link::ResetStats();
+  const std::string header = "5A45424C0180" "1B00" "00000000";  // EVT_BKG_CAPTURE
+  ASSERT_TRUE(sim_.Control("raw 127.0.0.2 " + header + std::string(2 * 3000, '7')));
+  ASSERT_TRUE(sim_.Control("raw 127.0.0.2 " + header + "2A"));
+  ASSERT_TRUE(PumpUntil([&] { return !Events(EVT_BKG_CAPTURE).empty(); }));
+  EXPECT_EQ(Events(EVT_BKG_CAPTURE).size(), 1u);
+  EXPECT_EQ(Events(EVT_BKG_CAPTURE)[0].data, std::vector<uint8_t>{0x2A});
+  EXPECT_EQ(zeb::link::GetStats().droppedLong, 1u);
+  EXPECT_EQ(LogLinesWith("127.0.0.2:", "too long"), 1);
+}
+
 // The simulator's floods come from machines the link then knows: search
 // answers after a search, heartbeats from the machines that answered.
 TEST_F(LinkSender, FloodMachinesAreKnownOnceTheyAnsweredASearch) {

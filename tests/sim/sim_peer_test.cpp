@@ -144,6 +144,31 @@ TEST_F(SimPeer, MachineWithoutVideoBoardSendsNoVideoAddress) {
   }
 }
 
+TEST_F(SimPeer, DropsAreLoggedOnStandardErrorInTheLinksWords) {
+  StartSim({Machine("127.0.0.35")});
+  sockaddr_in me{};
+  socklen_t len = sizeof me;
+  getsockname(fd_, reinterpret_cast<sockaddr*>(&me), &len);
+  const std::string from = "127.0.0.1:" + std::to_string(ntohs(me.sin_port));
+  testing::internal::CaptureStderr();
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(base_);
+  inet_pton(AF_INET, "127.0.0.35", &to.sin_addr);
+  ASSERT_EQ(sendto(fd_, "junk", 4, 0, reinterpret_cast<sockaddr*>(&to), sizeof to), 4);
+  Send("127.0.0.35", base_, 1, 94, Bytes(31, 0));  // a command one byte short
+  Send("127.0.0.35", base_, 0x42, 7, {});          // no such frame kind
+  Command("127.0.0.35", 94);                        // answered: everything before it was read
+  ASSERT_FALSE(Collect(1).empty());
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("zeb-sim: dropped datagram from " + from + ": not a link frame (length, magic or version)"),
+            std::string::npos) << err;
+  EXPECT_NE(err.find("zeb-sim: dropped datagram from " + from + " (code 94): record too short"), std::string::npos)
+      << err;
+  EXPECT_NE(err.find("zeb-sim: dropped datagram from " + from + " (code 7): unknown frame kind"), std::string::npos)
+      << err;
+}
+
 TEST_F(SimPeer, LatencyHoldsBackSearchAndInquiryAnswers) {
   StartSim({Machine("127.0.0.33")}, 150);
   const auto sent = std::chrono::steady_clock::now();
