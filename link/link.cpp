@@ -55,33 +55,45 @@ AtomicStats g_stats;
 // the dispatcher, refreshed only when a new one was installed.
 
 std::array<std::atomic<LinkCallback>, EVT_COUNT> g_callbacks{};
+struct Dispatchers {
+  LinkDispatcher plain;
+  LinkTaggedDispatcher tagged;
+};
 std::mutex g_dispatcherMu;
-LinkDispatcher g_dispatcher;                    // under g_dispatcherMu
+Dispatchers g_dispatchers;                      // under g_dispatcherMu; at most one is set
 std::atomic<uint64_t> g_dispatcherVersion{1};  // grows with every install
 
 LinkCallback CallbackFor(uint16_t id) {
   return id < EVT_COUNT ? g_callbacks[id].load(std::memory_order_acquire) : nullptr;
 }
 
-const LinkDispatcher& CurrentDispatcher() {
+const Dispatchers& CurrentDispatchers() {
   thread_local uint64_t version = 0;
-  thread_local LinkDispatcher copy;
+  thread_local Dispatchers copy;
   const uint64_t now = g_dispatcherVersion.load(std::memory_order_acquire);
   if (version != now) {
     std::lock_guard<std::mutex> lock(g_dispatcherMu);
-    copy = g_dispatcher;
+    copy = g_dispatchers;
     version = g_dispatcherVersion.load(std::memory_order_relaxed);
   }
   return copy;
 }
 
+// source: the sender's IPv4 address in host order, 0 for none.
 template <typename Task>
-void Dispatch(uint16_t id, Task&& task) {
-  const LinkDispatcher& d = CurrentDispatcher();
-  if (id == EVT_PREVIEW_STREAM || !d)
+void Dispatch(uint16_t id, uint32_t source, Task&& task) {
+  const Dispatchers& d = CurrentDispatchers();
+  if (id == EVT_PREVIEW_STREAM || (!d.plain && !d.tagged))
     task();
+  else if (d.tagged)
+    d.tagged(LinkTaskInfo{id, source}, LinkTask(std::forward<Task>(task)));
   else
-    d(LinkTask(std::forward<Task>(task)));
+    d.plain(LinkTask(std::forward<Task>(task)));
+}
+
+uint32_t HostOrderIp(const std::string& ip) {
+  in_addr a{};
+  return inet_pton(AF_INET, ip.c_str(), &a) == 1 ? ntohl(a.s_addr) : 0;
 }
 
 void FormatIpv4(in_addr a, char out[INET_ADDRSTRLEN]);
@@ -141,7 +153,8 @@ void Deliver(uint16_t id, std::string ip, std::vector<uint8_t> data, int32_t ind
     return;
   }
   g_stats.delivered.fetch_add(1, std::memory_order_relaxed);
-  Dispatch(id, [id, ip = std::move(ip), data = std::move(data), index, videoIp = std::move(videoIp),
+  const uint32_t source = HostOrderIp(ip);
+  Dispatch(id, source, [id, ip = std::move(ip), data = std::move(data), index, videoIp = std::move(videoIp),
                 text = std::move(text)]() {
     LinkCallback cb = CallbackFor(id);
     if (!cb) return;
@@ -539,7 +552,7 @@ void HandleDatagram(Core& c, const uint8_t* data, size_t size, const sockaddr_in
     std::memcpy(t.bytes + kLabelRecordSize, e.text.data(), 2 * e.text.size());
   }
   if (!e.videoIp.empty()) inet_pton(AF_INET, e.videoIp.c_str(), &t.videoIp);
-  Dispatch(e.id, std::move(t));
+  Dispatch(e.id, ntohl(from.sin_addr.s_addr), std::move(t));
 }
 
 void DeviceState(const std::string& ip, bool connected) {
@@ -731,7 +744,7 @@ void PollLoop(std::shared_ptr<Core> c) {
     }
     c->pollPending = true;
     lock.unlock();  // without a dispatcher the task runs right here and takes the lock itself
-    Dispatch(EVT_GET_PANEL_LOCK, [weak]() {
+    Dispatch(EVT_GET_PANEL_LOCK, 0, [weak]() {
       std::vector<uint8_t> payload;
       for (uint16_t id : kValueIds) {
         LinkCallback cb = CallbackFor(id);
@@ -863,7 +876,13 @@ void ResetStats() {
 
 void LinkInstallDispatcher(LinkDispatcher dispatcher) {
   std::lock_guard<std::mutex> lock(g_dispatcherMu);
-  g_dispatcher = std::move(dispatcher);
+  g_dispatchers = {std::move(dispatcher), {}};
+  g_dispatcherVersion.fetch_add(1, std::memory_order_release);
+}
+
+void LinkInstallTaggedDispatcher(LinkTaggedDispatcher dispatcher) {
+  std::lock_guard<std::mutex> lock(g_dispatcherMu);
+  g_dispatchers = {{}, std::move(dispatcher)};
   g_dispatcherVersion.fetch_add(1, std::memory_order_release);
 }
 

@@ -143,6 +143,21 @@ using LinkDispatcher = std::function<void(LinkTask task)>;
 // threads). Call before LinkStart.
 void LinkInstallDispatcher(LinkDispatcher dispatcher);
 
+// What a task is about, for a dispatcher that bounds or coalesces its queue
+// (e.g. keeps only the newest heartbeat of a machine): the event id (the
+// value poll comes as EVT_GET_PANEL_LOCK) and the sender's IPv4 address in
+// host order (0 for none). The task itself stays opaque and must still run
+// exactly once unless the dispatcher drops it on purpose.
+struct LinkTaskInfo {
+  uint16_t id = 0;
+  uint32_t source = 0;
+};
+using LinkTaggedDispatcher = std::function<void(const LinkTaskInfo& info, LinkTask task)>;
+
+// Installs a dispatcher that is told what each task is about, in place of the
+// plain one (installing either replaces the other).
+void LinkInstallTaggedDispatcher(LinkTaggedDispatcher dispatcher);
+
 // ---------------------------------------------------------------------------
 // Start and end.
 

@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -232,6 +233,28 @@ TEST_F(LinkSender, OverlongDatagramIsDroppedWhole) {
   EXPECT_EQ(Events(EVT_BKG_CAPTURE)[0].data, std::vector<uint8_t>{0x2A});
   EXPECT_EQ(zeb::link::GetStats().droppedLong, 1u);
   EXPECT_EQ(LogLinesWith("127.0.0.2:", "too long"), 1);
+}
+
+// A tagged dispatcher learns what each task is about: event id and sender.
+TEST_F(LinkSender, TaggedDispatcherIsToldTheEventAndItsSender) {
+  static std::vector<LinkTaskInfo> infos;
+  infos.clear();
+  LinkInstallTaggedDispatcher([](const LinkTaskInfo& info, LinkTask t) {
+    std::lock_guard<std::mutex> lock(mu_);
+    infos.push_back(info);
+    tasks_.push_back(std::move(t));
+  });
+  Hello("127.0.0.2");
+  ASSERT_TRUE(sim_.Control("send 127.0.0.2 42 " + std::string(64, '0')));
+  ASSERT_TRUE(PumpUntil([&] { return !Events(EVT_HEARTBEAT).empty(); }));
+  ASSERT_TRUE(sim_.Control("tbar 30"));
+  ASSERT_TRUE(PumpUntil([&] { return !Events(EVT_TBAR).empty(); }));
+  std::lock_guard<std::mutex> lock(mu_);
+  auto has = [&](uint16_t id, uint32_t source) {
+    return std::any_of(infos.begin(), infos.end(), [&](const LinkTaskInfo& i) { return i.id == id && i.source == source; });
+  };
+  EXPECT_TRUE(has(EVT_HEARTBEAT, 0x7F000002));
+  EXPECT_TRUE(has(EVT_TBAR, 0x7F000001));
 }
 
 // The simulator's floods come from machines the link then knows: search
