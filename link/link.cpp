@@ -17,6 +17,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -668,7 +669,7 @@ void AskUsbKeyboard(Core& c, uint32_t ids) {
 }
 
 // The receive thread of the main socket, where nearly every event arrives:
-// blocking reads of up to 16 datagrams per system call, no poll, no lock and
+// blocking reads of 1 to 16 datagrams per system call, no poll, no lock and
 // no allocation per datagram beyond the task a dispatcher is handed. LinkClose
 // ends it by shutting the socket's receive side.
 void RxLoop(std::shared_ptr<Core> c, SocketPtr s) {
@@ -686,9 +687,12 @@ void RxLoop(std::shared_ptr<Core> c, SocketPtr s) {
     msgs[i].msg_hdr.msg_iovlen = 1;
     msgs[i].msg_hdr.msg_name = &from[i];
   }
+  // Ask for as many datagrams as the last read found, doubling while reads
+  // come back full: a lone datagram costs one plain read, a burst few reads.
+  unsigned want = 1;
   while (c->running.load(std::memory_order_relaxed)) {
-    for (auto& m : msgs) m.msg_hdr.msg_namelen = sizeof(sockaddr_in);
-    const int n = recvmmsg(s->fd, msgs.data(), kBatch, MSG_WAITFORONE, nullptr);
+    for (unsigned i = 0; i < want; ++i) msgs[i].msg_hdr.msg_namelen = sizeof(sockaddr_in);
+    const int n = recvmmsg(s->fd, msgs.data(), want, MSG_WAITFORONE, nullptr);
     if (n <= 0) {
       if (n < 0 && errno == EINTR) continue;
       if (c->running) {
@@ -698,6 +702,7 @@ void RxLoop(std::shared_ptr<Core> c, SocketPtr s) {
       }
       break;
     }
+    want = unsigned(n) == want ? std::min(2 * want, kBatch) : 1;
     for (int i = 0; i < n; ++i) {
       if (msgs[size_t(i)].msg_hdr.msg_flags & MSG_TRUNC) {
         g_stats.received.fetch_add(1, std::memory_order_relaxed);
