@@ -4,6 +4,7 @@
 
 #include "link/link_config.h"
 #include "link/link_frame.h"
+#include "link/link_log.h"
 #include "link/link_sections.h"
 
 #include <arpa/inet.h>
@@ -12,12 +13,15 @@
 #include <net/if.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -41,43 +45,117 @@ std::string g_panelIp;
 
 struct AtomicStats {
   std::atomic<uint64_t> received{0}, delivered{0}, dropped{0}, droppedMagic{0}, droppedUnknown{0},
-      droppedShort{0}, droppedLong{0}, unregistered{0};
+      droppedShort{0}, droppedLong{0}, droppedNotKeyboard{0}, droppedUnknownSender{0}, droppedUnasked{0},
+      unregistered{0};
 };
 AtomicStats g_stats;
 
 // ---------------------------------------------------------------------------
-// Registrations and the dispatcher.
+// Registrations and the dispatcher. The receive thread reads both for every
+// datagram: the callbacks are atomics, and each thread keeps its own copy of
+// the dispatcher, refreshed only when a new one was installed.
 
-std::mutex g_regMu;
-std::array<LinkCallback, EVT_COUNT> g_callbacks{};
-LinkDispatcher g_dispatcher;
+std::array<std::atomic<LinkCallback>, EVT_COUNT> g_callbacks{};
+struct Dispatchers {
+  LinkDispatcher plain;
+  LinkTaggedDispatcher tagged;
+};
+std::mutex g_dispatcherMu;
+Dispatchers g_dispatchers;                      // under g_dispatcherMu; at most one is set
+std::atomic<uint64_t> g_dispatcherVersion{1};  // grows with every install
 
 LinkCallback CallbackFor(uint16_t id) {
-  std::lock_guard<std::mutex> lock(g_regMu);
-  return id < EVT_COUNT ? g_callbacks[id] : nullptr;
+  return id < EVT_COUNT ? g_callbacks[id].load(std::memory_order_acquire) : nullptr;
 }
 
-void Dispatch(uint16_t id, LinkTask task) {
-  LinkDispatcher d;
-  {
-    std::lock_guard<std::mutex> lock(g_regMu);
-    d = g_dispatcher;
+const Dispatchers& CurrentDispatchers() {
+  thread_local uint64_t version = 0;
+  thread_local Dispatchers copy;
+  const uint64_t now = g_dispatcherVersion.load(std::memory_order_acquire);
+  if (version != now) {
+    std::lock_guard<std::mutex> lock(g_dispatcherMu);
+    copy = g_dispatchers;
+    version = g_dispatcherVersion.load(std::memory_order_relaxed);
   }
-  if (id == EVT_PREVIEW_STREAM || !d)
-    task();
-  else
-    d(std::move(task));
+  return copy;
 }
 
-// Hands one event to its callback; the task owns copies of everything.
+// source: the sender's IPv4 address in host order, 0 for none.
+template <typename Task>
+void Dispatch(uint16_t id, uint32_t source, Task&& task) {
+  const Dispatchers& d = CurrentDispatchers();
+  if (id == EVT_PREVIEW_STREAM || (!d.plain && !d.tagged))
+    task();
+  else if (d.tagged)
+    d.tagged(LinkTaskInfo{id, source}, LinkTask(std::forward<Task>(task)));
+  else
+    d.plain(LinkTask(std::forward<Task>(task)));
+}
+
+uint32_t HostOrderIp(const std::string& ip) {
+  in_addr a{};
+  return inet_pton(AF_INET, ip.c_str(), &a) == 1 ? ntohl(a.s_addr) : 0;
+}
+
+void FormatIpv4(in_addr a, char out[INET_ADDRSTRLEN]);
+
+// The bytes a dispatched event carries: the record, and for a label its text
+// after the 40 record bytes. The longest is a label with its full text.
+constexpr uint32_t kMaxQueuedBytes = kLabelRecordSize + 2 * kMaxLabelTextUnits;
+static_assert([] {
+  for (uint16_t id = 0; id < kEventRecordSize.size(); ++id) {
+    const RecordSize r = kEventRecordSize[id];
+    if (id != EVT_PREVIEW_STREAM && r.min <= r.max && r.max > kMaxQueuedBytes) return false;
+  }
+  return true;
+}());
+
+// One event from the wire with copies of everything it needs: the task a
+// dispatcher runs later (one allocation, inside std::function). Addresses
+// stay numbers until the callback runs.
+struct EventTask {
+  uint16_t id = 0;
+  uint16_t textLength = 0;
+  int32_t index = 0;
+  uint32_t length = 0;
+  in_addr from{};
+  in_addr videoIp{};  // 0 = none
+  alignas(char16_t) uint8_t bytes[kMaxQueuedBytes];
+
+  void operator()() const {
+    LinkCallback cb = CallbackFor(id);
+    if (!cb) return;
+    char ip[INET_ADDRSTRLEN], video[INET_ADDRSTRLEN];
+    FormatIpv4(from, ip);
+    LinkEvent ev;
+    ev.id = id;
+    ev.ip = ip;
+    ev.data = bytes;
+    ev.length = length;
+    ev.index = index;
+    if (videoIp.s_addr) {
+      FormatIpv4(videoIp, video);
+      ev.videoIp = video;
+    }
+    if (id == EVT_MV_LABEL) {
+      ev.text = reinterpret_cast<const char16_t*>(bytes + kLabelRecordSize);
+      ev.textLength = textLength;
+    }
+    cb(ev);
+  }
+};
+
+// Hands one event of the link's own making (external devices) to its
+// callback; the task owns copies of everything.
 void Deliver(uint16_t id, std::string ip, std::vector<uint8_t> data, int32_t index, std::string videoIp,
              std::u16string text) {
   if (!CallbackFor(id)) {
-    ++g_stats.unregistered;
+    g_stats.unregistered.fetch_add(1, std::memory_order_relaxed);
     return;
   }
-  ++g_stats.delivered;
-  Dispatch(id, [id, ip = std::move(ip), data = std::move(data), index, videoIp = std::move(videoIp),
+  g_stats.delivered.fetch_add(1, std::memory_order_relaxed);
+  const uint32_t source = HostOrderIp(ip);
+  Dispatch(id, source, [id, ip = std::move(ip), data = std::move(data), index, videoIp = std::move(videoIp),
                 text = std::move(text)]() {
     LinkCallback cb = CallbackFor(id);
     if (!cb) return;
@@ -88,10 +166,24 @@ void Deliver(uint16_t id, std::string ip, std::vector<uint8_t> data, int32_t ind
     ev.length = uint32_t(data.size());
     ev.index = index;
     ev.videoIp = videoIp.empty() ? nullptr : videoIp.c_str();
-    ev.text = text.empty() && id != EVT_MV_LABEL ? nullptr : text.c_str();
+    ev.text = text.empty() ? nullptr : text.c_str();
     ev.textLength = uint32_t(text.size());
     cb(ev);
   });
+}
+
+// Dotted text of an IPv4 address in network order, without the locale
+// machinery of inet_ntop.
+void FormatIpv4(in_addr a, char out[INET_ADDRSTRLEN]) {
+  const uint32_t h = ntohl(a.s_addr);
+  char* p = out;
+  for (int shift = 24; shift >= 0; shift -= 8) {
+    unsigned v = (h >> shift) & 0xFF;
+    if (v >= 100) *p++ = char('0' + v / 100);
+    if (v >= 10) *p++ = char('0' + v / 10 % 10);
+    *p++ = char('0' + v % 10);
+    *p++ = shift ? '.' : '\0';
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -119,22 +211,37 @@ bool MakeAddr(const char* ip, uint16_t port, sockaddr_in* out) {
   return !g_loopbackOnly || (ntohl(out->sin_addr.s_addr) >> 24) == 127;
 }
 
+// Socket failures leave a warning naming the address and the system's reason.
 SocketPtr OpenUdp(const char* localIp, uint16_t localPort, bool broadcast) {
+  const char* where = localIp && *localIp ? localIp : "any address";
   int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (fd < 0) return nullptr;
+  if (fd < 0) {
+    LinkLog(LinkLogLevel::Warning, "cannot make a UDP socket: %s", std::strerror(errno));
+    return nullptr;
+  }
   auto s = std::make_shared<Socket>(fd);
   int size = 4 << 20;
   setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
   if (broadcast) {
     int on = 1;
-    if (setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof on) != 0) return nullptr;
+    if (setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof on) != 0) {
+      LinkLog(LinkLogLevel::Warning, "cannot allow broadcasts on %s: %s", where, std::strerror(errno));
+      return nullptr;
+    }
   }
   sockaddr_in a{};
   a.sin_family = AF_INET;
   a.sin_port = htons(localPort);
-  a.sin_addr.s_addr = htonl(INADDR_ANY);
-  if (localIp && *localIp && !MakeAddr(localIp, localPort, &a)) return nullptr;
-  if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return nullptr;
+  a.sin_addr.s_addr = htonl(g_loopbackOnly ? INADDR_LOOPBACK : INADDR_ANY);
+  if (localIp && *localIp && !MakeAddr(localIp, localPort, &a)) {
+    LinkLog(LinkLogLevel::Info, "refused local address %s: not an IPv4 address the link may use", where);
+    return nullptr;
+  }
+  if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+    LinkLog(LinkLogLevel::Warning, "cannot bind a UDP socket to %s port %u: %s", where, unsigned(localPort),
+            std::strerror(errno));
+    return nullptr;
+  }
   return s;
 }
 
@@ -162,11 +269,30 @@ bool BroadcastAddressOf(const char* localIp, in_addr* out) {
   return found;
 }
 
+// A send that cannot go out leaves one line: Info when the link has no socket
+// for it, Warning when the system refused it.
 int SendFrame(const SocketPtr& s, const sockaddr_in& to, const std::vector<uint8_t>& frame) {
-  if (!s) return -1;
+  char ip[INET_ADDRSTRLEN] = {};
+  if (!s) {
+    inet_ntop(AF_INET, &to.sin_addr, ip, sizeof ip);
+    LinkLog(LinkLogLevel::Info, "refused send (kind %u, code %u) to %s:%u: no socket for it", unsigned(frame[5]),
+            unsigned(frame[6] | frame[7] << 8), ip, unsigned(ntohs(to.sin_port)));
+    return -1;
+  }
   ssize_t n = sendto(s->fd, frame.data(), frame.size(), MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&to),
                      sizeof to);
-  return n == ssize_t(frame.size()) ? 0 : -1;
+  if (n == ssize_t(frame.size())) return 0;
+  const int err = n < 0 ? errno : EMSGSIZE;
+  inet_ntop(AF_INET, &to.sin_addr, ip, sizeof ip);
+  LinkLog(LinkLogLevel::Warning, "send (kind %u, code %u) to %s:%u failed: %s", unsigned(frame[5]),
+          unsigned(frame[6] | frame[7] << 8), ip, unsigned(ntohs(to.sin_port)), std::strerror(err));
+  return -1;
+}
+
+// One line for an operation the link refuses before anything is sent.
+int Refuse(const char* what, unsigned code, const char* why) {
+  LinkLog(LinkLogLevel::Info, "refused %s %u: %s", what, code, why);
+  return -1;
 }
 
 std::u16string Widen(const std::string& s) { return std::u16string(s.begin(), s.end()); }
@@ -183,6 +309,55 @@ struct Device {
   bool connected = false;
 };
 
+// Endpoints the link trusts for machine-side events: machines it sent to or
+// that answered a search, and video boards it connected. Fixed capacity (far
+// above any installation), lookups without a lock, since the receive thread
+// asks for every datagram; entries stay until LinkClose.
+class EndpointTable {
+ public:
+  static constexpr size_t kCapacity = 4096;  // a power of two
+  enum Kind : uint64_t { Machine = 1, VideoBoard = 2 };
+
+  static uint64_t Key(Kind kind, uint32_t hostIp, uint16_t port) {
+    return uint64_t(kind) << 48 | uint64_t(hostIp) << 16 | port;
+  }
+  // False when the table is full.
+  bool Insert(uint64_t key) {
+    for (size_t i = Slot(key), n = 0; n < kCapacity; ++n, i = (i + 1) & (kCapacity - 1)) {
+      uint64_t v = slots_[i].load(std::memory_order_acquire);
+      if (v == key) return true;
+      if (v == 0) {
+        if (slots_[i].compare_exchange_strong(v, key, std::memory_order_acq_rel)) return true;
+        if (v == key) return true;
+      }
+    }
+    return false;
+  }
+  bool Contains(uint64_t key) const {
+    for (size_t i = Slot(key), n = 0; n < kCapacity; ++n, i = (i + 1) & (kCapacity - 1)) {
+      const uint64_t v = slots_[i].load(std::memory_order_acquire);
+      if (v == key) return true;
+      if (v == 0) return false;
+    }
+    return false;
+  }
+
+ private:
+  static size_t Slot(uint64_t key) { return size_t((key * 0x9E3779B97F4A7C15ull) >> 52) & (kCapacity - 1); }
+  std::array<std::atomic<uint64_t>, kCapacity> slots_{};
+};
+
+// A search answer is taken from a machine the link does not know yet only this
+// long after a search went out.
+constexpr auto kSearchAnswerWindow = std::chrono::seconds(10);
+
+// Events that only the control keyboard and the USB keyboard send.
+constexpr bool IsKeyboardEvent(uint16_t id) {
+  return id == EVT_USB_KEYS || id == EVT_PANEL_KEYS || id == EVT_TBAR || id == EVT_PANEL_PORT ||
+         (id >= EVT_FW_ERASE_RESULT && id <= EVT_USB_FW_VERSION) || id == EVT_DETECT_DONE ||
+         id == EVT_DETECT_ERROR;
+}
+
 struct Core {
   std::mutex mu;
   SocketPtr main;                 // commands, sections, keyboards; most events come back here
@@ -192,12 +367,20 @@ struct Core {
   std::map<std::string, Device> devices;
   int wake[2] = {-1, -1};
   std::atomic<bool> running{false};
-  std::thread io, poller;
+  std::thread rx, io, poller;  // rx: the main socket; io: the other sockets and devices
   uint16_t base = kDefaultBasePort;
   std::string panelIp;
-  // LinkOpenUsbKeyboard waits here for the keyboard's answer.
+  uint32_t panelHostIp = 0;  // panelIp in host order
+  EndpointTable trusted;
+  std::atomic<bool> trustedFullLogged{false};
+  std::atomic<int64_t> lastSearch{0};  // steady-clock nanoseconds of the last broadcast search; 0 = none
+  // The USB keyboard's question and answer (under mu). The standard ids are
+  // asked once the link starts; LinkOpenUsbKeyboard then waits only for what
+  // is still outstanding.
   std::condition_variable usbCv;
-  uint32_t usbAnswer = 0;
+  uint32_t usbProbeIds = 0;                      // ids asked last; 0 = none yet
+  std::chrono::steady_clock::time_point usbProbeAt;
+  bool usbAnswered = false;                      // the keyboard answered usbProbeIds
   // The value poll.
   std::mutex pollMu;
   std::condition_variable pollCv;
@@ -219,6 +402,86 @@ struct Core {
   }
 };
 
+void Trust(Core& c, EndpointTable::Kind kind, const sockaddr_in& peer) {
+  if (c.trusted.Insert(EndpointTable::Key(kind, ntohl(peer.sin_addr.s_addr), ntohs(peer.sin_port)))) return;
+  if (!c.trustedFullLogged.exchange(true))
+    LinkLog(LinkLogLevel::Warning, "list of known machines is full (%zu): further machines are not trusted",
+            EndpointTable::kCapacity);
+}
+
+int64_t SteadyNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+const char* ParseResultText(ParseResult r) {
+  switch (r) {
+    case ParseResult::Ok: return "ok";
+    case ParseResult::BadMagic: return "not a link frame (length, magic or version)";
+    case ParseResult::UnknownKind: return "unknown frame kind";
+    case ParseResult::UnknownEvent: return "unknown event id";
+    case ParseResult::TooShort: return "record too short";
+    case ParseResult::TooLong: return "record too long";
+    case ParseResult::Malformed: return "malformed record";
+  }
+  return "?";
+}
+
+// One log line for a dropped datagram: the reason and the sender.
+// id < 0: the datagram had no readable header.
+void LogDrop(const sockaddr_in& from, int id, const char* reason) {
+  char ip[INET_ADDRSTRLEN] = {};
+  inet_ntop(AF_INET, &from.sin_addr, ip, sizeof ip);
+  if (id < 0)
+    LinkLog(LinkLogLevel::Info, "dropped datagram from %s:%u: %s", ip, unsigned(ntohs(from.sin_port)), reason);
+  else
+    LinkLog(LinkLogLevel::Info, "dropped datagram from %s:%u (code %d): %s", ip, unsigned(ntohs(from.sin_port)), id,
+            reason);
+}
+
+// Who may send what: keyboard events only from the two keyboard endpoints,
+// preview packets and the video link's result only from a video board the
+// link connected, a search answer from any machine port while a search is
+// under way, everything else only from a machine the link knows. Returns
+// null when the sender may, else the reason, with its counter counted.
+const char* RefusedSender(Core& c, uint16_t id, FrameKind kind, const sockaddr_in& from) {
+  const uint32_t ip = ntohl(from.sin_addr.s_addr);
+  const uint16_t port = ntohs(from.sin_port);
+  const bool fromPanel = ip == c.panelHostIp && port == uint16_t(c.base + kPanelPortOffset);
+  const bool fromUsb = ip == c.panelHostIp && port == uint16_t(c.base + kUsbKeyboardPortOffset);
+  if (kind == FrameKind::UsbOpenAnswer) {
+    if (fromUsb) return nullptr;
+    ++g_stats.droppedNotKeyboard;
+    return "USB keyboard answer not from the USB keyboard";
+  }
+  if (IsKeyboardEvent(id)) {
+    if (fromPanel || fromUsb) return nullptr;
+    ++g_stats.droppedNotKeyboard;
+    return "keyboard event not from a keyboard";
+  }
+  const bool machine =
+      c.trusted.Contains(EndpointTable::Key(EndpointTable::Machine, ip, port));
+  const bool video =
+      c.trusted.Contains(EndpointTable::Key(EndpointTable::VideoBoard, ip, port));
+  if (id == EVT_PREVIEW_STREAM || id == EVT_VIDEO_LINK_RESULT) {
+    if (video) return nullptr;
+    ++g_stats.droppedUnknownSender;
+    return "video event not from a connected video board";
+  }
+  if (machine || (id == EVT_PREVIEW_STATE && video)) return nullptr;
+  if (id == EVT_SEARCH_ANSWER && port == uint16_t(c.base + kMachinePortOffset)) {
+    const int64_t asked = c.lastSearch.load(std::memory_order_acquire);
+    if (asked != 0 && SteadyNs() - asked <= std::chrono::nanoseconds(kSearchAnswerWindow).count()) {
+      Trust(c, EndpointTable::Machine, from);
+      return nullptr;
+    }
+    ++g_stats.droppedUnasked;
+    return "search answer with no search under way";
+  }
+  ++g_stats.droppedUnknownSender;
+  return "event from an unknown machine";
+}
+
 std::mutex g_coreMu;
 std::shared_ptr<Core> g_core;
 
@@ -228,30 +491,69 @@ std::shared_ptr<Core> CurrentCore() {
 }
 
 void HandleDatagram(Core& c, const uint8_t* data, size_t size, const sockaddr_in& from) {
-  ++g_stats.received;
+  g_stats.received.fetch_add(1, std::memory_order_relaxed);
   ParsedFrame f;
   const ParseResult r = ParseDatagram(data, size, &f);
   switch (r) {
     case ParseResult::Ok: break;
-    case ParseResult::BadMagic: ++g_stats.droppedMagic; ++g_stats.dropped; return;
+    case ParseResult::BadMagic: ++g_stats.droppedMagic; break;
     case ParseResult::UnknownKind:
     case ParseResult::UnknownEvent:
-    case ParseResult::Malformed: ++g_stats.droppedUnknown; ++g_stats.dropped; return;
-    case ParseResult::TooShort: ++g_stats.droppedShort; ++g_stats.dropped; return;
-    case ParseResult::TooLong: ++g_stats.droppedLong; ++g_stats.dropped; return;
+    case ParseResult::Malformed: ++g_stats.droppedUnknown; break;
+    case ParseResult::TooShort: ++g_stats.droppedShort; break;
+    case ParseResult::TooLong: ++g_stats.droppedLong; break;
+  }
+  if (r != ParseResult::Ok) {
+    ++g_stats.dropped;
+    LogDrop(from, r == ParseResult::BadMagic ? -1 : int(f.header.code), ParseResultText(r));
+    return;
+  }
+  if (const char* why = RefusedSender(c, f.header.code, f.header.kind, from)) {
+    ++g_stats.dropped;
+    LogDrop(from, f.header.code, why);
+    return;
   }
   if (f.header.kind == FrameKind::UsbOpenAnswer) {
     std::lock_guard<std::mutex> lock(c.mu);
-    c.usbAnswer = uint32_t(f.header.arg);
-    c.usbCv.notify_all();
+    if (uint32_t(f.header.arg) == c.usbProbeIds) {
+      c.usbAnswered = true;
+      c.usbCv.notify_all();
+    } else {
+      LinkLog(LinkLogLevel::Info, "USB keyboard answered ids %08X, not the ids asked", unsigned(f.header.arg));
+    }
     return;
   }
-  char ip[INET_ADDRSTRLEN] = {};
-  inet_ntop(AF_INET, &from.sin_addr, ip, sizeof ip);
   const ParsedEvent& e = f.event;
-  std::vector<uint8_t> record(e.data, e.data + e.length);
-  if (e.id == EVT_MV_LABEL) std::memset(record.data() + 24, 0, 8);  // the text object's place
-  Deliver(e.id, ip, std::move(record), e.index, e.videoIp, e.text);
+  if (!CallbackFor(e.id)) {
+    g_stats.unregistered.fetch_add(1, std::memory_order_relaxed);
+    return;
+  }
+  g_stats.delivered.fetch_add(1, std::memory_order_relaxed);
+  if (e.id == EVT_PREVIEW_STREAM) {  // on this thread, straight from the datagram
+    char ip[INET_ADDRSTRLEN];
+    FormatIpv4(from.sin_addr, ip);
+    LinkEvent ev;
+    ev.id = e.id;
+    ev.ip = ip;
+    ev.data = e.data;
+    ev.length = e.length;
+    ev.index = e.index;
+    if (LinkCallback cb = CallbackFor(e.id)) cb(ev);
+    return;
+  }
+  EventTask t;
+  t.id = e.id;
+  t.index = e.index;
+  t.length = e.length;
+  t.from = from.sin_addr;
+  std::memcpy(t.bytes, e.data, e.length);
+  if (e.id == EVT_MV_LABEL) {
+    std::memset(t.bytes + 24, 0, 8);  // the text object's place
+    t.textLength = uint16_t(e.text.size());
+    std::memcpy(t.bytes + kLabelRecordSize, e.text.data(), 2 * e.text.size());
+  }
+  if (!e.videoIp.empty()) inet_pton(AF_INET, e.videoIp.c_str(), &t.videoIp);
+  Dispatch(e.id, ntohl(from.sin_addr.s_addr), std::move(t));
 }
 
 void DeviceState(const std::string& ip, bool connected) {
@@ -259,6 +561,7 @@ void DeviceState(const std::string& ip, bool connected) {
 }
 
 void IoLoop(std::shared_ptr<Core> c) {
+  pthread_setname_np(pthread_self(), "zeb-link-io");
   std::vector<uint8_t> buf(65536);
   enum Type { Wake, Udp, DeviceUdp, DeviceTcp };
   struct Entry {
@@ -274,7 +577,7 @@ void IoLoop(std::shared_ptr<Core> c) {
     entries.push_back({Wake, nullptr, {}, false});
     {
       std::lock_guard<std::mutex> lock(c->mu);
-      for (const SocketPtr& s : {c->main, c->adapter, c->video}) {
+      for (const SocketPtr& s : {c->adapter, c->video}) {
         if (!s) continue;
         fds.push_back({s->fd, POLLIN, 0});
         entries.push_back({Udp, s, {}, false});
@@ -352,6 +655,67 @@ void IoLoop(std::shared_ptr<Core> c) {
   }
 }
 
+// Asks the USB keyboard with these ids to answer (under no lock).
+void AskUsbKeyboard(Core& c, uint32_t ids) {
+  SocketPtr s;
+  {
+    std::lock_guard<std::mutex> lock(c.mu);
+    c.usbProbeIds = ids;
+    c.usbProbeAt = std::chrono::steady_clock::now();
+    c.usbAnswered = false;
+    s = c.main;
+  }
+  SendFrame(s, c.PanelAddr(kUsbKeyboardPortOffset), BuildFrame(FrameKind::UsbOpen, 0, int32_t(ids), nullptr, 0));
+}
+
+// The receive thread of the main socket, where nearly every event arrives:
+// blocking reads of 1 to 16 datagrams per system call, no poll, no lock and
+// no allocation per datagram beyond the task a dispatcher is handed. LinkClose
+// ends it by shutting the socket's receive side.
+void RxLoop(std::shared_ptr<Core> c, SocketPtr s) {
+  pthread_setname_np(pthread_self(), "zeb-link-rx");
+  AskUsbKeyboard(*c, uint32_t(kUsbKeyboardVendorId) | uint32_t(kUsbKeyboardProductId) << 16);
+  constexpr unsigned kBatch = 16;
+  constexpr size_t kSlot = 2048;  // far above any event record; longer datagrams are dropped
+  std::vector<uint8_t> buffers(kBatch * kSlot);
+  std::array<mmsghdr, kBatch> msgs{};
+  std::array<iovec, kBatch> iov{};
+  std::array<sockaddr_in, kBatch> from{};
+  for (unsigned i = 0; i < kBatch; ++i) {
+    iov[i] = {buffers.data() + i * kSlot, kSlot};
+    msgs[i].msg_hdr.msg_iov = &iov[i];
+    msgs[i].msg_hdr.msg_iovlen = 1;
+    msgs[i].msg_hdr.msg_name = &from[i];
+  }
+  // Ask for as many datagrams as the last read found, doubling while reads
+  // come back full: a lone datagram costs one plain read, a burst few reads.
+  unsigned want = 1;
+  while (c->running.load(std::memory_order_relaxed)) {
+    for (unsigned i = 0; i < want; ++i) msgs[i].msg_hdr.msg_namelen = sizeof(sockaddr_in);
+    const int n = recvmmsg(s->fd, msgs.data(), want, MSG_WAITFORONE, nullptr);
+    if (n <= 0) {
+      if (n < 0 && errno == EINTR) continue;
+      if (c->running) {
+        LinkLog(LinkLogLevel::Warning, "receive on the link's socket failed: %s", n < 0 ? std::strerror(errno) : "closed");
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        continue;
+      }
+      break;
+    }
+    want = unsigned(n) == want ? std::min(2 * want, kBatch) : 1;
+    for (int i = 0; i < n; ++i) {
+      if (msgs[size_t(i)].msg_hdr.msg_flags & MSG_TRUNC) {
+        g_stats.received.fetch_add(1, std::memory_order_relaxed);
+        g_stats.droppedLong.fetch_add(1, std::memory_order_relaxed);
+        g_stats.dropped.fetch_add(1, std::memory_order_relaxed);
+        LogDrop(from[size_t(i)], -1, "datagram too long");
+        continue;
+      }
+      HandleDatagram(*c, buffers.data() + size_t(i) * kSlot, msgs[size_t(i)].msg_len, from[size_t(i)]);
+    }
+  }
+}
+
 constexpr uint16_t kValueIds[] = {EVT_GET_PANEL_LOCK,     EVT_GET_GROUP_ONLINE, EVT_GET_TAKE_FLAGS,
                                   EVT_GET_UPDATE_MODE,    EVT_GET_SELECTION_FLAG, EVT_GET_GROUP_MODE,
                                   EVT_GET_PANEL_READY};
@@ -363,6 +727,7 @@ constexpr auto kValuePeriod = std::chrono::milliseconds(600);
 // the previous one has run, so the callbacks never see two polls closer than
 // that, however late a busy UI thread runs them.
 void PollLoop(std::shared_ptr<Core> c) {
+  pthread_setname_np(pthread_self(), "zeb-link-poll");
   std::weak_ptr<Core> weak = c;
   std::unique_lock<std::mutex> lock(c->pollMu);
   c->lastPollEnd = std::chrono::steady_clock::now();
@@ -384,7 +749,7 @@ void PollLoop(std::shared_ptr<Core> c) {
     }
     c->pollPending = true;
     lock.unlock();  // without a dispatcher the task runs right here and takes the lock itself
-    Dispatch(EVT_GET_PANEL_LOCK, [weak]() {
+    Dispatch(EVT_GET_PANEL_LOCK, 0, [weak]() {
       std::vector<uint8_t> payload;
       for (uint16_t id : kValueIds) {
         LinkCallback cb = CallbackFor(id);
@@ -430,16 +795,24 @@ SocketPtr MainSocket(const std::shared_ptr<Core>& c) {
   return c->main;
 }
 
+// A machine the program sends to is one it knows: its events are taken.
 int SendToMachine(FrameKind kind, uint16_t code, const std::vector<uint8_t>& payload, const char* target) {
   auto c = CurrentCore();
   sockaddr_in to{};
-  if (!c || !MakeAddr(target, c->base, &to)) return -1;
+  const char* what = kind == FrameKind::Section ? "section" : "command";
+  if (!c) return Refuse(what, code, "link not started");
+  if (!MakeAddr(target, c->base, &to)) {
+    LinkLog(LinkLogLevel::Info, "refused %s %u: bad or forbidden target address '%.40s'", what, unsigned(code),
+            target ? target : "(none)");
+    return -1;
+  }
+  Trust(*c, EndpointTable::Machine, to);
   return SendFrame(MainSocket(c), to, BuildFrame(kind, code, 0, payload.data(), payload.size()));
 }
 
 int SendToPanel(uint16_t portOffset, FrameKind kind, uint16_t code, int32_t arg, const uint8_t* data, size_t length) {
   auto c = CurrentCore();
-  if (!c) return -1;
+  if (!c) return Refuse("keyboard frame", code, "link not started");
   return SendFrame(MainSocket(c), c->PanelAddr(portOffset), BuildFrame(kind, code, arg, data, length));
 }
 
@@ -487,13 +860,17 @@ Stats GetStats() {
   s.droppedUnknown = g_stats.droppedUnknown;
   s.droppedShort = g_stats.droppedShort;
   s.droppedLong = g_stats.droppedLong;
+  s.droppedNotKeyboard = g_stats.droppedNotKeyboard;
+  s.droppedUnknownSender = g_stats.droppedUnknownSender;
+  s.droppedUnasked = g_stats.droppedUnasked;
   s.unregistered = g_stats.unregistered;
   return s;
 }
 
 void ResetStats() {
   for (auto* a : {&g_stats.received, &g_stats.delivered, &g_stats.dropped, &g_stats.droppedMagic,
-                  &g_stats.droppedUnknown, &g_stats.droppedShort, &g_stats.droppedLong, &g_stats.unregistered})
+                  &g_stats.droppedUnknown, &g_stats.droppedShort, &g_stats.droppedLong, &g_stats.droppedNotKeyboard,
+                  &g_stats.droppedUnknownSender, &g_stats.droppedUnasked, &g_stats.unregistered})
     *a = 0;
 }
 
@@ -503,13 +880,19 @@ void ResetStats() {
 // The operations.
 
 void LinkInstallDispatcher(LinkDispatcher dispatcher) {
-  std::lock_guard<std::mutex> lock(g_regMu);
-  g_dispatcher = std::move(dispatcher);
+  std::lock_guard<std::mutex> lock(g_dispatcherMu);
+  g_dispatchers = {std::move(dispatcher), {}};
+  g_dispatcherVersion.fetch_add(1, std::memory_order_release);
+}
+
+void LinkInstallTaggedDispatcher(LinkTaggedDispatcher dispatcher) {
+  std::lock_guard<std::mutex> lock(g_dispatcherMu);
+  g_dispatchers = {{}, std::move(dispatcher)};
+  g_dispatcherVersion.fetch_add(1, std::memory_order_release);
 }
 
 void LinkRegisterCallback(LinkCallback callback, uint16_t id) {
-  std::lock_guard<std::mutex> lock(g_regMu);
-  if (id < EVT_COUNT) g_callbacks[id] = callback;
+  if (id < EVT_COUNT) g_callbacks[id].store(callback, std::memory_order_release);
 }
 
 void LinkStart() {
@@ -522,12 +905,22 @@ void LinkStart() {
       auto n = std::make_shared<Core>();
       n->base = BasePort();
       n->panelIp = PanelIp();
+      in_addr panel{};
+      inet_pton(AF_INET, n->panelIp.c_str(), &panel);
+      n->panelHostIp = ntohl(panel.s_addr);
       const char* lo = std::getenv("ZEB_LINK_LOOPBACK_ONLY");
       g_loopbackOnly = lo && std::strcmp(lo, "1") == 0;
       n->main = OpenUdp(nullptr, 0, false);
-      if (!n->main || pipe2(n->wake, O_CLOEXEC | O_NONBLOCK) != 0) return;
+      if (!n->main) return;
+      // The receive thread blocks on it; sends wait only while its buffer is full.
+      fcntl(n->main->fd, F_SETFL, fcntl(n->main->fd, F_GETFL) & ~O_NONBLOCK);
+      if (pipe2(n->wake, O_CLOEXEC | O_NONBLOCK) != 0) {
+        LinkLog(LinkLogLevel::Warning, "cannot start the link: no wake-up pipe: %s", std::strerror(errno));
+        return;
+      }
       ResetStats();
       n->running = true;
+      n->rx = std::thread(RxLoop, n, n->main);
       n->io = std::thread(IoLoop, n);
       n->poller = std::thread(PollLoop, n);
       g_core = n;
@@ -545,12 +938,13 @@ void LinkClose() {
   }
   if (!c) return;
   c->running = false;
+  shutdown(c->main->fd, SHUT_RD);  // wakes the receive thread
   c->Wake();
   {
     std::lock_guard<std::mutex> lock(c->pollMu);
     c->pollCv.notify_all();
   }
-  for (std::thread* t : {&c->io, &c->poller}) {
+  for (std::thread* t : {&c->rx, &c->io, &c->poller}) {
     if (!t->joinable()) continue;
     if (t->get_id() == std::this_thread::get_id())
       t->detach();  // LinkClose from a callback run on that thread: it ends on its own
@@ -573,9 +967,16 @@ bool LinkBindAdapter(const char* localIp, bool open) {
     }
     return true;
   }
-  if (!c || !IsIpv4(localIp)) return false;
+  if (!c || !IsIpv4(localIp)) {
+    LinkLog(LinkLogLevel::Info, "refused adapter '%.40s': %s", localIp ? localIp : "(none)",
+            c ? "not an IPv4 address" : "link not started");
+    return false;
+  }
   in_addr bc{};
-  if (!BroadcastAddressOf(localIp, &bc)) return false;
+  if (!BroadcastAddressOf(localIp, &bc)) {
+    LinkLog(LinkLogLevel::Info, "refused adapter %s: no local adapter with a broadcast address has it", localIp);
+    return false;
+  }
   SocketPtr s = OpenUdp(localIp, 0, true);
   if (!s) return false;
   {
@@ -589,23 +990,39 @@ bool LinkBindAdapter(const char* localIp, bool open) {
 
 int LinkOpenUsbKeyboard(uint16_t vendorId, uint16_t productId) {
   auto c = CurrentCore();
-  if (!c) return 0;
+  if (!c) {
+    LinkLog(LinkLogLevel::Info, "USB keyboard %04X:%04X not opened: link not started", vendorId, productId);
+    return 0;
+  }
+  // The keyboard answers within 300 ms of a question. The standard ids were
+  // asked when the link started; other ids, or a question that went
+  // unanswered, are asked now. Either way the caller waits only a few
+  // milliseconds for what is still outstanding.
+  constexpr auto kAnswerWindow = std::chrono::milliseconds(300);
+  constexpr auto kWaitAtMost = std::chrono::milliseconds(5);
   const uint32_t ids = uint32_t(vendorId) | uint32_t(productId) << 16;
+  bool ask;
   {
     std::lock_guard<std::mutex> lock(c->mu);
-    c->usbAnswer = 0;
+    ask = c->usbProbeIds != ids ||
+          (!c->usbAnswered && std::chrono::steady_clock::now() >= c->usbProbeAt + kAnswerWindow);
   }
-  if (SendToPanel(kUsbKeyboardPortOffset, FrameKind::UsbOpen, 0, int32_t(ids), nullptr, 0) != 0) return 0;
+  if (ask) AskUsbKeyboard(*c, ids);
   std::unique_lock<std::mutex> lock(c->mu);
-  return c->usbCv.wait_for(lock, std::chrono::milliseconds(300), [&] { return c->usbAnswer == ids; }) ? 1 : 0;
+  const auto until = std::min(c->usbProbeAt + kAnswerWindow, std::chrono::steady_clock::now() + kWaitAtMost);
+  const bool open = c->usbCv.wait_until(lock, until, [&] { return c->usbProbeIds == ids && c->usbAnswered; });
+  if (!open)
+    LinkLog(LinkLogLevel::Info, "USB keyboard %04X:%04X did not answer (yet)", unsigned(vendorId),
+            unsigned(productId));
+  return open ? 1 : 0;
 }
 
 int LinkSendCommand(uint16_t code, const uint8_t payload[32], const char* target) {
-  if (!payload) return -1;
+  if (!payload) return Refuse("command", code, "no payload");
   std::vector<uint8_t> p(payload, payload + kCommandPayloadSize);
   if (target) return SendToMachine(FrameKind::Command, code, p, target);
   auto c = CurrentCore();
-  if (!c) return -1;
+  if (!c) return Refuse("command", code, "link not started");
   if (code == CMD_SEARCH_CODE) {
     SocketPtr s;
     sockaddr_in to{};
@@ -616,43 +1033,51 @@ int LinkSendCommand(uint16_t code, const uint8_t payload[32], const char* target
       to.sin_port = htons(uint16_t(c->base + kMachinePortOffset));
       to.sin_addr = c->broadcast;
     }
+    if (!s) return Refuse("search", code, "no adapter bound");
+    // Before the send: the first answers may be in before sendto returns.
+    c->lastSearch.store(SteadyNs(), std::memory_order_release);
     return SendFrame(s, to, BuildFrame(FrameKind::Command, code, 0, p.data(), p.size()));
   }
   if (code >= 50 && code <= 62)
     return SendToPanel(kPanelPortOffset, FrameKind::Command, code, 0, p.data(), p.size());
-  return -1;
+  return Refuse("command", code, "a machine command needs a target");
 }
 
 int LinkSendSection(uint8_t section, const void* state, const char* target) {
   std::vector<uint8_t> p = BuildSectionPayload(section, static_cast<const uint8_t*>(state));
-  if (p.empty()) return -1;
+  if (p.empty()) return Refuse("section", section, state ? "unknown section" : "no state");
   return SendToMachine(FrameKind::Section, section, p, target);
 }
 
 int LinkSendPanelCommand(uint16_t code, const uint8_t* data, uint8_t length) {
-  if (!data && length) return -1;
+  if (!data && length) return Refuse("keyboard command", code, "no data");
   return SendToPanel(kPanelPortOffset, FrameKind::PanelCommand, code, 0, data, length);
 }
 
 int LinkSendUsbKeyboardCommand(uint16_t code, const uint8_t* data, uint8_t length) {
-  if (!data && length) return -1;
+  if (!data && length) return Refuse("USB keyboard command", code, "no data");
   return SendToPanel(kUsbKeyboardPortOffset, FrameKind::UsbKeyboardCommand, code, 0, data, length);
 }
 
 int LinkSendPresetIcon(uint8_t key, const uint8_t picture[384], uint8_t bank) {
-  if (!picture || key > 14 || bank > 1) return -1;
+  if (!picture || key > 14 || bank > 1) return Refuse("preset icon for key", key, "no picture, key above 14 or bank above 1");
   return SendToPanel(kPanelPortOffset, FrameKind::PresetIcon, key, bank, picture, kPresetIconSize);
 }
 
 int LinkSendFirmwareChunk(const uint8_t block[1024], uint8_t file) {
-  if (!block || file > 2) return -1;
+  if (!block || file > 2) return Refuse("firmware block for file", file, "no block or file above 2");
   return SendToPanel(kPanelPortOffset, FrameKind::Firmware, file, 0, block, kFirmwareBlockSize);
 }
 
 int LinkConnectVideoBoard(const char* localIp, const char* videoBoardIp) {
   auto c = CurrentCore();
   sockaddr_in to{};
-  if (!c || !IsIpv4(localIp) || !MakeAddr(videoBoardIp, uint16_t(c->base + kVideoBoardPortOffset), &to)) return -1;
+  if (!c) return Refuse("video board link", 0, "link not started");
+  if (!IsIpv4(localIp) || !MakeAddr(videoBoardIp, uint16_t(c->base + kVideoBoardPortOffset), &to)) {
+    LinkLog(LinkLogLevel::Info, "refused video board link from '%.40s' to '%.40s': bad or forbidden address",
+            localIp ? localIp : "(none)", videoBoardIp ? videoBoardIp : "(none)");
+    return -1;
+  }
   SocketPtr s = OpenUdp(localIp, 0, false);
   if (!s) return -1;
   uint8_t text[16] = {};
@@ -661,6 +1086,7 @@ int LinkConnectVideoBoard(const char* localIp, const char* videoBoardIp) {
     std::lock_guard<std::mutex> lock(c->mu);
     c->video = s;
   }
+  Trust(*c, EndpointTable::VideoBoard, to);
   c->Wake();
   return SendFrame(s, to, BuildFrame(FrameKind::VideoConnect, 0, 0, text, sizeof text));
 }
@@ -669,20 +1095,32 @@ uint8_t LinkOpenDevice(const char* deviceIp, uint16_t port, uint8_t tcp, const c
                        bool) {
   auto c = CurrentCore();
   Device d;
-  if (!c || !MakeAddr(deviceIp, port, &d.addr) || port == 0) return 0;
+  auto refuse = [&](const char* why) {
+    LinkLog(LinkLogLevel::Info, "refused device '%.40s' port %u: %s", deviceIp ? deviceIp : "(none)", unsigned(port),
+            why);
+    return uint8_t(0);
+  };
+  if (!c) return refuse("link not started");
+  if (!MakeAddr(deviceIp, port, &d.addr) || port == 0) return refuse("bad or forbidden address or port");
   LinkCloseDevice(deviceIp);
   d.ip = deviceIp;
   d.tcp = tcp != 0;
   const bool haveLocal = localIp && *localIp;
-  if (haveLocal && !IsIpv4(localIp)) return 0;
+  if (haveLocal && !IsIpv4(localIp)) return refuse("bad local address");
   if (!d.tcp) {
     d.sock = OpenUdp(haveLocal ? localIp : nullptr, localPort, false);
     if (!d.sock) return 0;
-    if (connect(d.sock->fd, reinterpret_cast<sockaddr*>(&d.addr), sizeof d.addr) != 0) return 0;
+    if (connect(d.sock->fd, reinterpret_cast<sockaddr*>(&d.addr), sizeof d.addr) != 0) {
+      LinkLog(LinkLogLevel::Warning, "cannot connect UDP socket to device %s: %s", deviceIp, std::strerror(errno));
+      return 0;
+    }
     d.connected = true;
   } else {
     int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0) return 0;
+    if (fd < 0) {
+      LinkLog(LinkLogLevel::Warning, "cannot make a TCP socket: %s", std::strerror(errno));
+      return 0;
+    }
     d.sock = std::make_shared<Socket>(fd);
     if (haveLocal || localPort) {
       sockaddr_in a{};
@@ -691,9 +1129,16 @@ uint8_t LinkOpenDevice(const char* deviceIp, uint16_t port, uint8_t tcp, const c
       if (haveLocal) MakeAddr(localIp, localPort, &a);
       int on = 1;
       setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-      if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return 0;
+      if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        LinkLog(LinkLogLevel::Warning, "cannot bind TCP socket for device %s: %s", deviceIp, std::strerror(errno));
+        return 0;
+      }
     }
-    if (connect(fd, reinterpret_cast<sockaddr*>(&d.addr), sizeof d.addr) != 0 && errno != EINPROGRESS) return 0;
+    if (connect(fd, reinterpret_cast<sockaddr*>(&d.addr), sizeof d.addr) != 0 && errno != EINPROGRESS) {
+      LinkLog(LinkLogLevel::Warning, "cannot connect to device %s port %u: %s", deviceIp, unsigned(port),
+              std::strerror(errno));
+      return 0;
+    }
     d.connecting = true;
   }
   {
@@ -712,12 +1157,17 @@ void LinkSendToDevice(const uint8_t* data, uint32_t length, const char* deviceIp
   {
     std::lock_guard<std::mutex> lock(c->mu);
     auto it = c->devices.find(deviceIp);
-    if (it == c->devices.end() || !it->second.connected) return;  // lost, as for a device not connected
+    if (it == c->devices.end() || !it->second.connected) {  // lost, as for a device not connected
+      LinkLog(LinkLogLevel::Info, "dropped %u bytes for device %.40s: not connected", unsigned(length), deviceIp);
+      return;
+    }
     s = it->second.sock;
     tcp = it->second.tcp;
   }
   if (!tcp) {
-    (void)!send(s->fd, data, length, MSG_NOSIGNAL);
+    if (send(s->fd, data, length, MSG_NOSIGNAL) != ssize_t(length))
+      LinkLog(LinkLogLevel::Warning, "send of %u bytes to device %s failed: %s", unsigned(length), deviceIp,
+              std::strerror(errno));
     return;
   }
   uint32_t sent = 0;
@@ -731,6 +1181,8 @@ void LinkSendToDevice(const uint8_t* data, uint32_t length, const char* deviceIp
       pollfd p{s->fd, POLLOUT, 0};
       if (poll(&p, 1, 1000) > 0) continue;
     }
+    LinkLog(LinkLogLevel::Warning, "send to device %s stopped after %u of %u bytes: %s", deviceIp, unsigned(sent),
+            unsigned(length), n < 0 ? std::strerror(errno) : "timed out");
     return;  // the I/O thread sees the broken connection and reports it
   }
 }

@@ -7,8 +7,10 @@
 // state records (see core/); their sizes are checked against the table in
 // link/link_frame.h before any callback runs.
 //
-// Threads: one I/O thread receives and parses datagrams and TCP data; a poll
-// thread asks the value-request ids every 600 ms. Callbacks are never run on
+// Threads: a receive thread reads and parses the datagrams of the link's main
+// socket (nearly all events); an I/O thread serves the broadcast and video
+// board sockets and the external devices; a poll thread asks the value-request
+// ids every 600 ms. Callbacks are never run on
 // those threads directly: they go through the dispatcher installed with
 // LinkInstallDispatcher (the program posts them to its UI thread; tests may
 // install a direct one). The only exception is EVT_PREVIEW_STREAM, which is
@@ -141,6 +143,21 @@ using LinkDispatcher = std::function<void(LinkTask task)>;
 // threads). Call before LinkStart.
 void LinkInstallDispatcher(LinkDispatcher dispatcher);
 
+// What a task is about, for a dispatcher that bounds or coalesces its queue
+// (e.g. keeps only the newest heartbeat of a machine): the event id (the
+// value poll comes as EVT_GET_PANEL_LOCK) and the sender's IPv4 address in
+// host order (0 for none). The task itself stays opaque and must still run
+// exactly once unless the dispatcher drops it on purpose.
+struct LinkTaskInfo {
+  uint16_t id = 0;
+  uint32_t source = 0;
+};
+using LinkTaggedDispatcher = std::function<void(const LinkTaskInfo& info, LinkTask task)>;
+
+// Installs a dispatcher that is told what each task is about, in place of the
+// plain one (installing either replaces the other).
+void LinkInstallTaggedDispatcher(LinkTaggedDispatcher dispatcher);
+
 // ---------------------------------------------------------------------------
 // Start and end.
 
@@ -163,8 +180,11 @@ void LinkClose();
 // Needs a started link (false before LinkStart).
 bool LinkBindAdapter(const char* localIp, bool open);
 
-// Asks the 79-key USB keyboard with these ids to answer; non-zero when it did
-// (waits up to 300 ms).
+// Non-zero when the 79-key USB keyboard with these ids answered. The link
+// asks for the standard ids (kUsbKeyboardVendorId, kUsbKeyboardProductId) as
+// it starts; other ids, or a question left unanswered for 300 ms, are asked
+// again. The call waits at most 5 ms for an answer still outstanding, so a
+// missing keyboard never holds up the caller.
 int LinkOpenUsbKeyboard(uint16_t vendorId, uint16_t productId);
 
 // ---------------------------------------------------------------------------

@@ -31,8 +31,18 @@ std::string PanelIp();
 void SetPanelIp(const std::string& ip);  // empty = back to the environment/default
 
 // Test seam: with the environment variable ZEB_LINK_LOOPBACK_ONLY=1 at
-// LinkStart, the link binds to and sends to loopback addresses (127.0.0.0/8)
-// only; anything else is refused like an invalid address.
+// LinkStart, the link binds its sockets to loopback addresses and sends to
+// loopback addresses (127.0.0.0/8) only; anything else is refused like an
+// invalid address.
+
+// Who may send what (datagrams from anyone else are dropped, counted and
+// logged): keyboard events (5, 6, 7, 44, 50..55, 57, 58) and the USB
+// keyboard's answer only from the keyboard endpoints (PanelIp() at base + 1
+// and base + 2); preview packets (2) and the video link's result (4) only from
+// a video board the link connected (its address at base + 3); a search answer
+// (0) from any machine port (base + 0) within 10 s of a broadcast search, which
+// makes that machine known; every other event only from a known machine: one
+// that answered a search or that the program sent to (its address at base + 0).
 
 // Counters of the receive side since LinkStart (or ResetStats).
 struct Stats {
@@ -43,6 +53,9 @@ struct Stats {
   uint64_t droppedUnknown = 0;  // unknown frame kind or event id
   uint64_t droppedShort = 0;    // shorter than the event's record
   uint64_t droppedLong = 0;     // longer than the event's record
+  uint64_t droppedNotKeyboard = 0;    // keyboard event or USB answer from elsewhere than a keyboard endpoint
+  uint64_t droppedUnknownSender = 0;  // machine or video event from a sender the link does not know
+  uint64_t droppedUnasked = 0;        // search answer from an unknown machine with no search under way
   uint64_t unregistered = 0;    // valid, but no callback registered for the id
 };
 Stats GetStats();

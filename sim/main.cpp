@@ -3,7 +3,8 @@
 //
 //   zeb-sim --machine 127.0.0.2,model=8,mac=02:00:00:00:00:02,inputs=12
 //           [--machine ...] [--port BASE] [--log FILE]
-//           [--control stdin|SOCKET] [--heartbeat-ms N]
+//           [--control stdin|SOCKET] [--heartbeat-ms N] [--latency 150ms]
+//   zeb-sim --help
 //
 // With --control stdin the simulator reads control lines from its standard
 // input, answers each with one line on standard output, and ends at the end of
@@ -29,12 +30,69 @@ namespace {
 volatile sig_atomic_t g_stop = 0;
 void OnSignal(int) { g_stop = 1; }
 
+const char kUsage[] =
+    "usage: zeb-sim --machine IP[,model=5|6|8][,mac=..][,inputs=N][,outputs=N][,video=IP|none] ...\n"
+    "               [--port BASE] [--log FILE] [--control stdin|SOCKET] [--heartbeat-ms N]\n"
+    "               [--latency DURATION]\n"
+    "       zeb-sim --help\n"
+    "\n"
+    "Plays machines (each on its own loopback address 127.x.x.x), the control keyboard,\n"
+    "the USB keyboard and the IP video board for the program, over UDP on loopback.\n"
+    "\n"
+    "  --machine IP,...     a machine: model 5 (20 inputs), 6 (28) or 8 (40, default), its MAC\n"
+    "                       (default made from the address), inputs with a signal, output\n"
+    "                       boards, and its video board's address (default its own; none: no\n"
+    "                       video board)\n"
+    "  --port BASE          port base (default 47800): machines BASE, keyboard BASE+1,\n"
+    "                       USB keyboard BASE+2, video board BASE+3\n"
+    "  --log FILE           command log, one line per frame received\n"
+    "  --control stdin|PATH control lines from standard input or a local socket\n"
+    "  --heartbeat-ms N     heartbeat period (default 1000, at least 10)\n"
+    "  --latency DURATION   machines answer a search or an inquiry this much later, as over\n"
+    "                       a real network: 150ms, 0.2s or a number of milliseconds (default 0)\n"
+    "\n"
+    "Control lines (each answered \"ok\" or \"error: ...\"):\n"
+    "  press K... | release K...          control keyboard keys 0..176\n"
+    "  usbpress K... | usbrelease K...    USB keyboard keys 0..78\n"
+    "  tbar POS [RESET]                   T-bar 0..100\n"
+    "  port P 0|1                         keyboard port 0..2 off/on\n"
+    "  heartbeat IP|all on|off            heartbeats of a machine stop or resume\n"
+    "  drop IP N | delay IP MS            drop the next N datagrams / delay them by MS\n"
+    "  offline IP | online IP             the machine neither answers nor sends / is back\n"
+    "  send IP|panel|usb|video:IP ID HEX [INDEX]   any event record from that peer\n"
+    "  raw IP HEX                         raw bytes from the machine\n"
+    "  signal IP N 0|1                    input N loses / gets its signal\n"
+    "  flood search COUNT                 COUNT search answers with new MACs from 127.1.x.y\n"
+    "                                     (after a search; at most 60000)\n"
+    "  flood heartbeat MACHINES PER-SECOND SECONDS\n"
+    "                                     heartbeats from the first MACHINES flood machines\n"
+    "                                     (at most 10000 machines, 1000000/s, 60 s); runs in\n"
+    "                                     the background\n"
+    "  flood wait | flood stop            wait for the flood to end / end it now\n"
+    "\n"
+    "\"ready BASE\" is printed once every socket is bound; SIGINT or SIGTERM ends it.\n";
+
 int Usage(const char* why) {
-  std::fprintf(stderr, "zeb-sim: %s\n", why);
-  std::fprintf(stderr,
-               "usage: zeb-sim --machine IP[,model=5|6|8][,mac=..][,inputs=N][,outputs=N][,video=IP] ...\n"
-               "               [--port BASE] [--log FILE] [--control stdin|SOCKET] [--heartbeat-ms N]\n");
+  std::fprintf(stderr, "zeb-sim: %s\n%s", why, kUsage);
   return 2;
+}
+
+// "150ms", "0.2s", "150" (milliseconds); false for anything else or above a minute.
+bool ParseDuration(const std::string& text, uint32_t* ms) {
+  char* end = nullptr;
+  const double v = std::strtod(text.c_str(), &end);
+  if (!end || end == text.c_str() || v < 0) return false;
+  const std::string unit = end;
+  double millis;
+  if (unit.empty() || unit == "ms")
+    millis = v;
+  else if (unit == "s")
+    millis = v * 1000;
+  else
+    return false;
+  if (millis > 60000) return false;
+  *ms = uint32_t(millis + 0.5);
+  return true;
 }
 
 void ServeSocket(zeb::sim::Simulator& sim, const std::string& path) {
@@ -79,6 +137,10 @@ int main(int argc, char** argv) {
   std::string control;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
+    if (a == "--help" || a == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
     if (i + 1 >= argc) return Usage(("missing value after " + a).c_str());
     std::string v = argv[++i];
     if (a == "--machine") {
@@ -98,6 +160,8 @@ int main(int argc, char** argv) {
       long ms = std::strtol(v.c_str(), nullptr, 10);
       if (ms < 10) return Usage("bad heartbeat period");
       cfg.heartbeatMs = uint32_t(ms);
+    } else if (a == "--latency") {
+      if (!ParseDuration(v, &cfg.latencyMs)) return Usage(("bad latency " + v + " (e.g. 150ms)").c_str());
     } else {
       return Usage(("unknown option " + a).c_str());
     }

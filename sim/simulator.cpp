@@ -8,10 +8,12 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstdarg>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -38,6 +40,33 @@ enum : uint16_t {
   kBoardVersions = 46, kLinkTable = 48, kVideoBoardIp = 49, kFwEraseResult = 50, kUsbFwEraseResult = 51,
   kFwBlockAck = 52, kUsbFwBlockAck = 53, kFwVersion = 54, kUsbFwVersion = 55, kDetectDone = 57, kMvLabel = 62,
 };
+
+// The simulator's log: one line on standard error per dropped datagram or
+// refused frame, in the words the link uses.
+void SimLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void SimLog(const char* format, ...) {
+  char line[512];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(line, sizeof line, format, args);
+  va_end(args);
+  std::fprintf(stderr, "zeb-sim: %s\n", line);
+}
+
+std::string Endpoint(const sockaddr_in& a) {
+  char ip[INET_ADDRSTRLEN] = {};
+  inet_ntop(AF_INET, &a.sin_addr, ip, sizeof ip);
+  return std::string(ip) + ":" + std::to_string(ntohs(a.sin_port));
+}
+
+void LogDrop(const sockaddr_in& from, int code, const char* reason) {
+  if (code < 0)
+    SimLog("dropped datagram from %s: %s", Endpoint(from).c_str(), reason);
+  else
+    SimLog("dropped datagram from %s (code %d): %s", Endpoint(from).c_str(), code, reason);
+}
+
+constexpr const char* kNotAFrame = "not a link frame (length, magic or version)";
 
 constexpr size_t kStateSize = sizeof(MachineState);
 constexpr size_t kLabelsAt = offsetof(MachineState, osdLabels);
@@ -126,6 +155,58 @@ struct Machine {
   Clock::time_point nextHeartbeat{};
 };
 
+// The machines of a flood: machine k plays 127.1.(k / 250).(k % 250 + 1)
+// with MAC 02:5F:00:<k, 24 bits>. They have no sockets of their own: their
+// datagrams leave one socket with the machine's source address set per
+// datagram (any 127.x.x.x address is local).
+constexpr int kMaxFloodSearch = 60000;
+constexpr int kMaxFloodMachines = 10000;
+constexpr int kMaxFloodRate = 1000000;
+constexpr int kMaxFloodSeconds = 60;
+
+in_addr FloodAddress(int k) {
+  in_addr a{};
+  a.s_addr = htonl(uint32_t(127) << 24 | 1u << 16 | uint32_t(k / 250) << 8 | uint32_t(k % 250 + 1));
+  return a;
+}
+
+// Sends each datagram from its own source address (IP_PKTINFO), in batches.
+// Returns how many went out.
+int SendFrom(int fd, const sockaddr_in& to, const std::vector<in_addr>& sources, const std::vector<Bytes>& frames) {
+  constexpr size_t kBatch = 64;
+  int sent = 0;
+  for (size_t at = 0; at < frames.size(); at += kBatch) {
+    const size_t n = std::min(kBatch, frames.size() - at);
+    mmsghdr msgs[kBatch]{};
+    iovec iov[kBatch];
+    alignas(cmsghdr) char control[kBatch][CMSG_SPACE(sizeof(in_pktinfo))];
+    for (size_t i = 0; i < n; ++i) {
+      iov[i] = {const_cast<uint8_t*>(frames[at + i].data()), frames[at + i].size()};
+      msghdr& h = msgs[i].msg_hdr;
+      h.msg_name = const_cast<sockaddr_in*>(&to);
+      h.msg_namelen = sizeof to;
+      h.msg_iov = &iov[i];
+      h.msg_iovlen = 1;
+      h.msg_control = control[i];
+      h.msg_controllen = sizeof control[i];
+      cmsghdr* c = CMSG_FIRSTHDR(&h);
+      c->cmsg_level = IPPROTO_IP;
+      c->cmsg_type = IP_PKTINFO;
+      c->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
+      in_pktinfo info{};
+      info.ipi_spec_dst = sources[at + i];
+      std::memcpy(CMSG_DATA(c), &info, sizeof info);
+    }
+    const int k = sendmmsg(fd, msgs, unsigned(n), 0);
+    if (k < 0) {
+      SimLog("flood send failed: %s", std::strerror(errno));
+      break;
+    }
+    sent += k;
+  }
+  return sent;
+}
+
 struct Pending {
   Clock::time_point due;
   int fd;
@@ -172,13 +253,17 @@ bool ParseMachineArg(const std::string& text, MachineConfig* out, std::string* e
       }
       for (int i = 0; i < 6; ++i) m.mac[size_t(i)] = uint8_t(b[i]);
       haveMac = true;
-    } else if (k == "video") {
+    } else if (k == "video" && v != "none") {
       in_addr a{};
       if (inet_pton(AF_INET, v.c_str(), &a) != 1 || (ntohl(a.s_addr) >> 24) != 127) {
         if (error) *error = "video board address must be a loopback address: " + v;
         return false;
       }
       m.videoIp = v;
+      m.noVideoBoard = false;
+    } else if (k == "video" && v == "none") {
+      m.videoIp.clear();
+      m.noVideoBoard = true;
     } else {
       if (error) *error = "bad machine option: " + item;
       return false;
@@ -212,6 +297,14 @@ struct Simulator::Impl {
   uint8_t panelKeys[23] = {};
   uint8_t usbKeys[10] = {};
   std::deque<Pending> pending;
+  sockaddr_in searchHost{};  // the sender of the last search
+  bool haveSearchHost = false;
+  // Floods: one socket for every flood machine, a thread for heartbeats.
+  int floodFd = -1;
+  std::thread flood;
+  std::atomic<bool> floodStop{false};
+  std::atomic<int64_t> floodSent{0};
+  int answerDelayMs = 0;  // while answering a search or an inquiry: the configured latency
 
   ~Impl() { Close(); }
 
@@ -221,7 +314,7 @@ struct Simulator::Impl {
       if (m->videoFd >= 0 && m->videoFd != m->fd) close(m->videoFd);
       m->fd = m->videoFd = -1;
     }
-    for (int* fd : {&searchFd, &panelFd, &usbFd, &wake[0], &wake[1]}) {
+    for (int* fd : {&searchFd, &panelFd, &usbFd, &floodFd, &wake[0], &wake[1]}) {
       if (*fd >= 0) close(*fd);
       *fd = -1;
     }
@@ -272,8 +365,9 @@ struct Simulator::Impl {
       b.OPBOARDINDEX = 255;
       if (i < m.cfg.outputs) {
         b.OPBOARDSLOT = uint8_t(i), b.OPBOARDINDEX = 0, b.OPBOARDTYPE = 0, b.OPBOARDACKED = 1;
-      } else if (i == 10) {
-        b.OPBOARDSLOT = 10, b.OPBOARDINDEX = 0, b.OPBOARDTYPE = 10, b.OPBOARDACKED = 1;  // IP video board
+      } else if (i == 10) {  // the IP video board; slot and index 255 when the machine has none
+        b.OPBOARDTYPE = 10;
+        if (!m.cfg.noVideoBoard) b.OPBOARDSLOT = 10, b.OPBOARDINDEX = 0, b.OPBOARDACKED = 1;
       }
       b.OPBOARDFPGAVER = 0x0102;
       b.boardVersion = uint16_t(0x0100 + i);
@@ -326,8 +420,8 @@ struct Simulator::Impl {
         --m->dropCount;
         return;
       }
-      if (m->delayMs > 0) {
-        pending.push_back({Clock::now() + std::chrono::milliseconds(m->delayMs), fd, to, std::move(bytes)});
+      if (const int delay = std::max(m->delayMs, answerDelayMs); delay > 0) {
+        pending.push_back({Clock::now() + std::chrono::milliseconds(delay), fd, to, std::move(bytes)});
         char c = 1;
         (void)!write(wake[1], &c, 1);
         return;
@@ -349,6 +443,7 @@ struct Simulator::Impl {
   Bytes SearchRecord(const Machine& m) {
     Bytes r(22, 0);
     std::memcpy(r.data(), m.cfg.mac.data(), 6);
+    if (m.cfg.noVideoBoard) return r;  // no video board: the 16 bytes of its address stay zero
     const std::string& v = m.cfg.videoIp.empty() ? m.cfg.ip : m.cfg.videoIp;
     std::memcpy(r.data() + 6, v.data(), std::min<size_t>(v.size(), 15));
     return r;
@@ -425,10 +520,10 @@ struct Simulator::Impl {
     Event(m, kLinkTable, Bytes(m.linkTable, m.linkTable + 20));
     Event(m, kBkgSlots, Bytes(s.bkgSlotMasks, s.bkgSlotMasks + 8));
     Bytes vip(6, 0);
-    in_addr a{};
-    inet_pton(AF_INET, (m.cfg.videoIp.empty() ? m.cfg.ip : m.cfg.videoIp).c_str(), &a);
+    in_addr a{};  // 0.0.0.0 without a video board
+    if (!m.cfg.noVideoBoard) inet_pton(AF_INET, (m.cfg.videoIp.empty() ? m.cfg.ip : m.cfg.videoIp).c_str(), &a);
     std::memcpy(vip.data() + 2, &a.s_addr, 4);
-    Event(m, kVideoBoardIp, vip);
+    if (!m.cfg.noVideoBoard) Event(m, kVideoBoardIp, vip);  // a machine without a video board sends none
     Event(m, kBoardStatus, Raw(s.boardStatus));
     Bytes versions(20);
     for (int i = 0; i < 10; ++i) versions[size_t(2 * i)] = uint8_t(s.boards[i].boardVersion >> 8),
@@ -512,10 +607,14 @@ struct Simulator::Impl {
     MachineState& s = m.state;
     switch (code) {
       case 69:  // CMD_SEARCH
+        answerDelayMs = int(cfg.latencyMs);
         Event(m, kSearchAnswer, SearchRecord(m));
+        answerDelayMs = 0;
         break;
       case 94:  // CMD_QUERY_STATE
+        answerDelayMs = int(cfg.latencyMs);
         SendAllRecords(m);
+        answerDelayMs = 0;
         break;
       case 10:  // CMD_TAKE
         if (p[0] == 1 || p[0] == 4) {  // take / cut, group pre-take
@@ -606,13 +705,16 @@ struct Simulator::Impl {
     }
   }
 
-  void ApplySection(Machine& m, const Bytes& payload) {
+  void ApplySection(Machine& m, uint16_t code, const Bytes& payload, const sockaddr_in& from) {
     uint8_t* base = reinterpret_cast<uint8_t*>(&m.state);
     size_t at = 0;
     while (at + 4 <= payload.size()) {
       const size_t off = U16(&payload[at]), len = U16(&payload[at + 2]);
       at += 4;
-      if (at + len > payload.size() || off + len > kStateSize) return;
+      if (at + len > payload.size() || off + len > kStateSize) {
+        LogDrop(from, code, "malformed record (a span runs past the section or the state)");
+        return;
+      }
       for (size_t i = 0; i < len; ++i) {
         const size_t b = off + i;
         // Never write over the label text handles.
@@ -629,28 +731,37 @@ struct Simulator::Impl {
   void OnMachineDatagram(Machine& m, const uint8_t* data, size_t n, const sockaddr_in& from) {
     if (!m.online) return;
     auto f = ReadFrame(data, n);
-    if (!f) return;
+    if (!f) return LogDrop(from, -1, kNotAFrame);
     m.host = from;
     m.haveHost = true;
     if (f->kind == kCommand) {
       Log(m.cfg.ip, "CMD", f->code, f->payload);
+      if (f->payload.size() != 32)
+        return LogDrop(from, f->code, f->payload.size() < 32 ? "record too short" : "record too long");
       ApplyCommand(m, f->code, f->payload);
       if (f->code >= 50 && f->code <= 62) KeyboardCommand(panelFd, f->code, f->payload);
     } else if (f->kind == kSection) {
       Log(m.cfg.ip, "SEC", f->code, f->payload);
-      ApplySection(m, f->payload);
+      ApplySection(m, f->code, f->payload, from);
+    } else {
+      LogDrop(from, f->code, "unknown frame kind");
     }
   }
 
   void OnSearchDatagram(const uint8_t* data, size_t n, const sockaddr_in& from) {
     auto f = ReadFrame(data, n);
-    if (!f || f->kind != kCommand || f->code != 69) return;
+    if (!f) return LogDrop(from, -1, kNotAFrame);
+    if (f->kind != kCommand || f->code != 69) return LogDrop(from, f->code, "not a search on the broadcast address");
     Log("127.255.255.255", "CMD", f->code, f->payload);
+    searchHost = from;
+    haveSearchHost = true;
     for (auto& m : machines) {
       if (!m->online) continue;
       m->host = from;
       m->haveHost = true;
+      answerDelayMs = int(cfg.latencyMs);
       Event(*m, kSearchAnswer, SearchRecord(*m));
+      answerDelayMs = 0;
     }
   }
 
@@ -667,7 +778,7 @@ struct Simulator::Impl {
 
   void OnPanelDatagram(bool usb, const uint8_t* data, size_t n, const sockaddr_in& from) {
     auto f = ReadFrame(data, n);
-    if (!f) return;
+    if (!f) return LogDrop(from, -1, kNotAFrame);
     panelHost = from;
     havePanelHost = true;
     const std::string target = cfg.panelIp;
@@ -702,6 +813,7 @@ struct Simulator::Impl {
           SendRaw(nullptr, usbFd, from, WriteFrame(kUsbOpenAnswer, 0, f->arg, nullptr, 0));
         break;
       default:
+        LogDrop(from, f->code, "unknown frame kind");
         break;
     }
   }
@@ -709,7 +821,8 @@ struct Simulator::Impl {
   void OnVideoDatagram(Machine& m, const uint8_t* data, size_t n, const sockaddr_in& from) {
     if (!m.online) return;
     auto f = ReadFrame(data, n);
-    if (!f || f->kind != kVideoConnect) return;
+    if (!f) return LogDrop(from, -1, kNotAFrame);
+    if (f->kind != kVideoConnect) return LogDrop(from, f->code, "unknown frame kind");
     Log(m.cfg.videoIp.empty() ? m.cfg.ip : m.cfg.videoIp, "VIDEO", f->code, f->payload);
     m.videoHost = from;
     m.haveVideoHost = true;
@@ -788,6 +901,13 @@ struct Simulator::Impl {
   }
 
   std::string Control(const std::string& line);
+  std::string Flood(std::istringstream& in);
+
+  void StopFlood() {
+    floodStop = true;
+    if (flood.joinable()) flood.join();
+    floodStop = false;
+  }
 };
 
 Simulator::Simulator(Config config) : impl_(std::make_unique<Impl>()) { impl_->cfg = std::move(config); }
@@ -812,8 +932,10 @@ bool Simulator::Start(std::string* error) {
     s.InitState(*m);
     m->fd = OpenUdp(mc.ip, base, false, error);
     if (m->fd < 0) return fail("bind");
-    m->videoFd = OpenUdp(mc.videoIp.empty() ? mc.ip : mc.videoIp, uint16_t(base + 3), false, error);
-    if (m->videoFd < 0) return fail("bind");
+    if (!mc.noVideoBoard) {
+      m->videoFd = OpenUdp(mc.videoIp.empty() ? mc.ip : mc.videoIp, uint16_t(base + 3), false, error);
+      if (m->videoFd < 0) return fail("bind");
+    }
     s.machines.push_back(std::move(m));
   }
   // Searches arrive on the loopback broadcast address.
@@ -832,6 +954,7 @@ bool Simulator::Start(std::string* error) {
 
 void Simulator::Stop() {
   Impl& s = *impl_;
+  s.StopFlood();
   if (s.loop.joinable()) {
     s.running = false;
     char c = 1;
@@ -842,6 +965,17 @@ void Simulator::Stop() {
 }
 
 std::string Simulator::Control(const std::string& line) {
+  {  // these wait for the flood thread, which needs no lock: never under the lock
+    std::istringstream in(line);
+    std::string a, b;
+    in >> a >> b;
+    if (a == "flood" && (b == "wait" || b == "stop")) {
+      if (b == "stop") impl_->floodStop = true;
+      if (impl_->flood.joinable()) impl_->flood.join();
+      impl_->floodStop = false;
+      return "ok";
+    }
+  }
   std::lock_guard<std::mutex> lock(impl_->mu);
   std::string r = impl_->Control(line);
   char c = 1;
@@ -862,6 +996,8 @@ std::string Simulator::Control(const std::string& line) {
 //   send IP|panel|usb|video:IP ID HEX [INDEX]   send any event record
 //   raw IP HEX            send raw bytes from the machine to its host
 //   signal IP N 0|1       input N loses / gets its signal (EVT_INPUT_CHANGED, heartbeat flags)
+//   flood search COUNT / flood heartbeat MACHINES PER-SECOND SECONDS / flood wait / flood stop
+//                         many machines on 127.1.x.y (Flood, below)
 std::string Simulator::Impl::Control(const std::string& line) {
   std::istringstream in(line);
   std::string cmd;
@@ -904,6 +1040,7 @@ std::string Simulator::Impl::Control(const std::string& line) {
     PanelEvent(panelFd, kPanelPort, {uint8_t(port), uint8_t(on)});
     return "ok";
   }
+  if (cmd == "flood") return Flood(in);
   std::string ip;
   in >> ip;
   if (cmd == "heartbeat") {
@@ -972,6 +1109,91 @@ std::string Simulator::Impl::Control(const std::string& line) {
   if (!ParseHex(hex, &bytes)) return "error: hex";
   if (!m->haveHost) return "error: no host yet";
   SendRaw(m, m->fd, m->host, bytes);
+  return "ok";
+}
+
+// flood search COUNT: COUNT search answers with new MACs, to the sender of
+// the last search, at once.
+// flood heartbeat MACHINES PER-SECOND SECONDS: heartbeats from flood
+// machines 0..MACHINES-1 by turns, paced, to where the machines send (the
+// program's address), on a thread of their own; "flood wait" / "flood stop".
+std::string Simulator::Impl::Flood(std::istringstream& in) {
+  std::string what;
+  in >> what;
+  if (what != "search" && what != "heartbeat") return "error: flood search|heartbeat|wait|stop";
+  if (floodFd < 0) {
+    std::string err;
+    const in_addr first = FloodAddress(0);
+    char ip[INET_ADDRSTRLEN];
+    inet_ntop(AF_INET, &first, ip, sizeof ip);
+    floodFd = OpenUdp(ip, cfg.basePort, false, &err);
+    if (floodFd < 0) return "error: " + err;
+    const int flags = fcntl(floodFd, F_GETFL);
+    fcntl(floodFd, F_SETFL, flags & ~O_NONBLOCK);  // a full send buffer paces the flood
+  }
+  if (what == "search") {
+    long count = -1;
+    in >> count;
+    if (count < 1 || count > kMaxFloodSearch) return "error: flood search 1.." + std::to_string(kMaxFloodSearch);
+    if (!haveSearchHost) return "error: no search yet";
+    std::vector<in_addr> sources;
+    std::vector<Bytes> frames;
+    for (int k = 0; k < count; ++k) {
+      Bytes r(22, 0);  // MAC, then no video board
+      r[0] = 0x02, r[1] = 0x5F, r[3] = uint8_t(k >> 16), r[4] = uint8_t(k >> 8), r[5] = uint8_t(k);
+      sources.push_back(FloodAddress(k));
+      frames.push_back(WriteFrame(kEvent, kSearchAnswer, 0, r.data(), r.size()));
+    }
+    const int sent = SendFrom(floodFd, searchHost, sources, frames);
+    return sent == count ? "ok" : "error: sent " + std::to_string(sent) + " of " + std::to_string(count);
+  }
+  long machinesN = -1, rate = -1, seconds = -1;
+  in >> machinesN >> rate >> seconds;
+  if (machinesN < 1 || machinesN > kMaxFloodMachines || rate < 1 || rate > kMaxFloodRate || seconds < 1 ||
+      seconds > kMaxFloodSeconds)
+    return "error: flood heartbeat 1.." + std::to_string(kMaxFloodMachines) + " 1.." + std::to_string(kMaxFloodRate) +
+           " 1.." + std::to_string(kMaxFloodSeconds);
+  sockaddr_in to{};
+  bool haveTo = false;
+  for (auto& m : machines)
+    if (m->haveHost) {
+      to = m->host;
+      haveTo = true;
+      break;
+    }
+  if (!haveTo && haveSearchHost) to = searchHost, haveTo = true;
+  if (!haveTo) return "error: no program address yet";
+  if (flood.joinable()) return "error: a flood is running";
+  floodSent = 0;
+  flood = std::thread([this, to, machinesN, rate, seconds] {
+    Bytes beat(32, 0);
+    const Bytes frame = WriteFrame(kEvent, kHeartbeat, 0, beat.data(), beat.size());
+    const auto start = Clock::now();
+    const auto end = start + std::chrono::seconds(seconds);
+    int64_t sent = 0;
+    int next = 0;
+    std::vector<in_addr> sources;
+    std::vector<Bytes> frames;
+    while (!floodStop && Clock::now() < end) {
+      const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+      const int64_t due = std::min<int64_t>(int64_t(elapsed * double(rate)), rate * seconds);
+      sources.clear();
+      frames.clear();
+      for (int64_t i = sent; i < due && frames.size() < 4096; ++i) {
+        sources.push_back(FloodAddress(next));
+        frames.push_back(frame);
+        next = (next + 1) % int(machinesN);
+      }
+      if (!frames.empty()) {
+        const int k = SendFrom(floodFd, to, sources, frames);
+        sent += k;
+        if (k < int(frames.size())) break;  // the socket refused: logged once by SendFrom
+      }
+      floodSent = sent;
+      if (frames.size() < 4096) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    SimLog("flood sent %lld heartbeats from %ld machines", static_cast<long long>(sent), machinesN);
+  });
   return "ok";
 }
 

@@ -21,6 +21,7 @@ struct MachineConfig {
   int inputs = 8;                 // inputs with a signal (the first n of the model's set)
   int outputs = 4;                // output boards (slots 0..outputs-1)
   std::string videoIp;            // IP video board; empty = the machine's own address
+  bool noVideoBoard = false;      // video=none: the machine has no IP video board
 };
 
 struct Config {
@@ -29,9 +30,11 @@ struct Config {
   std::string panelIp = "127.0.0.1";
   std::string logPath;            // command log; empty = no log
   uint32_t heartbeatMs = 1000;    // heartbeat period of every machine
+  uint32_t latencyMs = 0;         // answers to a search or an inquiry leave this much later
 };
 
-// Parses "127.0.0.2,model=8,mac=02:00:00:00:00:02,inputs=12,outputs=4,video=127.0.0.3".
+// Parses "127.0.0.2,model=8,mac=02:00:00:00:00:02,inputs=12,outputs=4,video=127.0.0.3"
+// (video=none: a machine without an IP video board).
 // Missing keys keep their defaults; a missing MAC is made from the address.
 bool ParseMachineArg(const std::string& text, MachineConfig* out, std::string* error);
 

@@ -5,6 +5,7 @@
 
 #include "link/link.h"
 #include "link/link_config.h"
+#include "link/link_log.h"
 #include "tests/support/sim_runner.h"
 
 #include <gtest/gtest.h>
@@ -36,6 +37,16 @@ class LinkFixture : public ::testing::Test {
   static inline std::mutex mu_;
   static inline std::deque<LinkTask> tasks_;
   static inline std::vector<Captured> events_;
+  static inline std::vector<std::string> logLines_;
+
+  static void CaptureLog(LinkLogLevel, const char* line) {
+    std::lock_guard<std::mutex> lock(mu_);
+    logLines_.push_back(line);
+  }
+  std::vector<std::string> LogLines() {
+    std::lock_guard<std::mutex> lock(mu_);
+    return logLines_;
+  }
 
   static int Capture(LinkEvent& e) {
     Captured c;
@@ -69,7 +80,9 @@ class LinkFixture : public ::testing::Test {
       std::lock_guard<std::mutex> lock(mu_);
       tasks_.clear();
       events_.clear();
+      logLines_.clear();
     }
+    LinkSetLogHook(CaptureLog);
     LinkInstallDispatcher([](LinkTask t) {
       std::lock_guard<std::mutex> lock(mu_);
       tasks_.push_back(std::move(t));
@@ -87,6 +100,7 @@ class LinkFixture : public ::testing::Test {
     LinkClose();
     for (uint16_t id = 0; id < EVT_COUNT; ++id) LinkRegisterCallback(nullptr, id);
     LinkInstallDispatcher(nullptr);
+    LinkSetLogHook(nullptr);
     zeb::link::SetBasePort(0);
     std::lock_guard<std::mutex> lock(mu_);
     tasks_.clear();
@@ -124,18 +138,20 @@ class LinkFixture : public ::testing::Test {
     events_.clear();
   }
 
-  // Sends a marker (EVT_RESERVED_64 with a fresh byte) from `from` ("panel" or
-  // a machine's IP) and runs the callbacks until it is through, then for a
-  // short while longer: whatever the simulator sent before it has then been
-  // delivered, so a test can clear the events and watch for what comes next.
+  // Sends a marker with a fresh byte from `from` ("panel": EVT_DETECT_ERROR,
+  // a keyboard event; a machine's IP: EVT_RESERVED_64) and runs the callbacks
+  // until it is through, then for a short while longer: whatever the
+  // simulator sent before it has then been delivered, so a test can clear the
+  // events and watch for what comes next.
   void Settle(const std::string& from = "panel") {
     static uint8_t next = 0;
     const uint8_t mark = ++next;
     static const char* digits = "0123456789ABCDEF";
     const std::string hex = {digits[mark >> 4], digits[mark & 15]};
-    ASSERT_TRUE(sim_.Control("send " + from + " 64 " + hex));
+    const uint16_t id = from == "panel" ? EVT_DETECT_ERROR : EVT_RESERVED_64;
+    ASSERT_TRUE(sim_.Control("send " + from + " " + std::to_string(id) + " " + hex));
     ASSERT_TRUE(PumpUntil([&] {
-      for (const auto& e : Events(EVT_RESERVED_64))
+      for (const auto& e : Events(id))
         if (e.data == std::vector<uint8_t>{mark}) return true;
       return false;
     }));
