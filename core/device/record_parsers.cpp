@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/device/command_codes.h"
+#include "core/log.h"
 #include "core/state/machine_list.h"
 #include "core/files/project_paths.h"
 #include "core/device/section_sender.h"
@@ -13,11 +14,19 @@
 namespace {
 
 // Calls f(record) for every machine with that IP text, until f returns true.
+// A record from a machine that is not in the list leaves one line. This is
+// the parsers' store step: UI thread only.
 template <typename F>
 bool ForEachMachine(std::vector<MachineRecord>& machines, const char* ip, F f) {
+  AssertUiThread();
   if (!ip) return false;
-  for (MachineRecord& m : machines)
-    if (zeb::SameIpText(m.ipText, ip) && f(m)) return true;
+  bool known = false;
+  for (MachineRecord& m : machines) {
+    if (!zeb::SameIpText(m.ipText, ip)) continue;
+    known = true;
+    if (f(m)) return true;
+  }
+  if (!known) qCInfo(lcState, "record from unknown machine %s dropped", ip);
   return false;
 }
 

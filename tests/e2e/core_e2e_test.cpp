@@ -14,6 +14,7 @@
 #include "core/device/command_codes.h"
 #include "core/device/device_events.h"
 #include "core/device/link_dispatcher.h"
+#include "core/seams.h"
 #include "core/system_context.h"
 #include "link/link.h"
 #include "link/link_config.h"
@@ -80,7 +81,7 @@ class CoreE2E : public ::testing::Test {
     Pump([] { return false; }, 50);  // let queued callbacks find no link
     g_pMainDlg = nullptr;
     ResetContext();
-    g_watchdogPeriodMs = 8000;
+    CurrentSeams() = DefaultSeams();
   }
 
   // The context as after construction, with the loopback adapter as the host's.
@@ -337,7 +338,7 @@ class CoreE2EHeartbeat : public CoreE2E {
 };
 
 TEST_F(CoreE2EHeartbeat, WatchdogMarksAMachineOfflineAtTheSecondMissAndOnlineAgain) {
-  g_watchdogPeriodMs = 400;
+  CurrentSeams().watchdogPeriodMs = 400;
   FindAndConnect();
   CSystemContext& c = GetSystemContext();
   ASSERT_TRUE(Pump([&] { return services_.IsTimerSet(c.machines[0].watchdogTimerId); }));

@@ -1,5 +1,6 @@
 // The event callbacks: posts, keyboards, T-bar, heartbeat, value requests.
 #include "core/device/command_codes.h"
+#include "core/seams.h"
 #include "tests/core/device_fixture.h"
 
 namespace zeb::test {
@@ -325,8 +326,9 @@ TEST_F(EventTest, HeartbeatOfTheCurrentMachine) {
 TEST_F(EventTest, OnlineListRebuildIsThrottled) {
   MachineRecord& m = AddMachine("10.0.0.23", 1);
   std::int64_t now = 1000;
-  const auto clock = g_tickCount;
-  g_tickCount = [&] { return now; };
+  Seams seams = DefaultSeams();
+  seams.tickCount = [&] { return now; };
+  ScopedSeams installed(seams);
   LinkEvent e = Event(EVT_GET_GROUP_ONLINE, nullptr, 0);
   Fire(e);
   LinkEvent first = e;
@@ -343,7 +345,6 @@ TEST_F(EventTest, OnlineListRebuildIsThrottled) {
   LinkEvent third = Event(EVT_GET_GROUP_ONLINE, nullptr, 0);
   DeviceCallback(EVT_GET_GROUP_ONLINE)(third);
   EXPECT_EQ(third.reply[0], 0);
-  g_tickCount = clock;
 }
 
 TEST_F(EventTest, ValueRequests) {

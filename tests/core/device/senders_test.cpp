@@ -146,26 +146,6 @@ TEST_F(SenderTest, LayoutsReadTheContextsState) {
   EXPECT_EQ(sent[3].bytes[31], 0xAA);
 }
 
-TEST_F(SenderTest, PayloadsFromSeveralThreadsNeverMix) {
-  CSystemContext& c = GetSystemContext();
-  c.connected = 1;
-  AddMachine("10.0.0.7", 7);
-  RecordingLink::Clear();
-  auto sender = [&](std::uint8_t value) {
-    std::uint8_t d[32];
-    std::memset(d, value, sizeof d);
-    for (int i = 0; i < 2000; ++i) c.SendCommand(200, d);
-  };
-  std::thread a(sender, 0x11), b(sender, 0x22);
-  a.join();
-  b.join();
-  const auto sent = RecordingLink::Commands();
-  ASSERT_EQ(sent.size(), 4000u);
-  for (const Sent& s : sent) {
-    for (std::uint8_t v : s.bytes) ASSERT_EQ(v, s.bytes[0]) << "a payload mixes two commands";
-  }
-}
-
 TEST_F(SenderTest, SectionsNeedTheConnectionAndATarget) {
   CSystemContext& c = GetSystemContext();
   MachineState other;

@@ -1,0 +1,90 @@
+// Event callbacks of discovery and machine status: search and query answers,
+// and the status report (heartbeat) a machine sends on its own.
+#include "core/device/device_event_helpers.h"
+#include "core/state/machine_list.h"
+
+namespace zeb::events {
+namespace {
+
+int OnSearchAnswer(LinkEvent& e) {
+  CSystemContext& c = Ctx();
+  if (c.updateMode) return 0;
+  if (!e.ip || !e.data || e.length < 6) {
+    LogDropped(e, 6);
+    return 0;
+  }
+  if (c.OnMachineFound(e.ip, e.data, e.videoIp) && !c.panelLocked) Post(EVT_SEARCH_ANSWER, 0);
+  Post(EVT_MACHINE_LIST, 0);
+  return 0;
+}
+
+int OnQueryAnswer(LinkEvent& e) {
+  CSystemContext& c = Ctx();
+  if (c.updateMode) return 0;
+  if (!e.ip || !e.data || e.length < 6) {
+    LogDropped(e, 6);
+    return 0;
+  }
+  const bool current = c.OnMachineAnnounced(e.ip, e.data, e.videoIp);
+  const bool isCurrent = c.IsCurrentMachine(e.ip);
+  if (!current) c.QueryOtherMachines();
+  else if (isCurrent && !c.panelLocked) c.answered = 1;
+  if (current && isCurrent && !c.panelLocked) Post(EVT_QUERY_ANSWER, 0);
+  Post(EVT_MACHINE_LIST, 0);
+  return 0;
+}
+
+// Status report layout (32 bytes).
+enum StatusByte : std::size_t {
+  kStatusValue = 7,         // 4 bytes: the value posted
+  kStatusMainProgram = 23,  // Main program block
+  kStatusAuxProgram = 24,   // AUX program block
+  kStatusTransition = 25,   // transition toggle
+  kStatusSignals = 27,      // 5 bytes: input i has a signal = bit i
+  kStatusSize = 32,
+};
+
+int OnHeartbeat(LinkEvent& e) {
+  if (!e.ip || !e.data || e.length < kStatusSize) {
+    LogDropped(e, kStatusSize);
+    return 0;
+  }
+  const std::uint8_t* b = e.data;
+  CSystemContext& c = Ctx();
+  if (g_pMainDlg) g_pMainDlg->OnMachineStatus(e.ip);
+  MachineState* st = c.GetCurrentState();
+  if (!c.IsCurrentMachine(e.ip) || c.inquiryRunning || !st) return 0;
+  if (st->mainProgramBlock != b[kStatusMainProgram] || st->auxProgramBlock != b[kStatusAuxProgram]) {
+    st->mainProgramBlock = b[kStatusMainProgram];
+    st->auxProgramBlock = b[kStatusAuxProgram];
+    if (c.panelReady && g_pMainDlg) g_pMainDlg->PostScreenChoiceChanged();
+  }
+  c.SetTransitionToggle(b[kStatusTransition] != 0);
+  for (int i = 0; i < MachineState::kInputs; ++i) {
+    const InputRecord& in = st->inputs[i];
+    if (in.IPBOARDSLOT == 0xFF) continue;
+    const bool signal = (b[kStatusSignals + i / 8] >> (i % 8)) & 1;
+    const bool width = in.IPBOARDCAPHACTSTD != 0;
+    c.inputRequery[i] = signal != width ? 1 : 0;
+  }
+  if (g_pMainDlg) {
+    g_pMainDlg->KillTimer(IDT_INPUT_REQUERY);
+    g_pMainDlg->SetTimer(IDT_INPUT_REQUERY, 1000);
+  }
+  std::int32_t value;
+  std::memcpy(&value, b + kStatusValue, 4);
+  Post(e.id, value);
+  return 0;
+}
+
+constexpr CallbackRow kRows[] = {
+    {EVT_SEARCH_ANSWER, OnSearchAnswer},
+    {EVT_QUERY_ANSWER, OnQueryAnswer},
+    {EVT_HEARTBEAT, OnHeartbeat},
+};
+
+}  // namespace
+
+std::span<const CallbackRow> DiscoveryCallbacks() { return kRows; }
+
+}  // namespace zeb::events
