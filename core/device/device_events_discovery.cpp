@@ -29,7 +29,9 @@ int OnQueryAnswer(LinkEvent& e) {
   const bool isCurrent = c.IsCurrentMachine(e.ip);
   if (!current) c.QueryOtherMachines();
   else if (isCurrent && !c.panelLocked) c.answered = 1;
-  if (current && isCurrent && !c.panelLocked) Post(EVT_QUERY_ANSWER, 0);
+  // Posts 0 like a search answer, never 1: a device event 1 comes only from
+  // the program itself and asks for a new machine search.
+  if (current && isCurrent && !c.panelLocked) Post(EVT_SEARCH_ANSWER, 0);
   Post(EVT_MACHINE_LIST, 0);
   return 0;
 }

@@ -31,12 +31,9 @@ int GetTakeFlags(LinkEvent& e) {
   return 0;
 }
 
-void RearmWatchdog(std::uint32_t timerId) {
-  if (!g_pMainDlg || timerId == 0) return;
-  g_pMainDlg->KillTimer(timerId);
-  g_pMainDlg->SetTimer(timerId, CurrentSeams().watchdogPeriodMs);
-}
-
+// The online list the control keyboard shows. Answering it never re-arms a
+// watchdog: the link asks every 600 ms, so only a machine's own status
+// reports may keep it online, or a silent machine would never go offline.
 int GetGroupOnline(LinkEvent& e) {
   CSystemContext& c = Ctx();
   DeviceEventState& s = EventState();
@@ -44,21 +41,14 @@ int GetGroupOnline(LinkEvent& e) {
   if (!s.groupPolled) s.groupPolled = true, s.lastGroupPollTick = now;
   const bool allowed = now - s.lastGroupPollTick >= 550 || now == s.lastGroupPollTick;
   if (c.groupMode == 1 && c.GroupHasMembers(c.currentGroup)) {
-    if (allowed) {
-      c.CollectGroupOnline();
-      for (std::uint8_t octet : c.groupOnline)
-        if (octet) RearmWatchdog(c.GetWatchdogTimerByLastOctet(octet));
-    }
+    if (allowed) c.CollectGroupOnline();
   } else {
     MachineRecord* current = c.GetCurrentRecord();
     int octet = 0;
     if (current && current->ipText[0] && zeb::LastOctetOfRecordIp(current->ipText, octet)) {
       if (allowed) {
         std::memset(c.groupOnline, 0, sizeof c.groupOnline);
-        if (current->online) {
-          c.groupOnline[0] = static_cast<std::uint8_t>(octet);
-          RearmWatchdog(current->watchdogTimerId);
-        }
+        if (current->online) c.groupOnline[0] = static_cast<std::uint8_t>(octet);
       }
     } else {
       c.groupOnline[0] = 0;

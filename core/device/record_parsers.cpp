@@ -425,6 +425,7 @@ bool CSystemContext::StoreFirmwareVersion(const uint8_t record[5]) {
 namespace {
 
 bool Discover(CSystemContext& ctx, const char* ip, const uint8_t mac[6], const char* videoIp) {
+  AssertUiThread();
   if (!ip || !mac) return false;
   MachineRecord record;
   record.watchdogMisses = 0;
@@ -498,6 +499,7 @@ bool CSystemContext::OnMachineAnnounced(const char* ip, const uint8_t mac[6], co
 }
 
 bool CSystemContext::MarkMachineOnline(const char* ip, int& position) {
+  AssertUiThread();
   if (!ip) return false;
   for (std::size_t i = 0; i < machines.size(); ++i) {
     MachineRecord& m = machines[i];

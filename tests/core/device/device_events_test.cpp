@@ -335,7 +335,7 @@ TEST_F(EventTest, OnlineListRebuildIsThrottled) {
   DeviceCallback(EVT_GET_GROUP_ONLINE)(first);
   EXPECT_EQ(first.replyLength, 16u);
   EXPECT_EQ(first.reply[0], 23);
-  EXPECT_EQ(window.timers[m.watchdogTimerId], 8000u);
+  EXPECT_EQ(window.timers.count(m.watchdogTimerId), 0u) << "an online-list answer re-armed the watchdog";
   m.online = 0;
   now += 100;
   LinkEvent second = Event(EVT_GET_GROUP_ONLINE, nullptr, 0);
