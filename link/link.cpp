@@ -19,6 +19,7 @@
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -57,16 +58,21 @@ LinkCallback CallbackFor(uint16_t id) {
   return id < EVT_COUNT ? g_callbacks[id] : nullptr;
 }
 
-void Dispatch(uint16_t id, LinkTask task) {
+thread_local LinkTaskInfo t_dispatching;
+
+void Dispatch(uint16_t id, LinkTask task, const std::string& ip = std::string()) {
   LinkDispatcher d;
   {
     std::lock_guard<std::mutex> lock(g_regMu);
     d = g_dispatcher;
   }
-  if (id == EVT_PREVIEW_STREAM || !d)
+  if (id == EVT_PREVIEW_STREAM || !d) {
     task();
-  else
-    d(std::move(task));
+    return;
+  }
+  t_dispatching.id = id;
+  std::snprintf(t_dispatching.ip, sizeof t_dispatching.ip, "%s", ip.c_str());
+  d(std::move(task));
 }
 
 // Hands one event to its callback; the task owns copies of everything.
@@ -77,6 +83,7 @@ void Deliver(uint16_t id, std::string ip, std::vector<uint8_t> data, int32_t ind
     return;
   }
   ++g_stats.delivered;
+  const std::string source = ip;
   Dispatch(id, [id, ip = std::move(ip), data = std::move(data), index, videoIp = std::move(videoIp),
                 text = std::move(text)]() {
     LinkCallback cb = CallbackFor(id);
@@ -91,7 +98,7 @@ void Deliver(uint16_t id, std::string ip, std::vector<uint8_t> data, int32_t ind
     ev.text = text.empty() && id != EVT_MV_LABEL ? nullptr : text.c_str();
     ev.textLength = uint32_t(text.size());
     cb(ev);
-  });
+  }, source);
 }
 
 // ---------------------------------------------------------------------------
@@ -501,6 +508,8 @@ void ResetStats() {
 
 // ---------------------------------------------------------------------------
 // The operations.
+
+LinkTaskInfo LinkDispatchingTask() { return t_dispatching; }
 
 void LinkInstallDispatcher(LinkDispatcher dispatcher) {
   std::lock_guard<std::mutex> lock(g_regMu);

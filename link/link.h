@@ -141,6 +141,15 @@ using LinkDispatcher = std::function<void(LinkTask task)>;
 // threads). Call before LinkStart.
 void LinkInstallDispatcher(LinkDispatcher dispatcher);
 
+// What a dispatcher may know of the task it is being handed, to queue by kind:
+// the event id (EVT_GET_PANEL_LOCK for the value-request poll) and the source
+// IPv4 text ("" for value requests). Read it inside the dispatcher's call.
+struct LinkTaskInfo {
+  uint16_t id = 0;
+  char ip[16] = {};
+};
+LinkTaskInfo LinkDispatchingTask();
+
 // ---------------------------------------------------------------------------
 // Start and end.
 
