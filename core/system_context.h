@@ -12,6 +12,7 @@
 #include "core/records/key_record.h"
 #include "core/records/machine_record.h"
 #include "core/records/machine_state.h"
+#include "core/state/machine_list.h"
 
 struct InputSlotIndex {
   uint8_t slot = 255;
@@ -36,7 +37,7 @@ class CSystemContext {
   int32_t tbarPosition = 0;
   int32_t tbarRestEnd = 0;
   MachineState defaultState;
-  std::vector<MachineRecord> machines;
+  MachineList machines;
   uint8_t mainPageByteA = 0;
   uint8_t mainPageByteB = 0;
   InputSlotIndex inputByNumber[MachineState::kInputs]{};

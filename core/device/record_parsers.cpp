@@ -17,7 +17,7 @@ namespace {
 // A record from a machine that is not in the list leaves one line. This is
 // the parsers' store step: UI thread only.
 template <typename F>
-bool ForEachMachine(std::vector<MachineRecord>& machines, const char* ip, F f) {
+bool ForEachMachine(MachineList& machines, const char* ip, F f) {
   AssertUiThread();
   if (!ip) return false;
   bool known = false;
@@ -466,6 +466,7 @@ bool Discover(CSystemContext& ctx, const char* ip, const uint8_t mac[6], const c
     if (!zeb::SameIpText(m.ipText, ip)) {
       CopyIpText(m.ipText, ip);
       m.queried = 0;
+      ctx.machines.MarkUnsorted();
     }
     // A search answer and a query answer alike clear `queried` only with a
     // new address. (Clearing it on every query answer made the answer to a
@@ -477,14 +478,18 @@ bool Discover(CSystemContext& ctx, const char* ip, const uint8_t mac[6], const c
     return false;
   }
 
+  if (ctx.machines.size() >= MachineList::kMaxMachines) {
+    qCInfo(lcState, "answer from %s dropped: the machine list holds %zu machines already", ip,
+           ctx.machines.size());
+    return false;
+  }
   fill(static_cast<int32_t>(ctx.machines.size()));
-  ctx.machines.push_back(record);
-  MachineRecord& added = ctx.machines.back();
+  // Its place in IP text order; the records already listed stay where they are.
+  MachineRecord& added = ctx.machines.Insert(std::move(record));
   for (auto& s : added.presetSnapshots) s.reset();
   const QString ipText = QString::fromLatin1(added.ipText);
   ctx.LoadMachineGroups(macText(), ipText);
   ctx.LoadMachinePresets(mac);
-  SortMachineList(ctx.machines);
   return false;
 }
 
