@@ -2,6 +2,7 @@
 // inquiries.
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <functional>
 #include <thread>
 
 #include "core/device/command_codes.h"
@@ -144,6 +145,40 @@ TEST_F(SenderTest, LayoutsReadTheContextsState) {
   EXPECT_EQ(sent[3].bytes[10], 'b');
   EXPECT_EQ(sent[3].bytes[11], 0);
   EXPECT_EQ(sent[3].bytes[31], 0xAA);
+}
+
+// Every sender says what became of its frame; refusals name their reason.
+TEST_F(SenderTest, SendersReportWhatBecameOfTheirFrame) {
+  CSystemContext& c = GetSystemContext();
+  std::uint8_t layer99[32] = {99};
+  MachineState other;
+  struct Case {
+    const char* what;
+    std::function<SendResult()> send;
+    SendResult want;
+  };
+  const Case before[] = {
+      {"take without a connection", [&] { return c.SendCommand(CMD_TAKE, kZero); }, SendResult::NotConnected},
+      {"section without a connection", [&] { return c.SendStateSection(SEC_MAIN_BLOCK_0); }, SendResult::NotConnected},
+      {"search without a connection", [&] { return c.SendCommand(CMD_SEARCH, kZero); }, SendResult::Sent},
+  };
+  for (const Case& k : before) EXPECT_EQ(k.send(), k.want) << k.what;
+  c.connected = 1;
+  const Case noMachine[] = {
+      {"layer without a machine", [&] { return c.SendCommand(CMD_MAIN_LAYER_0, kZero); }, SendResult::NoMachine},
+      {"take without a machine", [&] { return c.SendCommand(CMD_TAKE, kZero); }, SendResult::NoMachine},
+      {"section without a machine", [&] { return c.SendStateSection(SEC_MAIN_BLOCK_0); }, SendResult::NoMachine},
+      {"section to a target", [&] { return c.SendSection(SEC_EFFECTS, other, "10.0.0.9"); }, SendResult::Sent},
+      {"keyboard code to the keyboard", [&] { return c.SendCommand(CMD_PRESET_PAGE, kZero); }, SendResult::Sent},
+  };
+  for (const Case& k : noMachine) EXPECT_EQ(k.send(), k.want) << k.what;
+  AddMachine("10.0.0.7", 7);
+  EXPECT_EQ(c.SendCommand(CMD_MAIN_LAYER_0, layer99), SendResult::BadIndex);
+  EXPECT_EQ(c.SendCommand(CMD_MAIN_LAYER_0, kZero), SendResult::Sent);
+  ActiveLinkPort().sendCommand = [](std::uint16_t, const std::uint8_t*, const char*) { return -1; };
+  ActiveLinkPort().sendSection = [](std::uint8_t, const void*, const char*) { return -1; };
+  EXPECT_EQ(c.SendCommand(CMD_MAIN_LAYER_0, kZero), SendResult::LinkFailure);
+  EXPECT_EQ(c.SendStateSection(SEC_MAIN_BLOCK_0), SendResult::LinkFailure);
 }
 
 TEST_F(SenderTest, SectionsNeedTheConnectionAndATarget) {
