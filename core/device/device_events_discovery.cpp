@@ -1,6 +1,7 @@
 // Event callbacks of discovery and machine status: search and query answers,
 // and the status report (heartbeat) a machine sends on its own.
 #include "core/device/device_event_helpers.h"
+#include "core/records/status_records.h"
 #include "core/state/machine_list.h"
 
 namespace zeb::events {
@@ -36,19 +37,11 @@ int OnQueryAnswer(LinkEvent& e) {
   return 0;
 }
 
-// Status report layout (32 bytes).
-enum StatusByte : std::size_t {
-  kStatusValue = 7,         // 4 bytes: the value posted
-  kStatusMainProgram = 23,  // Main program block
-  kStatusAuxProgram = 24,   // AUX program block
-  kStatusTransition = 25,   // transition toggle
-  kStatusSignals = 27,      // 5 bytes: input i has a signal = bit i
-  kStatusSize = 32,
-};
+using namespace zeb::status;
 
 int OnHeartbeat(LinkEvent& e) {
-  if (!e.ip || !e.data || e.length < kStatusSize) {
-    LogDropped(e, kStatusSize);
+  if (!e.ip || !e.data || e.length < kSize) {
+    LogDropped(e, kSize);
     return 0;
   }
   const std::uint8_t* b = e.data;
@@ -56,16 +49,16 @@ int OnHeartbeat(LinkEvent& e) {
   if (g_pMainDlg) g_pMainDlg->OnMachineStatus(e.ip);
   MachineState* st = c.GetCurrentState();
   if (!c.IsCurrentMachine(e.ip) || c.inquiryRunning || !st) return 0;
-  if (st->mainProgramBlock != b[kStatusMainProgram] || st->auxProgramBlock != b[kStatusAuxProgram]) {
-    st->mainProgramBlock = b[kStatusMainProgram];
-    st->auxProgramBlock = b[kStatusAuxProgram];
+  if (st->mainProgramBlock != b[kReportMainProgram] || st->auxProgramBlock != b[kReportAuxProgram]) {
+    st->mainProgramBlock = b[kReportMainProgram];
+    st->auxProgramBlock = b[kReportAuxProgram];
     if (c.panelReady && g_pMainDlg) g_pMainDlg->PostScreenChoiceChanged();
   }
-  c.SetTransitionToggle(b[kStatusTransition] != 0);
+  c.SetTransitionToggle(b[kReportTransition] != 0);
   for (int i = 0; i < MachineState::kInputs; ++i) {
     const InputRecord& in = st->inputs[i];
     if (in.IPBOARDSLOT == 0xFF) continue;
-    const bool signal = (b[kStatusSignals + i / 8] >> (i % 8)) & 1;
+    const bool signal = (b[kReportSignals + i / 8] >> (i % 8)) & 1;
     const bool width = in.IPBOARDCAPHACTSTD != 0;
     c.inputRequery[i] = signal != width ? 1 : 0;
   }
@@ -74,7 +67,7 @@ int OnHeartbeat(LinkEvent& e) {
     g_pMainDlg->SetTimer(IDT_INPUT_REQUERY, 1000);
   }
   std::int32_t value;
-  std::memcpy(&value, b + kStatusValue, 4);
+  std::memcpy(&value, b + kReportValue, 4);
   Post(e.id, value);
   return 0;
 }

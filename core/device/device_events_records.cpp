@@ -4,6 +4,7 @@
 // of the system context and posts by its completion rule.
 #include "core/device/device_event_helpers.h"
 #include "core/device/device_events.h"
+#include "core/records/status_records.h"
 #include "core/seams.h"
 
 namespace zeb::events {
@@ -113,12 +114,12 @@ int OnBytesAlways(LinkEvent& e) {
 }
 
 int OnStatus(LinkEvent& e) {
-  std::uint8_t r[32];
+  std::uint8_t r[status::kSize];
   if (!Take(e, r)) return 0;
   CSystemContext& c = Ctx();
   c.StoreStatus(r, e.ip);
   if (IsCurrent(e)) {
-    Post(e.id, r[28]);
+    Post(e.id, r[status::kPosted]);
   } else if (c.groupMode == 1 && c.GroupHasMembers(c.currentGroup) && !c.panelReady &&
              (c.tbarPosition == 0 || c.tbarPosition == 100)) {
     c.SetPanelReady(true);

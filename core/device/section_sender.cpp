@@ -4,7 +4,6 @@
 #include "core/device/section_sender.h"
 
 #include <QCoreApplication>
-#include <QThread>
 #include <QMetaObject>
 #include <QStringList>
 #include <QTimer>
