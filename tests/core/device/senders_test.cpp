@@ -181,6 +181,23 @@ TEST_F(SenderTest, SendersReportWhatBecameOfTheirFrame) {
   EXPECT_EQ(c.SendStateSection(SEC_MAIN_BLOCK_0), SendResult::LinkFailure);
 }
 
+#ifndef NDEBUG
+// Debug builds stop a sender called off the application's thread.
+void SendFromAWorker() {
+  static int argc = 1;
+  static char name[] = "ui_thread";
+  static char* argv[] = {name, nullptr};
+  if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
+  std::thread worker([] { GetSystemContext().SendCommand(CMD_SEARCH, kZero); });
+  worker.join();
+}
+
+TEST(UiThreadDeathTest, SendCommandOffTheApplicationThreadStops) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(SendFromAWorker(), "UI thread");
+}
+#endif
+
 TEST_F(SenderTest, SectionsNeedTheConnectionAndATarget) {
   CSystemContext& c = GetSystemContext();
   MachineState other;
