@@ -191,6 +191,10 @@ void InstallUiLinkDispatcher(QObject* receiver) {
   LinkInstallDispatcher([&queue](LinkTask task) { queue.Push(LinkDispatchingTask(), std::move(task)); });
 }
 
+void QueueLinkTask(const LinkTaskInfo& info, std::function<void()> task) {
+  UiLinkQueue::Instance().Push(info, std::move(task));
+}
+
 void InstallDirectLinkDispatcher() { LinkInstallDispatcher({}); }
 
 UiLinkQueueStats GetUiLinkQueueStats() { return UiLinkQueue::Instance().Stats(); }

@@ -2,8 +2,10 @@
 // How the link's callbacks reach the thread that owns the machine state.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 class QObject;
+struct LinkTaskInfo;
 
 namespace zeb {
 
@@ -19,6 +21,10 @@ namespace zeb {
 // input, firmware replies or the value-request poll). Drops are counted and
 // logged.
 void InstallUiLinkDispatcher(QObject* receiver = nullptr);
+
+// The queue's entrance: the installed dispatcher calls it with the link's
+// description of each task; a test may feed it directly.
+void QueueLinkTask(const LinkTaskInfo& info, std::function<void()> task);
 
 // Callbacks run on the link's own thread (tests that drive callbacks by hand).
 void InstallDirectLinkDispatcher();
