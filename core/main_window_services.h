@@ -1,11 +1,12 @@
 #pragma once
-// What the core asks of the main window while it runs. The main window class
-// (mainwindow/) implements it; the core reaches it through g_pMainDlg, which is
-// null except during the main window's modal run.
+// What the core asks of the main window while it runs: posting messages,
+// the keyboard interpreter, the key lamps, the online marking of a status
+// report, the window's enabled state, its timers and its message box. The
+// main window (mainwindow/) implements it; the core reaches it through
+// g_pMainDlg, which is null except during the main window's modal run.
+// Everything here is called on the UI thread.
 #include <QString>
 #include <cstdint>
-
-#include "core/rect.h"
 
 // Messages the core posts to the main window (wParam, lParam as noted).
 constexpr unsigned UM_FULL_REFRESH = 0x46E;           // 0, 0
@@ -18,17 +19,7 @@ constexpr int KBN_USB_LAMPS = 1202;  // lParam of UM_KEYBOARD that pushes the US
 // Timers of the main window that the device side sets.
 constexpr unsigned IDT_INPUT_REQUERY = 44208;      // 1,000 ms one-shot
 constexpr unsigned IDT_VERSION_QUERY = 44240;      // 5,000 ms one-shot
-constexpr unsigned IDT_DEFERRED_TAKE = 44243;      // 100 ms one-shot
-constexpr unsigned IDT_DEFERRED_CUT = 44244;       // 100 ms one-shot
-constexpr unsigned IDT_MACHINE_WATCHDOG = 3005;    // + machine number, 8,000 ms periodic
-namespace zeb {
-// Period of the machine watchdog timers: 8,000 ms (tests shorten it).
-extern unsigned g_watchdogPeriodMs;
-}  // namespace zeb
-
-// Canvas routes of UpdateLayerCropOnCanvas.
-constexpr int ROUTE_MAIN = 1130;
-constexpr int ROUTE_AUX = 1131;
+constexpr unsigned IDT_MACHINE_WATCHDOG = 3005;    // + machine number, periodic (CurrentSeams().watchdogPeriodMs)
 
 class CMainWindowServices {
  public:
@@ -36,8 +27,6 @@ class CMainWindowServices {
 
   // Stores the last device event and posts UM_DEVICE_EVENT (wParam id, lParam value).
   virtual void PostDeviceEvent(int id, int value) = 0;
-  // Posts UM_FULL_REFRESH.
-  virtual void PostFullRefresh() = 0;
   // Posts UM_KEYBOARD (KBN_REFRESH_LAMPS, lParam).
   virtual void PostKeyboardRefresh(int lParam) = 0;
   // Posts UM_SCREEN_CHOICE_CHANGED.
@@ -48,19 +37,15 @@ class CMainWindowServices {
   virtual void OnPanelKeyUp(int key) = 0;
   // A key 0..78 of the USB preset-bank keyboard.
   virtual void OnPresetBankKey(int key) = 0;
-  // The two-key panel functions 0..5.
+  // The two-key panel functions (zeb::PanelFunction, 0..5).
   virtual void RunPanelFunction(int function, int key) = 0;
 
   // Sends the lamp masks of every changed key to both keyboards.
   virtual void SendKeyLamps() = 0;
 
-  // A status report (heartbeat) came from ip: online marking and watchdog re-arm.
+  // A machine's own status report (heartbeat) came from ip: online marking
+  // and the re-arm of that machine's watchdog.
   virtual void OnMachineStatus(const char* ip) = 0;
-
-  // The critical section over the take/cut panel state and the key lamps
-  // (recursive: a setter may be entered while the take code holds it).
-  virtual void EnterPanelLock() = 0;
-  virtual void LeavePanelLock() = 0;
 
   // Enabled state of the main window (the keyboard callbacks disable it while they work).
   virtual bool IsWindowEnabled() const = 0;
@@ -73,35 +58,11 @@ class CMainWindowServices {
   // The program's own message box (OK only, default title).
   virtual void ShowMessageBox(const QString& text) = 0;
 
-  // Canvas and external-device services; the device side passes them on.
-  virtual int UpdateInputCropOnCanvases(int input, int part, const zeb::Rect& crop, const zeb::Rect& source) = 0;
-  virtual int UpdateLayerCropOnCanvas(int layer, int route) = 0;
+  // Bytes from an external device, passed on to the device pages.
   virtual void OnExternalDeviceData(int id, const std::uint8_t* data, std::int32_t* length, const char* sender) = 0;
 };
 
 extern CMainWindowServices* g_pMainDlg;
 
-// Holds the main window's panel lock for a scope (nothing without a main window).
-class PanelLockGuard {
- public:
-  PanelLockGuard() : dlg_(g_pMainDlg) {
-    if (dlg_) dlg_->EnterPanelLock();
-  }
-  ~PanelLockGuard() {
-    if (dlg_) dlg_->LeavePanelLock();
-  }
-  PanelLockGuard(const PanelLockGuard&) = delete;
-  PanelLockGuard& operator=(const PanelLockGuard&) = delete;
-
- private:
-  CMainWindowServices* dlg_;
-};
-
-// True when the narrow text (the system's code page: UTF-8) equals ip exactly.
-bool IsSameIpText(const char* text, const QString& ip);
-
-// Forwarders for other areas.
+// Posts the preview on/off device event to the main window.
 void PostPreviewStateEvent(bool on);
-void PostFullRefreshMessage();
-int NotifyInputChanged(int input, int part, const zeb::Rect& crop, const zeb::Rect& source);
-int RefreshLayerCell(int layer, int route);

@@ -1,4 +1,8 @@
+// The system object's construction, destruction and preview channels.
 #include "core/system_context.h"
+
+#include <QCoreApplication>
+#include <QThread>
 
 CSystemContext::CSystemContext() {
   // Members start from their initial values above: the default state, the
@@ -55,4 +59,11 @@ void CSystemContext::StopAllPreviews() {
 int CSystemContext::FeedPreview(const uint8_t* data, int32_t length, int32_t channel) {
   if (channel < 0 || channel >= kPreviewChannels) return 0;
   return previewChannels[channel].Feed(data, length);
+}
+
+void AssertUiThread() {
+#ifndef NDEBUG
+  if (QCoreApplication* app = QCoreApplication::instance())
+    Q_ASSERT_X(QThread::currentThread() == app->thread(), "CSystemContext", "machine state touched off the UI thread");
+#endif
 }

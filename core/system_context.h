@@ -7,10 +7,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/device/send_result.h"
 #include "core/preview/preview_channel.h"
 #include "core/records/key_record.h"
 #include "core/records/machine_record.h"
 #include "core/records/machine_state.h"
+#include "core/state/machine_list.h"
 
 struct InputSlotIndex {
   uint8_t slot = 255;
@@ -35,7 +37,7 @@ class CSystemContext {
   int32_t tbarPosition = 0;
   int32_t tbarRestEnd = 0;
   MachineState defaultState;
-  std::vector<MachineRecord> machines;
+  MachineList machines;
   uint8_t mainPageByteA = 0;
   uint8_t mainPageByteB = 0;
   InputSlotIndex inputByNumber[MachineState::kInputs]{};
@@ -159,14 +161,15 @@ class CSystemContext {
   QString GetSourceLabel(uint8_t slot, uint8_t index, const MachineState* state, int part);
 
   // --- Command and section senders, key setters, event record parsers ---
-  // Commands: data is the caller's 32 bytes (null: all 0); target an IP text or null.
-  void SendCommand(uint16_t code, const uint8_t* data, const char* target = nullptr);
-  void SendStateSection(uint8_t section);
-  void SendSection(uint8_t section, const MachineState& state, const char* target);
-  void SendPanelCommand(uint16_t code, const uint8_t* data, uint8_t length);
-  void SendUsbKeyboardCommand(uint16_t code, const uint8_t* data, uint8_t length);
-  void SendPresetIcon(uint8_t key, const uint8_t picture[384], uint8_t bank);
-  void SendFirmwareChunk(const uint8_t block[1024], uint8_t file);
+  // Commands: data is the caller's 32 bytes (null: all 0); target an IP text or
+  // null. Every sender says what became of its frame (callers may ignore it).
+  SendResult SendCommand(uint16_t code, const uint8_t* data, const char* target = nullptr);
+  SendResult SendStateSection(uint8_t section);
+  SendResult SendSection(uint8_t section, const MachineState& state, const char* target);
+  SendResult SendPanelCommand(uint16_t code, const uint8_t* data, uint8_t length);
+  SendResult SendUsbKeyboardCommand(uint16_t code, const uint8_t* data, uint8_t length);
+  SendResult SendPresetIcon(uint8_t key, const uint8_t picture[384], uint8_t bank);
+  SendResult SendFirmwareChunk(const uint8_t block[1024], uint8_t file);
   void SendPanelLedMasks();
   void SendUsbKeyboardLedMasks();
   void ConnectVideoBoard(const QString& localIp);
@@ -227,6 +230,10 @@ class CSystemContext {
 
 // The one system object, built on first use (thread-safe).
 CSystemContext& GetSystemContext();
+
+// Debug builds: asserts that the caller runs on the application's thread
+// (when an application object exists), where machine state lives.
+void AssertUiThread();
 
 // Posts the preview on/off device event to the main window.
 void PostPreviewStateEvent(bool on);

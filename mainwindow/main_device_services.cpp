@@ -1,9 +1,11 @@
+// The main window's implementation of the services the core calls.
 #include "mainwindow/main_device_services.h"
 
 #include <QWidget>
 
 #include "core/device/command_codes.h"
 #include "core/panel/key_table.h"
+#include "core/seams.h"
 #include "core/system_context.h"
 #include "link/link.h"
 
@@ -31,9 +33,9 @@ void SendTake(std::uint8_t mode, std::uint8_t p1) {
 CMainDeviceServices::CMainDeviceServices(QObject* host)
     : host_(host), timers_(host, [this](unsigned id) { OnDeviceTimer(id); }) {}
 
-CMainDeviceServices::~CMainDeviceServices() {
-  if (g_pMainDlg == this) g_pMainDlg = nullptr;
-}
+// g_pMainDlg is cleared by the start-up code that set it, right after the
+// modal run and before the window object goes; nothing here touches it.
+CMainDeviceServices::~CMainDeviceServices() = default;
 
 bool CMainDeviceServices::IsWindowEnabled() const {
   if (auto* w = qobject_cast<QWidget*>(host_)) return w->isEnabled();
@@ -60,15 +62,15 @@ void CMainDeviceServices::PostKeyboardRefresh(int lParam) {
 void CMainDeviceServices::PostScreenChoiceChanged() { zeb::PostMessage(host_, UM_SCREEN_CHOICE_CHANGED, 0, 0); }
 
 void CMainDeviceServices::OnPanelKey(int key) {
-  if (key == 143) Cut();
-  else if (key == 144) Take();
-  else if (key >= 0 && key <= 176) OnPageKey(key);
+  if (key == zeb::kKeyCut) Cut();
+  else if (key == zeb::kKeyTake) Take();
+  else if (key >= 0 && key < zeb::kControlKeyCount) OnPageKey(key);
 }
 
 void CMainDeviceServices::OnPanelKeyUp(int) {}
 
 void CMainDeviceServices::OnPresetBankKey(int key) {
-  if (key == 76) {
+  if (key == zeb::kUsbKeyCut) {
     Cut();
     return;
   }
@@ -79,12 +81,12 @@ void CMainDeviceServices::OnPresetBankKey(int key) {
 void CMainDeviceServices::RunPanelFunction(int function, int key) {
   CSystemContext& c = Ctx();
   switch (function) {
-    case 0:
+    case zeb::kFnLock:
       c.SetPanelLocked(!c.panelLocked);
       PostDeviceEvent(EVT_LOCK_STATE, c.panelLocked);
       break;
-    case 1: {
-      KeyRecord& k = c.keys[138];
+    case zeb::kFnTransitionToggle: {
+      KeyRecord& k = c.keys[zeb::kKeyTransitionToggle];
       if (c.panelReady) {
         c.transitionToggle = c.transitionToggle ? 0 : 1;
         k.lampB = c.transitionToggle, k.lampA = 0, k.mode = 0, k.changed = 1;
@@ -94,22 +96,22 @@ void CMainDeviceServices::RunPanelFunction(int function, int key) {
       }
       break;
     }
-    case 2: {
+    case zeb::kFnToggleA: {
       c.SetPanelToggleA(!c.panelToggleA);
       std::uint8_t d[32] = {c.panelToggleA};
       c.SendCommand(CMD_PANEL_TOGGLE_A, d);
       break;
     }
-    case 3: {
+    case zeb::kFnToggleB: {
       c.SetPanelToggleB(!c.panelToggleB);
       std::uint8_t d[32] = {c.panelToggleB};
       c.SendCommand(CMD_PANEL_TOGGLE_B, d);
       break;
     }
-    case 4:
+    case zeb::kFnPageKey:
       OnPanelKey(key);
       break;
-    case 5:
+    case zeb::kFnTake:
       Take();
       break;
     default:
@@ -119,7 +121,6 @@ void CMainDeviceServices::RunPanelFunction(int function, int key) {
 
 void CMainDeviceServices::Take() {
   CSystemContext& c = Ctx();
-  std::lock_guard<std::recursive_mutex> lock(panelLock_);
   if (!c.panelReady) return;
   if (GroupActive(c)) {
     SendTake(4, 0);
@@ -132,7 +133,6 @@ void CMainDeviceServices::Take() {
 
 void CMainDeviceServices::Cut() {
   CSystemContext& c = Ctx();
-  std::lock_guard<std::recursive_mutex> lock(panelLock_);
   if (!c.panelReady) return;
   if (GroupActive(c)) {
     SendTake(4, 0);
@@ -156,7 +156,7 @@ void CMainDeviceServices::OnMachineStatus(const char* ip) {
   const MachineRecord& m = c.machines[static_cast<std::size_t>(position)];
   if (m.current) SetCurrentMachineOnline(true);
   KillTimer(m.watchdogTimerId);
-  SetTimer(m.watchdogTimerId, zeb::g_watchdogPeriodMs);
+  SetTimer(m.watchdogTimerId, zeb::CurrentSeams().watchdogPeriodMs);
 }
 
 void CMainDeviceServices::SetMachineOnline(int position) {
@@ -217,11 +217,5 @@ void CMainDeviceServices::OnDeviceTimer(unsigned id) {
     }
   }
 }
-
-int CMainDeviceServices::UpdateInputCropOnCanvases(int, int, const zeb::Rect&, const zeb::Rect&) {
-  return 0;
-}
-
-int CMainDeviceServices::UpdateLayerCropOnCanvas(int, int route) { return route == ROUTE_MAIN || route == ROUTE_AUX ? 0 : route; }
 
 void CMainDeviceServices::OnExternalDeviceData(int, const std::uint8_t*, std::int32_t*, const char*) {}

@@ -1,14 +1,17 @@
 #pragma once
 // The device side of the main window: the services the core calls (device
-// events, keyboard keys, panel functions, key lamps, the panel critical
-// section and the event timers). CZEB_T1Dlg derives from it and overrides the
-// hooks where its pages take part.
+// events, keyboard keys, panel functions, key lamps and the event timers).
+// CZEB_T1Dlg derives from it and overrides the hooks where its pages take
+// part. Everything runs on the UI thread.
 #include <QObject>
 #include <QString>
-#include <mutex>
 
 #include "core/main_window_services.h"
 #include "platform/messages.h"
+
+// The main window's own timers of the device side.
+constexpr unsigned IDT_DEFERRED_TAKE = 44243;  // 100 ms one-shot
+constexpr unsigned IDT_DEFERRED_CUT = 44244;   // 100 ms one-shot
 
 class CMainDeviceServices : public CMainWindowServices {
  public:
@@ -17,7 +20,8 @@ class CMainDeviceServices : public CMainWindowServices {
   ~CMainDeviceServices() override;
 
   void PostDeviceEvent(int id, int value) override;
-  void PostFullRefresh() override;
+  // Posts UM_FULL_REFRESH.
+  void PostFullRefresh();
   void PostKeyboardRefresh(int lParam) override;
   void PostScreenChoiceChanged() override;
 
@@ -29,9 +33,6 @@ class CMainDeviceServices : public CMainWindowServices {
   void SendKeyLamps() override;
   void OnMachineStatus(const char* ip) override;
 
-  void EnterPanelLock() override { panelLock_.lock(); }
-  void LeavePanelLock() override { panelLock_.unlock(); }
-
   // The host's own enabled state when the host is a widget (the main window).
   bool IsWindowEnabled() const override;
   void EnableWindow(bool enable) override;
@@ -42,8 +43,6 @@ class CMainDeviceServices : public CMainWindowServices {
 
   void ShowMessageBox(const QString& text) override { lastMessage_ = text; }
 
-  int UpdateInputCropOnCanvases(int input, int part, const zeb::Rect& crop, const zeb::Rect& source) override;
-  int UpdateLayerCropOnCanvas(int layer, int route) override;
   void OnExternalDeviceData(int id, const std::uint8_t* data, std::int32_t* length, const char* sender) override;
 
   // The timers of the device side; then the watchdog walk (for every id).
@@ -72,7 +71,6 @@ class CMainDeviceServices : public CMainWindowServices {
   QObject* host_;
 
  private:
-  std::recursive_mutex panelLock_;
   zeb::IdTimers timers_;
   bool windowEnabled_ = true;
   bool firstReport_ = true;

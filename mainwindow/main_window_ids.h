@@ -30,7 +30,8 @@ inline constexpr int PAGE_NONE = 255;
 inline constexpr int ROUTE_DESTINATION = 1127;
 inline constexpr int ROUTE_SIDE = 1128;
 inline constexpr int ROUTE_SIDE_ONLY = 1129;
-// ROUTE_MAIN 1130 and ROUTE_AUX 1131 come with core/main_window_services.h.
+inline constexpr int ROUTE_MAIN = 1130;
+inline constexpr int ROUTE_AUX = 1131;
 inline constexpr int ROUTE_AUX_FUNCTION = 1132;
 inline constexpr int ROUTE_INPUT_PANEL = 1169;
 

@@ -104,8 +104,8 @@ class CZEB_T1Dlg : public MBaseDialog, public CMainDeviceServices {
   void RaiseFloatingWindows();
   // The floating windows a raise brings to the front now, in order.
   std::vector<QWidget*> FloatingWindowsToRaise();
-  int UpdateInputCropOnCanvases(int input, int part, const zeb::Rect& crop, const zeb::Rect& source) override;
-  int UpdateLayerCropOnCanvas(int layer, int route) override;
+  int UpdateInputCropOnCanvases(int input, int part, const zeb::Rect& crop, const zeb::Rect& source);
+  int UpdateLayerCropOnCanvas(int layer, int route);
   void OnSelectMachine(int machine);
   void OnShowLockScreen(bool show);
   void OnToggleDualScreen();

@@ -62,8 +62,17 @@ struct CommandSources {
   const char* currentIp = nullptr;             // the current machine's IP text, null: none
 };
 
-// Fills out for code from d and src. False when the command must be dropped
-// (a state layout without a current machine, an index out of range).
+// Why a payload could not be built.
+enum class PayloadResult : std::uint8_t {
+  Built,
+  NoMachine,  // the layout reads a state (or link table) and there is none
+  BadIndex,   // an index in the caller's bytes is out of range, or no edited block
+};
+
+// Fills out for code from d and src by the layout of the code's table row.
+PayloadResult BuildPayload(std::uint16_t code, const std::uint8_t d[32], const CommandSources& src, Payload& out);
+
+// The same, true when built: false when the command must be dropped.
 bool BuildCommandPayload(std::uint16_t code, const std::uint8_t d[32], const CommandSources& src, Payload& out);
 
 // True for the codes that leave while no machine is connected.

@@ -1,10 +1,9 @@
 #pragma once
 // The event side of the device link: one callback per event id, registered
 // before the link starts. Callbacks run where the link's dispatcher puts them
-// (the UI thread in the program).
-#include <QString>
+// (the UI thread in the program). The callbacks live in one file per family:
+// discovery and machine status, keyboards, records, value requests, firmware.
 #include <cstdint>
-#include <functional>
 
 #include "link/link.h"
 
@@ -24,12 +23,5 @@ struct DeviceEventState {
   std::int64_t lastGroupPollTick = 0;  // ms
 };
 DeviceEventState& EventState();
-
-// Milliseconds of the clock the online-list throttle reads; a test may replace it.
-extern std::function<std::int64_t()> g_tickCount;
-
-// The external devices' table (its owner installs it): marks the first active
-// device with that IP text connected or not and returns its index, -1 when none.
-extern std::function<int(const QString& ip, bool connected)> g_setDeviceLinkState;
 
 }  // namespace zeb

@@ -1,22 +1,202 @@
+// The dispatcher that brings the link's callbacks to the UI thread through a
+// bounded queue that coalesces status reports.
 #include "core/device/link_dispatcher.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QMetaObject>
 #include <QPointer>
 
+#include <list>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+#include "core/log.h"
+#include "core/seams.h"
 #include "link/link.h"
 
 namespace zeb {
+namespace {
+
+// Reports where only the newest of one machine matters.
+bool Coalesces(std::uint16_t id) { return id == EVT_HEARTBEAT || id == EVT_STATUS || id == EVT_BOARD_STATUS; }
+
+// Everything but user input, the value-request poll (the link waits for it),
+// firmware replies and the few one-off answers may go when the queue is full.
+bool Droppable(std::uint16_t id) {
+  switch (id) {
+    case EVT_GET_PANEL_LOCK:  // the poll task
+    case EVT_PREVIEW_STATE:
+    case EVT_VIDEO_LINK_RESULT:
+    case EVT_USB_KEYS:
+    case EVT_PANEL_KEYS:
+    case EVT_TBAR:
+    case EVT_PANEL_PORT:
+    case EVT_DEVICE_LINK_STATE:
+      return false;
+    default:
+      return !(id >= EVT_FW_ERASE_RESULT && id <= EVT_DETECT_ERROR);
+  }
+}
+
+constexpr int kBatchEvents = 256;
+constexpr qint64 kBatchMs = 8;
+
+class UiLinkQueue {
+ public:
+  static UiLinkQueue& Instance() {
+    static UiLinkQueue queue;
+    return queue;
+  }
+
+  void Install(QObject* receiver, std::size_t bound) {
+    std::lock_guard<std::mutex> lock(mu_);
+    items_.clear();
+    latest_.clear();
+    target_ = receiver;
+    bound_ = bound ? bound : 1;
+    drainPosted_ = false;
+    stats_ = {};
+    unlogged_ = 0;
+  }
+
+  // On the link's threads.
+  void Push(const LinkTaskInfo& info, LinkTask task) {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (!target_) return;
+    ++stats_.queued;
+    const bool coalesces = Coalesces(info.id);
+    std::string key;
+    if (coalesces) {
+      key = std::to_string(info.id) + ' ' + std::to_string(info.source);
+      if (auto it = latest_.find(key); it != latest_.end()) {
+        it->second->task = std::move(task);
+        ++stats_.coalesced;
+        return;
+      }
+    }
+    const bool droppable = Droppable(info.id);
+    if (items_.size() >= bound_ && !DropOldest()) {
+      if (droppable) {
+        Dropped();
+        return;
+      }
+      // Nothing droppable queued: events that must run are kept beyond the bound.
+    }
+    items_.push_back({std::move(key), droppable, std::move(task)});
+    if (coalesces) latest_[items_.back().key] = std::prev(items_.end());
+    stats_.maxDepth = std::max(stats_.maxDepth, items_.size());
+    PostDrain();
+  }
+
+  UiLinkQueueStats Stats() {
+    std::lock_guard<std::mutex> lock(mu_);
+    UiLinkQueueStats s = stats_;
+    s.depth = items_.size();
+    return s;
+  }
+
+ private:
+  struct Item {
+    std::string key;  // coalescing key, empty when the event does not coalesce
+    bool droppable;
+    LinkTask task;
+  };
+
+  // With mu_ held.
+  bool DropOldest() {
+    for (auto it = items_.begin(); it != items_.end(); ++it) {
+      if (!it->droppable) continue;
+      Forget(it);
+      items_.erase(it);
+      Dropped();
+      return true;
+    }
+    return false;
+  }
+
+  void Dropped() {
+    ++stats_.dropped;
+    ++unlogged_;
+    PostDrain();  // the drain writes the log line
+  }
+
+  void Forget(std::list<Item>::iterator it) {
+    if (it->key.empty()) return;
+    auto found = latest_.find(it->key);
+    if (found != latest_.end() && found->second == it) latest_.erase(found);
+  }
+
+  void PostDrain() {
+    if (drainPosted_ || !target_) return;
+    drainPosted_ = true;
+    QMetaObject::invokeMethod(target_.data(), [this] { Drain(); }, Qt::QueuedConnection);
+  }
+
+  // On the UI thread: a batch of events, then back to the event loop.
+  void Drain() {
+    QElapsedTimer clock;
+    clock.start();
+    for (int n = 0;; ++n) {
+      LinkTask task;
+      {
+        std::lock_guard<std::mutex> lock(mu_);
+        if (n > 0 && (n >= kBatchEvents || clock.elapsed() >= kBatchMs)) {
+          drainPosted_ = false;
+          if (!items_.empty()) PostDrain();
+          break;
+        }
+        if (items_.empty()) {
+          drainPosted_ = false;
+          break;
+        }
+        auto front = items_.begin();
+        Forget(front);
+        task = std::move(front->task);
+        items_.erase(front);
+      }
+      if (task) task();
+    }
+    std::uint64_t dropped = 0;
+    std::size_t bound = 0;
+    {
+      std::lock_guard<std::mutex> lock(mu_);
+      dropped = unlogged_;
+      unlogged_ = 0;
+      bound = bound_;
+    }
+    if (dropped)
+      qCInfo(lcDevice, "%llu link events dropped: the queue to the UI thread was full (%zu)",
+             static_cast<unsigned long long>(dropped), bound);
+  }
+
+  // Guards the queue between the link's receive and poll threads (Push) and
+  // the UI thread (Drain, Stats).
+  std::mutex mu_;
+  std::list<Item> items_;
+  std::unordered_map<std::string, std::list<Item>::iterator> latest_;
+  QPointer<QObject> target_;
+  std::size_t bound_ = 4096;
+  bool drainPosted_ = false;
+  UiLinkQueueStats stats_;
+  std::uint64_t unlogged_ = 0;
+};
+
+}  // namespace
 
 void InstallUiLinkDispatcher(QObject* receiver) {
-  QPointer<QObject> target = receiver ? receiver : QCoreApplication::instance();
-  LinkInstallDispatcher([target](LinkTask task) {
-    QObject* t = target.data();
-    if (!t) return;
-    QMetaObject::invokeMethod(t, [task = std::move(task)] { task(); }, Qt::QueuedConnection);
-  });
+  UiLinkQueue& queue = UiLinkQueue::Instance();
+  queue.Install(receiver ? receiver : QCoreApplication::instance(), CurrentSeams().uiQueueBound);
+  LinkInstallTaggedDispatcher([&queue](const LinkTaskInfo& info, LinkTask task) { queue.Push(info, std::move(task)); });
+}
+
+void QueueLinkTask(const LinkTaskInfo& info, std::function<void()> task) {
+  UiLinkQueue::Instance().Push(info, std::move(task));
 }
 
 void InstallDirectLinkDispatcher() { LinkInstallDispatcher({}); }
+
+UiLinkQueueStats GetUiLinkQueueStats() { return UiLinkQueue::Instance().Stats(); }
 
 }  // namespace zeb

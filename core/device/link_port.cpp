@@ -1,3 +1,4 @@
+// The link operations the core sends through: the device link or a test recorder.
 #include "core/device/link_port.h"
 
 #include "link/link.h"

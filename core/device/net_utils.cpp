@@ -1,3 +1,4 @@
+// IPv4 helpers of the device side.
 #include "core/device/net_utils.h"
 
 #include <arpa/inet.h>

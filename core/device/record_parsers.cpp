@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "core/device/command_codes.h"
+#include "core/log.h"
+#include "core/records/status_records.h"
 #include "core/state/machine_list.h"
 #include "core/files/project_paths.h"
 #include "core/device/section_sender.h"
@@ -13,11 +15,19 @@
 namespace {
 
 // Calls f(record) for every machine with that IP text, until f returns true.
+// A record from a machine that is not in the list leaves one line. This is
+// the parsers' store step: UI thread only.
 template <typename F>
-bool ForEachMachine(std::vector<MachineRecord>& machines, const char* ip, F f) {
+bool ForEachMachine(MachineList& machines, const char* ip, F f) {
+  AssertUiThread();
   if (!ip) return false;
-  for (MachineRecord& m : machines)
-    if (zeb::SameIpText(m.ipText, ip) && f(m)) return true;
+  bool known = false;
+  for (MachineRecord& m : machines) {
+    if (!zeb::SameIpText(m.ipText, ip)) continue;
+    known = true;
+    if (f(m)) return true;
+  }
+  if (!known) qCInfo(lcState, "record from unknown machine %s dropped", ip);
   return false;
 }
 
@@ -94,10 +104,14 @@ bool CSystemContext::StoreLayerKey(const uint8_t record[15], int block, const ch
 }
 static_assert(offsetof(LayerRecord, VSCOLORKEYONOFF) == 35 && offsetof(LayerRecord, keyLayerIndex) == 49);
 
-void CSystemContext::StoreMainBlend(const BlendRecord& r, const char* ip, int32_t o) { StoreBlendPart(*this, r, ip, o, false, 0, 32); }
-void CSystemContext::StoreMainBlendCurve(const BlendRecord& r, const char* ip, int32_t o) { StoreBlendPart(*this, r, ip, o, false, 32, 52); }
-void CSystemContext::StoreAuxBlend(const BlendRecord& r, const char* ip, int32_t o) { StoreBlendPart(*this, r, ip, o, true, 0, 32); }
-void CSystemContext::StoreAuxBlendCurve(const BlendRecord& r, const char* ip, int32_t o) { StoreBlendPart(*this, r, ip, o, true, 32, 52); }
+// The edges come in one record, the curve (header and custom curve) in another.
+constexpr std::size_t kCurve = offsetof(BlendRecord, curveHeader);
+static_assert(kCurve == 32 && sizeof(BlendRecord) == 52);
+
+void CSystemContext::StoreMainBlend(const BlendRecord& r, const char* ip, int32_t o) { StoreBlendPart(*this, r, ip, o, false, 0, kCurve); }
+void CSystemContext::StoreMainBlendCurve(const BlendRecord& r, const char* ip, int32_t o) { StoreBlendPart(*this, r, ip, o, false, kCurve, sizeof(BlendRecord)); }
+void CSystemContext::StoreAuxBlend(const BlendRecord& r, const char* ip, int32_t o) { StoreBlendPart(*this, r, ip, o, true, 0, kCurve); }
+void CSystemContext::StoreAuxBlendCurve(const BlendRecord& r, const char* ip, int32_t o) { StoreBlendPart(*this, r, ip, o, true, kCurve, sizeof(BlendRecord)); }
 
 bool CSystemContext::StoreOutputEffect(const EffectRecord& record, const char* ip) {
   const int o = record.effectOutput;
@@ -173,11 +187,17 @@ void CSystemContext::UpdateInput(InputRecord& record, const char* ip) {
   const int p = record.IPBOARDID;
   if (p >= MachineState::kInputs) return;
   ForEachMachine(machines, ip, [&](MachineRecord& m) {
+    // The program keeps the input's identity (slot to number), its EDID
+    // data and parts, and its VGA adjustment; the rest is the machine's.
     auto* in = reinterpret_cast<uint8_t*>(&record);
     const auto* kept = reinterpret_cast<const uint8_t*>(&m.state.inputs[p]);
-    std::memcpy(in, kept, 5);
-    std::memcpy(in + 32, kept + 32, 134 - 32);
-    std::memcpy(in + 136, kept + 136, 20);
+    constexpr std::size_t kIdentity = offsetof(InputRecord, reserved5);
+    constexpr std::size_t kEdid = offsetof(InputRecord, IPBOARDEDIDSLOT), kEdidEnd = offsetof(InputRecord, reserved134);
+    constexpr std::size_t kVga = offsetof(InputRecord, vgaAdjust);
+    static_assert(kIdentity == 5 && kEdid == 32 && kEdidEnd == 134 && kVga == 136);
+    std::memcpy(in, kept, kIdentity);
+    std::memcpy(in + kEdid, kept + kEdid, kEdidEnd - kEdid);
+    std::memcpy(in + kVga, kept + kVga, sizeof record.vgaAdjust);
     m.state.inputs[p] = record;
     return false;
   });
@@ -187,7 +207,9 @@ void CSystemContext::StoreInputTiming(const uint8_t record[34], const char* ip) 
   ForEachMachine(machines, ip, [&](MachineRecord& m) {
     for (InputRecord& in : m.state.inputs) {
       if (in.IPBOARDSLOT != record[0] || in.IPBOARDINDEX != record[1]) continue;
-      std::memcpy(reinterpret_cast<uint8_t*>(&in) + 32, record, 34);
+      constexpr std::size_t kEdid = offsetof(InputRecord, IPBOARDEDIDSLOT);
+      static_assert(offsetof(InputRecord, preCrop) - kEdid == 34);
+      std::memcpy(reinterpret_cast<uint8_t*>(&in) + kEdid, record, 34);
       return true;
     }
     return false;
@@ -340,14 +362,15 @@ void CSystemContext::StoreBoardStatus(const BoardStatus& record, const char* ip)
 void CSystemContext::StoreStatus(const uint8_t record[32], const char* ip) {
   const bool current = IsCurrentMachine(ip);
   ForEachMachine(machines, ip, [&](MachineRecord& m) {
+    using namespace zeb::status;
     if (current) {
-      SetPanelToggleA(record[7] != 0);
-      SetPanelToggleB(record[9] != 0);
+      SetPanelToggleA(record[kToggleA] != 0);
+      SetPanelToggleB(record[kToggleB] != 0);
     }
-    m.state.mainProgramBlock = record[0];
-    m.state.auxProgramBlock = record[8];
-    m.state.statusByte28 = record[28];
-    std::memcpy(m.state.effectStatus, record + 10, 6);
+    m.state.mainProgramBlock = record[kMainProgramBlock];
+    m.state.auxProgramBlock = record[kAuxProgramBlock];
+    m.state.statusByte28 = record[kPosted];
+    std::memcpy(m.state.effectStatus, record + kEffects, kEffectsSize);
     return false;
   });
 }
@@ -416,6 +439,7 @@ bool CSystemContext::StoreFirmwareVersion(const uint8_t record[5]) {
 namespace {
 
 bool Discover(CSystemContext& ctx, const char* ip, const uint8_t mac[6], const char* videoIp) {
+  AssertUiThread();
   if (!ip || !mac) return false;
   MachineRecord record;
   record.watchdogMisses = 0;
@@ -456,6 +480,7 @@ bool Discover(CSystemContext& ctx, const char* ip, const uint8_t mac[6], const c
     if (!zeb::SameIpText(m.ipText, ip)) {
       CopyIpText(m.ipText, ip);
       m.queried = 0;
+      ctx.machines.MarkUnsorted();
     }
     // A search answer and a query answer alike clear `queried` only with a
     // new address. (Clearing it on every query answer made the answer to a
@@ -467,14 +492,18 @@ bool Discover(CSystemContext& ctx, const char* ip, const uint8_t mac[6], const c
     return false;
   }
 
+  if (ctx.machines.size() >= MachineList::kMaxMachines) {
+    qCInfo(lcState, "answer from %s dropped: the machine list holds %zu machines already", ip,
+           ctx.machines.size());
+    return false;
+  }
   fill(static_cast<int32_t>(ctx.machines.size()));
-  ctx.machines.push_back(record);
-  MachineRecord& added = ctx.machines.back();
+  // Its place in IP text order; the records already listed stay where they are.
+  MachineRecord& added = ctx.machines.Insert(std::move(record));
   for (auto& s : added.presetSnapshots) s.reset();
   const QString ipText = QString::fromLatin1(added.ipText);
   ctx.LoadMachineGroups(macText(), ipText);
   ctx.LoadMachinePresets(mac);
-  SortMachineList(ctx.machines);
   return false;
 }
 
@@ -489,6 +518,7 @@ bool CSystemContext::OnMachineAnnounced(const char* ip, const uint8_t mac[6], co
 }
 
 bool CSystemContext::MarkMachineOnline(const char* ip, int& position) {
+  AssertUiThread();
   if (!ip) return false;
   for (std::size_t i = 0; i < machines.size(); ++i) {
     MachineRecord& m = machines[i];

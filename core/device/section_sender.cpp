@@ -9,12 +9,13 @@
 #include <QTimer>
 #include <cstring>
 #include <deque>
-#include <mutex>
 #include <string>
 #include <strings.h>
 
 #include "core/device/command_sender.h"
 #include "core/device/link_port.h"
+#include "core/log.h"
+#include "core/panel/panel_keys.h"
 #include "core/system_context.h"
 static_assert(offsetof(MachineState, mainProgramBlock) == zeb::wire::kMainProgramBlock);
 static_assert(offsetof(MachineState, mainBlocks) == zeb::wire::kMainBlocks);
@@ -39,18 +40,33 @@ static_assert(offsetof(LinkTable, linkPart) == zeb::wire::kLinkPart);
 static_assert(offsetof(LinkTable, linkMachineOctet) == zeb::wire::kLinkMachineOctet);
 
 namespace {
-// Commands leave from the UI thread and from workers; one at a time owns the
-// context's payload buffer from its copy to the link's return.
-std::mutex& PayloadMutex() {
-  static std::mutex m;
-  return m;
+const std::uint8_t* Bytes(const void* p) { return static_cast<const std::uint8_t*>(p); }
+
+// One line per refused command or section, naming the reason.
+SendResult Refused(const char* what, unsigned code, SendResult result) {
+  qCInfo(lcDevice, "%s %u not sent: %s", what, code, SendResultText(result));
+  return result;
 }
 
-const std::uint8_t* Bytes(const void* p) { return static_cast<const std::uint8_t*>(p); }
+SendResult FromLink(const char* what, unsigned code, int linkResult) {
+  return linkResult == 0 ? SendResult::Sent : Refused(what, code, SendResult::LinkFailure);
+}
 }  // namespace
 
-void CSystemContext::SendCommand(uint16_t code, const uint8_t* data, const char* target) {
-  if (connected == 0 && !zeb::PassesLinkRule(code)) return;
+const char* SendResultText(SendResult result) {
+  switch (result) {
+    case SendResult::Sent: return "sent";
+    case SendResult::NotConnected: return "not connected";
+    case SendResult::NoMachine: return "no machine";
+    case SendResult::BadIndex: return "bad index";
+    case SendResult::LinkFailure: return "link failure";
+  }
+  return "?";
+}
+
+SendResult CSystemContext::SendCommand(uint16_t code, const uint8_t* data, const char* target) {
+  AssertUiThread();
+  if (connected == 0 && !zeb::PassesLinkRule(code)) return Refused("command", code, SendResult::NotConnected);
   std::uint8_t d[32] = {};
   if (data) std::memcpy(d, data, 32);
   if (code == CMD_RESERVED_81) deviceInfoKind1Count = deviceInfoKind2Count = 0;
@@ -76,54 +92,61 @@ void CSystemContext::SendCommand(uint16_t code, const uint8_t* data, const char*
     src.groupMembers = groupMembers[currentGroup];
 
   zeb::Payload payload;
-  if (!zeb::BuildCommandPayload(code, d, src, payload)) return;
+  switch (zeb::BuildPayload(code, d, src, payload)) {
+    case zeb::PayloadResult::Built: break;
+    case zeb::PayloadResult::NoMachine: return Refused("command", code, SendResult::NoMachine);
+    case zeb::PayloadResult::BadIndex: return Refused("command", code, SendResult::BadIndex);
+  }
 
   const char* to = target;
   if (code != CMD_SEARCH && !to) {
     if (current)
       to = current->ipText;
     else if (!zeb::IsKeyboardCode(code))
-      return;
+      return Refused("command", code, SendResult::NoMachine);
   }
-  std::lock_guard<std::mutex> lock(PayloadMutex());
+  // Commands leave from the UI thread only (asserted above), so the buffer
+  // is never shared between two senders.
   std::memcpy(commandPayload, payload.data(), sizeof commandPayload);
-  zeb::ActiveLinkPort().sendCommand(code, commandPayload, to);
+  return FromLink("command", code, zeb::ActiveLinkPort().sendCommand(code, commandPayload, to));
 }
 
 // ---------------------------------------------------------------------------
 // Sections, keyboards, pictures, firmware
 
-void CSystemContext::SendStateSection(uint8_t section) {
-  if (connected == 0) return;
+SendResult CSystemContext::SendStateSection(uint8_t section) {
+  AssertUiThread();
+  if (connected == 0) return Refused("section", section, SendResult::NotConnected);
   MachineRecord* current = GetCurrentRecord();
-  if (!current) return;
-  zeb::ActiveLinkPort().sendSection(section, &current->state, current->ipText);
+  if (!current) return Refused("section", section, SendResult::NoMachine);
+  return FromLink("section", section, zeb::ActiveLinkPort().sendSection(section, &current->state, current->ipText));
 }
 
-void CSystemContext::SendSection(uint8_t section, const MachineState& state, const char* target) {
-  if (connected == 0) return;
+SendResult CSystemContext::SendSection(uint8_t section, const MachineState& state, const char* target) {
+  AssertUiThread();
+  if (connected == 0) return Refused("section", section, SendResult::NotConnected);
   if (!target) {
     MachineRecord* current = GetCurrentRecord();
-    if (!current) return;
+    if (!current) return Refused("section", section, SendResult::NoMachine);
     target = current->ipText;
   }
-  zeb::ActiveLinkPort().sendSection(section, &state, target);
+  return FromLink("section", section, zeb::ActiveLinkPort().sendSection(section, &state, target));
 }
 
-void CSystemContext::SendPanelCommand(uint16_t code, const uint8_t* data, uint8_t length) {
-  zeb::ActiveLinkPort().sendPanelCommand(code, data, length);
+SendResult CSystemContext::SendPanelCommand(uint16_t code, const uint8_t* data, uint8_t length) {
+  return FromLink("keyboard command", code, zeb::ActiveLinkPort().sendPanelCommand(code, data, length));
 }
 
-void CSystemContext::SendUsbKeyboardCommand(uint16_t code, const uint8_t* data, uint8_t length) {
-  zeb::ActiveLinkPort().sendUsbKeyboardCommand(code, data, length);
+SendResult CSystemContext::SendUsbKeyboardCommand(uint16_t code, const uint8_t* data, uint8_t length) {
+  return FromLink("USB keyboard command", code, zeb::ActiveLinkPort().sendUsbKeyboardCommand(code, data, length));
 }
 
-void CSystemContext::SendPresetIcon(uint8_t key, const uint8_t picture[384], uint8_t bank) {
-  zeb::ActiveLinkPort().sendPresetIcon(key, picture, bank);
+SendResult CSystemContext::SendPresetIcon(uint8_t key, const uint8_t picture[384], uint8_t bank) {
+  return FromLink("preset picture", key, zeb::ActiveLinkPort().sendPresetIcon(key, picture, bank));
 }
 
-void CSystemContext::SendFirmwareChunk(const uint8_t block[1024], uint8_t file) {
-  zeb::ActiveLinkPort().sendFirmwareChunk(block, file);
+SendResult CSystemContext::SendFirmwareChunk(const uint8_t block[1024], uint8_t file) {
+  return FromLink("firmware block of file", file, zeb::ActiveLinkPort().sendFirmwareChunk(block, file));
 }
 
 namespace {
@@ -137,9 +160,9 @@ void CSystemContext::SendPanelLedMasks() {
   auxTakeFlag = 2;
   Mask all, none = {}, lampBOn = {}, mode4 = {};
   std::memset(all, 0xFF, sizeof all);
-  SetKeyBit(lampBOn, 175);
-  SetKeyBit(lampBOn, 176);
-  if (presetKeyMode == 2) SetKeyBit(mode4, 33);
+  SetKeyBit(lampBOn, zeb::kKeyLitFirst);
+  SetKeyBit(lampBOn, zeb::kKeyLitSecond);
+  if (presetKeyMode == 2) SetKeyBit(mode4, zeb::kKeyPresetMode);
   SendPanelCommand(CMD_KB_LAMP_A_OFF, all, 32);
   SendPanelCommand(CMD_KB_LAMP_A_ON, none, 32);
   SendPanelCommand(CMD_KB_LAMP_B_OFF, all, 32);
@@ -156,8 +179,8 @@ void CSystemContext::SendUsbKeyboardLedMasks() {
   auxTakeFlag = 2;
   Mask all, none = {}, lampBOn = {};
   std::memset(all, 0xFF, sizeof all);
-  SetKeyBit(lampBOn, 11);
-  SetKeyBit(lampBOn, 12);
+  SetKeyBit(lampBOn, zeb::kUsbKeyPresetsA);
+  SetKeyBit(lampBOn, zeb::kUsbKeyPresetsB);
   SendUsbKeyboardCommand(CMD_KB_MODE4, none, 32);
   SendUsbKeyboardCommand(CMD_KB_MODE5, none, 32);
   SendUsbKeyboardCommand(CMD_KB_LAMP_A_OFF, all, 32);
@@ -170,6 +193,7 @@ void CSystemContext::SendUsbKeyboardLedMasks() {
 }
 
 void CSystemContext::ConnectVideoBoard(const QString& localIp) {
+  AssertUiThread();
   MachineRecord* current = GetCurrentRecord();
   if (!current) return;
   char local[16] = {};
@@ -214,7 +238,7 @@ bool ParseIpv4Octets(const QString& text, std::uint8_t octets[4]) {
 namespace {
 
 // Sends the queued CMD_QUERY_STATE 200 ms apart, from the UI thread's event
-// loop, so no caller's thread sleeps.
+// loop, so no caller's thread sleeps. Used on the UI thread only.
 class QueryPacer {
  public:
   static QueryPacer& Instance() {
@@ -229,7 +253,6 @@ class QueryPacer {
       SendQuery(ip.c_str());
       return;
     }
-    std::lock_guard<std::mutex> lock(mutex_);
     queue_.push_back(std::move(ip));
     if (running_) return;
     running_ = true;
@@ -244,23 +267,18 @@ class QueryPacer {
   }
 
   void Next() {
-    std::string ip;
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (queue_.empty()) {
-        running_ = false;
-        return;
-      }
-      ip = std::move(queue_.front());
-      queue_.pop_front();
+    if (queue_.empty()) {
+      running_ = false;
+      return;
     }
+    std::string ip = std::move(queue_.front());
+    queue_.pop_front();
     // The answers of this machine number its inputs afresh.
     GetSystemContext().otherInputsNumbered = 0;
     SendQuery(ip.c_str());
     QTimer::singleShot(200, QCoreApplication::instance(), [this] { Next(); });
   }
 
-  std::mutex mutex_;
   std::deque<std::string> queue_;
   bool running_ = false;
 };
@@ -293,6 +311,7 @@ void CSystemContext::ConnectCurrentMachine() {
 }
 
 bool CSystemContext::QueryOtherMachines() {
+  AssertUiThread();
   for (MachineRecord& m : machines) {
     if (m.current || m.queried) continue;
     m.queried = 1;

@@ -1,6 +1,7 @@
+// Lamp masks of the key table and the setters of the panel flags with their lamps.
 #include "core/panel/key_table.h"
 
-#include <initializer_list>
+#include <iterator>
 
 #include "core/main_window_services.h"
 #include "core/system_context.h"
@@ -57,8 +58,10 @@ void PushLamps() {
   if (g_pMainDlg) g_pMainDlg->SendKeyLamps();
 }
 
-// Sets the flag and the lamps of its keys, then pushes the lamps.
-void SetFlagAndKeys(CSystemContext& ctx, std::uint8_t& flag, bool on, std::initializer_list<int> keys) {
+// Sets the flag and the lamps of its keys, then pushes the lamps. (UI thread
+// only, like every caller: no lock.)
+template <std::size_t N>
+void SetFlagAndKeys(CSystemContext& ctx, std::uint8_t& flag, bool on, const int (&keys)[N]) {
   flag = on ? 1 : 0;
   for (int k : keys) LightKey(ctx.keys[k], on);
   PushLamps();
@@ -69,35 +72,34 @@ void SetFlagAndKeys(CSystemContext& ctx, std::uint8_t& flag, bool on, std::initi
 
 void CSystemContext::SetPanelReady(bool on) {
   if ((panelReady != 0) == on) return;
-  PanelLockGuard lock;
-  zeb::SetFlagAndKeys(*this, panelReady, on, {139, 143, 144, zeb::UsbKey(76), zeb::UsbKey(77), zeb::UsbKey(78)});
+  zeb::SetFlagAndKeys(*this, panelReady, on, zeb::kReadyLamps);
 }
 
 void CSystemContext::SetPanelLocked(bool on) {
   if ((panelLocked != 0) == on) return;
-  PanelLockGuard lock;
-  zeb::SetFlagAndKeys(*this, panelLocked, on, {137, zeb::UsbKey(10)});
+  zeb::SetFlagAndKeys(*this, panelLocked, on, zeb::kLockLamps);
 }
 
 void CSystemContext::SetTransitionToggle(bool on) {
   if ((transitionToggle != 0) == on) return;
-  zeb::SetFlagAndKeys(*this, transitionToggle, on, {138});
+  zeb::SetFlagAndKeys(*this, transitionToggle, on, zeb::kTransitionToggleLamps);
 }
 
 void CSystemContext::SetPanelToggleA(bool on) {
   if ((panelToggleA != 0) == on) return;
-  zeb::SetFlagAndKeys(*this, panelToggleA, on, {140, zeb::UsbKey(73)});
+  zeb::SetFlagAndKeys(*this, panelToggleA, on, zeb::kToggleALamps);
 }
 
 void CSystemContext::SetPanelToggleB(bool on) {
   if ((panelToggleB != 0) == on) return;
-  zeb::SetFlagAndKeys(*this, panelToggleB, on, {141, zeb::UsbKey(74)});
+  zeb::SetFlagAndKeys(*this, panelToggleB, on, zeb::kToggleBLamps);
 }
 
 void CSystemContext::SetGroupKeyLeds(bool on) {
-  static constexpr int kGroupKeys[kGroups] = {125, 134, 126, 135, 127, 136};
+  using zeb::kGroupKeys;
+  static_assert(std::size(kGroupKeys) == kGroups);
   for (int k : kGroupKeys) zeb::LightKey(keys[k], false);
-  zeb::LightKey(keys[32], on);
+  zeb::LightKey(keys[zeb::kKeyGroupAll], on);
   if (on && currentGroup >= 0 && currentGroup < kGroups) {
     KeyRecord& key = keys[kGroupKeys[currentGroup]];
     const bool members = GroupHasMembers(currentGroup);

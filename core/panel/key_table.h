@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include "core/panel/panel_keys.h"
 #include "core/records/key_record.h"
 
 namespace zeb {
@@ -24,8 +25,5 @@ LampMasks BuildLampMasks(KeyRecord* keys, int count);
 // 177..255) changed lamps as nine masks.
 void PushPanelLamps();
 void PushUsbKeyboardLamps();
-
-// Key record of USB keyboard key k.
-constexpr int UsbKey(int k) { return 177 + k; }
 
 }  // namespace zeb

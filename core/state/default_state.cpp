@@ -1,3 +1,4 @@
+// The default machine state, input numbering, the ETH map file and the transition time.
 #include <QByteArray>
 
 #include <charconv>

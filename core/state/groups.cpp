@@ -1,3 +1,4 @@
+// Machine groups and preset snapshots.
 #include <cstring>
 
 #include "core/state/machine_list.h"

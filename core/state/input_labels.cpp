@@ -1,3 +1,4 @@
+// Input type names and the source labels of inputs.
 #include "core/state/input_labels.h"
 
 #include "core/system_context.h"

@@ -1,3 +1,4 @@
+// The machine list: its order, its records by handle, and the lookups of the system context.
 #include "core/state/machine_list.h"
 
 #include <QByteArray>
@@ -22,9 +23,58 @@ bool CompareMachineIp(const MachineRecord& a, const MachineRecord& b) {
   return false;
 }
 
-void SortMachineList(std::vector<MachineRecord>& machines) {
-  std::stable_sort(machines.begin(), machines.end(), CompareMachineIp);
+namespace {
+bool CompareHandles(const std::unique_ptr<MachineRecord>& a, const std::unique_ptr<MachineRecord>& b) {
+  return CompareMachineIp(*a, *b);
 }
+}  // namespace
+
+MachineList& MachineList::operator=(const MachineList& other) {
+  AssertUiThread();
+  if (this == &other) return *this;
+  Handles copy;
+  copy.reserve(other.handles_.size());
+  for (const auto& h : other.handles_) copy.push_back(std::make_unique<MachineRecord>(*h));
+  handles_ = std::move(copy);
+  sorted_ = other.sorted_;
+  return *this;
+}
+
+void MachineList::clear() {
+  AssertUiThread();
+  handles_.clear();
+  sorted_ = true;
+}
+
+void MachineList::resize(std::size_t n) {
+  AssertUiThread();
+  if (n < handles_.size()) handles_.resize(n);
+  while (handles_.size() < n) handles_.push_back(std::make_unique<MachineRecord>());
+  sorted_ = false;
+}
+
+MachineRecord& MachineList::push_back(MachineRecord record) {
+  AssertUiThread();
+  handles_.push_back(std::make_unique<MachineRecord>(std::move(record)));
+  sorted_ = handles_.size() == 1;
+  return *handles_.back();
+}
+
+MachineRecord& MachineList::Insert(MachineRecord record) {
+  AssertUiThread();
+  if (!sorted_) Sort();
+  auto handle = std::make_unique<MachineRecord>(std::move(record));
+  const auto at = std::upper_bound(handles_.begin(), handles_.end(), handle, CompareHandles);
+  return **handles_.insert(at, std::move(handle));
+}
+
+void MachineList::Sort() {
+  AssertUiThread();
+  std::stable_sort(handles_.begin(), handles_.end(), CompareHandles);
+  sorted_ = true;
+}
+
+void SortMachineList(MachineList& machines) { machines.Sort(); }
 
 namespace zeb {
 
@@ -63,7 +113,7 @@ QString MacText(const uint8_t mac[6]) {
 // The IP text of a record, bounded to its 16 bytes.
 QByteArray IpBytes(const char (&text)[16]) { return QByteArray(text, int(strnlen(text, sizeof text))); }
 
-MachineRecord* FindByLastOctet(std::vector<MachineRecord>& machines, int octet) {
+MachineRecord* FindByLastOctet(MachineList& machines, int octet) {
   for (MachineRecord& record : machines) {
     int value = 0;
     if (zeb::LastOctetOfRecordIp(record.ipText, value) && value == octet) return &record;

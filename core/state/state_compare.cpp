@@ -1,3 +1,4 @@
+// Comparisons of state records (a null pointer compares equal).
 #include <cstring>
 
 #include "core/system_context.h"

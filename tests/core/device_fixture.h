@@ -91,7 +91,6 @@ class FakeMainWindow : public CMainWindowServices {
   QString message;
 
   void PostDeviceEvent(int id, int value) override { events.emplace_back(id, value); }
-  void PostFullRefresh() override { calls.push_back("refresh"); }
   void PostKeyboardRefresh(int lParam) override { calls.push_back("kbrefresh " + std::to_string(lParam)); }
   void PostScreenChoiceChanged() override { calls.push_back("screen"); }
   void OnPanelKey(int key) override { calls.push_back("key " + std::to_string(key)); }
@@ -102,8 +101,6 @@ class FakeMainWindow : public CMainWindowServices {
   }
   void SendKeyLamps() override { ++lampPushes; }
   void OnMachineStatus(const char* ip) override { calls.push_back(std::string("status ") + ip); }
-  void EnterPanelLock() override { lock_.lock(); }
-  void LeavePanelLock() override { lock_.unlock(); }
   bool IsWindowEnabled() const override { return enabled; }
   void EnableWindow(bool e) override {
     enabled = e;
@@ -112,8 +109,6 @@ class FakeMainWindow : public CMainWindowServices {
   void SetTimer(unsigned id, unsigned ms) override { timers[id] = ms; }
   void KillTimer(unsigned id) override { timers.erase(id); }
   void ShowMessageBox(const QString& text) override { message = text; }
-  int UpdateInputCropOnCanvases(int, int, const zeb::Rect&, const zeb::Rect&) override { return 0; }
-  int UpdateLayerCropOnCanvas(int, int route) override { return route; }
   void OnExternalDeviceData(int, const std::uint8_t*, std::int32_t*, const char*) override {}
 
   bool Called(const std::string& c) const {
@@ -121,9 +116,6 @@ class FakeMainWindow : public CMainWindowServices {
       if (s == c) return true;
     return false;
   }
-
- private:
-  std::recursive_mutex lock_;
 };
 
 // Puts the system context back to its state after construction.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -14,6 +15,7 @@
 #include "core/device/command_codes.h"
 #include "core/device/device_events.h"
 #include "core/device/link_dispatcher.h"
+#include "core/seams.h"
 #include "core/system_context.h"
 #include "link/link.h"
 #include "link/link_config.h"
@@ -27,7 +29,8 @@ namespace {
 std::string Fill(int bytes) { return std::string(static_cast<std::size_t>(2 * bytes), '5'); }
 
 // Stands in for the main window: receives the posted messages and, like the
-// device-event hub, starts the inquiry when the current machine answers.
+// device-event hub, starts the inquiry when the current machine answers and
+// takes device event 1 as a request for a new search, which empties the list.
 class Host : public QObject, public MessageTarget {
  public:
   std::vector<std::pair<WPARAM, LPARAM>> deviceEvents;
@@ -38,6 +41,10 @@ class Host : public QObject, public MessageTarget {
     if (msg != UM_DEVICE_EVENT) return 0;
     deviceEvents.emplace_back(w, l);
     if (w == EVT_SEARCH_ANSWER && startInquiry) GetSystemContext().ConnectCurrentMachine();
+    if (w == EVT_QUERY_ANSWER) {
+      GetSystemContext().FreeAllPresetSnapshots();
+      GetSystemContext().machines.clear();
+    }
     return 0;
   }
   bool Saw(WPARAM id, LPARAM value) const {
@@ -80,7 +87,7 @@ class CoreE2E : public ::testing::Test {
     Pump([] { return false; }, 50);  // let queued callbacks find no link
     g_pMainDlg = nullptr;
     ResetContext();
-    g_watchdogPeriodMs = 8000;
+    CurrentSeams() = DefaultSeams();
   }
 
   // The context as after construction, with the loopback adapter as the host's.
@@ -316,6 +323,21 @@ TEST_F(CoreE2E, PanelLockFromTheControlKeyboard) {
   EXPECT_TRUE(host_.Saw(EVT_LOCK_STATE, 0));
 }
 
+TEST_F(CoreE2E, QueryAnswerOfTheCurrentMachineLeavesTheListAsItWas) {
+  FindAndConnect();
+  CSystemContext& c = GetSystemContext();
+  host_.deviceEvents.clear();
+  std::uint8_t zero[32] = {};
+  c.SendCommand(CMD_QUERY_STATE, zero);
+  ASSERT_TRUE(Pump([&] { return host_.Saw(EVT_BOARD_VERSIONS, 0); }));
+  ASSERT_EQ(c.machines.size(), 1u) << "the answer asked for a new search";
+  EXPECT_STREQ(c.machines[0].ipText, "127.0.0.7");
+  EXPECT_FALSE(host_.Saw(EVT_QUERY_ANSWER, 0));
+  ASSERT_GE(host_.deviceEvents.size(), 2u);
+  EXPECT_EQ(host_.deviceEvents[0], std::make_pair(WPARAM(EVT_SEARCH_ANSWER), LPARAM(0)));
+  EXPECT_EQ(host_.deviceEvents[1], std::make_pair(WPARAM(EVT_MACHINE_LIST), LPARAM(0)));
+}
+
 TEST_F(CoreE2E, TbarRestEnds) {
   FindAndConnect();
   CSystemContext& c = GetSystemContext();
@@ -337,7 +359,7 @@ class CoreE2EHeartbeat : public CoreE2E {
 };
 
 TEST_F(CoreE2EHeartbeat, WatchdogMarksAMachineOfflineAtTheSecondMissAndOnlineAgain) {
-  g_watchdogPeriodMs = 400;
+  CurrentSeams().watchdogPeriodMs = 400;
   FindAndConnect();
   CSystemContext& c = GetSystemContext();
   ASSERT_TRUE(Pump([&] { return services_.IsTimerSet(c.machines[0].watchdogTimerId); }));
@@ -350,6 +372,32 @@ TEST_F(CoreE2EHeartbeat, WatchdogMarksAMachineOfflineAtTheSecondMissAndOnlineAga
   EXPECT_EQ(c.connected, 0);
   ASSERT_TRUE(sim_.Control("heartbeat all on"));
   ASSERT_TRUE(Pump([&] { return c.machines[0].online == 1 && c.connected == 1; }, 3000));
+}
+
+// The link asks for the online list every 600 ms; a watchdog period longer
+// than that must still run out once the machine's own reports stop.
+TEST_F(CoreE2EHeartbeat, SilentMachineGoesOfflineWhileTheLinkKeepsPolling) {
+  static int polls;  // online-list requests answered (they read the clock)
+  polls = 0;
+  Seams seams = DefaultSeams();
+  seams.watchdogPeriodMs = 1500;
+  seams.tickCount = [clock = seams.tickCount] {
+    ++polls;
+    return clock();
+  };
+  CurrentSeams() = seams;  // TearDown puts the defaults back
+  FindAndConnect();
+  CSystemContext& c = GetSystemContext();
+  ASSERT_TRUE(Pump([&] { return services_.IsTimerSet(c.machines[0].watchdogTimerId); }));
+  ASSERT_TRUE(sim_.Control("heartbeat all off"));
+  const int pollsBefore = polls;
+  QElapsedTimer t;
+  t.start();
+  ASSERT_TRUE(Pump([&] { return c.machines[0].online == 0; }, 8000)) << "the online-list answers kept it online";
+  std::printf("offline %lld ms after the last report, %d online-list requests meanwhile\n",
+              static_cast<long long>(t.elapsed()), polls - pollsBefore);
+  EXPECT_GE(polls - pollsBefore, 2) << "the link kept polling meanwhile";
+  EXPECT_EQ(c.connected, 0);
 }
 
 }  // namespace

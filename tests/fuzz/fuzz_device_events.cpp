@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/device/device_events.h"
+#include "core/seams.h"
 #include "core/device/link_port.h"
 #include "core/system_context.h"
 
@@ -22,7 +23,7 @@ int NoVideo(const char*, const char*) { return 0; }
 void Prepare() {
   static bool once = [] {
     zeb::ActiveLinkPort() = {NoCommand, NoSection, NoBytes, NoBytes, NoIcon, NoChunk, NoVideo};
-    zeb::g_setDeviceLinkState = [](const QString&, bool) { return 0; };
+    zeb::CurrentSeams().setDeviceLinkState = [](const QString&, bool) { return 0; };
     return true;
   }();
   (void)once;

@@ -1,5 +1,6 @@
 // The event callbacks: posts, keyboards, T-bar, heartbeat, value requests.
 #include "core/device/command_codes.h"
+#include "core/seams.h"
 #include "tests/core/device_fixture.h"
 
 namespace zeb::test {
@@ -325,15 +326,16 @@ TEST_F(EventTest, HeartbeatOfTheCurrentMachine) {
 TEST_F(EventTest, OnlineListRebuildIsThrottled) {
   MachineRecord& m = AddMachine("10.0.0.23", 1);
   std::int64_t now = 1000;
-  const auto clock = g_tickCount;
-  g_tickCount = [&] { return now; };
+  Seams seams = DefaultSeams();
+  seams.tickCount = [&] { return now; };
+  ScopedSeams installed(seams);
   LinkEvent e = Event(EVT_GET_GROUP_ONLINE, nullptr, 0);
   Fire(e);
   LinkEvent first = e;
   DeviceCallback(EVT_GET_GROUP_ONLINE)(first);
   EXPECT_EQ(first.replyLength, 16u);
   EXPECT_EQ(first.reply[0], 23);
-  EXPECT_EQ(window.timers[m.watchdogTimerId], 8000u);
+  EXPECT_EQ(window.timers.count(m.watchdogTimerId), 0u) << "an online-list answer re-armed the watchdog";
   m.online = 0;
   now += 100;
   LinkEvent second = Event(EVT_GET_GROUP_ONLINE, nullptr, 0);
@@ -343,7 +345,6 @@ TEST_F(EventTest, OnlineListRebuildIsThrottled) {
   LinkEvent third = Event(EVT_GET_GROUP_ONLINE, nullptr, 0);
   DeviceCallback(EVT_GET_GROUP_ONLINE)(third);
   EXPECT_EQ(third.reply[0], 0);
-  g_tickCount = clock;
 }
 
 TEST_F(EventTest, ValueRequests) {

@@ -2,6 +2,7 @@
 // inquiries.
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <functional>
 #include <thread>
 
 #include "core/device/command_codes.h"
@@ -146,25 +147,56 @@ TEST_F(SenderTest, LayoutsReadTheContextsState) {
   EXPECT_EQ(sent[3].bytes[31], 0xAA);
 }
 
-TEST_F(SenderTest, PayloadsFromSeveralThreadsNeverMix) {
+// Every sender says what became of its frame; refusals name their reason.
+TEST_F(SenderTest, SendersReportWhatBecameOfTheirFrame) {
   CSystemContext& c = GetSystemContext();
-  c.connected = 1;
-  AddMachine("10.0.0.7", 7);
-  RecordingLink::Clear();
-  auto sender = [&](std::uint8_t value) {
-    std::uint8_t d[32];
-    std::memset(d, value, sizeof d);
-    for (int i = 0; i < 2000; ++i) c.SendCommand(200, d);
+  std::uint8_t layer99[32] = {99};
+  MachineState other;
+  struct Case {
+    const char* what;
+    std::function<SendResult()> send;
+    SendResult want;
   };
-  std::thread a(sender, 0x11), b(sender, 0x22);
-  a.join();
-  b.join();
-  const auto sent = RecordingLink::Commands();
-  ASSERT_EQ(sent.size(), 4000u);
-  for (const Sent& s : sent) {
-    for (std::uint8_t v : s.bytes) ASSERT_EQ(v, s.bytes[0]) << "a payload mixes two commands";
-  }
+  const Case before[] = {
+      {"take without a connection", [&] { return c.SendCommand(CMD_TAKE, kZero); }, SendResult::NotConnected},
+      {"section without a connection", [&] { return c.SendStateSection(SEC_MAIN_BLOCK_0); }, SendResult::NotConnected},
+      {"search without a connection", [&] { return c.SendCommand(CMD_SEARCH, kZero); }, SendResult::Sent},
+  };
+  for (const Case& k : before) EXPECT_EQ(k.send(), k.want) << k.what;
+  c.connected = 1;
+  const Case noMachine[] = {
+      {"layer without a machine", [&] { return c.SendCommand(CMD_MAIN_LAYER_0, kZero); }, SendResult::NoMachine},
+      {"take without a machine", [&] { return c.SendCommand(CMD_TAKE, kZero); }, SendResult::NoMachine},
+      {"section without a machine", [&] { return c.SendStateSection(SEC_MAIN_BLOCK_0); }, SendResult::NoMachine},
+      {"section to a target", [&] { return c.SendSection(SEC_EFFECTS, other, "10.0.0.9"); }, SendResult::Sent},
+      {"keyboard code to the keyboard", [&] { return c.SendCommand(CMD_PRESET_PAGE, kZero); }, SendResult::Sent},
+  };
+  for (const Case& k : noMachine) EXPECT_EQ(k.send(), k.want) << k.what;
+  AddMachine("10.0.0.7", 7);
+  EXPECT_EQ(c.SendCommand(CMD_MAIN_LAYER_0, layer99), SendResult::BadIndex);
+  EXPECT_EQ(c.SendCommand(CMD_MAIN_LAYER_0, kZero), SendResult::Sent);
+  ActiveLinkPort().sendCommand = [](std::uint16_t, const std::uint8_t*, const char*) { return -1; };
+  ActiveLinkPort().sendSection = [](std::uint8_t, const void*, const char*) { return -1; };
+  EXPECT_EQ(c.SendCommand(CMD_MAIN_LAYER_0, kZero), SendResult::LinkFailure);
+  EXPECT_EQ(c.SendStateSection(SEC_MAIN_BLOCK_0), SendResult::LinkFailure);
 }
+
+#ifndef NDEBUG
+// Debug builds stop a sender called off the application's thread.
+void SendFromAWorker() {
+  static int argc = 1;
+  static char name[] = "ui_thread";
+  static char* argv[] = {name, nullptr};
+  if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
+  std::thread worker([] { GetSystemContext().SendCommand(CMD_SEARCH, kZero); });
+  worker.join();
+}
+
+TEST(UiThreadDeathTest, SendCommandOffTheApplicationThreadStops) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(SendFromAWorker(), "UI thread");
+}
+#endif
 
 TEST_F(SenderTest, SectionsNeedTheConnectionAndATarget) {
   CSystemContext& c = GetSystemContext();

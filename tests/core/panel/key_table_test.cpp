@@ -27,14 +27,6 @@ TEST_F(KeyTableTest, SettersChangeOnlyOnAChangeAndPushOnce) {
   EXPECT_EQ(c.keys[177 + 74].lampB, 1);
 }
 
-TEST_F(KeyTableTest, SetterMayBeEnteredWhileTheTakeHoldsThePanelLock) {
-  CSystemContext& c = GetSystemContext();
-  window.EnterPanelLock();
-  c.SetPanelReady(true);  // a recursive lock: no deadlock
-  window.LeavePanelLock();
-  EXPECT_EQ(c.panelReady, 1);
-}
-
 TEST_F(KeyTableTest, GroupKeyLamps) {
   CSystemContext& c = GetSystemContext();
   c.currentGroup = 3;

@@ -9,6 +9,8 @@
 
 #include "tests/core/machine_fixture.h"
 
+// In a namespace of its own: the suite's name is also the list's class.
+namespace machine_list_test {
 using MachineList = MachineFixture;
 
 TEST_F(MachineList, SortsByIpTextBytes) {
@@ -246,3 +248,5 @@ TEST_F(MachineList, PreviewSwitchConfiguresAndPausesEveryChannel) {
   EXPECT_EQ(0, ctx->previewOn);
   for (int i = 0; i < 18; ++i) EXPECT_TRUE(ctx->GetPreviewChannels()[i].IsPaused()) << i;
 }
+
+}  // namespace machine_list_test

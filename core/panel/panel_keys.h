@@ -1,0 +1,155 @@
+#pragma once
+// The hardware keyboards as data: the key ids the program names, the table of
+// key groups (what a key does when it is reported down), the two-key panel
+// functions and the keys whose lamps follow the panel flags.
+#include <cstddef>
+#include <cstdint>
+
+namespace zeb {
+
+// ---- Control keyboard (keys 0..176, KeyRecord keys[k]) -----------------------------
+constexpr int kKeyGroupAll = 32;          // lamp: group mode on
+constexpr int kKeyPresetMode = 33;        // toggles its own mode 4
+constexpr int kKeyFirstInput = 75;        // input keys 75..114 select input number k - 75 + 1
+constexpr int kKeyLastInput = 114;
+constexpr int kKeyPageShift = 123;        // held with a page key: panel function 4
+constexpr int kKeyLock = 137;             // with kKeyShift: lock toggle
+constexpr int kKeyTransitionToggle = 138; // with kKeyShift: transition toggle
+constexpr int kKeyReady = 139;            // lamp: panel ready
+constexpr int kKeyToggleA = 140;          // with kKeyShift: toggle A
+constexpr int kKeyToggleB = 141;          // with kKeyShift: toggle B
+constexpr int kKeyShift = 142;
+constexpr int kKeyCut = 143;
+constexpr int kKeyTake = 144;
+constexpr int kKeyHoldA = 150;            // release reported to the interpreter
+constexpr int kKeyHoldB = 153;            // release reported to the interpreter
+constexpr int kKeyLitFirst = 175;         // lamp B lit from the start
+constexpr int kKeyLitSecond = 176;
+constexpr int kControlKeyCount = 177;
+
+// The six group keys, group 0..5.
+constexpr int kGroupKeys[6] = {125, 134, 126, 135, 127, 136};
+// The page keys of function 4, in the order they are tested.
+constexpr int kPageKeys[8] = {119, 128, 120, 129, 121, 130, 122, 131};
+
+// ---- USB preset-bank keyboard (keys 0..78, KeyRecord keys[177 + k]) ---------------
+constexpr int kUsbKeyLock = 10;           // with kUsbKeyShift: lock toggle
+constexpr int kUsbKeyPresetsA = 11;       // lamp B lit from the start
+constexpr int kUsbKeyPresetsB = 12;       // lamp B lit from the start
+constexpr int kUsbKeyToggleA = 73;        // with kUsbKeyShift: toggle A
+constexpr int kUsbKeyToggleB = 74;        // with kUsbKeyShift: toggle B
+constexpr int kUsbKeyShift = 75;
+constexpr int kUsbKeyCut = 76;
+constexpr int kUsbKeyTakeA = 77;          // with kUsbKeyTakeB: take
+constexpr int kUsbKeyTakeB = 78;
+constexpr int kUsbKeyCount = 79;
+
+// Key record of USB keyboard key k.
+constexpr int UsbKey(int k) { return kControlKeyCount + k; }
+
+// The two-key functions of CMainWindowServices::RunPanelFunction.
+enum PanelFunction : int {
+  kFnLock = 0,
+  kFnTransitionToggle = 1,
+  kFnToggleA = 2,
+  kFnToggleB = 3,
+  kFnPageKey = 4,  // the page key is the argument
+  kFnTake = 5,
+};
+
+// A pair of keys held together, and the function it runs.
+struct KeyChord {
+  std::uint8_t first, second;
+  PanelFunction function;
+};
+
+// First match only, in this order.
+constexpr KeyChord kPanelChords[] = {{kKeyLock, kKeyShift, kFnLock},
+                                     {kKeyTransitionToggle, kKeyShift, kFnTransitionToggle},
+                                     {kKeyToggleA, kKeyShift, kFnToggleA},
+                                     {kKeyToggleB, kKeyShift, kFnToggleB}};
+constexpr KeyChord kUsbChords[] = {{kUsbKeyLock, kUsbKeyShift, kFnLock},
+                                   {kUsbKeyToggleA, kUsbKeyShift, kFnToggleA},
+                                   {kUsbKeyToggleB, kUsbKeyShift, kFnToggleB},
+                                   {kUsbKeyTakeA, kUsbKeyTakeB, kFnTake}};
+
+// What a key reported down does before it goes to the interpreter.
+enum class KeyBehaviour : std::uint8_t {
+  Nothing,       // goes to the interpreter only
+  Changed,       // lamps change
+  SelectByMode,  // selected (mode 4) within its group and the other range
+  ToggleMode,    // toggles its own mode 4
+  InputKey,      // selected within the input keys when its input exists
+  FunctionOnly,  // lamps change; neither marked pressed nor interpreted
+  SelectByLampB, // lamp B on within its group
+  LampPair,      // lamp B on, the other key of the pair off
+};
+
+struct KeyRange {
+  std::uint8_t first = 0, last = 0;  // first > last: none
+};
+
+struct KeyGroup {
+  std::uint8_t first, last;  // the keys of the row
+  KeyBehaviour behaviour;
+  KeyRange group{1, 0};  // SelectByMode, SelectByLampB: the keys that share the selection
+  KeyRange other{1, 0};  // SelectByMode: a second range that shares it
+};
+
+constexpr KeyRange kSelectA{39, 49}, kSelectB{53, 68}, kTransitionKeys{148, 153};
+
+// Every control key 0..176 falls in exactly one row.
+constexpr KeyGroup kPanelKeyGroups[] = {
+    {0, 29, KeyBehaviour::SelectByMode, {0, 29}},
+    {30, 32, KeyBehaviour::Changed},
+    {kKeyPresetMode, kKeyPresetMode, KeyBehaviour::ToggleMode},
+    {34, 38, KeyBehaviour::Changed},
+    {39, 49, KeyBehaviour::SelectByMode, kSelectA, kSelectB},
+    {50, 50, KeyBehaviour::Nothing},
+    {51, 52, KeyBehaviour::SelectByMode, {51, 52}},
+    {53, 68, KeyBehaviour::SelectByMode, kSelectB, kSelectA},
+    {69, 74, KeyBehaviour::Changed},
+    {kKeyFirstInput, kKeyLastInput, KeyBehaviour::InputKey},
+    {115, 118, KeyBehaviour::Changed},
+    {119, 123, KeyBehaviour::FunctionOnly},
+    {124, 127, KeyBehaviour::Changed},
+    {128, 131, KeyBehaviour::FunctionOnly},
+    {132, 142, KeyBehaviour::Changed},
+    {143, 147, KeyBehaviour::Nothing},
+    {148, 149, KeyBehaviour::SelectByLampB, kTransitionKeys},
+    {kKeyHoldA, kKeyHoldA, KeyBehaviour::Changed},
+    {151, 152, KeyBehaviour::SelectByLampB, kTransitionKeys},
+    {kKeyHoldB, kKeyHoldB, KeyBehaviour::Changed},
+    {154, 155, KeyBehaviour::SelectByLampB, {154, 155}},
+    {156, 156, KeyBehaviour::Changed},
+    {157, 158, KeyBehaviour::LampPair},
+    {159, 159, KeyBehaviour::Changed},
+    {160, 174, KeyBehaviour::Nothing},
+    {kKeyLitFirst, kKeyLitSecond, KeyBehaviour::Changed},
+};
+
+// USB keys not listed do nothing but go to the interpreter.
+constexpr KeyGroup kUsbKeyGroups[] = {
+    {0, 9, KeyBehaviour::SelectByMode, {0, 9}},
+    {kUsbKeyLock, kUsbKeyPresetsB, KeyBehaviour::Changed},
+    {13, 42, KeyBehaviour::SelectByMode, {13, 42}},
+    {kUsbKeyToggleA, kUsbKeyToggleB, KeyBehaviour::Changed},
+};
+
+// The row of key k, or null.
+template <std::size_t N>
+constexpr const KeyGroup* FindKeyGroup(const KeyGroup (&table)[N], int k) {
+  for (const KeyGroup& g : table)
+    if (k >= g.first && k <= g.last) return &g;
+  return nullptr;
+}
+
+// ---- Lamps that follow the panel flags ----------------------------------------------
+constexpr int kReadyLamps[] = {kKeyReady, kKeyCut, kKeyTake, UsbKey(kUsbKeyCut), UsbKey(kUsbKeyTakeA),
+                               UsbKey(kUsbKeyTakeB)};
+constexpr int kLockLamps[] = {kKeyLock, UsbKey(kUsbKeyLock)};
+constexpr int kTransitionToggleLamps[] = {kKeyTransitionToggle};
+constexpr int kToggleALamps[] = {kKeyToggleA, UsbKey(kUsbKeyToggleA)};
+constexpr int kToggleBLamps[] = {kKeyToggleB, UsbKey(kUsbKeyToggleB)};
+
+}  // namespace zeb

@@ -1,0 +1,44 @@
+#pragma once
+// The core's test seams in one place: the clock, the watchdog period, the
+// external devices' link-state hook and the bounds of the link-to-UI queue.
+// The program runs with the defaults; a test installs its own with ScopedSeams.
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+
+namespace zeb {
+
+struct Seams {
+  // Milliseconds of a steady clock (the online-list throttle reads it).
+  std::function<std::int64_t()> tickCount;
+  // Period of the machine watchdog timers.
+  unsigned watchdogPeriodMs = 8000;
+  // The external devices' table (its owner installs it): marks the first
+  // active device with that IP text connected or not and returns its index,
+  // -1 when none. Unset: the link-state event is ignored.
+  std::function<int(const QString& ip, bool connected)> setDeviceLinkState;
+  // Events the link-to-UI queue holds before it drops the oldest droppable one.
+  std::size_t uiQueueBound = 4096;
+};
+
+// The program's defaults (a steady clock, 8,000 ms, no hook).
+Seams DefaultSeams();
+
+// The seams in force. Read and written on the UI thread only.
+Seams& CurrentSeams();
+
+// Installs seams for a scope and puts the previous ones back at its end.
+class ScopedSeams {
+ public:
+  explicit ScopedSeams(Seams seams) : saved_(CurrentSeams()) { CurrentSeams() = std::move(seams); }
+  ~ScopedSeams() { CurrentSeams() = std::move(saved_); }
+  ScopedSeams(const ScopedSeams&) = delete;
+  ScopedSeams& operator=(const ScopedSeams&) = delete;
+
+ private:
+  Seams saved_;
+};
+
+}  // namespace zeb

@@ -1,0 +1,85 @@
+// The queue from the link to the UI thread: status reports of one machine
+// coalesce in place, the bound drops the oldest droppable event, and what
+// must run (keyboard input, the value-request poll) is never dropped.
+#include <QCoreApplication>
+#include <QObject>
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/device/link_dispatcher.h"
+#include "core/seams.h"
+#include "link/link.h"
+
+namespace zeb {
+namespace {
+
+class UiQueue : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static int argc = 1;
+    static char name[] = "ui_queue";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
+    Seams seams = DefaultSeams();
+    seams.uiQueueBound = 4;
+    ScopedSeams installed(seams);
+    InstallUiLinkDispatcher(&receiver_);
+  }
+  void TearDown() override { InstallDirectLinkDispatcher(); }
+
+  void Push(std::uint16_t id, const char* ip, std::string label) {
+    LinkTaskInfo info;
+    info.id = id;
+    in_addr a{};
+    inet_pton(AF_INET, ip, &a);
+    info.source = ntohl(a.s_addr);
+    QueueLinkTask(info, [this, label] { ran_.push_back(label); });
+  }
+  std::vector<std::string> Run() {
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    return ran_;
+  }
+
+  QObject receiver_;
+  std::vector<std::string> ran_;
+};
+
+TEST_F(UiQueue, StatusReportsCoalesceAndTheBoundDropsTheOldestDroppable) {
+  Push(EVT_HEARTBEAT, "127.0.0.2", "heartbeat A1");
+  Push(EVT_HEARTBEAT, "127.0.0.3", "heartbeat B1");
+  Push(EVT_HEARTBEAT, "127.0.0.2", "heartbeat A2");  // replaces A1 in its place
+  Push(EVT_PANEL_KEYS, "127.0.0.1", "keys");
+  Push(EVT_INPUT, "127.0.0.2", "input");
+  Push(EVT_GET_PANEL_LOCK, "", "poll");  // over the bound: A2 goes
+  EXPECT_EQ(Run(), (std::vector<std::string>{"heartbeat B1", "keys", "input", "poll"}));
+  const UiLinkQueueStats s = GetUiLinkQueueStats();
+  EXPECT_EQ(s.queued, 6u);
+  EXPECT_EQ(s.coalesced, 1u);
+  EXPECT_EQ(s.dropped, 1u);
+  EXPECT_EQ(s.depth, 0u);
+}
+
+TEST_F(UiQueue, WhatMustRunIsKeptBeyondTheBound) {
+  for (int i = 0; i < 4; ++i) Push(EVT_PANEL_KEYS, "127.0.0.1", "keys " + std::to_string(i));
+  Push(EVT_INPUT, "127.0.0.2", "input");  // nothing droppable queued: the newcomer goes
+  Push(EVT_TBAR, "127.0.0.1", "tbar");    // kept beyond the bound
+  Push(EVT_HEARTBEAT, "127.0.0.2", "heartbeat");
+  EXPECT_EQ(Run(), (std::vector<std::string>{"keys 0", "keys 1", "keys 2", "keys 3", "tbar"}));
+  EXPECT_EQ(GetUiLinkQueueStats().dropped, 2u);
+}
+
+TEST_F(UiQueue, AReportAfterItsPredecessorRanIsQueuedAgain) {
+  Push(EVT_STATUS, "127.0.0.2", "status 1");
+  EXPECT_EQ(Run(), (std::vector<std::string>{"status 1"}));
+  Push(EVT_STATUS, "127.0.0.2", "status 2");
+  Push(EVT_STATUS, "127.0.0.3", "other machine");
+  EXPECT_EQ(Run(), (std::vector<std::string>{"status 1", "status 2", "other machine"}));
+  EXPECT_EQ(GetUiLinkQueueStats().coalesced, 0u);
+}
+
+}  // namespace
+}  // namespace zeb
