@@ -144,6 +144,13 @@ int CPreviewChannel::QueuedPackets() const {
   return n;
 }
 
+int CPreviewChannel::ViewerCount() const {
+  std::lock_guard<std::mutex> lock(viewerMutex_);
+  int n = 0;
+  for (const ViewerEntry& e : viewers_) n += e.viewer ? 1 : 0;
+  return n;
+}
+
 void CPreviewChannel::DecodeThreadProc(CPreviewChannel* self) {
   while (!self->decodeStop_.load(std::memory_order_acquire)) {
     if (const auto& gate = DecodeGate()) gate(self);

@@ -65,6 +65,8 @@ class CPreviewChannel {
   bool IsSnapshotPending() const { return snapshot_.load(); }
   // Packets in the ring not yet taken by the decode thread.
   int QueuedPackets() const;
+  // Entries of the viewer table that hold a viewer.
+  int ViewerCount() const;
   // Pictures the decoder delivered, and frames drawn by at least one viewer, since construction.
   int64_t PicturesDecoded() const { return picturesDecoded_.load(); }
   int64_t FramesDispatched() const { return framesDispatched_.load(); }
@@ -118,7 +120,7 @@ class CPreviewChannel {
   VdecPicture picture_{};
   std::thread decodeThread_;
 
-  std::mutex viewerMutex_;
+  mutable std::mutex viewerMutex_;
   ViewerEntry viewers_[kViewers]{};
 
   std::atomic<int32_t> channelIndex_{0};
