@@ -3,8 +3,16 @@
 //   build/bench/bench_preview_decode
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
 #include <vector>
 
+#include "core/preview/preview_channel.h"
 #include "core/preview/vdec.h"
 #include "sim/stream/h264_stream_encoder.h"
 
@@ -86,7 +94,65 @@ void BareLibavcodec(benchmark::State& state) {
                          benchmark::Counter::kIs1000);
 }
 
+class CountingViewer : public CPreviewViewer {
+ public:
+  void ShowFrame(const uint8_t* luma, const uint8_t*, const uint8_t*, int) override {
+    benchmark::DoNotOptimize(luma[0]);
+  }
+};
+
+double ResidentMb() {
+  std::ifstream f("/proc/self/status");
+  std::string line;
+  while (std::getline(f, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+  return 0;
+}
+
+double CpuSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// Eighteen running channels fed one 25 fps stream each in real time (5 s):
+// pictures decoded and drawn, CPU per drawn picture, resident memory.
+void Channels18RealTime(benchmark::State& state) {
+  const Units& units = Stream(352, 240);
+  for (auto _ : state) {
+    auto channels = std::make_unique<CPreviewChannel[]>(18);
+    CountingViewer viewer;
+    for (int i = 0; i < 18; ++i) {
+      channels[i].SetChannelIndex(i);
+      channels[i].Start();
+      channels[i].AddViewer(&viewer, VIEWER_CELL);
+    }
+    const double cpu0 = CpuSeconds();
+    const auto start = std::chrono::steady_clock::now();
+    for (size_t f = 0; f < 125; ++f) {
+      for (int i = 0; i < 18; ++i) {
+        const auto& u = units[f % units.size()];
+        channels[i].PushPacket(u.data(), static_cast<int>(u.size()));
+      }
+      std::this_thread::sleep_until(start + std::chrono::milliseconds(40 * (f + 1)));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const double cpu = CpuSeconds() - cpu0;
+    int64_t decoded = 0, drawn = 0;
+    for (int i = 0; i < 18; ++i) {
+      decoded += channels[i].PicturesDecoded();
+      drawn += channels[i].FramesDispatched();
+    }
+    state.counters["decoded"] = static_cast<double>(decoded);
+    state.counters["drawn"] = static_cast<double>(drawn);
+    state.counters["cpu_us_per_drawn"] = drawn ? cpu * 1e6 / static_cast<double>(drawn) : 0;
+    state.counters["resident_mb"] = ResidentMb();
+    for (int i = 0; i < 18; ++i) channels[i].Stop();
+  }
+}
+
 }  // namespace
 
+BENCHMARK(Channels18RealTime)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Vdec)->Args({352, 240})->Args({704, 480})->Unit(benchmark::kMillisecond);
 BENCHMARK(BareLibavcodec)->Args({352, 240})->Args({704, 480})->Unit(benchmark::kMillisecond);

@@ -14,7 +14,11 @@ namespace {
 
 constexpr size_t kSlotStride = CPreviewChannel::kPacketBytes + CPreviewChannel::kPacketPadding;
 constexpr size_t kFrameBytes = CPreviewChannel::kLumaBytes + 2 * CPreviewChannel::kChromaBytes;
-constexpr size_t kStorageBytes = CPreviewChannel::kPacketSlots * kSlotStride + 2 * kFrameBytes;
+constexpr size_t kUsedBytes = CPreviewChannel::kPacketSlots * kSlotStride + 2 * kFrameBytes;
+// Above the C library's largest mmap threshold (32 MiB), so every channel's
+// block is fresh zero pages from the system, never a recycled heap block that
+// calloc would have to clear.
+constexpr size_t kStorageBytes = kUsedBytes > (32u << 20) + 4096 ? kUsedBytes : (32u << 20) + 4096;
 constexpr auto kPollPeriod = std::chrono::milliseconds(10);
 
 int MacroblocksOf(int pixels) { return pixels / 16 + (pixels % 16 ? 1 : 0); }
@@ -26,13 +30,17 @@ std::function<void(CPreviewChannel*)>& CPreviewChannel::DecodeGate() {
   return gate;
 }
 
-CPreviewChannel::CPreviewChannel() {
+CPreviewChannel::CPreviewChannel() = default;
+
+bool CPreviewChannel::AllocateStorage() {
+  if (storage_) return true;
   // calloc, never a fill: eighteen channels reserve 540 MB that stay
-  // untouched until packets arrive.
+  // untouched until packets arrive. Made at the first start, so a channel
+  // that never runs costs nothing.
   storage_ = static_cast<uint8_t*>(std::calloc(1, kStorageBytes));
   if (!storage_) {
-    qCWarning(lcDevice, "preview channel: no memory for its packet ring; it will not start");
-    return;
+    qCWarning(lcDevice, "preview channel %d: no memory for its packet ring; not started", channelIndex_.load());
+    return false;
   }
   uint8_t* f = storage_ + kPacketSlots * kSlotStride;
   for (FrameSlot& slot : frames_) {
@@ -42,6 +50,7 @@ CPreviewChannel::CPreviewChannel() {
     slot.width = 0;
     f += kFrameBytes;
   }
+  return true;
 }
 
 CPreviewChannel::~CPreviewChannel() {
@@ -65,7 +74,7 @@ void CPreviewChannel::Pause() { paused_.store(true); }
 void CPreviewChannel::Resume() { paused_.store(false); }
 
 bool CPreviewChannel::OpenDecoder() {
-  if (!storage_) return false;
+  if (!AllocateStorage()) return false;
   attr_.widthMbs = MacroblocksOf(frameWidth_);
   attr_.heightMbs = MacroblocksOf(frameHeight_);
   attr_.bufferCount = 16;
@@ -82,7 +91,7 @@ void CPreviewChannel::Start() {
     decodeStop_.store(false);
     decodeThread_ = std::thread(DecodeThreadProc, this);
   }
-  if (!dispatchThread_.joinable()) {
+  if (!dispatchThread_.joinable() && AllocateStorage()) {
     dispatchStop_.store(false);
     dispatchThread_ = std::thread(DispatchThreadProc, this);
   }

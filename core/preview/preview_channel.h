@@ -87,6 +87,7 @@ class CPreviewChannel {
     int32_t kind;
   };
 
+  bool AllocateStorage();
   bool OpenDecoder();
   static void DecodeThreadProc(CPreviewChannel* self);
   static void DispatchThreadProc(CPreviewChannel* self);
@@ -95,8 +96,9 @@ class CPreviewChannel {
   void DispatchFrame(const uint8_t* luma, const uint8_t* cb, const uint8_t* cr, int width);
   uint8_t* PacketSlot(int i) const;
 
-  // One calloc holds the 100 packet slots (300,000 + 64 bytes each) and the
-  // frame areas: pages are only touched once a packet lands in them.
+  // One calloc, made at the first Start, holds the 100 packet slots (300,000
+  // + 64 bytes each) and the frame areas: pages are only touched once a
+  // packet lands in them.
   uint8_t* storage_ = nullptr;
 
   std::mutex ringMutex_;  // PushPacket against Stop's reset of the ring

@@ -32,7 +32,7 @@ struct Decoder {
   int width = 0;
   int height = 0;
   std::vector<uint8_t> picture;  // packed I420 of width x height
-  std::vector<uint8_t> input;    // the packet being parsed, zero padded
+  std::vector<uint8_t> input;    // the packet being parsed, zero padded (only grows)
   size_t inputPos = 0;
   size_t inputLen = 0;
   bool draining = false;
@@ -225,7 +225,8 @@ int32_t VdecDecodeFrame(VdecHandle handle, const uint8_t* data, int32_t length, 
       kept = 0;
     }
     if (kept) std::memmove(d->input.data(), d->input.data() + d->inputPos, kept);
-    d->input.resize(kept + static_cast<size_t>(length) + AV_INPUT_BUFFER_PADDING_SIZE);
+    const size_t need = kept + static_cast<size_t>(length) + AV_INPUT_BUFFER_PADDING_SIZE;
+    if (d->input.size() < need) d->input.resize(need);  // grows once, never cleared again
     std::memcpy(d->input.data() + kept, data, static_cast<size_t>(length));
     std::memset(d->input.data() + kept + length, 0, AV_INPUT_BUFFER_PADDING_SIZE);
     d->inputPos = 0;
