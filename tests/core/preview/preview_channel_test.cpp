@@ -380,3 +380,15 @@ TEST_F(PreviewChannel, PushPacketRacingStopNeverLeavesAPacketBehind) {
   PushPaced(TestStream(3, 25));
   EXPECT_TRUE(WaitFor([&] { return viewer.calls > 0; }));
 }
+
+TEST_F(PreviewChannel, OnePacketYieldsAtMostSixteenPicturesAndTheRestComesWithTheNext) {
+  const std::vector<uint8_t> all = Joined(TestStream(8, 25));
+  auto guard = StopOnExit();
+  channel->Start();
+  Push(*channel, all);
+  ASSERT_TRUE(WaitFor([&] { return channel->QueuedPackets() == 0; }));
+  std::this_thread::sleep_for(30ms);
+  EXPECT_EQ(16, channel->PicturesDecoded());
+  channel->PushPacket(nullptr, 0);  // the drain takes the bytes left over
+  ASSERT_TRUE(WaitFor([&] { return channel->PicturesDecoded() == 25; }));
+}
