@@ -8,3 +8,7 @@ CMainWindowServices* g_pMainDlg = nullptr;
 void PostPreviewStateEvent(bool on) {
   if (g_pMainDlg) g_pMainDlg->PostDeviceEvent(EVT_PREVIEW_STATE, on ? 1 : 0);
 }
+
+void PostFullRefreshMessage() {
+  if (g_pMainDlg) g_pMainDlg->PostFullRefresh();
+}

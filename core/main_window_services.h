@@ -27,6 +27,8 @@ class CMainWindowServices {
 
   // Stores the last device event and posts UM_DEVICE_EVENT (wParam id, lParam value).
   virtual void PostDeviceEvent(int id, int value) = 0;
+  // Posts UM_FULL_REFRESH (the preview's renderer was reset).
+  virtual void PostFullRefresh() = 0;
   // Posts UM_KEYBOARD (KBN_REFRESH_LAMPS, lParam).
   virtual void PostKeyboardRefresh(int lParam) = 0;
   // Posts UM_SCREEN_CHOICE_CHANGED.
@@ -66,3 +68,5 @@ extern CMainWindowServices* g_pMainDlg;
 
 // Posts the preview on/off device event to the main window.
 void PostPreviewStateEvent(bool on);
+// Posts UM_FULL_REFRESH to the main window.
+void PostFullRefreshMessage();

@@ -44,23 +44,6 @@ CSystemContext& GetSystemContext() {
   return context;
 }
 
-bool CSystemContext::InitPreview() {
-  previewOn = 0;
-  previewChannelCount = kPreviewChannels;
-  // The live preview subsystem initialises SDL video here and registers its
-  // shut-down at exit; the core library itself stays free of SDL.
-  return true;
-}
-
-void CSystemContext::StopAllPreviews() {
-  for (int i = 0; i < previewChannelCount && i < kPreviewChannels; ++i) previewChannels[i].Stop();
-}
-
-int CSystemContext::FeedPreview(const uint8_t* data, int32_t length, int32_t channel) {
-  if (channel < 0 || channel >= kPreviewChannels) return 0;
-  return previewChannels[channel].Feed(data, length);
-}
-
 void AssertUiThread() {
 #ifndef NDEBUG
   if (QCoreApplication* app = QCoreApplication::instance())

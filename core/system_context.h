@@ -99,6 +99,15 @@ class CSystemContext {
   // Hands one packet to channel 0..17; other channels are ignored (0).
   int FeedPreview(const uint8_t* data, int32_t length, int32_t channel);
   void SetPreviewEnabled(bool on);
+  void PauseAllPreviews();
+  // The channel carrying an input's preview (a DisplayPort input: area 2), or -1.
+  int FindPreviewChannel(int slot, int index, int area);
+  // The channel of the first preview map entry that is off, or -1.
+  int FindFreePreviewChannel();
+  void PostFullRefresh();
+  void ArmSdlRefresh();
+  // The channel count limited to the channels that exist.
+  int UsablePreviewChannels() const;
 
   // --- Machine list and lookups ---
   bool GetCurrentMachine(MachineRecord& record);

@@ -21,7 +21,7 @@ class CMainDeviceServices : public CMainWindowServices {
 
   void PostDeviceEvent(int id, int value) override;
   // Posts UM_FULL_REFRESH.
-  void PostFullRefresh();
+  void PostFullRefresh() override;
   void PostKeyboardRefresh(int lParam) override;
   void PostScreenChoiceChanged() override;
 

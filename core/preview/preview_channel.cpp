@@ -1,15 +1,266 @@
+// CPreviewChannel: packet ring, decode thread, frame store, dispatch thread
+// and viewer table of one live preview stream.
 #include "core/preview/preview_channel.h"
 
-void CPreviewChannel::Configure(int index, int width, int height) {
-  index_ = index;
-  frameWidth_ = width;
-  frameHeight_ = height;
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/files/path_utils.h"
+#include "core/files/snapshot_bmp.h"
+#include "core/log.h"
+
+namespace {
+
+constexpr size_t kSlotStride = CPreviewChannel::kPacketBytes + CPreviewChannel::kPacketPadding;
+constexpr size_t kFrameBytes = CPreviewChannel::kLumaBytes + 2 * CPreviewChannel::kChromaBytes;
+constexpr size_t kUsedBytes = CPreviewChannel::kPacketSlots * kSlotStride + 2 * kFrameBytes;
+// Above the C library's largest mmap threshold (32 MiB), so every channel's
+// block is fresh zero pages from the system, never a recycled heap block that
+// calloc would have to clear.
+constexpr size_t kStorageBytes = kUsedBytes > (32u << 20) + 4096 ? kUsedBytes : (32u << 20) + 4096;
+constexpr auto kPollPeriod = std::chrono::milliseconds(10);
+
+int MacroblocksOf(int pixels) { return pixels / 16 + (pixels % 16 ? 1 : 0); }
+
+}  // namespace
+
+std::function<void(CPreviewChannel*)>& CPreviewChannel::DecodeGate() {
+  static std::function<void(CPreviewChannel*)> gate;
+  return gate;
 }
 
-void CPreviewChannel::Resume() { paused_ = false; }
+CPreviewChannel::CPreviewChannel() = default;
 
-void CPreviewChannel::Pause() { paused_ = true; }
+bool CPreviewChannel::AllocateStorage() {
+  if (storage_) return true;
+  // calloc, never a fill: eighteen channels reserve 540 MB that stay
+  // untouched until packets arrive. Made at the first start, so a channel
+  // that never runs costs nothing.
+  storage_ = static_cast<uint8_t*>(std::calloc(1, kStorageBytes));
+  if (!storage_) {
+    qCWarning(lcDevice, "preview channel %d: no memory for its packet ring; not started", channelIndex_.load());
+    return false;
+  }
+  uint8_t* f = storage_ + kPacketSlots * kSlotStride;
+  for (FrameSlot& slot : frames_) {
+    slot.luma = f;
+    slot.cb = f + kLumaBytes;
+    slot.cr = f + kLumaBytes + kChromaBytes;
+    slot.width = 0;
+    f += kFrameBytes;
+  }
+  return true;
+}
 
-void CPreviewChannel::Stop() { paused_ = true; }
+CPreviewChannel::~CPreviewChannel() {
+  Stop();
+  std::free(storage_);
+}
 
-int CPreviewChannel::Feed(const uint8_t* data, int32_t length) { return 0; }
+uint8_t* CPreviewChannel::PacketSlot(int i) const { return storage_ + static_cast<size_t>(i) * kSlotStride; }
+
+void CPreviewChannel::SetFrameSize(int height, int width) {
+  frameHeight_ = height;
+  frameWidth_ = width;
+}
+
+void CPreviewChannel::SetChannelIndex(int index) { channelIndex_.store(index); }
+
+void CPreviewChannel::SetSnapshot(bool on) { snapshot_.store(on); }
+
+void CPreviewChannel::Pause() { paused_.store(true); }
+
+void CPreviewChannel::Resume() { paused_.store(false); }
+
+bool CPreviewChannel::OpenDecoder() {
+  if (!AllocateStorage()) return false;
+  attr_.widthMbs = MacroblocksOf(frameWidth_);
+  attr_.heightMbs = MacroblocksOf(frameHeight_);
+  attr_.bufferCount = 16;
+  attr_.reserved4 = 0;
+  attr_.reserved20 = 0;
+  attr_.reserved24 = nullptr;
+  if (!decoder_) decoder_ = VdecCreate(&attr_);
+  return decoder_ != nullptr;
+}
+
+void CPreviewChannel::Start() {
+  snapshotFolder_ = GetModuleFolder();
+  if (!decodeThread_.joinable() && OpenDecoder()) {
+    decodeStop_.store(false);
+    decodeThread_ = std::thread(DecodeThreadProc, this);
+  }
+  if (!dispatchThread_.joinable() && AllocateStorage()) {
+    dispatchStop_.store(false);
+    dispatchThread_ = std::thread(DispatchThreadProc, this);
+  }
+}
+
+void CPreviewChannel::Stop() {
+  if (!decodeStop_.load()) {
+    decodeStop_.store(true);
+    if (decodeThread_.joinable()) decodeThread_.join();
+    {
+      // A push still running finishes before the reset; pushes after it see
+      // the stop flag and drop their packet.
+      std::lock_guard<std::mutex> lock(ringMutex_);
+      packetWrite_ = 0;
+      packetRead_ = 0;
+      for (auto& full : packetFull_) full.store(0);
+    }
+    RemoveAllViewers();
+    if (decoder_) {
+      VdecDestroy(decoder_);
+      decoder_ = nullptr;
+    }
+  }
+  if (!dispatchStop_.load()) {
+    dispatchStop_.store(true);
+    if (dispatchThread_.joinable()) dispatchThread_.join();
+    for (int i = 0; i < 2; ++i) {
+      frameFull_[i].store(0);
+      frames_[i].width = 0;
+    }
+    frameWrite_ = 0;
+    frameRead_ = 0;
+  }
+}
+
+void CPreviewChannel::PushPacket(const uint8_t* data, int length) {
+  std::lock_guard<std::mutex> lock(ringMutex_);
+  if (decodeStop_.load(std::memory_order_acquire)) return;  // stopped: dropped without a word
+  const int w = packetWrite_;
+  if (packetFull_[w].load(std::memory_order_acquire)) {
+    qCInfo(lcDevice, "preview channel %d: ring full, packet of %d bytes dropped", channelIndex_.load(), length);
+    return;
+  }
+  if (length < 0 || length > kPacketBytes || (length > 0 && !data)) {
+    qCInfo(lcDevice, "preview channel %d: packet of %d bytes refused", channelIndex_.load(), length);
+    return;
+  }
+  packetLength_[w] = length;
+  uint8_t* slot = PacketSlot(w);
+  if (length > 0) std::memcpy(slot, data, static_cast<size_t>(length));
+  std::memset(slot + length, 0, kPacketPadding);
+  packetFull_[w].store(1, std::memory_order_release);
+  packetWrite_ = w + 1 < kPacketSlots ? w + 1 : 0;
+}
+
+int CPreviewChannel::QueuedPackets() const {
+  int n = 0;
+  for (const auto& full : packetFull_) n += full.load() ? 1 : 0;
+  return n;
+}
+
+int CPreviewChannel::ViewerCount() const {
+  std::lock_guard<std::mutex> lock(viewerMutex_);
+  int n = 0;
+  for (const ViewerEntry& e : viewers_) n += e.viewer ? 1 : 0;
+  return n;
+}
+
+void CPreviewChannel::DecodeThreadProc(CPreviewChannel* self) {
+  while (!self->decodeStop_.load(std::memory_order_acquire)) {
+    if (const auto& gate = DecodeGate()) gate(self);
+    const int r = self->packetRead_;
+    if (self->packetFull_[r].load(std::memory_order_acquire)) {
+      if (!self->paused_.load()) self->DecodePacket(self->PacketSlot(r), self->packetLength_[r]);
+      self->packetFull_[r].store(0, std::memory_order_release);
+      self->packetRead_ = r + 1 < kPacketSlots ? r + 1 : 0;
+    }
+    std::this_thread::sleep_for(kPollPeriod);
+  }
+}
+
+void CPreviewChannel::DecodePacket(const uint8_t* data, int length) {
+  const int32_t flags = length == 0 ? VDEC_FLAG_DRAIN : 0;
+  int32_t r = VdecDecodeFrame(decoder_, length ? data : nullptr, length, 0, &picture_, flags);
+  for (int n = 1; r != VDEC_NO_PICTURE && r != VDEC_DRAINED; ++n) {
+    if (r == VDEC_OK) StorePicture(picture_);
+    if (n >= kMaxPicturesPerPacket) {
+      qCInfo(lcDevice, "preview channel %d: more than %d pictures in one packet; the rest dropped",
+             channelIndex_.load(), kMaxPicturesPerPacket);
+      return;
+    }
+    if (decodeStop_.load(std::memory_order_acquire)) return;
+    r = VdecDecodeFrame(decoder_, nullptr, 0, 0, &picture_, flags);
+  }
+}
+
+void CPreviewChannel::StorePicture(const VdecPicture& p) {
+  ++picturesDecoded_;
+  const int64_t lines = int64_t{p.height} - p.cropBottom;
+  // The frame slots keep the width as the drawing pitch: only packed pictures
+  // that fit the slot areas are stored.
+  const bool packed = p.width > 0 && p.lumaStride == p.width && p.chromaStride == p.width / 2;
+  if (!packed || lines <= 0 || !p.luma || !p.cb || !p.cr || lines * p.lumaStride > kLumaBytes ||
+      lines * p.chromaStride / 2 > kChromaBytes) {
+    qCInfo(lcDevice, "preview channel %d: picture %d x %lld (strides %d, %d) does not fit; dropped",
+           channelIndex_.load(), p.width, static_cast<long long>(lines), p.lumaStride, p.chromaStride);
+    return;
+  }
+  if (snapshot_.exchange(false)) {
+    SaveI420AsBmp(p.luma, p.cb, p.cr, static_cast<unsigned>(p.width), static_cast<unsigned>(lines),
+                  snapshotFolder_ + QStringLiteral("DecodeBmp%1.bmp").arg(channelIndex_.load()));
+  }
+  const int w = frameWrite_;
+  if (frameFull_[w].load(std::memory_order_acquire)) return;  // both slots full: the newest picture goes
+  FrameSlot& slot = frames_[w];
+  slot.width = p.width;
+  std::memcpy(slot.luma, p.luma, static_cast<size_t>(lines * p.lumaStride));
+  std::memcpy(slot.cb, p.cb, static_cast<size_t>(lines * p.chromaStride / 2));
+  std::memcpy(slot.cr, p.cr, static_cast<size_t>(lines * p.chromaStride / 2));
+  frameFull_[w].store(1, std::memory_order_release);
+  frameWrite_ = w ? 0 : 1;
+}
+
+void CPreviewChannel::DispatchThreadProc(CPreviewChannel* self) {
+  while (!self->dispatchStop_.load(std::memory_order_acquire)) {
+    const int r = self->frameRead_;
+    if (self->frameFull_[r].load(std::memory_order_acquire)) {
+      const FrameSlot& slot = self->frames_[r];
+      if (!self->paused_.load()) self->DispatchFrame(slot.luma, slot.cb, slot.cr, slot.width);
+      self->frameFull_[r].store(0, std::memory_order_release);
+      self->frameRead_ = r ? 0 : 1;
+    }
+    std::this_thread::sleep_for(kPollPeriod);
+  }
+}
+
+void CPreviewChannel::DispatchFrame(const uint8_t* luma, const uint8_t* cb, const uint8_t* cr, int width) {
+  std::lock_guard<std::mutex> lock(viewerMutex_);
+  bool drawn = false;
+  for (const ViewerEntry& e : viewers_) {
+    if (e.viewer && (e.kind == VIEWER_CELL || e.kind == VIEWER_STATIC)) {
+      e.viewer->ShowFrame(luma, cb, cr, width);
+      drawn = true;
+    }
+  }
+  if (drawn) ++framesDispatched_;
+}
+
+void CPreviewChannel::AddViewer(CPreviewViewer* viewer, int kind) {
+  if (!viewer) return;
+  std::lock_guard<std::mutex> lock(viewerMutex_);
+  for (ViewerEntry& e : viewers_) {
+    if (e.viewer == viewer) return;
+    if (!e.viewer) {
+      e.viewer = viewer;
+      e.kind = kind;
+      return;
+    }
+  }
+  qCInfo(lcDevice, "preview channel %d: viewer table full; viewer not registered", channelIndex_.load());
+}
+
+void CPreviewChannel::RemoveViewer(CPreviewViewer* viewer) {
+  std::lock_guard<std::mutex> lock(viewerMutex_);
+  for (ViewerEntry& e : viewers_)
+    if (e.viewer == viewer) e.viewer = nullptr;
+}
+
+void CPreviewChannel::RemoveAllViewers() {
+  std::lock_guard<std::mutex> lock(viewerMutex_);
+  for (ViewerEntry& e : viewers_) e.viewer = nullptr;
+}

@@ -91,6 +91,7 @@ class FakeMainWindow : public CMainWindowServices {
   QString message;
 
   void PostDeviceEvent(int id, int value) override { events.emplace_back(id, value); }
+  void PostFullRefresh() override { calls.push_back("refresh"); }
   void PostKeyboardRefresh(int lParam) override { calls.push_back("kbrefresh " + std::to_string(lParam)); }
   void PostScreenChoiceChanged() override { calls.push_back("screen"); }
   void OnPanelKey(int key) override { calls.push_back("key " + std::to_string(key)); }

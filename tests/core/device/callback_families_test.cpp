@@ -152,7 +152,9 @@ TEST_F(CallbackFamilies, PreviewStateSwitchesThePreviewAndUnlocksThePanel) {
   EXPECT_EQ(c.panelLocked, 0);
   Fire(EVT_PREVIEW_STATE, {0});
   EXPECT_EQ(c.previewOn, 0);
-  EXPECT_EQ(window.events, (Posts{{EVT_PREVIEW_STATE, 1}, {EVT_PREVIEW_STATE, 0}}));
+  // Switching off pauses every channel, which reports the off state itself,
+  // and then the switch reports it once more.
+  EXPECT_EQ(window.events, (Posts{{EVT_PREVIEW_STATE, 1}, {EVT_PREVIEW_STATE, 0}, {EVT_PREVIEW_STATE, 0}}));
 }
 
 // The ETH map arrives entry by entry; the last one (17) makes the program

@@ -236,9 +236,9 @@ TEST_F(MachineList, PreviewSwitchConfiguresAndPausesEveryChannel) {
   EXPECT_EQ(1, ctx->previewOn);
   for (int i = 0; i < 18; ++i) {
     const CPreviewChannel& ch = ctx->GetPreviewChannels()[i];
-    EXPECT_EQ(i, ch.Index());
-    EXPECT_EQ(240, ch.FrameWidth());
-    EXPECT_EQ(352, ch.FrameHeight());
+    EXPECT_EQ(i, ch.ChannelIndex());
+    EXPECT_EQ(352, ch.FrameWidth());
+    EXPECT_EQ(240, ch.FrameHeight());
     EXPECT_FALSE(ch.IsPaused());
   }
   ctx->GetPreviewChannels()[5].Pause();

@@ -1,0 +1,136 @@
+// The preview decoder: pictures from any packet split, the drain, a cut
+// stream, pictures of another size, and bad input.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "sim/stream/test_picture.h"
+#include "tests/core/preview/preview_streams.h"
+
+using namespace zeb::test;
+
+namespace {
+
+// The field colour of input 3 (blue), by hand from the studio-range BT.601 matrix.
+constexpr double kBlueY = 41, kBlueCb = 240, kBlueCr = 110;
+
+void ExpectBlueField(const Picture& p) {
+  // Top band of frame 0: clear of the bar (left edge), the number (centre) and the counter (bottom).
+  EXPECT_NEAR(kBlueY, MeanLuma(p, 40, 8, 340, 40), 3);
+  EXPECT_NEAR(kBlueCb, MeanChroma(p, 0, 40, 8, 340, 40), 3);
+  EXPECT_NEAR(kBlueCr, MeanChroma(p, 1, 40, 8, 340, 40), 3);
+}
+
+}  // namespace
+
+TEST(Vdec, TwentyFiveFramesGiveTwentyFourPicturesAndTheLastAtTheDrain) {
+  const Units& units = TestStream(3, 25);
+  ASSERT_EQ(25u, units.size());
+  const std::vector<uint8_t> bytes = Joined(units);
+
+  std::vector<Picture> reference;
+  {
+    Decoder d;
+    for (const auto& u : units)
+      for (Picture& p : d.Feed(u.data(), static_cast<int32_t>(u.size()))) reference.push_back(std::move(p));
+    ASSERT_EQ(24u, reference.size()) << "the parser holds the last unit until the next begins";
+    for (Picture& p : d.Drain()) reference.push_back(std::move(p));
+    ASSERT_EQ(25u, reference.size());
+    ExpectBlueField(reference[0]);
+    EXPECT_NE(reference[0], reference[1]) << "the bar moves";
+  }
+
+  std::mt19937 random(20);
+  std::vector<size_t> randomSizes;
+  for (int i = 0; i < 200; ++i) randomSizes.push_back(std::uniform_int_distribution<size_t>(1, 5000)(random));
+  const struct {
+    const char* name;
+    std::vector<size_t> sizes;
+  } splits[] = {{"whole stream", {bytes.size()}}, {"random pieces", randomSizes}, {"single bytes", {1}}};
+  for (const auto& s : splits) {
+    SCOPED_TRACE(s.name);
+    Decoder d;
+    std::vector<Picture> got = d.FeedChunks(bytes, s.sizes);
+    EXPECT_EQ(24u, got.size());
+    for (Picture& p : d.Drain()) got.push_back(std::move(p));
+    ASSERT_EQ(25u, got.size());
+    for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(reference[i], got[i]) << "picture " << i;
+  }
+}
+
+TEST(Vdec, AfterTheDrainTheDecoderStartsAfresh) {
+  const Units& units = TestStream(3, 25);
+  Decoder d;
+  const std::vector<uint8_t> bytes = Joined(units);
+  d.Feed(bytes.data(), static_cast<int32_t>(bytes.size()));
+  ASSERT_EQ(1u, d.Drain().size());
+  EXPECT_EQ(0u, d.Drain().size()) << "a second drain finds nothing: -2 at once";
+  std::vector<Picture> again = d.Feed(bytes.data(), static_cast<int32_t>(bytes.size()));
+  EXPECT_EQ(24u, again.size());
+  EXPECT_EQ(1u, d.Drain().size());
+}
+
+TEST(Vdec, ACutStreamResumesAtTheNextIdr) {
+  const Units& units = TestStream(5, 60);
+  std::vector<Picture> reference;
+  {
+    Decoder d;
+    const std::vector<uint8_t> all = Joined(units);
+    reference = d.Feed(all.data(), static_cast<int32_t>(all.size()));
+    for (Picture& p : d.Drain()) reference.push_back(std::move(p));
+    ASSERT_EQ(60u, reference.size());
+  }
+  // Joined in the middle of the first group of pictures: nothing is shown
+  // until the IDR of frame 25, and from there every picture is exact.
+  Decoder d;
+  const std::vector<uint8_t> cut = Joined(units, 7);
+  std::vector<Picture> got = d.FeedChunks(cut, {1400});
+  for (Picture& p : d.Drain()) got.push_back(std::move(p));
+  ASSERT_EQ(35u, got.size());
+  for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(reference[25 + i], got[i]) << "picture " << i;
+}
+
+TEST(Vdec, ALargerStreamLeavesPackedAtThePreviewSize) {
+  const Units& units = TestStream(3, 3, 704, 480);
+  ASSERT_EQ(3u, units.size());
+  Decoder d;
+  std::vector<Picture> got;
+  for (const auto& u : units)
+    for (Picture& p : d.Feed(u.data(), static_cast<int32_t>(u.size()))) got.push_back(std::move(p));
+  for (Picture& p : d.Drain()) got.push_back(std::move(p));
+  ASSERT_EQ(3u, got.size());  // Copy() checked 352 x 240 with packed strides
+  ExpectBlueField(got[0]);
+}
+
+TEST(Vdec, GarbageEndsThePacketAndTheNextStreamStillDecodes) {
+  Decoder d;
+  std::mt19937 random(7);
+  std::vector<uint8_t> junk(20000);
+  for (auto& b : junk) b = static_cast<uint8_t>(random());
+  // Start codes among the junk make the parser hand units to the decoder.
+  for (size_t i = 0; i + 4 < junk.size(); i += 997) junk[i] = 0, junk[i + 1] = 0, junk[i + 2] = 1, junk[i + 3] = 0x65;
+  VdecPicture p;
+  EXPECT_EQ(-1, VdecDecodeFrame(d.handle(), junk.data(), static_cast<int32_t>(junk.size()), 0, &p, 0));
+  EXPECT_TRUE(d.Drain().empty());  // the drain goes through the rest of the junk and ends with -2
+  const std::vector<uint8_t> bytes = Joined(TestStream(3, 25));
+  EXPECT_EQ(24u, d.Feed(bytes.data(), static_cast<int32_t>(bytes.size())).size());
+}
+
+TEST(Vdec, RefusesSizesAndCallsItCannotServe) {
+  const struct {
+    int w, h;
+  } bad[] = {{0, 15}, {22, 0}, {-1, 15}, {257, 15}, {22, 257}};
+  for (const auto& b : bad) {
+    VdecAttr attr;
+    attr.widthMbs = b.w;
+    attr.heightMbs = b.h;
+    EXPECT_EQ(nullptr, VdecCreate(&attr)) << b.w << " x " << b.h;
+  }
+  EXPECT_EQ(nullptr, VdecCreate(nullptr));
+  VdecPicture p;
+  const uint8_t byte = 0;
+  EXPECT_EQ(-1, VdecDecodeFrame(nullptr, &byte, 1, 0, &p, 0));
+  Decoder d;
+  EXPECT_EQ(-1, VdecDecodeFrame(d.handle(), &byte, 1, 0, nullptr, 0));
+  EXPECT_EQ(-1, VdecDecodeFrame(d.handle(), nullptr, 0, 0, &p, 0)) << "nothing fed: no picture";
+}
