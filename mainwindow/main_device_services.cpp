@@ -8,6 +8,7 @@
 #include "core/seams.h"
 #include "core/system_context.h"
 #include "link/link.h"
+#include "ui/input_block.h"
 
 namespace {
 
@@ -38,12 +39,12 @@ CMainDeviceServices::CMainDeviceServices(QObject* host)
 CMainDeviceServices::~CMainDeviceServices() = default;
 
 bool CMainDeviceServices::IsWindowEnabled() const {
-  if (auto* w = qobject_cast<QWidget*>(host_)) return w->isEnabled();
+  if (auto* w = qobject_cast<QWidget*>(host_)) return !zeb::IsWindowInputBlocked(w);
   return windowEnabled_;
 }
 
 void CMainDeviceServices::EnableWindow(bool enable) {
-  if (auto* w = qobject_cast<QWidget*>(host_)) w->setEnabled(enable);
+  if (auto* w = qobject_cast<QWidget*>(host_)) zeb::BlockWindowInput(w, !enable);
   windowEnabled_ = enable;
 }
 

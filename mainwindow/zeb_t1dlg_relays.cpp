@@ -10,6 +10,7 @@
 #include "core/text/language.h"
 #include "mainwindow/zeb_t1dlg.h"
 #include "platform/window_registry.h"
+#include "ui/input_block.h"
 #include "ui/message_dlg.h"
 
 namespace {
@@ -44,12 +45,12 @@ QString TextAt(zeb::LPARAM from) {
 
 }  // namespace
 
+// The window is disabled the Windows way: no user input reaches it or its
+// children, which keep their look and focus; the popups it owns are windows
+// of their own and stay usable.
 void CZEB_T1Dlg::SetInputBlocked(bool block) {
   m_inputBlocked = block;
-  setEnabled(!block);
-  // Popups owned by the main window stay usable.
-  if (block)
-    for (QWidget* w : Popups()) w->setEnabled(true);
+  zeb::BlockWindowInput(this, block);
 }
 
 void CZEB_T1Dlg::ShowBusy(bool on, const QString& text) {

@@ -8,6 +8,7 @@
 
 #include "core/device/command_codes.h"
 #include "mainwindow/main_device_services.h"
+#include "ui/input_block.h"
 #include "tests/core/device_fixture.h"
 
 namespace zeb::test {
@@ -181,10 +182,15 @@ TEST(DeviceServicesWindow, EnabledStateIsTheHostWidgets) {
   if (!QCoreApplication::instance()) new QApplication(argc, argv);
   QWidget window;
   CMainDeviceServices services(&window);
-  window.setEnabled(false);  // the busy window disabled it
+  zeb::BlockWindowInput(&window, true);  // the busy window disabled it
   EXPECT_FALSE(services.IsWindowEnabled());
   services.EnableWindow(true);
+  EXPECT_FALSE(zeb::IsWindowInputBlocked(&window));
+  services.EnableWindow(false);
+  EXPECT_TRUE(zeb::IsWindowInputBlocked(&window));
+  // Disabled the Windows way: the widgets keep their own enabled state.
   EXPECT_TRUE(window.isEnabled());
+  services.EnableWindow(true);
 }
 
 }  // namespace

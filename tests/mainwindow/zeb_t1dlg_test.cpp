@@ -51,19 +51,19 @@ TEST_F(MainWindowTest, BusyShowsOnTopDisablesAndHidesAgain) {
   ZEB_PrograssDlg& busy = main.BusyWindow();
   EXPECT_FALSE(busy.isVisible());
   // Hiding a hidden busy window changes nothing, the main window's state included.
-  main.setEnabled(false);
+  main.EnableWindow(false);
   zeb::SendMessage(&main, UM_BUSY, 0, 0);
-  EXPECT_FALSE(main.isEnabled());
-  main.setEnabled(true);
+  EXPECT_FALSE(main.IsWindowEnabled());
+  main.EnableWindow(true);
 
   const QString first = QStringLiteral("Searching Machine..."), second = QStringLiteral("Sending Machine Data!");
   zeb::SendMessage(&main, UM_BUSY, 1, reinterpret_cast<zeb::LPARAM>(&first));
   EXPECT_TRUE(busy.isVisible());
-  EXPECT_FALSE(main.isEnabled());
+  EXPECT_FALSE(main.IsWindowEnabled());
   EXPECT_EQ(busy.MessageText(), first);
   zeb::SendMessage(&main, UM_BUSY, 1, reinterpret_cast<zeb::LPARAM>(&second));
   EXPECT_TRUE(busy.isVisible());
-  EXPECT_FALSE(main.isEnabled());
+  EXPECT_FALSE(main.IsWindowEnabled());
   EXPECT_EQ(busy.MessageText(), second);
   zeb::SendMessage(&main, UM_BUSY, 1, 0);  // no text pointer: an empty line
   EXPECT_EQ(busy.MessageText(), QString());
@@ -72,7 +72,7 @@ TEST_F(MainWindowTest, BusyShowsOnTopDisablesAndHidesAgain) {
   EXPECT_EQ(busy.Animation().FrameCount(), 12);
   zeb::SendMessage(&main, UM_BUSY, 0, 0);
   EXPECT_FALSE(busy.isVisible());
-  EXPECT_TRUE(main.isEnabled());
+  EXPECT_TRUE(main.IsWindowEnabled());
   EXPECT_FALSE(busy.Animation().IsPlaying());
 }
 
