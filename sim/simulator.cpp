@@ -808,6 +808,8 @@ struct Simulator::Impl {
       case kPanelHello:
         for (uint8_t port = 0; port < 3; ++port) PanelEvent(fd, kPanelPort, {port, 1});
         break;
+      case kValues:  // the program's answers to the keyboard's value requests: taken, nothing to do
+        break;
       case kUsbOpen:
         if (usb && uint32_t(f->arg) == (0xFA0Au | 0x4F79u << 16))
           SendRaw(nullptr, usbFd, from, WriteFrame(kUsbOpenAnswer, 0, f->arg, nullptr, 0));
