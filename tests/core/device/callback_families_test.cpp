@@ -73,9 +73,9 @@ TEST_F(CallbackFamilies, RecordsStoreTheirBytesAndPostByTheirRule) {
   const Case cases[] = {
       {"status, toggle A off, AUX block 1, toggle B off", EVT_STATUS, status1, "10.0.0.1",
        [&] {
-         EXPECT_EQ(current_->state.mainProgramBlock, 0);
-         EXPECT_EQ(current_->state.auxProgramBlock, 1);
-         EXPECT_EQ(current_->state.statusByte28, 0x5C);
+         EXPECT_EQ(+current_->state.mainProgramBlock, 0);
+         EXPECT_EQ(+current_->state.auxProgramBlock, 1);
+         EXPECT_EQ(+current_->state.statusByte28, 0x5C);
          EXPECT_EQ(RawBytes(current_->state.effectStatus, 6), Bytes(status1.begin() + 10, status1.begin() + 16));
          EXPECT_EQ(c.panelToggleA, 0);
          EXPECT_EQ(c.panelToggleB, 0);
@@ -83,17 +83,17 @@ TEST_F(CallbackFamilies, RecordsStoreTheirBytesAndPostByTheirRule) {
        {{EVT_STATUS, 0x5C}}},
       {"status, toggle A on, AUX block 0, toggle B on", EVT_STATUS, status2, "10.0.0.1",
        [&] {
-         EXPECT_EQ(current_->state.mainProgramBlock, 1);
-         EXPECT_EQ(current_->state.auxProgramBlock, 0);
+         EXPECT_EQ(+current_->state.mainProgramBlock, 1);
+         EXPECT_EQ(+current_->state.auxProgramBlock, 0);
          EXPECT_EQ(c.panelToggleA, 1);
          EXPECT_EQ(c.panelToggleB, 1);
-         EXPECT_EQ(c.keys[kKeyToggleB].lampB, 1);
+         EXPECT_EQ(+c.keys[kKeyToggleB].lampB, 1);
        },
        {{EVT_STATUS, 0x11}}},
       {"status of another machine: its state only", EVT_STATUS, status1, "10.0.0.2",
        [&] {
-         EXPECT_EQ(other_->state.auxProgramBlock, 1);
-         EXPECT_EQ(current_->state.auxProgramBlock, 0);
+         EXPECT_EQ(+other_->state.auxProgramBlock, 1);
+         EXPECT_EQ(+current_->state.auxProgramBlock, 0);
          EXPECT_EQ(c.panelToggleB, 1) << "left as the current machine's status set it";
        },
        {}},
@@ -108,7 +108,7 @@ TEST_F(CallbackFamilies, RecordsStoreTheirBytesAndPostByTheirRule) {
       {"input timing to the input with its slot and index", EVT_INPUT_TIMING, timing, "10.0.0.1",
        [&] {
          EXPECT_EQ(RawBytes(Raw(&current_->state.inputs[5]) + 32, 34), timing);
-         EXPECT_EQ(current_->state.inputs[4].IPBOARDEDIDSLOT, 0) << "the input with the other index";
+         EXPECT_EQ(+current_->state.inputs[4].IPBOARDEDIDSLOT, 0) << "the input with the other index";
        },
        {{EVT_INPUT_TIMING, 0}}},
       {"input parts of the 4K input, part numbers kept", EVT_INPUT_PARTS, parts, "10.0.0.1",
@@ -124,7 +124,7 @@ TEST_F(CallbackFamilies, RecordsStoreTheirBytesAndPostByTheirRule) {
       {"VGA adjustment", EVT_INPUT_VGA, vga, "10.0.0.1",
        [&] {
          EXPECT_EQ(RawBytes(current_->state.inputs[5].vgaAdjust, 20), vga);
-         EXPECT_EQ(current_->state.inputs[4].vgaAdjust[0], 0);
+         EXPECT_EQ(+current_->state.inputs[4].vgaAdjust[0], 0);
        },
        {{EVT_INPUT_VGA, 0}}},
       {"background slot masks", EVT_BKG_SLOTS, slotMasks, "10.0.0.1",
@@ -345,7 +345,7 @@ TEST_F(CallbackFamilies, EachPanelFlagLightsItsOwnKeys) {
     for (int i = 0; i < CSystemContext::kKeys; ++i)
       if (c.keys[i].changed) {
         lit.insert(i);
-        EXPECT_EQ(c.keys[i].lampB, 1) << k.what << " key " << i;
+        EXPECT_EQ(+c.keys[i].lampB, 1) << k.what << " key " << i;
       }
     EXPECT_EQ(lit, k.keys) << k.what;
   }
@@ -356,11 +356,11 @@ TEST_F(CallbackFamilies, HeartbeatTransitionByteLightsTheTransitionKey) {
   Bytes hb = Pattern(32, {{23, 0}, {24, 0}, {25, 1}, {26, 0}});
   Fire(EVT_HEARTBEAT, hb);
   EXPECT_EQ(c.transitionToggle, 1);
-  EXPECT_EQ(c.keys[138].lampB, 1);
+  EXPECT_EQ(+c.keys[138].lampB, 1);
   hb[25] = 0, hb[24] = 1, hb[26] = 1;
   Fire(EVT_HEARTBEAT, hb);
   EXPECT_EQ(c.transitionToggle, 0) << "read from byte 25 only";
-  EXPECT_EQ(current_->state.auxProgramBlock, 1);
+  EXPECT_EQ(+current_->state.auxProgramBlock, 1);
 }
 
 TEST_F(CallbackFamilies, EachGroupLightsItsOwnGroupKey) {
@@ -372,7 +372,7 @@ TEST_F(CallbackFamilies, EachGroupLightsItsOwnGroupKey) {
     c.currentGroup = g;
     c.groupMembers[g][0] = 5;
     c.SetGroupKeyLeds(true);
-    for (int k : keyOfGroup) EXPECT_EQ(c.keys[k].lampB, k == keyOfGroup[g] ? 1 : 0) << "group " << g << " key " << k;
+    for (int k : keyOfGroup) EXPECT_EQ(+c.keys[k].lampB, k == keyOfGroup[g] ? 1 : 0) << "group " << g << " key " << k;
   }
 }
 

@@ -294,7 +294,7 @@ TEST_F(SenderTest, OtherMachinesAreQueriedOnce200MsApartWithoutBlocking) {
   QElapsedTimer clock;
   clock.start();
   EXPECT_TRUE(c.QueryOtherMachines());
-  EXPECT_LT(clock.elapsed(), 100) << "the caller does not sleep";
+  EXPECT_LT(clock.elapsed(), 200) << "the caller does not sleep (one pacing step is 200 ms)";
   c.QueryOtherMachines();
   ASSERT_TRUE(WaitUntil([] { return RecordingLink::Commands().size() >= 1; }, 2000));
   c.otherInputsNumbered = 1;  // the first machine's inputs arrived and were numbered
