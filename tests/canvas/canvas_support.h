@@ -11,18 +11,11 @@
 
 #include "canvas/picture_ctrl.h"
 #include "platform/messages.h"
+#include "tests/support/widget_app.h"
 
 namespace canvas_test {
 
-inline void EnsureApp() {
-  if (!QApplication::instance()) {
-    static int argc = 1;
-    static char name[] = "test_canvas";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-  }
-  QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
-}
+inline void EnsureApp() { zeb::test::EnsureWidgetApp("test_canvas", true); }
 
 struct Msg {
   unsigned msg;

@@ -8,18 +8,11 @@
 #include <vector>
 
 #include "platform/messages.h"
+#include "tests/support/widget_app.h"
 
 namespace kitbase_test {
 
-inline void EnsureApp() {
-  if (!QApplication::instance()) {
-    static int argc = 1;
-    static char name[] = "test_ui";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-  }
-  QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
-}
+inline void EnsureApp() { zeb::test::EnsureWidgetApp("test_ui", true); }
 
 struct AppInit {
   AppInit() { EnsureApp(); }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/messages.h"
+#include "tests/support/widget_app.h"
 
 // The window system's own entry points (exported by QtGui for input
 // simulation): events given here take the whole way a real click or key takes,
@@ -25,13 +26,7 @@ Q_GUI_EXPORT bool qt_handleKeyEvent(QWindow* window, QEvent::Type t, int k, Qt::
 
 namespace kitctl_test {
 
-inline void EnsureApp() {
-  if (QApplication::instance()) return;
-  static int argc = 1;
-  static char name[] = "test_ui";
-  static char* argv[] = {name, nullptr};
-  new QApplication(argc, argv);
-}
+inline void EnsureApp() { zeb::test::EnsureWidgetApp("test_ui"); }
 
 // Put first among a fixture's members so the application exists before any widget.
 struct AppInit {

@@ -11,25 +11,13 @@
 #include <functional>
 
 #include "ui/gdip_button.h"
+#include "tests/support/widget_app.h"
 
 namespace {
 
-bool EnsureApp() {
-  if (QApplication::instance()) return true;
-  if (qEnvironmentVariableIsEmpty("DISPLAY")) return false;
-  static int argc = 1;
-  static char name[] = "test_xwin_kit";
-  static char* argv[] = {name, nullptr};
-  new QApplication(argc, argv);
-  return true;
-}
+bool EnsureApp() { return zeb::test::EnsureXWidgetApp("test_xwin_kit"); }
 
-bool WaitFor(const std::function<bool()>& done, int ms) {
-  QElapsedTimer t;
-  t.start();
-  while (!done() && t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
-  return done();
-}
+using zeb::test::WaitFor;
 
 void Spin(int ms) { WaitFor([] { return false; }, ms); }
 

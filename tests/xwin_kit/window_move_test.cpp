@@ -7,18 +7,11 @@
 #include <QThread>
 
 #include "ui/mbase_dialog.h"
+#include "tests/support/widget_app.h"
 
 namespace {
 
-bool EnsureApp() {
-  if (QApplication::instance()) return true;
-  if (qEnvironmentVariableIsEmpty("DISPLAY")) return false;
-  static int argc = 1;
-  static char name[] = "test_xwin_kit";
-  static char* argv[] = {name, nullptr};
-  new QApplication(argc, argv);
-  return true;
-}
+bool EnsureApp() { return zeb::test::EnsureXWidgetApp("test_xwin_kit"); }
 
 void Settle() {
   for (int i = 0; i < 20; ++i) {
