@@ -241,6 +241,11 @@ TEST_F(ProjectPageTest, ListClickAndModeButtons) {
   page.OnModeButton(IDC_PRJ_SAVE);
   EXPECT_EQ(page.Mode(), ZEB_ProjectDlg::kModeSave);
   EXPECT_EQ(page.NameBox().text(), QStringLiteral("Beta"));
+  // Leaving the page puts the current project back into the box and the selection.
+  SelectRow(1);
+  page.ShowPanel(false);
+  EXPECT_EQ(page.NameBox().text(), QStringLiteral("Alpha"));
+  EXPECT_EQ(page.List().GetSelectedItem(), 0);
 }
 
 TEST_F(ProjectPageTest, NewWritesTheCurrentProjectFirstThenMakesAnEmptyOne) {
@@ -266,6 +271,18 @@ TEST_F(ProjectPageTest, NewWritesTheCurrentProjectFirstThenMakesAnEmptyOne) {
   Ok(QStringLiteral("Fresh"), ZEB_ProjectDlg::kModeNew);
   EXPECT_EQ(boxes.texts.back(), QStringLiteral("The Project is Exist"));
   EXPECT_EQ(Rows().size(), 2);
+
+  // OK on the offer starts sending the new project.
+  int steps = 0;
+  page_->SetSendStep([&](bool, int) { ++steps; });
+  page_->SetSendPauseMs(1);
+  GetSystemContext().panelReady = 1;
+  boxes.answers = {true};
+  Ok(QStringLiteral("Third"), ZEB_ProjectDlg::kModeNew);
+  EXPECT_EQ(main_.busy, std::vector<QString>{QStringLiteral("Sending Machine Data!")});
+  WaitJob();
+  GetSystemContext().panelReady = 0;
+  EXPECT_EQ(steps, 11);
 }
 
 TEST_F(ProjectPageTest, OpenRefusesMissingEmptyAndRefusedProjects) {
@@ -340,6 +357,18 @@ TEST_F(ProjectPageTest, SaveUnderANewNameCopiesMachineFoldersButNotTheOldFile) {
   Ok(QStringLiteral("CUR"), ZEB_ProjectDlg::kModeSave);
   EXPECT_EQ(boxes.texts.back(), QStringLiteral("Save Project Ok"));
   EXPECT_TRUE(QFileInfo::exists(Projects() + QStringLiteral("Cur/0011223344aa/PresetRename.ini")));
+
+  // A hand-edited current file that is not named after its folder: saving
+  // under the folder's name keeps the folder's machine files.
+  Put(Projects() + QStringLiteral("Odd/Other.Prj"), "[BOARD]\r\n");
+  Put(Projects() + QStringLiteral("Odd/0011223344aa/PresetRename.ini"), "[Preset]\r\n");
+  CurrentProjectPath = Projects() + QStringLiteral("Odd/Other.Prj");
+  boxes.texts.clear();
+  Ok(QStringLiteral("Odd"), ZEB_ProjectDlg::kModeSave);
+  EXPECT_EQ(boxes.texts.back(), QStringLiteral("Save Project Ok"));
+  EXPECT_TRUE(QFileInfo::exists(Projects() + QStringLiteral("Odd/0011223344aa/PresetRename.ini")));
+  EXPECT_TRUE(QFileInfo::exists(Projects() + QStringLiteral("Odd/Other.Prj")));
+  EXPECT_EQ(ReadAll(FileOf(QStringLiteral("Odd"))), QByteArray("[BOARD]\r\nSaved=1\r\n"));
 }
 
 TEST_F(ProjectPageTest, UnsafeNamesNeverReachAFolderOperation) {
