@@ -2,6 +2,7 @@
 #include "core/files/project_list.h"
 
 #include <QDir>
+#include <QFile>
 #include <QDirIterator>
 #include <QFileInfo>
 
@@ -17,15 +18,21 @@ namespace {
 
 constexpr int kMostProjects = 100000;  // a hand-edited count cannot make the list endless
 
-QString InfoIniPath() { return g_strInfoIni.isEmpty() ? GetModuleFolder() + QStringLiteral("Info.ini") : g_strInfoIni; }
-
 const QString kNumSection = QStringLiteral("ProjectNum");
 const QString kPathSection = QStringLiteral("ProjectPath");
 
 }  // namespace
 
+QString InfoIniFilePath() { return g_strInfoIni.isEmpty() ? GetModuleFolder() + QStringLiteral("Info.ini") : g_strInfoIni; }
+
+QString ReadProjectListName(int index) {
+  return index < 0 ? QString() : IniRead(InfoIniFilePath(), kPathSection, FormatIndexedKey(kPathSection, index));
+}
+
+void SetProjectFilePath(const QString& path) { IniWrite(InfoIniFilePath(), QStringLiteral("Project"), QStringLiteral("FilePath"), path); }
+
 QStringList ReadProjectList() {
-  const QString info = InfoIniPath();
+  const QString info = InfoIniFilePath();
   const int count = zeb::GetPrivateProfileInt(kNumSection, kNumSection, 0, info);
   QStringList names;
   const QString missing(QChar(0xFFFF));
@@ -41,7 +48,7 @@ QStringList ReadProjectList() {
 }
 
 void WriteProjectList(const QStringList& names) {
-  const QString info = InfoIniPath();
+  const QString info = InfoIniFilePath();
   zeb::DeletePrivateProfileSection(kPathSection, info);
   for (int i = 0; i < names.size(); ++i) IniWrite(info, kPathSection, FormatIndexedKey(kPathSection, i), names[i]);
   IniWrite(info, kNumSection, kNumSection, FormatInt(int(names.size())));
@@ -88,4 +95,58 @@ bool DeleteAllProjectFolders() {
   const bool empty = QDir(root).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
   if (!empty) qCWarning(lcFiles) << "projects folder not emptied:" << root;
   return empty;
+}
+
+bool CreateEmptyProjectFile(const QString& path) {
+  if (path.isEmpty()) return false;
+  QFile file(path);
+  if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+    const bool ok = file.write("\xFF\xFE", 2) == 2;
+    file.close();
+    if (!ok) qCWarning(lcFiles) << "empty project file not written:" << path;
+    return ok;
+  }
+  const QFileInfo info(path);
+  if (!info.isFile()) qCWarning(lcFiles) << "empty project file not created:" << path << file.errorString();
+  return info.isFile();
+}
+
+bool CopyProjectsFolder(const QString& from, const QString& to) {
+  const QFileInfo source(from);
+  if (!source.isDir() || source.isSymLink()) {
+    qCWarning(lcFiles) << "projects not copied: no folder" << from;
+    return false;
+  }
+  if (!QFileInfo(to).isDir() && !QDir().mkpath(to)) {
+    qCWarning(lcFiles) << "projects not copied: folder not created" << to;
+    return false;
+  }
+  if (CopyFolder(from, to) == 0) {
+    qCWarning(lcFiles) << "projects not copied: folder not listed" << from;
+    return false;
+  }
+  // What the copy would have taken: regular files below real folders, names
+  // not beginning with '.'.
+  const QDir fromDir(from);
+  QStringList pending{QString()};
+  while (!pending.isEmpty()) {
+    const QString rel = pending.takeLast();
+    const QDir dir(fromDir.filePath(rel));
+    const QFileInfoList entries = dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+    for (const QFileInfo& e : entries) {
+      if (e.isSymLink() || e.fileName().startsWith(u'.')) continue;
+      const QString entryRel = rel.isEmpty() ? e.fileName() : rel + u'/' + e.fileName();
+      if (e.isDir()) {
+        pending << entryRel;
+        continue;
+      }
+      if (!e.isFile()) continue;
+      const QFileInfo copied(QDir(to).filePath(entryRel));
+      if (!copied.isFile() || copied.isSymLink() || copied.size() != e.size()) {
+        qCWarning(lcFiles) << "projects copy incomplete:" << entryRel << "missing in" << to;
+        return false;
+      }
+    }
+  }
+  return true;
 }

@@ -7,6 +7,13 @@
 #include <QString>
 #include <QStringList>
 
+// "Info.ini" in the program folder (or the one start-up chose).
+QString InfoIniFilePath();
+// "ProjectPath" key index of "Info.ini", read again; empty when missing.
+QString ReadProjectListName(int index);
+// [Project] FilePath := path (the current project on disk).
+void SetProjectFilePath(const QString& path);
+
 // The names of the list, as many as "ProjectNum" says and the section holds
 // (a count beyond the keys that are there is cut to them).
 QStringList ReadProjectList();
@@ -26,3 +33,13 @@ bool DeleteProjectFolder(const QString& name);
 // Deletes everything in the projects folder and leaves it empty. True when
 // nothing is left in it.
 bool DeleteAllProjectFolders();
+
+// Creates an empty project (the two bytes FF FE) at path when no file is there;
+// an existing file is never opened. True when the file is there afterwards.
+bool CreateEmptyProjectFile(const QString& path);
+
+// Copies every project of the folder `from` into the folder `to` (created when
+// missing; a project folder of the same name there is replaced, links and
+// hidden entries are left out), then checks the copy: true only when `to` is a
+// folder and every regular file of `from` lies in `to` with the same size.
+bool CopyProjectsFolder(const QString& from, const QString& to);

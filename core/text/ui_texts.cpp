@@ -301,6 +301,10 @@ const char16_t* const kEnglish[kUiTextCount] = {
     u"Have The Same Device Name As The External Device",  // 294
     u"Export DumpFile",  // 295
     u"Export File Completion",  // 296
+    u"Export Projects Failed",  // 297
+    u"Import Projects Failed",  // 298
+    u"Open Project Failed",  // 299
+    u"Delete Project Failed",  // 300
 };
 
 }  // namespace
@@ -608,4 +612,8 @@ QString g_uiTexts[kUiTextCount] = {
     QString::fromUtf16(kEnglish[294]),
     QString::fromUtf16(kEnglish[295]),
     QString::fromUtf16(kEnglish[296]),
+    QString::fromUtf16(kEnglish[297]),
+    QString::fromUtf16(kEnglish[298]),
+    QString::fromUtf16(kEnglish[299]),
+    QString::fromUtf16(kEnglish[300]),
 };

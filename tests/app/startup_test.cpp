@@ -231,6 +231,8 @@ TEST(StartUp, TwoProgramsStartedAtOnceWithoutARuntimeFolderLeaveExactlyOneUp) {
 
 TEST(StartUp, MainWindowPointerLivesExactlyAsLongAsTheModalRun) {
   EnsureApp();
+  QTemporaryDir programDir;  // the pages make files in the program folder
+  qputenv("ZEB_PROGRAM_DIR", (programDir.path() + "/").toUtf8());
   ASSERT_EQ(g_pMainDlg, nullptr);
   CMainWindowServices* during = nullptr;
   bool clearedBeforeDestruction = false;
@@ -245,6 +247,7 @@ TEST(StartUp, MainWindowPointerLivesExactlyAsLongAsTheModalRun) {
   EXPECT_NE(during, nullptr);
   EXPECT_TRUE(clearedBeforeDestruction);
   EXPECT_EQ(g_pMainDlg, nullptr);
+  qunsetenv("ZEB_PROGRAM_DIR");
 }
 
 }  // namespace

@@ -42,7 +42,10 @@ class MainWindowTest : public testing::Test {
     main.show();
   }
   struct Init {
-    Init() { EnsureApp(); }
+    // The pages make files in the program folder (the project of the day): a folder of the test's own.
+    Init() { EnsureApp(); qputenv("ZEB_PROGRAM_DIR", (dir.path() + "/").toUtf8()); }
+    ~Init() { qunsetenv("ZEB_PROGRAM_DIR"); }
+    QTemporaryDir dir;
   } init;
   RecordingMainWindow main;
 };
