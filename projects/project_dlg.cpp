@@ -315,7 +315,7 @@ void ZEB_ProjectDlg::OnOk() {
         // The main window kept the project it had: this file does not fit the machine.
         qCInfo(lcFiles) << "project not opened:" << path;
         SelectProjectByName(GetPathFileTitle(CurrentProjectPath));
-        ShowMessage(SIDS_299, nullptr, 0);
+        ShowMessage(SIDS_302, nullptr, 0);
         return;
       }
       SelectProjectByName(GetPathFileTitle(CurrentProjectPath));
@@ -366,7 +366,7 @@ void ZEB_ProjectDlg::OnDeleteProject() {
     if (!DeleteProjectFolder(name)) {
       // The folder is still there: the row stays, so the list says what is on disk.
       qCWarning(lcFiles) << "project kept in the list, its folder was not deleted:" << name;
-      ShowMessage(SIDS_300, nullptr, 0);
+      ShowMessage(SIDS_303, nullptr, 0);
       return;
     }
   } else {
@@ -386,7 +386,7 @@ void ZEB_ProjectDlg::OnDeleteAllProjects() {
   if (!emptied) {
     // Whatever stayed on disk stays listed.
     RescanProjects();
-    ShowMessage(SIDS_300, nullptr, 0);
+    ShowMessage(SIDS_303, nullptr, 0);
     return;
   }
   m_names.clear();

@@ -303,8 +303,11 @@ const char16_t* const kEnglish[kUiTextCount] = {
     u"Export File Completion",  // 296
     u"Export Projects Failed",  // 297
     u"Import Projects Failed",  // 298
-    u"Open Project Failed",  // 299
-    u"Delete Project Failed",  // 300
+    u"Save Project Failed",  // 299
+    u"Change NetWork Failed",  // 300
+    u"Export File Failed",  // 301
+    u"Open Project Failed",  // 302
+    u"Delete Project Failed",  // 303
 };
 
 }  // namespace
@@ -616,4 +619,7 @@ QString g_uiTexts[kUiTextCount] = {
     QString::fromUtf16(kEnglish[298]),
     QString::fromUtf16(kEnglish[299]),
     QString::fromUtf16(kEnglish[300]),
+    QString::fromUtf16(kEnglish[301]),
+    QString::fromUtf16(kEnglish[302]),
+    QString::fromUtf16(kEnglish[303]),
 };
