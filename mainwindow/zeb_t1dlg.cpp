@@ -1,4 +1,4 @@
-// Main window: construction, the start-up sequence, painting and the close.
+// Main window: construction, the start-up sequence and painting.
 #include "mainwindow/zeb_t1dlg.h"
 
 #include <QFile>
@@ -59,7 +59,10 @@ CZEB_T1Dlg::CZEB_T1Dlg(QWidget* parent)
   RegisterPages();
 }
 
-CZEB_T1Dlg::~CZEB_T1Dlg() { StopDeviceLink(); }
+CZEB_T1Dlg::~CZEB_T1Dlg() {
+  m_notifier.Stop();
+  StopDeviceLink();
+}
 
 void CZEB_T1Dlg::RegisterPages() {
   // Language order: the pages after the main window's own texts and the bar captions.
@@ -195,6 +198,7 @@ bool CZEB_T1Dlg::OnInitDialog() {
     SetTimer(IDT_VERSION_QUERY, kVersionQueryDelayMs);
   }
   RegisterDeviceNotifications();
+  m_notifier.Start([this](const zeb::DeviceChange& change) { OnDeviceChange(change); });
   c.ReadTransitionTime();
   ApplyLanguage();
   return false;
@@ -218,12 +222,6 @@ void CZEB_T1Dlg::StopDeviceLink() {
   if (!m_linkStarted) return;
   m_linkStarted = false;
   LinkClose();
-}
-
-void CZEB_T1Dlg::OnClose() {
-  m_host.NotifyClosing();
-  StopDeviceLink();
-  EndDialog(2);
 }
 
 void CZEB_T1Dlg::resizeEvent(QResizeEvent* e) {

@@ -1,0 +1,38 @@
+// Main window: the close, which saves the current project and ends the device link.
+#include "core/files/ini.h"
+#include "core/files/path_utils.h"
+#include "core/files/project_file.h"
+#include "core/files/project_paths.h"
+#include "core/log.h"
+#include "core/system_context.h"
+#include "mainwindow/zeb_t1dlg.h"
+
+void CZEB_T1Dlg::SaveProjectOnClose() {
+  const QString path = GetProjectFilePath();
+  if (path.isEmpty()) {
+    qCInfo(lcFiles) << "project not saved at close: no current project";
+    return;
+  }
+  // The file is replaced only by a complete new one; with no machine state it stays as it is.
+  ProjectCommonData common;
+  switch (WriteProjectFile(GetSystemContext(), path, nullptr, common)) {
+    case ProjectWriteResult::Written: break;
+    case ProjectWriteResult::NoState: qCInfo(lcFiles) << "project left as it was at close: no current machine" << path; break;
+    case ProjectWriteResult::Failed: qCWarning(lcFiles) << "project could not be saved at close; the old file is kept" << path; break;
+  }
+}
+
+void CZEB_T1Dlg::OnClose() {
+  CSystemContext& c = GetSystemContext();
+  if (c.updateMode == 1) {
+    c.updateMode = 0;
+    IniWrite(GetModuleFolder() + QStringLiteral("Info.ini"), QStringLiteral("UpdateMode"), QStringLiteral("UpdateMode"),
+             QStringLiteral("0"));
+  } else {
+    SaveProjectOnClose();
+  }
+  m_host.NotifyClosing();
+  m_notifier.Stop();
+  StopDeviceLink();
+  EndDialog(2);
+}
