@@ -64,6 +64,19 @@ CZEB_T1Dlg::~CZEB_T1Dlg() {
   StopDeviceLink();
 }
 
+// The order in which the pages take a device event, so that each event's
+// refreshes run in their order (an input change: inputs panel, Main page, input
+// settings, Destination, layer panel; a board status: MISC, then status strip).
+int CZEB_T1Dlg::DeviceEventRank(const zeb::PageClient* page) {
+  const zeb::PageClient* order[] = {&m_inputSrcDlg,   &m_mainDlg,  &m_inputSetDlg, &m_effectDlg,
+                                    &m_destinationDlg, &m_layerInfoDlg, &m_backgroundDlg, &m_outputDlg,
+                                    &m_auxSetDlg,     &m_miscDlg,  &m_stateDlg,    &m_presetsDlg,
+                                    &m_layerTempDlg,  &m_lockDlg};
+  for (int i = 0; i < static_cast<int>(std::size(order)); ++i)
+    if (order[i] == page) return i;
+  return -1;
+}
+
 void CZEB_T1Dlg::RegisterPages() {
   // Language order: the pages after the main window's own texts and the bar captions.
   struct Reg {
@@ -86,9 +99,7 @@ void CZEB_T1Dlg::RegisterPages() {
   for (const Reg& r : regs) {
     zeb::PageHost::Ranks ranks;
     ranks.language = r.language;
-    // The Destination page lists the machines; the other pages take device
-    // events once they show machine data.
-    ranks.deviceEvent = r.page == &m_destinationDlg ? 0 : -1;
+    ranks.deviceEvent = DeviceEventRank(r.page);
     ranks.closing = r.language;
     m_host.Register(r.page, r.index, ranks);
   }

@@ -186,6 +186,7 @@ class CZEB_T1Dlg : public MBaseDialog, public CMainDeviceServices {
   void StartInquiry();
   void EndInquiry();
   void RegisterPages();
+  int DeviceEventRank(const zeb::PageClient* page);
   void ConnectScreens();
   // Blocks the user's input to the main window and its child pages; popups it
   // owns stay usable. The one place that decides how.
