@@ -352,3 +352,108 @@ TEST_F(HubTest, OpeningARefusedProjectKeepsTheCurrentOne) {
 
 }  // namespace
 }  // namespace zeb::test
+
+namespace zeb::test {
+namespace {
+
+// Which parts of a preset go out, in order, when its Main part is loaded on one
+// machine (the edited block is 1 while block 0 is on program).
+TEST_F(HubTest, PresetLoadSendsOnlyWhatDiffersInOrder) {
+  struct Case {
+    const char* name;
+    bool keys, outputs, background;
+    std::vector<int> commands;
+    std::vector<int> sections;
+  };
+  const Case cases[] = {
+      {"all equal", false, false, false, {}, {SEC_MAIN_LAYERS_1}},
+      {"keys differ", true, false, false, {}, {SEC_MAIN_KEYS_1, SEC_MAIN_LAYERS_1}},
+      {"outputs differ", false, true, false, {}, {SEC_MAIN_BLOCK_1}},
+      {"keys and outputs differ", true, true, false, {}, {SEC_MAIN_KEYS_1, SEC_MAIN_BLOCK_1}},
+      {"background differs", false, false, true, {CMD_OUTPUT_BACKGROUNDS}, {SEC_MAIN_LAYERS_1}},
+  };
+  CSystemContext& c = GetSystemContext();
+  for (const Case& k : cases) {
+    c.SetPanelReady(true);
+    MachineState* cur = c.GetCurrentState();
+    cur->mainProgramBlock = 0;
+    cur->mainBlocks[1].EDGEBLENDONOFF = 1;
+    cur->mainBlocks[1].blends[2].curveHeader[0] = 9;
+    ASSERT_TRUE(c.StorePresetSnapshot(5)) << k.name;
+    MachineState* pre = c.GetCurrentPresetState(5);
+    ASSERT_NE(pre, nullptr);
+    pre->mainBlocks[1].EDGEBLENDONOFF = 0;
+    pre->mainBlocks[1].blends[2].curveHeader[0] = 0;
+    if (k.keys) pre->mainBlocks[1].layers[4].VSCOLORKEYONOFF ^= 1;
+    if (k.outputs) pre->mainBlocks[1].outputs[2].OUTPUTHACT += 8;
+    if (k.background) pre->mainBlocks[1].outputs[0].OPLOGOINFO += 1;
+    c.presetMainLoad = 1;
+    c.presetAuxLoad = 0;
+    RecordingLink::Clear();
+    main->OnProjectCommand(PRJOP_LOAD_PRESET, 5);
+    EXPECT_EQ(Codes(), k.commands) << k.name;
+    EXPECT_EQ(Sections(), k.sections) << k.name;
+    EXPECT_EQ(cur->mainBlocks[1].EDGEBLENDONOFF, 1) << k.name << ": the machine keeps its edge blending";
+    EXPECT_EQ(cur->mainBlocks[1].blends[2].curveHeader[0], 9) << k.name;
+  }
+  // Not ready: nothing at all.
+  c.SetPanelReady(false);
+  RecordingLink::Clear();
+  main->OnProjectCommand(PRJOP_LOAD_PRESET, 5);
+  EXPECT_TRUE(Codes().empty());
+  EXPECT_TRUE(Sections().empty());
+}
+
+// In a group every online member gets its own sections, addressed to it, and
+// only those whose parts differ.
+TEST_F(HubTest, GroupPresetLoadGoesToEachMember) {
+  CSystemContext& c = GetSystemContext();
+  MachineRecord& b = AddMachine("10.0.0.8", 8);
+  for (MachineRecord& m : c.machines) m.online = 1;
+  c.groupMode = 1;
+  c.currentGroup = 0;
+  c.groupMembers[0][0] = 7;
+  c.groupMembers[0][1] = 8;
+  c.SetPanelReady(true);
+  for (MachineRecord& m : c.machines) m.state.mainProgramBlock = 1;  // edited block 0
+  ASSERT_TRUE(c.StoreGroupPresetSnapshots(2, 0));
+  MachineState* pb = c.GetPresetStateByLastOctet(2, 8);
+  ASSERT_NE(pb, nullptr);
+  pb->mainBlocks[0].outputs[1].OUTPUTVACT += 4;  // only the second member's outputs differ
+  c.presetMainLoad = 1;
+  c.presetAuxLoad = 0;
+  RecordingLink::Clear();
+  main->OnProjectCommand(PRJOP_LOAD_PRESET, 2);
+  std::vector<std::pair<int, std::string>> got;
+  for (const Sent& s : RecordingLink::Of(Sent::Section)) got.emplace_back(s.code, s.target);
+  const std::vector<std::pair<int, std::string>> want = {{SEC_MAIN_LAYERS_0, "10.0.0.7"}, {SEC_MAIN_BLOCK_0, "10.0.0.8"}};
+  EXPECT_EQ(got, want);
+  EXPECT_EQ(b.state.mainBlocks[0].outputs[1].OUTPUTVACT, pb->mainBlocks[0].outputs[1].OUTPUTVACT);
+}
+
+}  // namespace
+}  // namespace zeb::test
+
+namespace zeb::test {
+namespace {
+
+// Heartbeats stop: two watchdog periods later the machine is offline and the
+// status lamp goes out; the next heartbeat brings both back at once.
+TEST_F(HubTest, WatchdogMarksASilentMachineOffline) {
+  Seams s = CurrentSeams();
+  s.watchdogPeriodMs = 80;
+  ScopedSeams seams(s);
+  CSystemContext& c = GetSystemContext();
+  main->OnMachineStatus("10.0.0.7");
+  EXPECT_TRUE(main->StatusStrip().MachineLamp());
+  ASSERT_TRUE(PumpUntil([&] { return c.machines[0].online == 0; }, 3000));
+  EXPECT_FALSE(main->StatusStrip().MachineLamp());
+  EXPECT_EQ(c.connected, 0);
+  main->OnMachineStatus("10.0.0.7");
+  EXPECT_EQ(c.machines[0].online, 1);
+  EXPECT_TRUE(main->StatusStrip().MachineLamp());
+  EXPECT_EQ(c.connected, 1);
+}
+
+}  // namespace
+}  // namespace zeb::test
