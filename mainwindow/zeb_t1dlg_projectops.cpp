@@ -122,6 +122,7 @@ zeb::LRESULT CZEB_T1Dlg::OnProjectCommand(zeb::WPARAM code, zeb::LPARAM lParam) 
       const QString folder = QFileInfo(path).absolutePath();
       if (!QFileInfo(folder).isDir() && !QDir().mkdir(folder)) qCInfo(lcFiles) << "project folder not created:" << folder;
       ProjectCommonData common;
+      KeepProjectCommonData(GetProjectFilePath(), common);
       const ProjectWriteResult r = WriteProjectFile(c, path, nullptr, common);
       if (r == ProjectWriteResult::NoState) qCInfo(lcFiles) << "project not saved: no current machine" << path;
       if (r == ProjectWriteResult::Failed) {

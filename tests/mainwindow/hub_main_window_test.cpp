@@ -125,6 +125,12 @@ TEST_F(HubTest, InquiryShowsBusyAndEndsOnBoardVersions) {
   main->OnDeviceEvent(EVT_SEARCH_ANSWER, 0);
   EXPECT_TRUE(main->BusyWindow().isVisible());
   EXPECT_EQ(main->BusyWindow().MessageText(), QStringLiteral("Inquire Machine Information"));
+  {
+    // For a person to look at: the busy window of the inquiry.
+    const QString folder = QStringLiteral(ZEB_BIN_DIR "/../gallery");
+    QDir().mkpath(folder);
+    main->BusyWindow().grab().save(folder + "/hub_inquiry_busy.png");
+  }
   EXPECT_TRUE(main->IsTimerSet(IDT_INQUIRY_TIMEOUT));
   // No search ran, so no adapter to connect from: the connect itself is shown against the simulator.
   EXPECT_EQ(Codes(), (std::vector<int>{CMD_SELECTION_CHANGED, CMD_QUERY_STATE}));
@@ -237,11 +243,14 @@ TEST_F(HubTest, CloseWithoutMachineLeavesProjectUntouched) {
 }
 
 TEST_F(HubTest, CloseWithMachineWritesTheWholeProject) {
-  MakeProject(QByteArray("\xFF\xFE", 2));
+  MakeProject("[PRESETMAINLOAD]\r\nPreset-4=1\r\n[PRESETAUXLOAD]\r\nPreset-9=2\r\n[IPBOARDREMARKENAME]\r\nIPREMARKNAME2=Cam\r\n");
   main->OnClose();
   main.reset();
   const QByteArray now = ProjectBytes();
   EXPECT_GT(now.size(), 1000) << "the whole state is written";
+  // What the pages keep in the file survives the rewrite.
+  EXPECT_TRUE(now.contains("[PRESETMAINLOAD]\r\nPreset-4=1\r\n[PRESETAUXLOAD]\r\nPreset-9=2\r\n"));
+  EXPECT_TRUE(now.contains("IPREMARKNAME2=Cam\r\n"));
 }
 
 TEST_F(HubTest, CloseIntoReadOnlyFolderKeepsTheOldFile) {
