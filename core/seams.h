@@ -15,6 +15,8 @@ struct Seams {
   std::function<std::int64_t()> tickCount;
   // Period of the machine watchdog timers.
   unsigned watchdogPeriodMs = 8000;
+  // How long the inquiry of the current machine may take before it is given up.
+  unsigned inquiryTimeoutMs = 30000;
   // The external devices' table (its owner installs it): marks the first
   // active device with that IP text connected or not and returns its index,
   // -1 when none. Unset: the link-state event is ignored.

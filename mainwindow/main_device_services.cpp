@@ -2,12 +2,14 @@
 #include "mainwindow/main_device_services.h"
 
 #include <QWidget>
+#include <cmath>
 
 #include "core/device/command_codes.h"
 #include "core/panel/key_table.h"
 #include "core/seams.h"
 #include "core/system_context.h"
 #include "link/link.h"
+#include "platform/codepage.h"
 #include "ui/input_block.h"
 
 namespace {
@@ -16,10 +18,10 @@ CSystemContext& Ctx() { return GetSystemContext(); }
 
 bool GroupActive(CSystemContext& c) { return c.groupMode == 1 && c.GroupHasMembers(c.currentGroup); }
 
-// Tenths of a second of the transition time; the small bias keeps a time such
-// as 2.3 s (stored as 2.2999...) from losing a tenth.
+// Tenths of a second of the transition time, rounded to the nearest tenth
+// (2.3 s, stored as 2.2999..., goes out as 23).
 std::uint8_t TransitionTenths(float seconds) {
-  const double tenths = static_cast<double>(seconds) * 10.0 + 1e-4;
+  const long tenths = std::lround(static_cast<double>(seconds) * 10.0);
   return tenths <= 0 ? 0 : tenths >= 255 ? 255 : static_cast<std::uint8_t>(tenths);
 }
 
@@ -183,7 +185,7 @@ void CMainDeviceServices::OnDeviceTimer(unsigned id) {
   CSystemContext& c = Ctx();
   switch (id) {
     case IDT_INPUT_REQUERY:
-      KillTimer(id);
+      timers_.Kill(id);
       for (int i = 0; i < MachineState::kInputs; ++i) {
         if (!c.inputRequery[i]) continue;
         std::uint8_t d[32] = {static_cast<std::uint8_t>(i)};
@@ -219,4 +221,22 @@ void CMainDeviceServices::OnDeviceTimer(unsigned id) {
   }
 }
 
+void CMainDeviceServices::SetTimer(unsigned id, unsigned milliseconds) {
+  // The input re-query runs from the first heartbeat that disagrees with the
+  // model; later heartbeats leave it running, so it comes within its period.
+  if (id == IDT_INPUT_REQUERY && timers_.IsSet(id)) return;
+  timers_.Set(id, milliseconds);
+}
+
+void CMainDeviceServices::KillTimer(unsigned id) {
+  // Only the re-query's own expiry ends it (see SetTimer).
+  if (id == IDT_INPUT_REQUERY) return;
+  timers_.Kill(id);
+}
+
 void CMainDeviceServices::OnExternalDeviceData(int, const std::uint8_t*, std::int32_t*, const char*) {}
+
+bool IsSameIpText(const char* narrow, const QString& wide) {
+  if (!narrow) return false;
+  return zeb::FromNarrow(narrow) == wide;
+}

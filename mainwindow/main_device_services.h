@@ -13,6 +13,10 @@
 constexpr unsigned IDT_DEFERRED_TAKE = 44243;  // 100 ms one-shot
 constexpr unsigned IDT_DEFERRED_CUT = 44244;   // 100 ms one-shot
 
+// The narrow IP text, read in the program's narrow code page, equals the wide
+// one exactly (the whole address, case-sensitive).
+bool IsSameIpText(const char* narrow, const QString& wide);
+
 class CMainDeviceServices : public CMainWindowServices {
  public:
   // host: the main window object that receives the posted messages and owns the timers.
@@ -37,8 +41,10 @@ class CMainDeviceServices : public CMainWindowServices {
   bool IsWindowEnabled() const override;
   void EnableWindow(bool enable) override;
 
-  void SetTimer(unsigned id, unsigned milliseconds) override { timers_.Set(id, milliseconds); }
-  void KillTimer(unsigned id) override { timers_.Kill(id); }
+  // Arming an id again restarts it, except the input re-query, which keeps
+  // running once armed and is ended only by its own expiry.
+  void SetTimer(unsigned id, unsigned milliseconds) override;
+  void KillTimer(unsigned id) override;
   bool IsTimerSet(unsigned id) const { return timers_.IsSet(id); }
 
   void ShowMessageBox(const QString& text) override { lastMessage_ = text; }

@@ -48,6 +48,14 @@ inline constexpr int REBUILD_AUX_LOOPS = 1151;
 // UM_BUSY, UM_MESSAGE_BOX, UM_SET_LANGUAGE, UM_PANEL_CLOSED, UM_NUMEDIT_COMMIT of the kit).
 inline constexpr unsigned UM_PREVIEW_CHANGED = 0x46D;
 inline constexpr unsigned UM_PROJECT_OP = 0x46F;
+// Sub-codes of UM_PROJECT_OP (wParam); lParam a QString* path or a number.
+inline constexpr int PRJOP_OPEN = 1136;
+inline constexpr int PRJOP_SAVE_AS = 1137;
+inline constexpr int PRJOP_SET_PATH = 1138;
+inline constexpr int PRJOP_LOAD_PRESET = 1139;
+inline constexpr int PRJOP_WINDOW_PER_OUTPUT = 1142;
+inline constexpr int PRJOP_WINDOW_SPAN = 1143;
+inline constexpr int PRJOP_DELETE_FILE = 1145;
 inline constexpr unsigned UM_SAVE_PROJECT = 0x471;
 inline constexpr unsigned UM_SHOW_PRESET = 0x474;
 inline constexpr unsigned UM_CHECK_PRESET = 0x475;

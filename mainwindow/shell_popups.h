@@ -35,6 +35,9 @@ class ZEB_MStateDlg : public CHostedPage {
   explicit ZEB_MStateDlg(QWidget* parent = nullptr);
   void SetUsbKeyboardLamp(bool on);
   void SetMachineLamp(bool online);
+  // The keyboard and OLED port report: 2 x port + connected.
+  void SetPanelLinkState(int state) { panelLinkState_ = state; }
+  int PanelLinkState() const { return panelLinkState_; }
   bool UsbKeyboardLamp() const { return usbLamp_; }
   bool MachineLamp() const { return machineLamp_; }
 
@@ -44,6 +47,7 @@ class ZEB_MStateDlg : public CHostedPage {
  private:
   bool usbLamp_ = false;
   bool machineLamp_ = false;
+  int panelLinkState_ = 0;
 };
 
 class ZEB_LockMachineDlg : public CHostedPage {

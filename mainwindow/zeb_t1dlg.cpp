@@ -1,4 +1,4 @@
-// Main window: construction, the start-up sequence, painting and the close.
+// Main window: construction, the start-up sequence and painting.
 #include "mainwindow/zeb_t1dlg.h"
 
 #include <QFile>
@@ -59,7 +59,23 @@ CZEB_T1Dlg::CZEB_T1Dlg(QWidget* parent)
   RegisterPages();
 }
 
-CZEB_T1Dlg::~CZEB_T1Dlg() { StopDeviceLink(); }
+CZEB_T1Dlg::~CZEB_T1Dlg() {
+  m_notifier.Stop();
+  StopDeviceLink();
+}
+
+// The order in which the pages take a device event, so that each event's
+// refreshes run in their order (an input change: inputs panel, Main page, input
+// settings, Destination, layer panel; a board status: MISC, then status strip).
+int CZEB_T1Dlg::DeviceEventRank(const zeb::PageClient* page) {
+  const zeb::PageClient* order[] = {&m_inputSrcDlg,   &m_mainDlg,  &m_inputSetDlg, &m_effectDlg,
+                                    &m_destinationDlg, &m_layerInfoDlg, &m_backgroundDlg, &m_outputDlg,
+                                    &m_auxSetDlg,     &m_miscDlg,  &m_stateDlg,    &m_presetsDlg,
+                                    &m_layerTempDlg,  &m_lockDlg};
+  for (int i = 0; i < static_cast<int>(std::size(order)); ++i)
+    if (order[i] == page) return i;
+  return -1;
+}
 
 void CZEB_T1Dlg::RegisterPages() {
   // Language order: the pages after the main window's own texts and the bar captions.
@@ -83,9 +99,7 @@ void CZEB_T1Dlg::RegisterPages() {
   for (const Reg& r : regs) {
     zeb::PageHost::Ranks ranks;
     ranks.language = r.language;
-    // The Destination page lists the machines; the other pages take device
-    // events once they show machine data.
-    ranks.deviceEvent = r.page == &m_destinationDlg ? 0 : -1;
+    ranks.deviceEvent = DeviceEventRank(r.page);
     ranks.closing = r.language;
     m_host.Register(r.page, r.index, ranks);
   }
@@ -195,6 +209,7 @@ bool CZEB_T1Dlg::OnInitDialog() {
     SetTimer(IDT_VERSION_QUERY, kVersionQueryDelayMs);
   }
   RegisterDeviceNotifications();
+  m_notifier.Start([this](const zeb::DeviceChange& change) { OnDeviceChange(change); });
   c.ReadTransitionTime();
   ApplyLanguage();
   return false;
@@ -218,12 +233,6 @@ void CZEB_T1Dlg::StopDeviceLink() {
   if (!m_linkStarted) return;
   m_linkStarted = false;
   LinkClose();
-}
-
-void CZEB_T1Dlg::OnClose() {
-  m_host.NotifyClosing();
-  StopDeviceLink();
-  EndDialog(2);
 }
 
 void CZEB_T1Dlg::resizeEvent(QResizeEvent* e) {

@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QIcon>
 #include <QString>
+#include <functional>
 
 #include "inputs/input_set_dlg.h"
 #include "inputs/input_src_dlg.h"
@@ -22,6 +23,7 @@
 #include "mainwindow/main_window_ids.h"
 #include "mainwindow/screen_layout.h"
 #include "mainwindow/shell_popups.h"
+#include "platform/device_notifier.h"
 #include "outputs/output_dlg.h"
 #include "outputs/output_info_dlg.h"
 #include "presets/background_dlg.h"
@@ -34,6 +36,10 @@
 #include "ui/message_dlg.h"
 #include "ui/page_host.h"
 #include "ui/progress_dlg.h"
+
+struct ProjectCommonData;
+// Takes the preset load flags and input names of the project file at path into common.
+void KeepProjectCommonData(const QString& path, ProjectCommonData& common);
 
 class CZEB_T1Dlg : public MBaseDialog, public CMainDeviceServices {
   Q_OBJECT
@@ -114,9 +120,31 @@ class CZEB_T1Dlg : public MBaseDialog, public CMainDeviceServices {
   void OnScreenChoiceChanged();
   void OnKeyboardMessage(zeb::WPARAM wParam, zeb::LPARAM lParam);
 
-  // --- Device side (zeb_t1dlg_device.cpp) ---
+  // --- Device side (zeb_t1dlg_device.cpp, zeb_t1dlg_timers.cpp) ---
   void OnDeviceEvent(int id, int value);
   void OnDeviceTimer(unsigned id) override;
+  // How long an inquiry may take (the seams' period).
+  static unsigned InquiryTimeoutMs();
+  // The keyboard and OLED port report (2 x port + connected).
+  void OnPanelPort(int value);
+  // Runs next after a pause, the window taking no input meanwhile.
+  void AfterPause(int milliseconds, std::function<void()> next);
+  bool PauseRunning() const { return m_pausesRunning > 0; }
+  // A device arrived or left (the device notifier's report).
+  void OnDeviceChange(const zeb::DeviceChange& change);
+  zeb::DeviceNotifier& Notifier() { return m_notifier; }
+
+  // --- Project operations (zeb_t1dlg_projectops.cpp) ---
+  zeb::LRESULT OnProjectCommand(zeb::WPARAM code, zeb::LPARAM lParam);
+  // The stored preset into the machine, or into each online member of the group
+  // (the parts chosen by the context's preset load flags).
+  void LoadPreset(int preset);
+  // Full-screen windows of one input (slot in bits 0..7, port in 8..15): one
+  // 1920 x 1080 tile per output, or one window over all outputs.
+  void WindowPerOutput(int inputKey);
+  void WindowSpan(int inputKey);
+  // The close's saving of the current project (zeb_t1dlg_close.cpp).
+  void SaveProjectOnClose();
   void ShowMessageBox(const QString& text) override;
   bool IsWindowEnabled() const override { return !m_inputBlocked; }
   void EnableWindow(bool enable) override { SetInputBlocked(!enable); }
@@ -162,6 +190,7 @@ class CZEB_T1Dlg : public MBaseDialog, public CMainDeviceServices {
   void StartInquiry();
   void EndInquiry();
   void RegisterPages();
+  int DeviceEventRank(const zeb::PageClient* page);
   void ConnectScreens();
   // Blocks the user's input to the main window and its child pages; popups it
   // owns stay usable. The one place that decides how.
@@ -216,4 +245,6 @@ class CZEB_T1Dlg : public MBaseDialog, public CMainDeviceServices {
   bool m_linkStarted = false;
   bool m_inputBlocked = false;
   bool m_screensConnected = false;
+  int m_pausesRunning = 0;
+  zeb::DeviceNotifier m_notifier;
 };

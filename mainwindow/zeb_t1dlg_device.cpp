@@ -1,10 +1,23 @@
-// Main window: device events and timers, the inquiry of the current machine,
-// and the services the core calls upward.
+// Main window: the device-event hub, the inquiry of the current machine, the
+// keyboard and OLED port steps, and the services the core calls upward.
+#include <QTimer>
+
+#include "core/device/command_codes.h"
 #include "core/device/device_events.h"
+#include "core/log.h"
+#include "core/seams.h"
 #include "core/system_context.h"
 #include "core/text/ui_texts.h"
 #include "mainwindow/zeb_t1dlg.h"
 #include "ui/message_dlg.h"
+
+namespace {
+// The Destination page's video-board link walk.
+constexpr unsigned kLinkAdapterMessage = 0x467;
+// Pauses of the port steps, as the keyboard needs them.
+constexpr int kKeyboardLampPauseMs = 100;
+constexpr int kKeyboardReinquiryPauseMs = 2000;
+}  // namespace
 
 void CZEB_T1Dlg::ShowMessageBox(const QString& text) { ShowMessage(text, nullptr, 0); }
 
@@ -13,11 +26,14 @@ void CZEB_T1Dlg::SendKeyLamps() {
   m_keyboardDlg.PushUsbKeyboardLamps();
 }
 
+unsigned CZEB_T1Dlg::InquiryTimeoutMs() { return zeb::CurrentSeams().inquiryTimeoutMs; }
+
 void CZEB_T1Dlg::StartInquiry() {
   m_search.OnMachineAnswered();
   zeb::SendMessage(this, UM_BUSY, 1, reinterpret_cast<zeb::LPARAM>(&g_uiTexts[66]));
-  SetTimer(IDT_INQUIRY_TIMEOUT, kInquiryTimeoutMs);
+  SetTimer(IDT_INQUIRY_TIMEOUT, InquiryTimeoutMs());
   GetSystemContext().ConnectCurrentMachine();
+  SendKeyLamps();
 }
 
 void CZEB_T1Dlg::EndInquiry() {
@@ -27,59 +43,114 @@ void CZEB_T1Dlg::EndInquiry() {
   if (c.groupMode == 1) c.SetGroupKeyLeds(true);
   else if (c.groupMode == 0) c.SetGroupKeyLeds(false);
   c.selectionChanged = 0;
-  // No preview link yet: the inquiry ends here.
-  KillTimer(IDT_INQUIRY_TIMEOUT);
-  PostPreviewStateEvent(false);
-  zeb::SendMessage(this, UM_BUSY, 0, 0);
+  // The Destination page's rear view takes the board versions with the event itself.
+  if (c.ethBoardSeen) {
+    // The busy window and the time-out stay until the preview streams.
+    zeb::PostMessage(&m_destinationDlg, kLinkAdapterMessage, 0, 1);
+  } else {
+    KillTimer(IDT_INQUIRY_TIMEOUT);
+    PostPreviewStateEvent(false);
+    zeb::SendMessage(this, UM_BUSY, 0, 0);
+  }
+  m_presetsDlg.RequestReload();
   SetTimer(IDT_QUERY_OTHERS, kQueryOthersDelayMs);
   c.inquiryRunning = 0;
 }
 
+// While a port step waits, no user action may slip in between its sends.
+void CZEB_T1Dlg::AfterPause(int milliseconds, std::function<void()> next) {
+  if (m_pausesRunning++ == 0) SetInputBlocked(true);
+  QTimer::singleShot(milliseconds, this, [this, next = std::move(next)] {
+    next();
+    if (--m_pausesRunning == 0 && !m_progressDlg.isVisible() && !m_lockDlg.isVisible()) SetInputBlocked(false);
+  });
+}
+
+void CZEB_T1Dlg::OnPanelPort(int value) {
+  CSystemContext& c = GetSystemContext();
+  const int port = (value & 0xFF) >> 1;
+  const bool connected = (value & 1) != 0;
+  m_stateDlg.SetPanelLinkState(value & 0xFF);
+  if (!connected) return;
+  if (!c.updateMode) {
+    std::uint8_t run[32] = {1};
+    if (port == 0) c.SendCommand(CMD_OLED1_MODE, run);
+    else if (port == 1) c.SendCommand(CMD_OLED2_MODE, run);
+  }
+  if (port != 2) return;
+  auto reinquire = [this] {
+    AfterPause(kKeyboardReinquiryPauseMs, [this] {
+      CSystemContext& ctx = GetSystemContext();
+      if (ctx.updateMode || !ctx.connected) return;
+      zeb::SendMessage(this, UM_BUSY, 1, reinterpret_cast<zeb::LPARAM>(&g_uiTexts[66]));
+      zeb::SendMessage(this, UM_SELECT_MACHINE, static_cast<zeb::WPARAM>(-1), 0);
+    });
+  };
+  if (c.updateMode) {
+    reinquire();
+    return;
+  }
+  std::uint8_t run[32] = {1};
+  c.SendCommand(CMD_KEYBOARD_MODE, run);
+  AfterPause(kKeyboardLampPauseMs, [reinquire] {
+    GetSystemContext().SendPanelLedMasks();
+    reinquire();
+  });
+}
+
 void CZEB_T1Dlg::OnDeviceEvent(int id, int value) {
+  if (id < 0 || id > EVT_DEVICE_LINK_STATE) return;
+  CSystemContext& c = GetSystemContext();
   switch (id) {
     case EVT_SEARCH_ANSWER: StartInquiry(); break;
-    case EVT_QUERY_ANSWER: m_search.Start(); break;
-    case EVT_BOARD_VERSIONS:
-      if (GetSystemContext().inquiryRunning) EndInquiry();
+    case EVT_QUERY_ANSWER:
+      // The search of the Destination page's "Search Machines" button.
+      m_search.Start();
       break;
+    case EVT_PREVIEW_STATE:
+      zeb::SendMessage(this, UM_PREVIEW_CHANGED, ROUTE_SIDE, value);
+      if (value != 0) {
+        KillTimer(IDT_INQUIRY_TIMEOUT);
+        zeb::SendMessage(this, UM_BUSY, 0, 0);
+        c.SendCommand(CMD_ETH_MAP, nullptr);
+      }
+      break;
+    case EVT_VIDEO_LINK_RESULT:
+      zeb::PostMessage(this, UM_PREVIEW_CHANGED, ROUTE_DESTINATION, value);
+      break;
+    case EVT_PANEL_KEYS: m_keyboardDlg.PushPanelLamps(); break;
+    case EVT_MAIN_OUTPUT_0: m_mainDlg.RebuildOutputCells(0); break;
+    case EVT_MAIN_OUTPUT_1:
+      m_mainDlg.RebuildOutputCells(1);
+      m_backgroundDlg.RefreshFromMachine();
+      if (m_outputDlg.isVisible()) m_outputDlg.update();
+      break;
+    case EVT_AUX_OUTPUT_0: m_auxSetDlg.RebuildOutputCells(0); break;
+    case EVT_AUX_OUTPUT_1: m_auxSetDlg.RebuildOutputCells(1); break;
+    case EVT_STATUS:
+      if (!c.panelReady && (c.tbarPosition == 0 || c.tbarPosition == 100)) c.SetPanelReady(true);
+      OnScreenChoiceChanged();
+      break;
+    case EVT_MV_BUS_WINDOW: zeb::PostMessage(this, UM_MULTIVIEW_CHANGED, 0, 0); break;
+    case EVT_HEARTBEAT:
+      if (value > 60 && c.ethBoardSeen && !c.videoLinkRequested && !c.previewOn)
+        zeb::PostMessage(&m_destinationDlg, kLinkAdapterMessage, 0, 0);
+      break;
+    case EVT_PANEL_PORT: OnPanelPort(value); break;
+    case EVT_LOCK_STATE: zeb::SendMessage(this, UM_SHOW_LOCK_SCREEN, value != 0 ? 1 : 0, 0); break;
+    case EVT_BOARD_VERSIONS:
+      if (c.inquiryRunning) EndInquiry();
+      break;
+    case EVT_VIDEO_BOARD_IP: m_destinationDlg.update(); break;
     default: break;
   }
-  // The pages that show the changed data repaint; nothing else does.
+  // The pages that show the changed data repaint, in their registered order
+  // (inputs panel, Main page, input settings, effects, Destination, layer
+  // panel, background, outputs, AUX, MISC, status strip, presets).
   m_host.DeliverDeviceEvent(id, value);
+  if (id == EVT_MAIN_PAGE_BYTES) update();
 }
 
 void CZEB_T1Dlg::OnMachineOnlineChanged(int) { m_destinationDlg.RefreshMachines(); }
 
 void CZEB_T1Dlg::OnCurrentMachineLamp(bool online) { m_stateDlg.SetMachineLamp(online); }
-
-void CZEB_T1Dlg::OnDeviceTimer(unsigned id) {
-  CSystemContext& c = GetSystemContext();
-  switch (id) {
-    case IDT_AUTO_SEARCH:
-      KillTimer(id);
-      PostDeviceEvent(EVT_QUERY_ANSWER, 0);
-      break;
-    case IDT_INQUIRY_TIMEOUT:
-      KillTimer(id);
-      if (c.panelLocked) c.SetPanelLocked(false);
-      c.inquiryRunning = 0;
-      zeb::SendMessage(this, UM_BUSY, 0, 0);
-      {
-        const QString title = g_uiTexts[234];
-        ShowMessage(g_uiTexts[233], &title, 0);
-      }
-      break;
-    case IDT_QUERY_OTHERS:
-      KillTimer(id);
-      c.QueryOtherMachines();
-      break;
-    case IDT_RELAYOUT:
-      KillTimer(id);
-      RecalcLayout(2, true);
-      zeb::SendMessage(this, UM_BUSY, 0, 0);
-      update();
-      break;
-    default: break;
-  }
-  CMainDeviceServices::OnDeviceTimer(id);
-}

@@ -119,7 +119,7 @@ int CZEB_T1Dlg::UpdateLayerCropOnCanvas(int layer, int route) {
 
 void CZEB_T1Dlg::OnSelectMachine(int machine) {
   CSystemContext& c = GetSystemContext();
-  SetTimer(IDT_INQUIRY_TIMEOUT, kInquiryTimeoutMs);
+  SetTimer(IDT_INQUIRY_TIMEOUT, InquiryTimeoutMs());
   c.StopAllPreviews();
   ClearMachinePages();
   if (machine != -1) {
@@ -237,6 +237,7 @@ zeb::LRESULT CZEB_T1Dlg::HandleMessage(unsigned msg, zeb::WPARAM wP, zeb::LPARAM
       return 0;
     case UM_DEVICE_EVENT: OnDeviceEvent(w, l); return 0;
     case UM_PREVIEW_CHANGED: OnPreviewChanged(wP, lP); return 0;
+    case UM_PROJECT_OP: return OnProjectCommand(wP, lP);
     case UM_FULL_REFRESH: OnFullRefresh(); return 0;
     case UM_SAVE_PROJECT: {
       // The project file format lands with the projects area; until then the

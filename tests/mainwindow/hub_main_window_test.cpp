@@ -1,0 +1,468 @@
+// The main window as the device-event hub: the inquiry with its busy window and
+// its time-out (shown once), the keyboard port steps with their pauses, the
+// USB keyboard and disks coming and going, the close that saves the project
+// without ever losing it, and the preset load and full-screen windows.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <unistd.h>
+
+#include "core/device/command_codes.h"
+#include "core/files/app_paths.h"
+#include "core/files/ini.h"
+#include "core/seams.h"
+#include "core/system_context.h"
+#include "core/text/language.h"
+#include "mainwindow/zeb_t1dlg.h"
+#include "tests/core/device_fixture.h"
+#include "ui/message_dlg.h"
+
+namespace zeb::test {
+namespace {
+
+void EnsureApp() {
+  if (QApplication::instance()) return;
+  static int argc = 1;
+  static char name[] = "test_mainwindow";
+  static char* argv[] = {name, nullptr};
+  new QApplication(argc, argv);
+}
+
+bool PumpUntil(const std::function<bool()>& done, int ms) {
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < ms) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    if (done()) return true;
+    QThread::msleep(2);
+  }
+  return done();
+}
+void Pump(int ms) { PumpUntil([] { return false; }, ms); }
+
+// Codes of the commands sent so far, in order.
+std::vector<int> Codes() {
+  std::vector<int> out;
+  for (const Sent& s : RecordingLink::Commands()) out.push_back(s.code);
+  return out;
+}
+std::vector<int> Sections() {
+  std::vector<int> out;
+  for (const Sent& s : RecordingLink::Of(Sent::Section)) out.push_back(s.code);
+  return out;
+}
+
+// The main window in a private program folder, one machine current and connected.
+class HubTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EnsureApp();
+    qputenv("ZEB_MONITORS", "0,0,1920,1080");
+    QDir().mkpath(dir.path() + "/Language");
+    QFile::copy(QStringLiteral(ZEB_BIN_DIR "/Language/English.ini"), dir.path() + "/Language/English.ini");
+    qputenv("ZEB_PROGRAM_DIR", (dir.path() + "/").toUtf8());
+    g_strInfoIni = dir.path() + "/Info.ini";
+    SelectLanguage(QStringLiteral("English"));
+    ResetContext();
+    main = std::make_unique<CZEB_T1Dlg>();
+    main->Create();
+    g_pMainDlg = main.get();
+    main->KillTimer(IDT_AUTO_SEARCH);
+    main->KillTimer(IDT_VERSION_QUERY);
+    AddMachine("10.0.0.7", 7);
+    GetSystemContext().connected = 1;
+    GetSystemContext().hostAdapterIp = QStringLiteral("10.0.0.1");
+    RecordingLink::Clear();
+  }
+  void TearDown() override {
+    if (main) main->OnClose();
+    g_pMainDlg = nullptr;
+    main.reset();
+    ResetContext();
+    qunsetenv("ZEB_MONITORS");
+    qunsetenv("ZEB_PROGRAM_DIR");
+    g_strInfoIni.clear();
+  }
+  // Closes every message box that opens and keeps its text.
+  void WatchMessages() {
+    auto* t = new QTimer(main.get());
+    QObject::connect(t, &QTimer::timeout, [this] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<ZEB_MessageDlg*>(w); box && box->isVisible()) {
+          messages.push_back(box->Text());
+          box->EndDialog(IDOK);
+        }
+    });
+    t->start(10);
+  }
+  QString ProjectPath() const { return dir.path() + "/Project/P1/P1.Prj"; }
+  void MakeProject(const QByteArray& bytes) {
+    QDir().mkpath(dir.path() + "/Project/P1");
+    QFile f(ProjectPath());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+    IniWrite(dir.path() + "/Info.ini", QStringLiteral("Project"), QStringLiteral("FilePath"), ProjectPath());
+  }
+  QByteArray ProjectBytes() const {
+    QFile f(ProjectPath());
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+  }
+
+  QTemporaryDir dir;
+  RecordingLink link;
+  std::unique_ptr<CZEB_T1Dlg> main;
+  std::vector<QString> messages;
+};
+
+TEST_F(HubTest, InquiryShowsBusyAndEndsOnBoardVersions) {
+  main->OnDeviceEvent(EVT_SEARCH_ANSWER, 0);
+  EXPECT_TRUE(main->BusyWindow().isVisible());
+  EXPECT_EQ(main->BusyWindow().MessageText(), QStringLiteral("Inquire Machine Information"));
+  {
+    // For a person to look at: the busy window of the inquiry.
+    const QString folder = QStringLiteral(ZEB_BIN_DIR "/../gallery");
+    QDir().mkpath(folder);
+    main->BusyWindow().grab().save(folder + "/hub_inquiry_busy.png");
+  }
+  EXPECT_TRUE(main->IsTimerSet(IDT_INQUIRY_TIMEOUT));
+  // No search ran, so no adapter to connect from: the connect itself is shown against the simulator.
+  EXPECT_EQ(Codes(), (std::vector<int>{CMD_SELECTION_CHANGED, CMD_QUERY_STATE}));
+  EXPECT_FALSE(main->IsWindowEnabled());
+  main->OnDeviceEvent(EVT_BOARD_VERSIONS, 0);
+  EXPECT_FALSE(main->BusyWindow().isVisible());
+  EXPECT_FALSE(main->IsTimerSet(IDT_INQUIRY_TIMEOUT));
+  EXPECT_TRUE(main->IsTimerSet(IDT_QUERY_OTHERS));
+  EXPECT_EQ(GetSystemContext().inquiryRunning, 0);
+  EXPECT_TRUE(main->IsWindowEnabled());
+}
+
+TEST_F(HubTest, InquiryWithVideoBoardWaitsForThePreview) {
+  main->OnDeviceEvent(EVT_SEARCH_ANSWER, 0);
+  GetSystemContext().ethBoardSeen = 1;
+  main->OnDeviceEvent(EVT_BOARD_VERSIONS, 0);
+  EXPECT_TRUE(main->BusyWindow().isVisible());
+  EXPECT_TRUE(main->IsTimerSet(IDT_INQUIRY_TIMEOUT));
+  RecordingLink::Clear();
+  main->OnDeviceEvent(EVT_PREVIEW_STATE, 1);
+  EXPECT_FALSE(main->BusyWindow().isVisible());
+  EXPECT_FALSE(main->IsTimerSet(IDT_INQUIRY_TIMEOUT));
+  EXPECT_EQ(Codes(), std::vector<int>{CMD_ETH_MAP});
+}
+
+// The time-out (shortened through the seams) is reported once, not every period.
+TEST_F(HubTest, InquiryTimeoutIsShownOnce) {
+  Seams s = CurrentSeams();
+  s.inquiryTimeoutMs = 150;
+  ScopedSeams seams(s);
+  WatchMessages();
+  main->OnDeviceEvent(EVT_SEARCH_ANSWER, 0);
+  ASSERT_TRUE(PumpUntil([this] { return !messages.empty(); }, 5000));
+  Pump(600);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], QStringLiteral("Inquire Machine Data Timeout"));
+  EXPECT_FALSE(main->BusyWindow().isVisible());
+  EXPECT_EQ(GetSystemContext().panelLocked, 0);
+  EXPECT_EQ(GetSystemContext().inquiryRunning, 0);
+}
+
+// Keyboard port (value 5): mode command, after 100 ms the lamps, after 2 s the
+// re-inquiry; the window takes no input in between. Value 1: only the OLED mode.
+TEST_F(HubTest, KeyboardPortStepsInOrderWithTheirPauses) {
+  main->OnDeviceEvent(EVT_PANEL_PORT, 5);
+  EXPECT_EQ(main->StatusStrip().PanelLinkState(), 5);
+  EXPECT_EQ(Codes(), std::vector<int>{CMD_KEYBOARD_MODE});
+  EXPECT_EQ(RecordingLink::Commands()[0].bytes[0], 1);
+  EXPECT_FALSE(main->IsWindowEnabled());
+  ASSERT_TRUE(PumpUntil([] { return !RecordingLink::Of(Sent::Panel).empty(); }, 2000)) << "lamps after the short pause";
+  EXPECT_EQ(Codes(), std::vector<int>{CMD_KEYBOARD_MODE});
+  ASSERT_TRUE(PumpUntil([] { return Codes().size() > 1; }, 5000)) << "re-inquiry after the long pause";
+  EXPECT_EQ(Codes(), (std::vector<int>{CMD_KEYBOARD_MODE, CMD_CONNECT, CMD_SELECTION_CHANGED, CMD_QUERY_STATE}));
+  EXPECT_TRUE(main->BusyWindow().isVisible());
+  main->OnDeviceEvent(EVT_BOARD_VERSIONS, 0);
+  EXPECT_TRUE(main->IsWindowEnabled());
+
+  RecordingLink::Clear();
+  main->OnDeviceEvent(EVT_PANEL_PORT, 1);
+  main->OnDeviceEvent(EVT_PANEL_PORT, 4);
+  EXPECT_EQ(Codes(), std::vector<int>{CMD_OLED1_MODE});
+  EXPECT_FALSE(main->PauseRunning());
+}
+
+TEST_F(HubTest, KeyboardPortInUpdateModeSendsNothing) {
+  GetSystemContext().updateMode = 1;
+  main->OnDeviceEvent(EVT_PANEL_PORT, 5);
+  Pump(2400);
+  EXPECT_TRUE(Codes().empty());
+  EXPECT_TRUE(RecordingLink::Of(Sent::Panel).empty());
+  EXPECT_TRUE(main->IsWindowEnabled());
+}
+
+TEST_F(HubTest, DeviceChanges) {
+  DeviceChange kb;
+  kb.vendorId = 0xFA0A;
+  kb.productId = 0x4F79;
+  kb.arrived = true;
+  main->Notifier().Inject(kb);
+  EXPECT_TRUE(main->IsTimerSet(IDT_USB_KEYBOARD)) << "opened when the 500 ms timer expires";
+  main->StatusStrip().SetUsbKeyboardLamp(true);
+  kb.arrived = false;
+  main->Notifier().Inject(kb);
+  EXPECT_FALSE(main->StatusStrip().UsbKeyboardLamp());
+
+  DeviceChange other = kb;
+  other.productId = 0x4F78;
+  other.arrived = true;
+  main->KillTimer(IDT_USB_KEYBOARD);
+  main->Notifier().Inject(other);
+  EXPECT_FALSE(main->IsTimerSet(IDT_USB_KEYBOARD));
+
+  DeviceChange disk;
+  disk.kind = DeviceChange::Kind::Volume;
+  disk.root = QStringLiteral("/media/stick/");
+  main->Notifier().Inject(disk);
+  EXPECT_TRUE(GetSystemContext().updateDrive.isEmpty()) << "outside update mode a disk does nothing";
+  GetSystemContext().updateMode = 1;
+  main->Notifier().Inject(disk);
+  EXPECT_EQ(GetSystemContext().updateDrive, QStringLiteral("/media/stick/"));
+}
+
+TEST_F(HubTest, CloseWithoutMachineLeavesProjectUntouched) {
+  const QByteArray old("\xFF\xFE[Project]\r\n", 14);
+  MakeProject(old);
+  GetSystemContext().machines.clear();
+  main->OnClose();
+  main.reset();
+  EXPECT_EQ(ProjectBytes(), old);
+}
+
+TEST_F(HubTest, CloseWithMachineWritesTheWholeProject) {
+  MakeProject("[PRESETMAINLOAD]\r\nPreset-4=1\r\n[PRESETAUXLOAD]\r\nPreset-9=2\r\n[IPBOARDREMARKENAME]\r\nIPREMARKNAME2=Cam\r\n");
+  main->OnClose();
+  main.reset();
+  const QByteArray now = ProjectBytes();
+  EXPECT_GT(now.size(), 1000) << "the whole state is written";
+  // What the pages keep in the file survives the rewrite.
+  EXPECT_TRUE(now.contains("[PRESETMAINLOAD]\r\nPreset-4=1\r\n[PRESETAUXLOAD]\r\nPreset-9=2\r\n"));
+  EXPECT_TRUE(now.contains("IPREMARKNAME2=Cam\r\n"));
+}
+
+TEST_F(HubTest, CloseIntoReadOnlyFolderKeepsTheOldFile) {
+  if (::geteuid() == 0) GTEST_SKIP() << "file permissions do not bind root";
+  const QByteArray old("\xFF\xFE[Old]\r\n", 10);
+  MakeProject(old);
+  QFile::setPermissions(dir.path() + "/Project/P1", QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+  main->OnClose();
+  main.reset();
+  QFile::setPermissions(dir.path() + "/Project/P1",
+                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  EXPECT_EQ(ProjectBytes(), old);
+}
+
+TEST_F(HubTest, CloseInUpdateModeResetsTheFlagOnly) {
+  const QByteArray old("\xFF\xFE[Old]\r\n", 10);
+  MakeProject(old);
+  GetSystemContext().updateMode = 1;
+  main->OnClose();
+  main.reset();
+  EXPECT_EQ(IniRead(dir.path() + "/Info.ini", QStringLiteral("UpdateMode"), QStringLiteral("UpdateMode")), QStringLiteral("0"));
+  EXPECT_EQ(ProjectBytes(), old);
+}
+
+// Windows per output on boards 0, 1 and 5: tiles at (0,0), (1920,0), (1920,1080).
+TEST_F(HubTest, WindowPerOutputTiles) {
+  CSystemContext& c = GetSystemContext();
+  MachineState* st = c.GetCurrentState();
+  ASSERT_NE(st, nullptr);
+  for (BoardSlot& b : st->boards) b.OPBOARDACKED = 0;
+  for (int o : {0, 1, 5}) st->boards[o].OPBOARDACKED = 1;
+  main->OnProjectCommand(PRJOP_WINDOW_PER_OUTPUT, 0x0102);
+  struct Want { int layer, x, y; };
+  const Want want[] = {{0, 0, 0}, {1, 1920, 0}, {5, 1920, 1080}};
+  for (int b = 0; b < 2; ++b) {
+    const DisplayBlock& blk = c.defaultState.mainBlocks[b];
+    for (const Want& w : want) {
+      const LayerRecord& l = blk.layers[w.layer];
+      EXPECT_EQ(l.VSONOFF, 1);
+      EXPECT_EQ(l.VSHS, w.x);
+      EXPECT_EQ(l.VSVS, w.y);
+      EXPECT_EQ(l.VSHACT, 1920);
+      EXPECT_EQ(l.VSVACT, 1080);
+      EXPECT_EQ(l.VSBOARDSLOT, 2);
+      EXPECT_EQ(l.VSBOARDINDEX, 1);
+    }
+    int open = 0;
+    for (const LayerRecord& l : blk.layers) open += l.VSONOFF;
+    EXPECT_EQ(open, 3);
+  }
+  EXPECT_EQ(Codes().front(), CMD_MAIN_CLEAR_0);
+  EXPECT_EQ(Sections(), std::vector<int>{SEC_MAIN_BLOCK_0});
+  EXPECT_FALSE(main->IsWindowEnabled()) << "the capture waits for the machine";
+}
+
+TEST_F(HubTest, WindowSpanWithoutOutputBoardSendsNothing) {
+  MachineState* st = GetSystemContext().GetCurrentState();
+  for (BoardSlot& b : st->boards) b.OPBOARDACKED = 0;
+  main->OnProjectCommand(PRJOP_WINDOW_SPAN, 0x0102);
+  EXPECT_TRUE(Codes().empty());
+  EXPECT_TRUE(Sections().empty());
+}
+
+TEST_F(HubTest, WindowSpanCoversTheOutputs) {
+  CSystemContext& c = GetSystemContext();
+  MachineState* st = c.GetCurrentState();
+  for (BoardSlot& b : st->boards) b.OPBOARDACKED = 0;
+  st->boards[0].OPBOARDACKED = st->boards[1].OPBOARDACKED = 1;
+  for (DisplayBlock& b : st->mainBlocks) {
+    b.outputs[0].OUTPUTHS = 0, b.outputs[0].OUTPUTVS = 0, b.outputs[0].OUTPUTHACT = 1920, b.outputs[0].OUTPUTVACT = 1080;
+    b.outputs[1].OUTPUTHS = 1920, b.outputs[1].OUTPUTVS = 0, b.outputs[1].OUTPUTHACT = 1920, b.outputs[1].OUTPUTVACT = 1080;
+  }
+  main->OnProjectCommand(PRJOP_WINDOW_SPAN, 0x0003);
+  const LayerRecord& l = c.defaultState.mainBlocks[0].layers[0];
+  EXPECT_EQ(std::tuple(l.VSONOFF, l.VSHS, l.VSVS, l.VSHACT, l.VSVACT), std::tuple(uint8_t(1), 0, 0, 3840, 1080));
+  EXPECT_EQ(Codes().front(), CMD_MAIN_CLEAR_0);
+}
+
+// A preset whose display choice is neither 0 nor 1 has no edited block: nothing goes out for it.
+TEST_F(HubTest, PresetLoadSkipsAnUndeterminedBlock) {
+  CSystemContext& c = GetSystemContext();
+  c.SetPanelReady(true);
+  ASSERT_TRUE(c.StorePresetSnapshot(3));
+  MachineState* pre = c.GetCurrentPresetState(3);
+  ASSERT_NE(pre, nullptr);
+  pre->mainProgramBlock = 7;
+  pre->auxProgramBlock = 7;
+  c.presetMainLoad = 1;
+  c.presetAuxLoad = 2;
+  main->OnProjectCommand(PRJOP_LOAD_PRESET, 3);
+  EXPECT_TRUE(Codes().empty());
+  EXPECT_TRUE(Sections().empty());
+}
+
+TEST_F(HubTest, OpeningARefusedProjectKeepsTheCurrentOne) {
+  MakeProject(QByteArray("\xFF\xFE", 2));
+  const QString other = dir.path() + "/Other.Prj";
+  QFile f(other);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(QString("[Slot0]\r\nOPBOARDACKED=1\r\nOPBOARDSLOT=9\r\n").toUtf8());
+  f.close();
+  WatchMessages();
+  main->OnProjectCommand(PRJOP_OPEN, reinterpret_cast<zeb::LPARAM>(&other));
+  Pump(100);
+  EXPECT_EQ(IniRead(dir.path() + "/Info.ini", QStringLiteral("Project"), QStringLiteral("FilePath")), ProjectPath());
+  EXPECT_EQ(messages.size(), 1u);
+}
+
+}  // namespace
+}  // namespace zeb::test
+
+namespace zeb::test {
+namespace {
+
+// Which parts of a preset go out, in order, when its Main part is loaded on one
+// machine (the edited block is 1 while block 0 is on program).
+TEST_F(HubTest, PresetLoadSendsOnlyWhatDiffersInOrder) {
+  struct Case {
+    const char* name;
+    bool keys, outputs, background;
+    std::vector<int> commands;
+    std::vector<int> sections;
+  };
+  const Case cases[] = {
+      {"all equal", false, false, false, {}, {SEC_MAIN_LAYERS_1}},
+      {"keys differ", true, false, false, {}, {SEC_MAIN_KEYS_1, SEC_MAIN_LAYERS_1}},
+      {"outputs differ", false, true, false, {}, {SEC_MAIN_BLOCK_1}},
+      {"keys and outputs differ", true, true, false, {}, {SEC_MAIN_KEYS_1, SEC_MAIN_BLOCK_1}},
+      {"background differs", false, false, true, {CMD_OUTPUT_BACKGROUNDS}, {SEC_MAIN_LAYERS_1}},
+  };
+  CSystemContext& c = GetSystemContext();
+  for (const Case& k : cases) {
+    c.SetPanelReady(true);
+    MachineState* cur = c.GetCurrentState();
+    cur->mainProgramBlock = 0;
+    cur->mainBlocks[1].EDGEBLENDONOFF = 1;
+    cur->mainBlocks[1].blends[2].curveHeader[0] = 9;
+    ASSERT_TRUE(c.StorePresetSnapshot(5)) << k.name;
+    MachineState* pre = c.GetCurrentPresetState(5);
+    ASSERT_NE(pre, nullptr);
+    pre->mainBlocks[1].EDGEBLENDONOFF = 0;
+    pre->mainBlocks[1].blends[2].curveHeader[0] = 0;
+    if (k.keys) pre->mainBlocks[1].layers[4].VSCOLORKEYONOFF ^= 1;
+    if (k.outputs) pre->mainBlocks[1].outputs[2].OUTPUTHACT += 8;
+    if (k.background) pre->mainBlocks[1].outputs[0].OPLOGOINFO += 1;
+    c.presetMainLoad = 1;
+    c.presetAuxLoad = 0;
+    RecordingLink::Clear();
+    main->OnProjectCommand(PRJOP_LOAD_PRESET, 5);
+    EXPECT_EQ(Codes(), k.commands) << k.name;
+    EXPECT_EQ(Sections(), k.sections) << k.name;
+    EXPECT_EQ(cur->mainBlocks[1].EDGEBLENDONOFF, 1) << k.name << ": the machine keeps its edge blending";
+    EXPECT_EQ(cur->mainBlocks[1].blends[2].curveHeader[0], 9) << k.name;
+  }
+  // Not ready: nothing at all.
+  c.SetPanelReady(false);
+  RecordingLink::Clear();
+  main->OnProjectCommand(PRJOP_LOAD_PRESET, 5);
+  EXPECT_TRUE(Codes().empty());
+  EXPECT_TRUE(Sections().empty());
+}
+
+// In a group every online member gets its own sections, addressed to it, and
+// only those whose parts differ.
+TEST_F(HubTest, GroupPresetLoadGoesToEachMember) {
+  CSystemContext& c = GetSystemContext();
+  MachineRecord& b = AddMachine("10.0.0.8", 8);
+  for (MachineRecord& m : c.machines) m.online = 1;
+  c.groupMode = 1;
+  c.currentGroup = 0;
+  c.groupMembers[0][0] = 7;
+  c.groupMembers[0][1] = 8;
+  c.SetPanelReady(true);
+  for (MachineRecord& m : c.machines) m.state.mainProgramBlock = 1;  // edited block 0
+  ASSERT_TRUE(c.StoreGroupPresetSnapshots(2, 0));
+  MachineState* pb = c.GetPresetStateByLastOctet(2, 8);
+  ASSERT_NE(pb, nullptr);
+  pb->mainBlocks[0].outputs[1].OUTPUTVACT += 4;  // only the second member's outputs differ
+  c.presetMainLoad = 1;
+  c.presetAuxLoad = 0;
+  RecordingLink::Clear();
+  main->OnProjectCommand(PRJOP_LOAD_PRESET, 2);
+  std::vector<std::pair<int, std::string>> got;
+  for (const Sent& s : RecordingLink::Of(Sent::Section)) got.emplace_back(s.code, s.target);
+  const std::vector<std::pair<int, std::string>> want = {{SEC_MAIN_LAYERS_0, "10.0.0.7"}, {SEC_MAIN_BLOCK_0, "10.0.0.8"}};
+  EXPECT_EQ(got, want);
+  EXPECT_EQ(b.state.mainBlocks[0].outputs[1].OUTPUTVACT, pb->mainBlocks[0].outputs[1].OUTPUTVACT);
+}
+
+}  // namespace
+}  // namespace zeb::test
+
+namespace zeb::test {
+namespace {
+
+// Heartbeats stop: two watchdog periods later the machine is offline and the
+// status lamp goes out; the next heartbeat brings both back at once.
+TEST_F(HubTest, WatchdogMarksASilentMachineOffline) {
+  Seams s = CurrentSeams();
+  s.watchdogPeriodMs = 80;
+  ScopedSeams seams(s);
+  CSystemContext& c = GetSystemContext();
+  main->OnMachineStatus("10.0.0.7");
+  EXPECT_TRUE(main->StatusStrip().MachineLamp());
+  ASSERT_TRUE(PumpUntil([&] { return c.machines[0].online == 0; }, 3000));
+  EXPECT_FALSE(main->StatusStrip().MachineLamp());
+  EXPECT_EQ(c.connected, 0);
+  main->OnMachineStatus("10.0.0.7");
+  EXPECT_EQ(c.machines[0].online, 1);
+  EXPECT_TRUE(main->StatusStrip().MachineLamp());
+  EXPECT_EQ(c.connected, 1);
+}
+
+}  // namespace
+}  // namespace zeb::test
