@@ -3,6 +3,8 @@
 
 #include <QWidget>
 
+#include <cmath>
+
 #include "core/device/command_codes.h"
 #include "core/panel/key_table.h"
 #include "core/seams.h"
@@ -16,10 +18,9 @@ CSystemContext& Ctx() { return GetSystemContext(); }
 
 bool GroupActive(CSystemContext& c) { return c.groupMode == 1 && c.GroupHasMembers(c.currentGroup); }
 
-// Tenths of a second of the transition time; the small bias keeps a time such
-// as 2.3 s (stored as 2.2999...) from losing a tenth.
+// Tenths of a second of the transition time, rounded to the nearest tenth.
 std::uint8_t TransitionTenths(float seconds) {
-  const double tenths = static_cast<double>(seconds) * 10.0 + 1e-4;
+  const double tenths = std::round(static_cast<double>(seconds) * 10.0);
   return tenths <= 0 ? 0 : tenths >= 255 ? 255 : static_cast<std::uint8_t>(tenths);
 }
 

@@ -22,6 +22,7 @@
 #include "mainwindow/main_window_ids.h"
 #include "mainwindow/screen_layout.h"
 #include "mainwindow/shell_popups.h"
+#include "mainwindow/zeb_t1dlg_keys.h"
 #include "outputs/output_dlg.h"
 #include "outputs/output_info_dlg.h"
 #include "presets/background_dlg.h"
@@ -113,6 +114,16 @@ class CZEB_T1Dlg : public MBaseDialog, public CMainDeviceServices {
   void OnFullRefresh();
   void OnScreenChoiceChanged();
   void OnKeyboardMessage(zeb::WPARAM wParam, zeb::LPARAM lParam);
+
+  // --- Keys (zeb_t1dlg_keys.cpp) ---
+  void OnPanelKey(int key) override;
+  void OnPanelKeyUp(int key) override;
+  void OnPresetBankKey(int key) override;
+  void RunPanelFunction(int function, int key) override;
+  void UpdateToggleLeds();
+  void ForwardNumberKey(int key);
+  zeb::KeyInterpreter& Keys() { return m_keys; }
+  ZEB_EditNumTipDlg& NumberEntry() { return m_editNumDlg; }
 
   // --- Device side (zeb_t1dlg_device.cpp) ---
   void OnDeviceEvent(int id, int value);
@@ -216,4 +227,7 @@ class CZEB_T1Dlg : public MBaseDialog, public CMainDeviceServices {
   bool m_linkStarted = false;
   bool m_inputBlocked = false;
   bool m_screensConnected = false;
+  CMainKeyActions m_keyActions{*this};
+  zeb::KeyInterpreter m_keys{m_keyActions};
+  friend class CMainKeyActions;
 };
