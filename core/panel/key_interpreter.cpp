@@ -6,6 +6,7 @@
 
 #include "core/device/command_codes.h"
 #include "core/log.h"
+#include "core/panel/key_report.h"
 #include "core/panel/panel_keys.h"
 #include "core/system_context.h"
 
@@ -228,7 +229,7 @@ void KeyInterpreter::OnPresetBankKey(int key) {
 
 void KeyInterpreter::Take() {
   CSystemContext& c = Ctx();
-  if (!c.panelReady) {
+  if (!PanelReadyForTake(true)) {
     qCInfo(lcPanel) << "take refused: the panel is not ready";
     return;
   }
@@ -243,7 +244,7 @@ void KeyInterpreter::Take() {
 
 void KeyInterpreter::Cut() {
   CSystemContext& c = Ctx();
-  if (!c.panelReady) {
+  if (!PanelReadyForTake(false)) {
     qCInfo(lcPanel) << "cut refused: the panel is not ready";
     return;
   }
