@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QTest>
 #include <tuple>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "mainwindow/keyboard_dlg.h"
 #include "mainwindow/main_device_services.h"
 #include "mainwindow/main_window_ids.h"
+#include "mainwindow/zeb_t1dlg_keys.h"
 #include "tests/core/device_fixture.h"
 #include "tests/ui/gallery.h"
 
@@ -201,6 +203,21 @@ TEST_F(KeysKeyboardTest, TbarSendsTakeModeZeroOnEveryMove) {
   EXPECT_EQ(sent[0].bytes[2], 1);
   EXPECT_EQ(sent[0].bytes[3], 1);
   EXPECT_EQ(GetSystemContext().tbarPosition, 40);
+}
+
+TEST_F(KeysKeyboardTest, NumberKeysTypeIntoThisProgramsFocusedWidget) {
+  QLineEdit edit;
+  edit.show();
+  QApplication::setActiveWindow(&edit);
+  edit.setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == &edit; }, 2000));
+  for (int vk : {0x31, 0x37, 0x30, 0x08}) PostKeystrokeToFocus(vk);  // 1, 7, 0, backspace
+  QCoreApplication::processEvents();
+  EXPECT_EQ(edit.text(), QStringLiteral("17"));
+  edit.hide();
+  PostKeystrokeToFocus(0x31);  // no focus in this program: dropped, nowhere else
+  QCoreApplication::processEvents();
+  EXPECT_EQ(edit.text(), QStringLiteral("17"));
 }
 
 TEST_F(KeysKeyboardTest, Gallery) {
