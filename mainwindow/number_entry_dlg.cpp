@@ -145,6 +145,7 @@ void ZEB_EditNumTipDlg::Step(int delta) {
 }
 
 void ZEB_EditNumTipDlg::SetFromText(const QString& text) {
+  if (text.size() > m_value.TextLimit()) return;  // the edit takes at most its format's characters
   m_value.setText(text);
   m_value.SetValue(text.isEmpty() ? 0.0f : static_cast<float>(text.toLongLong()));
 }

@@ -152,19 +152,30 @@ TEST(KeysTakeE2E, TakeAndCutFromTheKeyboardReachTheMachine) {
   ASSERT_TRUE(sim.Control("release 143"));
   EXPECT_EQ(Logged(sim, takeKey).at(1), TakeBytes("01000101", octetHex));
 
+  // The on-screen CUT sends what the hardware CUT sends; while the console is
+  // locked the on-screen keys send nothing.
+  main.Keyboard().KeyButton(143).click();
+  ASSERT_TRUE(Pump([&] { return Logged(sim, takeKey).size() == 3; }, 10000));
+  EXPECT_EQ(Logged(sim, takeKey).at(2), TakeBytes("01000101", octetHex));
+  c.panelLocked = 1;
+  main.Keyboard().KeyButton(144).click();
+  Settle(300);
+  EXPECT_EQ(Logged(sim, takeKey).size(), 3u);
+  c.panelLocked = 0;
+
   // A group of the two machines: a pre-take (mode 4) with both octets, then mode 1.
   c.groupMode = 1;
   c.currentGroup = 0;
   c.groupMembers[0][0] = 3;
   c.groupMembers[0][1] = 4;
   ASSERT_TRUE(sim.Control("press 144"));
-  ASSERT_TRUE(Pump([&] { return Logged(sim, takeKey).size() >= 4; }, 10000));
+  ASSERT_TRUE(Pump([&] { return Logged(sim, takeKey).size() >= 5; }, 10000));
   ASSERT_TRUE(sim.Control("release 144"));
   const auto takes = Logged(sim, takeKey);
-  EXPECT_EQ(takes.at(2).substr(0, 2), "04");
-  EXPECT_EQ(takes.at(2).substr(4, 4), "0101");
-  EXPECT_EQ(takes.at(2).substr(32, 4), "0304") << "the members' last octets from P16";
-  EXPECT_EQ(takes.at(3).substr(0, 2), "01") << "the deferred take";
+  EXPECT_EQ(takes.at(3).substr(0, 2), "04");
+  EXPECT_EQ(takes.at(3).substr(4, 4), "0101");
+  EXPECT_EQ(takes.at(3).substr(32, 4), "0304") << "the members' last octets from P16";
+  EXPECT_EQ(takes.at(4).substr(0, 2), "01") << "the deferred take";
 
   main.ShellCloseButton().click();
 }

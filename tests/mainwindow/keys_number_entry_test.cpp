@@ -10,6 +10,7 @@
 #include "mainwindow/main_window_ids.h"
 #include "mainwindow/number_entry_dlg.h"
 #include "tests/core/device_fixture.h"
+#include "tests/ui/gallery.h"
 
 namespace zeb::test {
 namespace {
@@ -122,7 +123,7 @@ TEST_F(KeysNumberEntryTest, DigitsBackspaceAndSend) {
   Start(8, 0);
   dlg.OnControlKey(161);
   dlg.OnControlKey(160);  // empty text: nothing
-  for (int i = 0; i < 6; ++i) dlg.OnControlKey(171);  // six 9s
+  for (int i = 0; i < 7; ++i) dlg.OnControlKey(171);  // six 9s, a seventh does not fit
   EXPECT_EQ(dlg.Value(), 999990.0f);
   dlg.OnControlKey(161);
   dlg.OnControlKey(165);  // 3
@@ -164,6 +165,11 @@ TEST_F(KeysNumberEntryTest, EnterRefusesASizeOf64OrLess) {
       EXPECT_EQ(c.numberEntryTarget, t.parameter);
     }
   }
+}
+
+TEST_F(KeysNumberEntryTest, Gallery) {
+  Start(10, 1920);
+  gallery::Shoot(&dlg, QStringLiteral("keys_number_entry"));
 }
 
 }  // namespace
