@@ -23,9 +23,10 @@
 #include "mainwindow/main_window_ids.h"
 #include "mainwindow/screen_layout.h"
 #include "mainwindow/shell_popups.h"
-#include "platform/device_notifier.h"
+#include "mainwindow/zeb_t1dlg_keys.h"
 #include "outputs/output_dlg.h"
 #include "outputs/output_info_dlg.h"
+#include "platform/device_notifier.h"
 #include "presets/background_dlg.h"
 #include "presets/effect_dlg.h"
 #include "presets/presets_dlg.h"
@@ -119,6 +120,16 @@ class CZEB_T1Dlg : public MBaseDialog, public CMainDeviceServices {
   void OnFullRefresh();
   void OnScreenChoiceChanged();
   void OnKeyboardMessage(zeb::WPARAM wParam, zeb::LPARAM lParam);
+
+  // --- Keys (zeb_t1dlg_keys.cpp) ---
+  void OnPanelKey(int key) override;
+  void OnPanelKeyUp(int key) override;
+  void OnPresetBankKey(int key) override;
+  void RunPanelFunction(int function, int key) override;
+  void UpdateToggleLeds();
+  void ForwardNumberKey(int key);
+  zeb::KeyInterpreter& Keys() { return m_keys; }
+  ZEB_EditNumTipDlg& NumberEntry() { return m_editNumDlg; }
 
   // --- Device side (zeb_t1dlg_device.cpp, zeb_t1dlg_timers.cpp) ---
   void OnDeviceEvent(int id, int value);
@@ -247,4 +258,7 @@ class CZEB_T1Dlg : public MBaseDialog, public CMainDeviceServices {
   bool m_screensConnected = false;
   int m_pausesRunning = 0;
   zeb::DeviceNotifier m_notifier;
+  CMainKeyActions m_keyActions{*this};
+  zeb::KeyInterpreter m_keys{m_keyActions};
+  friend class CMainKeyActions;
 };

@@ -280,7 +280,3 @@ void CZEB_T1Dlg::OnCollapseBar() {
   }
   m_collapseButton.raise();
 }
-
-void CZEB_T1Dlg::UpdatePageLeds(int) {
-  // The page lamps of the control keyboard follow with the key-lamp groups.
-}

@@ -219,7 +219,7 @@ void CZEB_T1Dlg::OnKeyboardMessage(zeb::WPARAM wParam, zeb::LPARAM lParam) {
     else m_keyboardDlg.PushUsbKeyboardLamps();
   } else if (wParam == KBN_KEY_PRESSED) {
     const int key = static_cast<int>(lParam);
-    if (key >= 163 && key <= 173) m_editNumDlg.OnControlKey(key);
+    if (key >= 163 && key <= 173) ForwardNumberKey(key);
     else OnPanelKey(key);
     if (key == 150 || key == 153) OnPanelKeyUp(key);
   }

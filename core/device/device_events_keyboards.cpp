@@ -2,6 +2,7 @@
 // the control keyboard's port report. What a key does is read from the key
 // tables of core/panel/panel_keys.h.
 #include "core/device/device_event_helpers.h"
+#include "core/panel/key_report.h"
 #include "core/panel/panel_keys.h"
 
 namespace zeb::events {
@@ -109,6 +110,7 @@ int OnUsbKeys(LinkEvent& e) {
   CSystemContext& c = Ctx();
   if (!c.panelReady) return 0;
   if (c.panelLocked && !Held(map, kUsbChords[0])) return 0;
+  KeyReportScope report(c.panelReady != 0);
   WindowDisabled disabled;
   CMainWindowServices* dlg = g_pMainDlg;
   if (const KeyChord* chord = HeldChord(map, kUsbChords); chord && dlg) dlg->RunPanelFunction(chord->function, 0);
@@ -133,6 +135,7 @@ int OnPanelKeys(LinkEvent& e) {
   CSystemContext& c = Ctx();
   if (!c.panelReady) return 0;
   if (c.panelLocked && !Held(map, kPanelChords[0])) return 0;
+  KeyReportScope report(c.panelReady != 0);
   WindowDisabled disabled;
   CMainWindowServices* dlg = g_pMainDlg;
   if (dlg) {

@@ -1,0 +1,236 @@
+// The number-entry window: labels, the value edit, the number keys, the
+// auto-repeat of -1 and +1 and the Enter that refuses a size of 64 or less.
+#include "mainwindow/number_entry_dlg.h"
+
+#include <QPainter>
+
+#include <algorithm>
+
+#include "core/log.h"
+#include "core/main_window_services.h"
+#include "core/system_context.h"
+#include "core/text/ui_texts.h"
+#include "mainwindow/main_device_services.h"
+#include "mainwindow/main_window_ids.h"
+
+namespace {
+
+// Dialog units of the 8-point dialog font to pixels.
+QRect Dlu(int x, int y, int w, int h) { return QRect(x * 6 / 4, y * 13 / 8, w * 6 / 4, h * 13 / 8); }
+
+QFont ArialBold(int pixels) {
+  QFont f(QStringLiteral("Arial"));
+  f.setStyleHint(QFont::SansSerif);
+  f.setPixelSize(pixels);
+  f.setWeight(QFont::Bold);
+  return f;
+}
+
+constexpr float kMaxValue = 999990.0f;
+
+// The key that chose a number parameter.
+int KeyOfParameter(int parameter) {
+  switch (parameter) {
+    case 8: return 148;
+    case 10: return 149;
+    case 9: return 151;
+    case 11: return 152;
+    default: return -1;
+  }
+}
+
+template <typename T>
+unsigned Read(const void* record, int offset) {
+  T v{};
+  std::memcpy(&v, static_cast<const char*>(record) + offset, sizeof v);
+  return static_cast<unsigned>(v);
+}
+
+}  // namespace
+
+ZEB_EditNumTipDlg::ZEB_EditNumTipDlg(QWidget* parent)
+    : CHostedPage(IDD, parent, QString()),
+      m_value(this),
+      m_param(this),
+      m_target(this),
+      notify_(parent),
+      timers_(this, [this](unsigned id) { OnTimer(id); }) {
+  resize(Dlu(0, 0, 410, 177).size());
+  m_value.setGeometry(Dlu(196, 84, 127, 49));
+  m_param.setGeometry(Dlu(32, 89, 144, 40));
+  m_target.setGeometry(Dlu(7, 29, 396, 49));
+  m_value.setAlignment(Qt::AlignCenter);
+  m_param.setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  m_target.setAlignment(Qt::AlignCenter);
+  m_param.setFocusPolicy(Qt::StrongFocus);
+  for (QLabel* l : {&m_param, &m_target}) {
+    l->setFont(ArialBold(30));
+    l->setStyleSheet(QStringLiteral("color: #EBEBEB; background: transparent;"));
+  }
+  m_value.setFont(ArialBold(80));
+  m_value.Setup(1, 0, 0, kMaxValue, 2, 0x009CEF, 0x303030, "%d");
+  setUp_ = true;
+}
+
+bool ZEB_EditNumTipDlg::OnInitDialog() { return CHostedPage::OnInitDialog(); }
+
+void ZEB_EditNumTipDlg::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  DrawClientBackground(&p);
+  DrawTitleBar(&p, SIDS_13, 1);
+  FillBackground(&p, true);
+}
+
+void ZEB_EditNumTipDlg::SetTarget(int index, int target) {
+  CSystemContext& c = GetSystemContext();
+  MachineState* state = c.GetCurrentState();
+  const int bus = c.keyScreen;
+  const bool aux = bus == 4;
+  const int block = aux ? c.GetAuxPreviewBlock() : c.GetMainPreviewBlock();
+  if (!state || block < 0 || block >= MachineState::kBlocks) return;
+  const DisplayBlock& b = aux ? state->auxBlocks[block] : state->mainBlocks[block];
+  const bool outputOk = index >= 0 && index < DisplayBlock::kOutputs;
+  const bool layerOk = index >= 0 && index < DisplayBlock::kLayers;
+  if ((target == 5 && !outputOk) || ((target == 6 || target == 7) && !layerOk)) {
+    qCInfo(lcUi) << "number entry: no such output or layer" << index;
+    return;
+  }
+  m_param.hide();
+  m_target.hide();
+  if (bus != 3 && bus != 4) {
+    m_target.setText(QString());
+  } else if (target == 5) {
+    m_target.setText(QString::asprintf(aux ? "AUX   (Main/Aux)\nOUTPUT ID:%d" : "MAIN  (Main/Aux)\nOUTPUT ID:%d", index + 1));
+  } else if (target == 6 || target == 7) {
+    const int key = b.layers[index].VSKEY + 1;
+    const char* format = target == 6 ? (aux ? "AUX  (Main/Aux)  \nLAYER KEY:%d" : "MAIN  (Main/Aux)  \nLAYER KEY:%d")
+                                     : (aux ? "AUX  ZOOM (Main/Aux)  \nLAYER KEY:%d" : "MAIN  ZOOM (Main/Aux)  \nLAYER KEY:%d");
+    m_target.setText(QString::asprintf(format, key));
+  }
+  m_target.show();
+  const int parameter = c.numberEntryTarget;
+  if (parameter >= 8 && parameter <= 11) {
+    static const int kNames[] = {71, 72, 73, 74};  // HPOS, VPOS, HSIZE, VSIZE
+    m_param.setText(g_uiTexts[kNames[parameter - 8]]);
+    const int p = parameter - 8;
+    unsigned v = 0;
+    if (target == 5) {
+      static const int kOff[] = {4, 8, 12, 14};
+      const void* r = &b.outputs[index];
+      v = p < 2 ? Read<std::uint32_t>(r, kOff[p]) : Read<std::uint16_t>(r, kOff[p]);
+    } else if (target == 6) {
+      v = Read<std::uint32_t>(&b.layers[index], 16 + 4 * p);
+    } else if (target == 7) {
+      v = Read<std::uint16_t>(&b.layers[index], 4 + 2 * p);
+    }
+    if (target >= 5 && target <= 7) m_value.SetValue(static_cast<float>(v));
+  }
+  m_param.show();
+}
+
+void ZEB_EditNumTipDlg::FocusValue() {
+  raise();
+  activateWindow();
+  m_value.setFocus(Qt::OtherFocusReason);
+}
+
+void ZEB_EditNumTipDlg::Post(int value) {
+  zeb::PostMessage(notify_, UM_NUMBER_ENTERED, static_cast<zeb::WPARAM>(value), GetSystemContext().numberEntryTarget);
+}
+
+void ZEB_EditNumTipDlg::Step(int delta) {
+  FocusValue();
+  m_value.SetValue(static_cast<float>(static_cast<long long>(m_value.GetValue()) + delta));
+  Post(static_cast<int>(m_value.GetValue()));
+}
+
+void ZEB_EditNumTipDlg::SetFromText(const QString& text) {
+  if (text.size() > m_value.TextLimit()) return;  // the edit takes at most its format's characters
+  m_value.setText(text);
+  m_value.SetValue(text.isEmpty() ? 0.0f : static_cast<float>(text.toLongLong()));
+}
+
+void ZEB_EditNumTipDlg::OnControlKey(int key) {
+  const int parameter = GetSystemContext().numberEntryTarget;
+  switch (key) {
+    case 148: case 149: case 151: case 152:
+      if (parameter >= 8 && parameter <= 11) {
+        FocusValue();
+        m_value.selectAll();
+      } else {
+        m_param.setFocus(Qt::OtherFocusReason);
+      }
+      break;
+    case 150:
+    case 153:
+      m_repeatStep = 1;
+      Step(key == 153 ? 1 : -1);
+      timers_.Set(key == 153 ? IDT_REPEAT_UP : IDT_REPEAT_DOWN, key == 153 ? kRepeatUpMs : kRepeatDownMs);
+      break;
+    case 160: {
+      const QString text = m_value.text().trimmed();
+      if (!text.isEmpty()) Post(text.toInt());
+      break;
+    }
+    case 161:
+      m_value.setText(QString());
+      break;
+    case 162:
+      Close();
+      break;
+    case 172: {
+      QString text = m_value.text();
+      text.chop(1);
+      SetFromText(text);
+      break;
+    }
+    case 173:
+      SetFromText(m_value.text() + QLatin1Char('0'));
+      break;
+    case 174:
+      m_param.setFocus(Qt::OtherFocusReason);
+      m_value.Commit(0);
+      timers_.Set(IDT_ENTER_WAIT, kEnterWaitMs);  // the value counts after the wait
+      break;
+    default:
+      if (key >= 163 && key <= 171) SetFromText(m_value.text() + QChar(u'0' + (key - 162)));
+      break;
+  }
+}
+
+void ZEB_EditNumTipDlg::StopRepeat(int key) {
+  if (key == 150) timers_.Kill(IDT_REPEAT_DOWN);
+  else if (key == 153) timers_.Kill(IDT_REPEAT_UP);
+}
+
+void ZEB_EditNumTipDlg::OnTimer(unsigned id) {
+  if (id == IDT_REPEAT_UP || id == IDT_REPEAT_DOWN) {
+    m_repeatStep = std::min(m_repeatStep * 2, kMaxStep);
+    Step(id == IDT_REPEAT_UP ? m_repeatStep : -m_repeatStep);
+  } else if (id == IDT_ENTER_WAIT) {
+    timers_.Kill(id);
+    const int v = static_cast<int>(m_value.GetValue());
+    const int parameter = GetSystemContext().numberEntryTarget;
+    if ((parameter == 10 || parameter == 11) && v <= 64) {
+      qCInfo(lcUi) << "number entry: a size of" << v << "is refused";
+      FocusValue();
+      return;
+    }
+    Post(v);
+    Close();
+  }
+}
+
+void ZEB_EditNumTipDlg::Close() {
+  CSystemContext& c = GetSystemContext();
+  const int key = KeyOfParameter(c.numberEntryTarget);
+  c.numberEntryTarget = 0;
+  if (key >= 0) {
+    KeyRecord& r = c.keys[key];
+    r.lampA = 0, r.lampB = 0, r.mode = 0, r.changed = 1;
+  }
+  if (auto* t = dynamic_cast<zeb::MessageTarget*>(notify_)) zeb::SendMessage(t, UM_KEYBOARD, KBN_REFRESH_LAMPS, 0);
+  timers_.Kill(IDT_REPEAT_UP);
+  timers_.Kill(IDT_REPEAT_DOWN);
+  ShowPanel(false);
+}

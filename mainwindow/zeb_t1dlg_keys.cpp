@@ -1,0 +1,102 @@
+// CZEB_T1Dlg, keys: the control keyboard's keys, the panel functions and the
+// USB preset-bank keys go to the key interpreter; its page work is done here
+// on the main window's pages.
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWidget>
+
+#include "core/log.h"
+#include "core/text/ui_texts.h"
+#include "link/link.h"
+#include "mainwindow/zeb_t1dlg.h"
+
+static_assert(zeb::keypage::kOutput == PAGE_OUTPUT && zeb::keypage::kLayer == PAGE_LAYER &&
+              zeb::keypage::kPresets == PAGE_PRESETS && zeb::keypage::kInputSetting == PAGE_INPUT_SETTING &&
+              zeb::keypage::kAuxSetting == PAGE_AUX_SETTING && zeb::keypage::kTransition == PAGE_TRANSITION &&
+              zeb::keypage::kColorKeyer == PAGE_COLOR_KEYER && zeb::keypage::kBackground == PAGE_BACKGROUND &&
+              zeb::keypage::kFirstScreen == PAGE_MISC);
+
+// ---- The main window's members ---------------------------------------------------
+
+void CZEB_T1Dlg::OnPanelKey(int key) { m_keys.OnPanelKey(key); }
+void CZEB_T1Dlg::OnPanelKeyUp(int key) { m_keys.OnPanelKeyUp(key); }
+void CZEB_T1Dlg::OnPresetBankKey(int key) { m_keys.OnPresetBankKey(key); }
+void CZEB_T1Dlg::RunPanelFunction(int function, int key) { m_keys.RunPanelFunction(function, key); }
+void CZEB_T1Dlg::UpdateToggleLeds() { m_keys.UpdateToggleLeds(); }
+void CZEB_T1Dlg::UpdatePageLeds(int page) { m_keys.UpdatePageLeds(page); }
+void CZEB_T1Dlg::ForwardNumberKey(int key) { m_editNumDlg.OnControlKey(key); }
+
+// ---- Keystrokes ----------------------------------------------------------------------
+
+void PostKeystrokeToFocus(int vk) {
+  QWidget* focus = QApplication::focusWidget();
+  if (!focus) {
+    qCInfo(lcPanel) << "keystroke dropped: no widget of this program has the focus";
+    return;
+  }
+  int key = 0;
+  QString text;
+  if (vk >= 0x30 && vk <= 0x39) {
+    key = Qt::Key_0 + (vk - 0x30);
+    text = QChar(vk);
+  } else if (vk == zeb::kVkBack) {
+    key = Qt::Key_Backspace;
+    text = QStringLiteral("\b");
+  } else if (vk == zeb::kVkReturn) {
+    key = Qt::Key_Return;
+    text = QStringLiteral("\r");
+  } else {
+    return;
+  }
+  QCoreApplication::postEvent(focus, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
+  QCoreApplication::postEvent(focus, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, text));
+}
+
+// ---- The interpreter's page work ------------------------------------------------------
+
+void CMainKeyActions::SwitchPage(int page) { zeb::SendMessage(&w_, WM_COMMAND, IDC_PAGE_FIRST + page, 0); }
+
+void CMainKeyActions::DeferTake(bool cut) {
+  w_.SetTimer(cut ? IDT_DEFERRED_CUT : IDT_DEFERRED_TAKE, 100);
+}
+
+void CMainKeyActions::PostLockState(int locked) { w_.PostDeviceEvent(EVT_LOCK_STATE, locked); }
+
+void CMainKeyActions::RaiseFloatingWindows() { w_.RaiseFloatingWindows(); }
+
+void CMainKeyActions::RefreshLamps() { zeb::SendMessage(&w_, UM_KEYBOARD, KBN_REFRESH_LAMPS, 0); }
+
+void CMainKeyActions::ShowMessage(int uiText) {
+  if (uiText < 0 || uiText >= kUiTextCount) return;
+  zeb::PostMessage(&w_, UM_MESSAGE_BOX, reinterpret_cast<zeb::WPARAM>(&g_uiTexts[uiText]), 0);
+}
+
+int CMainKeyActions::FirstScreenPage() const { return w_.CurrentPage(); }
+
+void CMainKeyActions::AuxPageCommand(int id) { zeb::SendMessage(&w_.m_auxSetDlg, WM_COMMAND, static_cast<zeb::WPARAM>(id), 0); }
+
+void CMainKeyActions::Keystroke(int vk) { PostKeystrokeToFocus(vk); }
+
+void CMainKeyActions::ShowPresetBank(int bank) { w_.m_keyboardDlg.ShowPresetPage(bank); }
+
+bool CMainKeyActions::EffectPageVisible() const { return w_.m_effectDlg.isVisible(); }
+
+int CMainKeyActions::AuxEditMode() const { return w_.m_auxSetDlg.GetEditMode(); }
+
+bool CMainKeyActions::OutputPanelVisible() const { return w_.m_outputInfoDlg.isVisible(); }
+
+bool CMainKeyActions::LayerPanelVisible() const { return w_.m_layerInfoDlg.isVisible(); }
+
+int CMainKeyActions::SelectedOutput() const { return w_.m_outputInfoDlg.GetSelectedOutput(); }
+
+bool CMainKeyActions::NumberEntryVisible() const { return w_.m_editNumDlg.isVisible(); }
+
+void CMainKeyActions::ShowNumberEntry(bool show) {
+  if (w_.m_editNumDlg.isVisible() != show) w_.m_editNumDlg.ShowPanel(show);
+}
+
+void CMainKeyActions::NumberEntryTarget(int index, int target) { w_.m_editNumDlg.SetTarget(index, target); }
+
+void CMainKeyActions::NumberEntryKey(int key) { w_.m_editNumDlg.OnControlKey(key); }
+
+void CMainKeyActions::NumberEntryStopRepeat(int key) { w_.m_editNumDlg.StopRepeat(key); }

@@ -1,0 +1,39 @@
+#pragma once
+// The main window's side of the key interpreter: the page and window work the
+// interpreter asks for, done on the main window's pages.
+#include "core/panel/key_interpreter.h"
+
+class CZEB_T1Dlg;
+
+class CMainKeyActions : public zeb::KeyActions {
+ public:
+  explicit CMainKeyActions(CZEB_T1Dlg& window) : w_(window) {}
+
+  void SwitchPage(int page) override;
+  void DeferTake(bool cut) override;
+  void PostLockState(int locked) override;
+  void RaiseFloatingWindows() override;
+  void RefreshLamps() override;
+  void ShowMessage(int uiText) override;
+  int FirstScreenPage() const override;
+  void AuxPageCommand(int id) override;
+  void Keystroke(int vk) override;
+  void ShowPresetBank(int bank) override;
+  bool EffectPageVisible() const override;
+  int AuxEditMode() const override;
+  bool OutputPanelVisible() const override;
+  bool LayerPanelVisible() const override;
+  int SelectedOutput() const override;
+  bool NumberEntryVisible() const override;
+  void ShowNumberEntry(bool show) override;
+  void NumberEntryTarget(int index, int target) override;
+  void NumberEntryKey(int key) override;
+  void NumberEntryStopRepeat(int key) override;
+
+ private:
+  CZEB_T1Dlg& w_;
+};
+
+// Posts a key press and its release to this program's focused widget (none:
+// the keystroke is dropped). vk: '0'..'9', 0x08 backspace, 0x0D return.
+void PostKeystrokeToFocus(int vk);

@@ -1,0 +1,183 @@
+// TAKE and CUT from the simulated control keyboard, through the main window's
+// key interpreter, to the simulated machines: the exact command bytes, the
+// refused second take, the group pre-take and the lamps after the take.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include "core/files/project_paths.h"
+#include "core/system_context.h"
+#include "link/link_config.h"
+#include "mainwindow/zeb_t1dlg.h"
+#include "tests/support/sim_runner.h"
+
+namespace {
+
+using zeb::test::SimMachine;
+using zeb::test::SimRunner;
+
+std::string Fill(int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += "55";
+  return s;
+}
+
+// CMD_TAKE payloads, byte by byte: P0 mode, P1 tenths, P2 Main, P3 AUX, P16.. members.
+std::string TakeBytes(const std::string& p0to3, const std::string& members) {
+  return p0to3 + Fill(12) + members + Fill(16 - static_cast<int>(members.size()) / 2);
+}
+
+std::vector<std::string> Logged(const SimRunner& sim, const std::string& key) {
+  std::vector<std::string> out;
+  for (const std::string& line : sim.LogLines()) {
+    const auto at = line.find(key);
+    if (at != std::string::npos) out.push_back(line.substr(at + key.size()));
+  }
+  return out;
+}
+
+bool Pump(const std::function<bool()>& done, int ms = 30000) {
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < ms) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (done()) return true;
+    QThread::msleep(5);
+  }
+  return done();
+}
+
+void Settle(int ms) {
+  Pump([] { return false; }, ms);
+}
+
+struct ProgramFolder {
+  ProgramFolder() {
+    QDir().mkpath(folder.path() + "/Language");
+    const QDir source(QStringLiteral(ZEB_BIN_DIR "/Language"));
+    for (const QString& name : source.entryList(QDir::Files))
+      QFile::copy(source.filePath(name), folder.path() + "/Language/" + name);
+  }
+  QString Path() const { return folder.path() + "/"; }
+  QTemporaryDir folder;
+};
+
+TEST(KeysTakeE2E, TakeAndCutFromTheKeyboardReachTheMachine) {
+  if (!QApplication::instance()) {
+    static int argc = 1;
+    static char name[] = "keys_take_e2e";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);
+  }
+  SimRunner sim({SimMachine{"127.0.0.3", 8, "02:00:00:00:00:03", 12, 4},
+                 SimMachine{"127.0.0.4", 8, "02:00:00:00:00:04", 12, 4}});
+  ASSERT_TRUE(sim.Start());
+  qputenv("ZEB_LINK_LOOPBACK_ONLY", "1");
+  zeb::link::SetBasePort(sim.BasePort());
+  ProgramFolder prog;
+  qputenv("ZEB_PROGRAM_DIR", prog.Path().toUtf8());
+  CSystemContext& c = GetSystemContext();
+  c.machines.clear();
+
+  CZEB_T1Dlg main;
+  g_pMainDlg = &main;
+  struct Restore {
+    ~Restore() {
+      CSystemContext& c = GetSystemContext();
+      c.groupMode = 0;
+      std::memset(c.groupMembers, 0, sizeof c.groupMembers);
+      g_pMainDlg = nullptr;
+      zeb::link::SetBasePort(0);
+      qunsetenv("ZEB_PROGRAM_DIR");
+    }
+  } restore;
+  main.Create();
+  main.show();
+  ASSERT_TRUE(Pump([&] { return c.machines.size() == 2 && !c.inquiryRunning && c.connected; }));
+  const QString currentIp = c.GetCurrentMachineIp();
+  const std::string ip = currentIp.toStdString();
+  const int octet = currentIp.section('.', 3).toInt();
+  char octetHex[3];
+  std::snprintf(octetHex, sizeof octetHex, "%02X", octet);
+  const std::string takeKey = " " + ip + " CMD 10 ";
+
+  // The project's transition time, 2.5 s.
+  QFile project(prog.Path() + "take_test.ini");
+  ASSERT_TRUE(project.open(QIODevice::WriteOnly));
+  project.write("[DURATIONTIME]\r\nTIME=2.500000\r\n");
+  project.close();
+  CurrentProjectPath = project.fileName();
+  c.ReadTransitionTime();
+  ASSERT_FLOAT_EQ(c.transitionTime, 2.5f);
+
+  // The T-bar at 0 makes the panel ready.
+  ASSERT_TRUE(sim.Control("tbar 0 1"));
+  ASSERT_TRUE(Pump([&] { return c.panelReady == 1; }));
+
+  // TAKE: mode 1, 25 tenths, Main and AUX, the machine's last octet.
+  ASSERT_TRUE(sim.Control("press 144"));
+  ASSERT_TRUE(Pump([&] { return !Logged(sim, takeKey).empty(); }, 10000));
+  ASSERT_TRUE(sim.Control("release 144"));
+  EXPECT_EQ(Logged(sim, takeKey), std::vector<std::string>{TakeBytes("01190101", octetHex)});
+  EXPECT_EQ(c.panelReady, 0);
+  // The lamps after the take: TAKE, CUT and 139 go dark (lamp A and B off masks).
+  Settle(300);
+  {
+    const auto off = Logged(sim, " PANEL 186 ");
+    ASSERT_FALSE(off.empty());
+    const std::string last = off.back();  // bytes 17 (139 = 0x08, 143 = 0x80) and 18 (144 = 0x01)
+    ASSERT_EQ(last.size(), 64u);
+    EXPECT_EQ(last.substr(34, 4), "8801") << last;
+    const auto on = Logged(sim, " PANEL 185 ");
+    ASSERT_FALSE(on.empty());
+    EXPECT_EQ(on.back().substr(34, 4), "0000") << on.back();
+  }
+
+  // A second TAKE before the machine reports sends nothing.
+  ASSERT_TRUE(sim.Control("press 144"));
+  ASSERT_TRUE(sim.Control("release 144"));
+  Settle(400);
+  EXPECT_EQ(Logged(sim, takeKey).size(), 1u);
+
+  // CUT: mode 1, P1 0.
+  ASSERT_TRUE(sim.Control("tbar 0 1"));
+  ASSERT_TRUE(Pump([&] { return c.panelReady == 1; }));
+  ASSERT_TRUE(sim.Control("press 143"));
+  ASSERT_TRUE(Pump([&] { return Logged(sim, takeKey).size() == 2; }, 10000));
+  ASSERT_TRUE(sim.Control("release 143"));
+  EXPECT_EQ(Logged(sim, takeKey).at(1), TakeBytes("01000101", octetHex));
+
+  // The on-screen CUT sends what the hardware CUT sends; while the console is
+  // locked the on-screen keys send nothing.
+  main.Keyboard().KeyButton(143).click();
+  ASSERT_TRUE(Pump([&] { return Logged(sim, takeKey).size() == 3; }, 10000));
+  EXPECT_EQ(Logged(sim, takeKey).at(2), TakeBytes("01000101", octetHex));
+  c.panelLocked = 1;
+  main.Keyboard().KeyButton(144).click();
+  Settle(300);
+  EXPECT_EQ(Logged(sim, takeKey).size(), 3u);
+  c.panelLocked = 0;
+
+  // A group of the two machines: a pre-take (mode 4) with both octets, then mode 1.
+  c.groupMode = 1;
+  c.currentGroup = 0;
+  c.groupMembers[0][0] = 3;
+  c.groupMembers[0][1] = 4;
+  ASSERT_TRUE(sim.Control("press 144"));
+  ASSERT_TRUE(Pump([&] { return Logged(sim, takeKey).size() >= 5; }, 10000));
+  ASSERT_TRUE(sim.Control("release 144"));
+  const auto takes = Logged(sim, takeKey);
+  EXPECT_EQ(takes.at(3).substr(0, 2), "04");
+  EXPECT_EQ(takes.at(3).substr(4, 4), "0101");
+  EXPECT_EQ(takes.at(3).substr(32, 4), "0304") << "the members' last octets from P16";
+  EXPECT_EQ(takes.at(4).substr(0, 2), "01") << "the deferred take";
+
+  main.ShellCloseButton().click();
+}
+
+}  // namespace

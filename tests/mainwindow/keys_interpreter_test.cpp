@@ -1,0 +1,392 @@
+// The key interpreter of the control keyboard: key sequences against the page
+// work asked for, the commands sent, the lamps and the interpreter's modes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/device/command_codes.h"
+#include "core/panel/key_interpreter.h"
+#include "tests/core/device_fixture.h"
+
+namespace zeb::test {
+namespace {
+
+// Records the page work as short lines.
+class Recorder : public KeyActions {
+ public:
+  std::vector<std::string> log;
+  bool outputPanel = false, layerPanel = false, entryVisible = false, effectVisible = false;
+  int firstScreenPage = -1, auxEditMode = 0, selectedOutput = 0, selectedLayer = 0;
+
+  void Add(const std::string& s) { log.push_back(s); }
+  static std::string N(int v) { return std::to_string(v); }
+
+  void SwitchPage(int page) override { Add("page " + N(page)); }
+  void DeferTake(bool cut) override { Add(cut ? "defer cut" : "defer take"); }
+  void PostLockState(int locked) override { Add("lock " + N(locked)); }
+  void ShowMessage(int t) override { Add("message " + N(t)); }
+  int FirstScreenPage() const override { return firstScreenPage; }
+  void AuxPageCommand(int id) override { Add("aux command " + N(id)); }
+  void Keystroke(int vk) override { Add("keystroke " + N(vk)); }
+  void SelectPreset(int p, int how) override { Add("select " + N(p) + "/" + N(how)); }
+  void DoPresetAction(int a) override { Add("preset action " + N(a)); }
+  void StepPresetPage(bool next) override { Add(next ? "page next" : "page previous"); }
+  void PresetsPanelKey(int k) override { Add("presets key " + N(k)); }
+  void ShowPresetBank(int b) override { Add("bank " + N(b)); }
+  void GroupKey(int k) override { Add("group key " + N(k)); }
+  void BackgroundKey(int k) override { Add("background key " + N(k)); }
+  bool EffectPageVisible() const override { return effectVisible; }
+  void EffectKey(int k) override { Add("effect key " + N(k)); }
+  void ReloadEffectPage() override { Add("effect reload"); }
+  void SelectInputByKey(int k) override { Add("input " + N(k)); }
+  void FlashQuadInputKeys(int k) override { Add("flash " + N(k)); }
+  void OutputKey(bool aux, int k) override { Add(std::string(aux ? "aux" : "main") + " output " + N(k)); }
+  void LayerKey(bool aux, int mode, int k) override {
+    Add(std::string(aux ? "aux" : "main") + " layer " + N(mode) + "," + N(k));
+  }
+  void LoopKey(int mode, int k) override { Add("loop " + N(mode) + "," + N(k)); }
+  void LayerKeyCommand(bool aux, int mode, int k) override {
+    Add(std::string(aux ? "aux" : "main") + " layer command " + N(mode) + "," + N(k));
+  }
+  int AuxEditMode() const override { return auxEditMode; }
+  bool OutputPanelVisible() const override { return outputPanel; }
+  bool LayerPanelVisible() const override { return layerPanel; }
+  int SelectedOutput() const override { return selectedOutput; }
+  int SelectedLayer() const override { return selectedLayer; }
+  void ZoomKey(int k) override { Add("zoom key " + N(k)); }
+  bool NumberEntryVisible() const override { return entryVisible; }
+  void ShowNumberEntry(bool show) override { Add(show ? "entry show" : "entry hide"); }
+  void NumberEntryTarget(int i, int t) override { Add("entry target " + N(i) + "," + N(t)); }
+  void NumberEntryKey(int k) override { Add("entry key " + N(k)); }
+  void NumberEntryStopRepeat(int k) override { Add("entry stop " + N(k)); }
+};
+
+class KeysInterpreterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetContext();
+    CSystemContext& c = GetSystemContext();
+    c.keyGroup = c.keyScreen = c.numberEntryTarget = c.currentPage = c.effectKeyMode = 0;
+    AddMachine("10.0.0.7", 7);
+    c.connected = 1;
+    c.SetPanelReady(true);
+    RecordingLink::Clear();
+  }
+  void TearDown() override {
+    CSystemContext& c = GetSystemContext();
+    c.keyGroup = c.keyScreen = c.numberEntryTarget = c.currentPage = c.effectKeyMode = 0;
+    ResetContext();
+  }
+  static std::vector<Sent> Takes() {
+    std::vector<Sent> out;
+    for (const Sent& s : RecordingLink::Commands())
+      if (s.code == CMD_TAKE) out.push_back(s);
+    return out;
+  }
+  // The log without the closing raise of the floating windows.
+  std::vector<std::string> Work() const { return actions.log; }
+
+  RecordingLink link;
+  Recorder actions;
+  KeyInterpreter keys{actions};
+};
+
+using Log = std::vector<std::string>;
+
+// One key on a given state: the page work asked for.
+struct KeyCase {
+  const char* name;
+  int presetKeyMode, layerKeyMode, target, bus;
+  std::vector<int> held;
+  int key;
+  Log expected;
+};
+
+TEST_F(KeysInterpreterTest, KeysAskForThePageWorkOfTheirRow) {
+  const KeyCase cases[] = {
+      {"preset key, save held", 0, 0, 0, 3, {36}, 5, {"page 4", "select 5/0", "preset action 1"}},
+      {"preset key, clear held", 0, 0, 0, 3, {37}, 5, {"page 4", "select 5/0", "preset action 3"}},
+      {"preset key selects", 0, 0, 0, 3, {}, 5, {"page 4", "select 5/0", "preset action 0"}},
+      {"preset key in load mode", 2, 0, 0, 3, {}, 5, {"select 5/0", "preset action 2"}},
+      {"key 33 never switches", 0, 0, 0, 3, {}, 33, {"presets key 33"}},
+      {"key 34 switches in load mode", 2, 0, 0, 3, {}, 34, {"page 4", "presets key 34"}},
+      {"previous preset page", 0, 0, 0, 3, {}, 30, {"page 4", "page previous"}},
+      {"output key, Main bus", 0, 0, 0, 3, {}, 40, {"page 2", "main output 40"}},
+      {"output key, AUX bus", 0, 0, 0, 4, {}, 40, {"page 6", "aux output 40"}},
+      {"loop key", 0, 5, 0, 3, {}, 48, {"page 6", "loop 5,48"}},
+      {"layer key picks", 0, 0, 5, 3, {}, 55, {"page 3", "main layer 0,55"}},
+      {"layer key with 72 held clears", 0, 0, 5, 3, {72}, 55, {"page 3", "main layer 7,55"}},
+      {"AUX layer key with 72 held clears", 0, 0, 5, 4, {72}, 55, {"page 6", "aux layer 4,55"}},
+      {"layer key in colour-keyer mode", 0, 12, 5, 4, {}, 55, {"main layer 12,55"}},
+      {"source key on the Main layers", 0, 5, 6, 3, {}, 80, {"main layer 5,80"}},
+      {"source key on the AUX layers", 0, 5, 6, 4, {}, 80, {"aux layer 5,80"}},
+      {"source key on the outputs", 0, 0, 5, 3, {}, 80, {}},
+      {"source key in source mode", 0, 11, 5, 3, {}, 80, {"input 80"}},
+      {"69 with 72 held clears all", 0, 0, 6, 3, {72}, 69, {"page 3", "main layer command 0,72"}},
+      {"72 with 69 held clears all", 0, 0, 6, 3, {69}, 72, {"page 3", "main layer command 6,72"}},
+      {"72 clears the held layers", 0, 0, 6, 3, {54, 60}, 72, {"page 3", "main layer 7,54", "main layer 7,60"}},
+      {"69 puts held sources", 0, 0, 6, 3, {76, 90}, 69, {"page 3", "main layer command 6,76", "main layer command 6,90"}},
+      {"74 opens the colour keyer", 0, 0, 6, 3, {}, 74, {"page 8"}},
+      {"74 in colour-keyer mode", 0, 12, 6, 3, {}, 74, {"page 3"}},
+      {"115 with a source held", 0, 0, 6, 3, {90, 80}, 115, {"input 80"}},
+      {"115 alone", 0, 0, 6, 3, {}, 115, {"flash 115"}},
+      {"effect key", 0, 0, 0, 3, {}, 120, {"page 7", "effect key 120"}},
+      {"background key", 0, 0, 0, 3, {}, 51, {"page 9", "background key 51"}},
+      {"group key outside group mode", 0, 0, 0, 3, {}, 125, {}},
+      {"digit key", 0, 0, 0, 3, {}, 163, {"keystroke 49"}},
+      {"zero key", 0, 0, 0, 3, {}, 173, {"keystroke 48"}},
+      {"backspace key", 0, 0, 0, 3, {}, 172, {"keystroke 8"}},
+      {"enter key, no entry window", 0, 0, 0, 3, {}, 174, {"keystroke 13"}},
+      {"key 175", 0, 0, 0, 3, {}, 175, {"presets key 175"}},
+  };
+  for (const KeyCase& k : cases) {
+    SCOPED_TRACE(k.name);
+    SetUp();
+    CSystemContext& c = GetSystemContext();
+    c.presetKeyMode = k.presetKeyMode, c.currentPage = k.layerKeyMode, c.keyGroup = k.target, c.keyScreen = k.bus;
+    for (int h : k.held) c.keys[h].pressed = 1;
+    actions.log.clear();
+    keys.OnPanelKey(k.key);
+    EXPECT_EQ(Work(), k.expected);
+  }
+}
+
+TEST_F(KeysInterpreterTest, OutputThenLayerThenSourceKeys) {
+  CSystemContext& c = GetSystemContext();
+  c.keyScreen = 3;
+  keys.OnPanelKey(41);  // output 3
+  EXPECT_EQ(c.keyGroup, 5);
+  EXPECT_EQ(c.keys[154].lampB, 1);
+  keys.OnPanelKey(55);  // layer 3
+  EXPECT_EQ(c.keyGroup, 6);
+  EXPECT_EQ(c.keys[154].lampB, 0);
+  EXPECT_EQ(c.keys[155].lampB, 1);
+  EXPECT_EQ(c.currentPage, 5) << "a picked layer";
+  keys.OnPanelKey(80);  // source 6 onto it
+  EXPECT_EQ(Work(), (Log{"page 2", "main output 41", "page 3", "main layer 0,55", "main layer 5,80"}));
+}
+
+TEST_F(KeysInterpreterTest, PresetModesAndGroupKey) {
+  CSystemContext& c = GetSystemContext();
+  c.keys[33].mode = 4;  // set by the keyboard as the key went down
+  keys.OnPanelKey(33);
+  EXPECT_EQ(c.presetKeyMode, 2);
+  keys.OnPanelKey(37);  // no preset key held: only ends the load mode
+  EXPECT_EQ(c.presetKeyMode, 0);
+  EXPECT_EQ(c.keys[33].mode, 0);
+  keys.OnPanelKey(32);
+  EXPECT_EQ(c.groupMode, 1);
+  EXPECT_EQ(c.keys[32].lampB, 1);
+  keys.OnPanelKey(32);
+  EXPECT_EQ(c.groupMode, 0);
+  EXPECT_EQ(c.keys[32].lampB, 0);
+  EXPECT_EQ(Work(), (Log{"presets key 33", "page 4", "group key 32", "page 4", "group key 32"}));
+}
+
+TEST_F(KeysInterpreterTest, SourceModeAndEffectModeKeys) {
+  CSystemContext& c = GetSystemContext();
+  c.currentPage = 12;
+  c.keys[74].lampB = 1;
+  keys.OnPanelKey(117);
+  EXPECT_EQ(c.currentPage, 11);
+  EXPECT_EQ(c.keys[74].lampB, 0);
+  EXPECT_EQ(c.keys[117].lampB, 1);
+  keys.OnPanelKey(40);  // an output key darkens 117, the mode stays
+  EXPECT_EQ(c.keys[117].lampB, 0);
+  EXPECT_EQ(c.currentPage, 11);
+  keys.OnPanelKey(117);
+  EXPECT_EQ(c.currentPage, 0);
+  keys.OnPanelKey(124);
+  EXPECT_EQ(c.effectKeyMode, 12);
+  EXPECT_EQ(c.keys[124].lampB, 1);
+  keys.OnPanelKey(124);
+  EXPECT_EQ(c.effectKeyMode, 0);
+  EXPECT_EQ(c.keys[124].lampB, 0);
+  EXPECT_EQ(actions.log.back(), "effect reload");
+}
+
+TEST_F(KeysInterpreterTest, NumberPadIntoHsizeAndBack) {
+  CSystemContext& c = GetSystemContext();
+  c.keyScreen = 3, c.keyGroup = 5;
+  actions.outputPanel = true;
+  actions.selectedOutput = 2;
+  keys.OnPanelKey(149);
+  EXPECT_EQ(c.numberEntryTarget, 10);
+  keys.OnPanelKey(153);  // +1 on the output target: no reload of the value
+  keys.OnPanelKey(149);  // the same key again ends the entry
+  EXPECT_EQ(c.numberEntryTarget, 0);
+  EXPECT_EQ(c.keys[149].lampB, 0);
+  EXPECT_EQ(Work(), (Log{"entry target 2,5", "entry show", "entry key 149", "entry show", "entry key 153", "entry hide"}));
+
+  // Without the panel that it edits, the pad only chooses the field.
+  actions.log.clear();
+  actions.outputPanel = false;
+  keys.OnPanelKey(148);
+  EXPECT_EQ(c.numberEntryTarget, 8);
+  EXPECT_EQ(Work(), Log{});
+
+  // The layer target reloads the value for +1 too.
+  actions.log.clear();
+  actions.layerPanel = true;
+  actions.selectedLayer = 4;
+  c.keyGroup = 6;
+  keys.OnPanelKey(153);
+  EXPECT_EQ(Work(), (Log{"entry target 4,6", "entry show", "entry key 153"}));
+}
+
+TEST_F(KeysInterpreterTest, NumberPadTargetsBusesAndOff) {
+  CSystemContext& c = GetSystemContext();
+  c.keyScreen = 3, c.keyGroup = 6;
+  keys.OnPanelKey(158);  // AUX bus
+  EXPECT_EQ(c.keyScreen, 4);
+  keys.OnPanelKey(154);  // outputs
+  EXPECT_EQ(c.keyGroup, 5);
+  c.numberEntryTarget = 9;
+  c.keyGroup = 6;
+  keys.OnPanelKey(159);  // OFF closes the AUX layer and ends the entry, no page switch
+  EXPECT_EQ(c.numberEntryTarget, 0);
+  EXPECT_EQ(Work(), (Log{"page 6", "aux command 52705", "page 6", "aux command 52704", "aux layer 0,159", "entry hide"}));
+}
+
+TEST_F(KeysInterpreterTest, ZoomEntryWithoutSignalIsRefused) {
+  CSystemContext& c = GetSystemContext();
+  c.keyScreen = 3, c.keyGroup = 7;
+  actions.layerPanel = true;
+  keys.OnPanelKey(148);
+  EXPECT_EQ(c.numberEntryTarget, 0);
+  EXPECT_EQ(c.keys[148].lampB, 0);
+  EXPECT_EQ(Work(), Log{"message 240"});
+}
+
+TEST_F(KeysInterpreterTest, PageLampsFollowThePageShown) {
+  CSystemContext& c = GetSystemContext();
+  c.numberEntryTarget = 8;
+  c.keyGroup = 5;
+  actions.firstScreenPage = 6;  // the AUX page in Layer Edit
+  actions.auxEditMode = 1;
+  keys.UpdatePageLeds(11);
+  EXPECT_EQ(c.numberEntryTarget, 0);
+  EXPECT_EQ(c.keyScreen, 4);
+  EXPECT_EQ(c.keyGroup, 6);
+  for (int k : {155, 158}) EXPECT_EQ(c.keys[k].lampB, 1) << k;
+  for (int k : {145, 154, 157, 148}) EXPECT_EQ(c.keys[k].lampB, 0) << k;
+  keys.UpdatePageLeds(2);
+  EXPECT_EQ(c.keyScreen, 3);
+  EXPECT_EQ(c.keyGroup, 5);
+  for (int k : {154, 157}) EXPECT_EQ(c.keys[k].lampB, 1) << k;
+  for (int k : {155, 158}) EXPECT_EQ(c.keys[k].lampB, 0) << k;
+}
+
+// ---- TAKE, CUT, panel functions -------------------------------------------------------
+
+TEST_F(KeysInterpreterTest, TakeAndCutBytes) {
+  struct Case {
+    float time;
+    int p1;
+  } cases[] = {{2.5f, 25}, {2.3f, 23}, {2.26f, 23}, {0.04f, 0}, {30.0f, 255}};
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.time);
+    SetUp();
+    GetSystemContext().transitionTime = t.time;
+    keys.OnPanelKey(144);
+    ASSERT_EQ(Takes().size(), 1u);
+    EXPECT_EQ(Takes()[0].bytes, Filler({{0, 1}, {1, t.p1}, {2, 1}, {3, 1}, {16, 7}}));
+  }
+}
+
+TEST_F(KeysInterpreterTest, TakeClearsReadyAndASecondTakeSendsNothing) {
+  CSystemContext& c = GetSystemContext();
+  c.transitionTime = 2.5f;
+  keys.OnPanelKey(143);
+  EXPECT_EQ(c.panelReady, 1) << "a cut leaves the panel ready";
+  EXPECT_EQ(c.keys[144].lampB, 1);
+  keys.OnPanelKey(144);
+  keys.OnPanelKey(144);
+  keys.OnPanelKey(143);
+  keys.RunPanelFunction(5, 0);
+  ASSERT_EQ(Takes().size(), 2u);
+  EXPECT_EQ(Takes()[0].bytes, Filler({{0, 1}, {1, 0}, {2, 1}, {3, 1}, {16, 7}}));
+  EXPECT_EQ(Takes()[1].bytes[1], 25);
+  EXPECT_EQ(c.panelReady, 0);
+  for (int k : {139, 143, 144}) EXPECT_EQ(c.keys[k].lampB, 0) << k;
+}
+
+TEST_F(KeysInterpreterTest, GroupTakeIsAPreTakeThenTheDeferredTake) {
+  CSystemContext& c = GetSystemContext();
+  AddMachine("10.0.0.8", 8);
+  c.groupMode = 1;
+  c.groupMembers[0][0] = 7;
+  c.groupMembers[0][1] = 8;
+  keys.OnPanelKey(143);
+  keys.OnPanelKey(143);  // a second cut re-arms the same timer
+  keys.OnPanelKey(144);
+  EXPECT_EQ(Work(), (Log{"defer cut", "defer cut", "defer take"}));
+  ASSERT_EQ(Takes().size(), 3u);
+  for (const Sent& s : Takes()) {
+    EXPECT_EQ(s.bytes[0], 4);
+    EXPECT_EQ(s.bytes[2], 1);
+    EXPECT_EQ(s.bytes[3], 1);
+    EXPECT_EQ(s.bytes[16], 7) << "the members' last octets";
+    EXPECT_EQ(s.bytes[17], 8);
+  }
+  // An empty group takes at once.
+  SetUp();
+  c.groupMode = 1;
+  keys.OnPanelKey(144);
+  ASSERT_EQ(Takes().size(), 1u);
+  EXPECT_EQ(Takes()[0].bytes[0], 1);
+}
+
+TEST_F(KeysInterpreterTest, PanelFunctions) {
+  CSystemContext& c = GetSystemContext();
+  keys.RunPanelFunction(1, 138);
+  EXPECT_EQ(c.transitionToggle, 1);
+  EXPECT_EQ(c.keys[138].lampB, 1);
+  keys.RunPanelFunction(2, 140);
+  keys.RunPanelFunction(0, 137);
+  EXPECT_EQ(c.panelLocked, 1);
+  EXPECT_EQ(actions.log.back(), "lock 1");
+  c.SetPanelReady(false);
+  keys.RunPanelFunction(1, 138);  // not ready: flashes 138, sends nothing
+  EXPECT_EQ(c.keys[138].mode, 5);
+  const auto sent = RecordingLink::Commands();
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0].code, CMD_TAKE);
+  EXPECT_EQ(sent[0].bytes[0], 3);
+  EXPECT_EQ(sent[0].bytes[1], 1);
+  EXPECT_EQ(sent[1].code, CMD_PANEL_TOGGLE_A);
+  EXPECT_EQ(sent[1].bytes[0], 1);
+  keys.RunPanelFunction(4, 120);  // function 4 is the key itself
+  keys.RunPanelFunction(9, 0);    // unknown: nothing
+  EXPECT_EQ(actions.log.back(), "effect key 120");
+}
+
+TEST_F(KeysInterpreterTest, UsbPresetBankKeys) {
+  CSystemContext& c = GetSystemContext();
+  keys.OnPresetBankKey(3);
+  EXPECT_EQ(c.presetBank, 3);
+  keys.OnPresetBankKey(30);
+  keys.OnPresetBankKey(11);
+  keys.OnPresetBankKey(50);
+  EXPECT_EQ(Work(), (Log{"bank 3", "page 4", "select 107/1", "preset action 2", "presets key 176"}));
+  keys.OnPresetBankKey(76);
+  ASSERT_EQ(Takes().size(), 1u);
+  EXPECT_EQ(Takes()[0].bytes[1], 0);
+}
+
+TEST_F(KeysInterpreterTest, ToggleLampsAndKeyUp) {
+  CSystemContext& c = GetSystemContext();
+  c.panelToggleB = 1;
+  c.panelLocked = 0;
+  keys.UpdateToggleLeds();
+  EXPECT_EQ(c.keys[141].lampB, 1);
+  EXPECT_EQ(c.keys[137].lampB, 0);
+  EXPECT_EQ(c.keys[137].changed, 1);
+  keys.OnPanelKeyUp(153);
+  keys.OnPanelKeyUp(154);
+  EXPECT_EQ(Work(), Log{"entry stop 153"});
+}
+
+}  // namespace
+}  // namespace zeb::test
