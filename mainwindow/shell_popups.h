@@ -3,6 +3,7 @@
 // the number-entry window, the status strip and the lock screen. For now each
 // is its window with the operations the main window calls; their own issues
 // fill them in here.
+#include "mainwindow/status_strip.h"
 #include "ui/page_host.h"
 
 class ZEB_KeyBoardDlg : public CHostedPage {
@@ -27,23 +28,6 @@ class ZEB_EditNumTipDlg : public CHostedPage {
   explicit ZEB_EditNumTipDlg(QWidget* parent = nullptr);
   void OnControlKey(int /*key*/) {}
   void ApplyLanguage() override {}
-};
-
-class ZEB_MStateDlg : public CHostedPage {
- public:
-  static constexpr unsigned IDD = 287;
-  explicit ZEB_MStateDlg(QWidget* parent = nullptr);
-  void SetUsbKeyboardLamp(bool on);
-  void SetMachineLamp(bool online);
-  bool UsbKeyboardLamp() const { return usbLamp_; }
-  bool MachineLamp() const { return machineLamp_; }
-
- protected:
-  void paintEvent(QPaintEvent* e) override;
-
- private:
-  bool usbLamp_ = false;
-  bool machineLamp_ = false;
 };
 
 class ZEB_LockMachineDlg : public CHostedPage {
