@@ -217,6 +217,7 @@ void ZEB_DestinationDlg::OnSearchCommand(int id) {
     if (AddMachineToGroup(c, ip, group)) ++stored;
     else qCInfo(lcState) << "machine" << ip << "not stored in group" << group;
   }
+  c.groupMode = pending_.isEmpty() ? 0 : 1;
   c.SetGroupKeyLeds(!pending_.isEmpty());
   c.selectionChanged = 1;
   c.SendCommand(CMD_SELECTION_CHANGED, nullptr, c.GetCurrentRecord() ? c.GetCurrentRecord()->ipText : nullptr);
@@ -235,6 +236,7 @@ void ZEB_DestinationDlg::OnGroupCommand(int id) {
     all_->SetChecked(1);
     all_->SetTextColor(kCheckedText);
     confirm_->hide();
+    c.groupMode = 0;
     c.SetGroupKeyLeds(false);
   } else if (id >= IDC_GROUP_FIRST && id < IDC_GROUP_FIRST + kGroupButtons) {
     const int g = id - IDC_GROUP_FIRST;
@@ -249,6 +251,7 @@ void ZEB_DestinationDlg::OnGroupCommand(int id) {
     pending_.clear();
     for (const MachineRecord& m : c.machines)
       if (c.IsMachineInGroup(IpOf(m), g)) pending_ << IpOf(m);
+    c.groupMode = 1;
     c.SetGroupKeyLeds(true);
   } else {
     return;
