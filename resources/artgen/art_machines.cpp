@@ -16,7 +16,8 @@ QImage Canvas(int w, int h) {
   return img;
 }
 
-// A wide pill-shaped button face: grey, or amber-edged when checked.
+// A wide pill-shaped button face: grey, or amber-edged and warm when checked;
+// the caption is drawn over it.
 QImage GroupFace(int w, int h, bool checked) {
   QImage img = Canvas(w, h);
   QPainter p(&img);
@@ -28,10 +29,6 @@ QImage GroupFace(int w, int h, bool checked) {
   p.setPen(QPen(checked ? kOrange : QColor(0x80, 0x80, 0x80), checked ? 2.0 : 1.0));
   p.setBrush(g);
   p.drawRoundedRect(r, h / 2.0, h / 2.0);
-  // Three small figures: a group of machines.
-  p.setPen(Qt::NoPen);
-  p.setBrush(checked ? kOrange : QColor(0xA0, 0xA0, 0xA0));
-  for (int i = 0; i < 3; ++i) p.drawRoundedRect(QRectF(h * 0.35 + i * 7, h * 0.38, 5, h * 0.24), 1, 1);
   return img;
 }
 
