@@ -5,28 +5,8 @@
 // fill them in here.
 #include "mainwindow/keyboard_dlg.h"
 #include "mainwindow/number_entry_dlg.h"
+#include "mainwindow/status_strip.h"
 #include "ui/page_host.h"
-
-class ZEB_MStateDlg : public CHostedPage {
- public:
-  static constexpr unsigned IDD = 287;
-  explicit ZEB_MStateDlg(QWidget* parent = nullptr);
-  void SetUsbKeyboardLamp(bool on);
-  void SetMachineLamp(bool online);
-  // The keyboard and OLED port report: 2 x port + connected.
-  void SetPanelLinkState(int state) { panelLinkState_ = state; }
-  int PanelLinkState() const { return panelLinkState_; }
-  bool UsbKeyboardLamp() const { return usbLamp_; }
-  bool MachineLamp() const { return machineLamp_; }
-
- protected:
-  void paintEvent(QPaintEvent* e) override;
-
- private:
-  bool usbLamp_ = false;
-  bool machineLamp_ = false;
-  int panelLinkState_ = 0;
-};
 
 class ZEB_LockMachineDlg : public CHostedPage {
  public:

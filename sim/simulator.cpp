@@ -2,6 +2,7 @@
 
 #include "core/records/machine_state.h"
 #include "sim/sim_frame.h"
+#include "sim/video_board_server.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -139,6 +140,7 @@ struct Machine {
   MachineConfig cfg;
   int fd = -1;            // ip:base
   int videoFd = -1;       // videoIp:base+3
+  std::unique_ptr<zeb::sim::VideoBoardServer> board;  // videoIp:8877 (TCP)
   MachineState state;
   uint8_t linkTable[20] = {};
   std::u16string labelTexts[40];
@@ -313,6 +315,7 @@ struct Simulator::Impl {
       if (m->fd >= 0) close(m->fd);
       if (m->videoFd >= 0 && m->videoFd != m->fd) close(m->videoFd);
       m->fd = m->videoFd = -1;
+      m->board.reset();  // its thread stops before the log closes
     }
     for (int* fd : {&searchFd, &panelFd, &usbFd, &floodFd, &wake[0], &wake[1]}) {
       if (*fd >= 0) close(*fd);
@@ -937,6 +940,8 @@ bool Simulator::Start(std::string* error) {
     if (!mc.noVideoBoard) {
       m->videoFd = OpenUdp(mc.videoIp.empty() ? mc.ip : mc.videoIp, uint16_t(base + 3), false, error);
       if (m->videoFd < 0) return fail("bind");
+      m->board = std::make_unique<zeb::sim::VideoBoardServer>([&s](const std::string& l) { if (s.log) std::fprintf(s.log, "%s\n", l.c_str()), std::fflush(s.log); });
+      if (!m->board->Start(mc.videoIp.empty() ? mc.ip : mc.videoIp)) m->board.reset();  // port taken: no TCP board
     }
     s.machines.push_back(std::move(m));
   }

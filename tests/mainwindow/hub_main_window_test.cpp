@@ -176,7 +176,7 @@ TEST_F(HubTest, InquiryTimeoutIsShownOnce) {
 // re-inquiry; the window takes no input in between. Value 1: only the OLED mode.
 TEST_F(HubTest, KeyboardPortStepsInOrderWithTheirPauses) {
   main->OnDeviceEvent(EVT_PANEL_PORT, 5);
-  EXPECT_EQ(main->StatusStrip().PanelLinkState(), 5);
+  EXPECT_EQ(main->StatusStrip().PanelMask(), 0x04) << "the keyboard (port 2) is linked";
   EXPECT_EQ(Codes(), std::vector<int>{CMD_KEYBOARD_MODE});
   EXPECT_EQ(RecordingLink::Commands()[0].bytes[0], 1);
   EXPECT_FALSE(main->IsWindowEnabled());
