@@ -11,8 +11,6 @@ void ZEB_KeyBoardDlg::PushUsbKeyboardLamps() { zeb::PushUsbKeyboardLamps(); }
 
 ZEB_EditNumTipDlg::ZEB_EditNumTipDlg(QWidget* parent) : CHostedPage(IDD, parent, QString()) {}
 
-ZEB_LockMachineDlg::ZEB_LockMachineDlg(QWidget* parent) : CHostedPage(IDD, parent, QString()) {}
-
 ZEB_MStateDlg::ZEB_MStateDlg(QWidget* parent) : CHostedPage(IDD, parent, QString()) {}
 
 void ZEB_MStateDlg::SetUsbKeyboardLamp(bool on) {

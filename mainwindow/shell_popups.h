@@ -3,6 +3,7 @@
 // the number-entry window, the status strip and the lock screen. For now each
 // is its window with the operations the main window calls; their own issues
 // fill them in here.
+#include "mainwindow/lock_screen.h"
 #include "ui/page_host.h"
 
 class ZEB_KeyBoardDlg : public CHostedPage {
@@ -44,16 +45,4 @@ class ZEB_MStateDlg : public CHostedPage {
  private:
   bool usbLamp_ = false;
   bool machineLamp_ = false;
-};
-
-class ZEB_LockMachineDlg : public CHostedPage {
- public:
-  static constexpr unsigned IDD = 309;
-  explicit ZEB_LockMachineDlg(QWidget* parent = nullptr);
-  void SetDualScreen(bool dual) { dual_ = dual; }
-  bool DualScreen() const { return dual_; }
-  void ApplyLanguage() override {}
-
- private:
-  bool dual_ = false;
 };
