@@ -296,8 +296,20 @@ void ZEB_MiscDlg::PlaceEmbeddedPages() {
 
 void ZEB_MiscDlg::resizeEvent(QResizeEvent* e) {
   const Cells cells = Layout({0, 0, width(), height()});
-  for (int i = 0; i < 3; ++i)
-    if (m_labels[static_cast<std::size_t>(i)]) m_labels[static_cast<std::size_t>(i)]->setGeometry(cells.labels[static_cast<std::size_t>(i)].ToQRect());
+  // A label whose text is wider than its cell (the caption with its Chinese part
+  // on a narrow page) takes the width it needs; the labels after it move along.
+  int shift = 0;
+  for (int i = 0; i < 3; ++i) {
+    QLabel* l = m_labels[static_cast<std::size_t>(i)].get();
+    if (!l) continue;
+    QRect r = cells.labels[static_cast<std::size_t>(i)].ToQRect().translated(shift, 0);
+    const int need = l->sizeHint().width();
+    if (need > r.width()) {
+      shift += need - r.width();
+      r.setWidth(need);
+    }
+    l->setGeometry(r);
+  }
   for (int i = 0; i < kMiscTabCount; ++i)
     if (Tab(i).GetDlgCtrlID() != 0) Tab(i).setGeometry(cells.tabs[static_cast<std::size_t>(i)].ToQRect());
   PlaceEmbeddedPages();
