@@ -57,7 +57,7 @@ QImage DefaultLockLogo() {
   back.setColorAt(0, QColor(0x22, 0x2A, 0x36));
   back.setColorAt(1, QColor(0x08, 0x0A, 0x10));
   p.fillRect(img.rect(), back);
-  const QRectF wall(W / 2.0 - 330, 170, 660, 372);
+  const QRectF wall(W / 2.0 - 330, 250, 660, 372);  // below the clock
   const double gap = 10, tw = (wall.width() - 2 * gap) / 3, th = (wall.height() - 2 * gap) / 3;
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < 3; ++c) {
@@ -70,7 +70,7 @@ QImage DefaultLockLogo() {
       p.drawRoundedRect(t, 6, 6);
     }
   // The padlock: shackle, then body with a keyhole.
-  const QPointF mid(W / 2.0, H / 2.0 + 20);
+  const QPointF mid(W / 2.0, 450);
   p.setBrush(Qt::NoBrush);
   p.setPen(QPen(QColor(0xD5, 0xD5, 0xD5), 22, Qt::SolidLine, Qt::FlatCap));
   QPainterPath shackle;
