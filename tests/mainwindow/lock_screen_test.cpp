@@ -15,6 +15,8 @@
 #include "core/text/language.h"
 #include "mainwindow/lock_screen.h"
 #include "mainwindow/zeb_t1dlg.h"
+#include "system/misc_dlg.h"
+#include "tests/system/system_support.h"
 #include "tests/ui/gallery.h"
 
 namespace {
@@ -178,6 +180,39 @@ TEST_F(LockScreenTest, ConsoleLockShowsItOverTheMainWindowAndUnlockHidesIt) {
     EXPECT_FALSE(lock.isVisible());
     EXPECT_TRUE(main->IsWindowEnabled());
     main->OnClose();
+  }
+  qunsetenv("ZEB_MONITORS");
+  g_strInfoIni.clear();
+  EnumMonitors();
+}
+
+// "Shut Down" on the MISC page of the real main window: the main window closes
+// (its pages' closing hooks, where the project is saved, run) before the
+// power-off is asked for, once.
+TEST_F(LockScreenTest, ShutDownClosesTheMainWindowBeforeThePowerOff) {
+  qputenv("ZEB_MONITORS", "0,0,1920,1080");
+  g_strInfoIni = dir.path() + "/Info.ini";
+  std::vector<std::string> order;
+  system_test::FakeSystemActions fake;
+  fake.onCall = [&](const std::string& what) { order.push_back(what); };
+  zeb::ScopedSystemActions actions(&fake);
+  zeb::SystemPageSeams seams;
+  seams.showMessage = [](const QString&, int) { return 1; };
+  zeb::ScopedSystemPageSeams answered(std::move(seams));
+  struct ClosingWitness : zeb::PageClient {
+    std::vector<std::string>* order = nullptr;
+    MBaseDialog* PageWindow() override { return nullptr; }
+    void OnHostClosing() override { order->push_back("closing"); }
+  } witness;
+  witness.order = &order;
+  {
+    auto main = std::make_unique<CZEB_T1Dlg>();
+    main->Create();
+    main->show();
+    main->Host().Register(&witness, -1, {-1, -1, 1000});
+    main->Misc().OnTabButton(IDC_MISC_TAB_FIRST + MISC_TAB_SHUT_DOWN);
+    EXPECT_EQ(order, (std::vector<std::string>{"CanPowerOff", "closing", "PowerOff"}));
+    main->Host().Unregister(&witness);
   }
   qunsetenv("ZEB_MONITORS");
   g_strInfoIni.clear();
