@@ -235,6 +235,7 @@ zeb::LRESULT CZEB_T1Dlg::HandleMessage(unsigned msg, zeb::WPARAM wP, zeb::LPARAM
       else if (w >= IDC_PAGE2_FIRST && w < IDC_PAGE2_FIRST + PAGE_COUNT) OnSecondPageButton(w);
       else if (w == IDC_COLLAPSE_BAR) OnCollapseBar();
       return 0;
+    case misc_msg::kWmClose: OnClose(); return 0;  // the MISC page's "Shut Down": close and save first
     case UM_DEVICE_EVENT: OnDeviceEvent(w, l); return 0;
     case UM_PREVIEW_CHANGED: OnPreviewChanged(wP, lP); return 0;
     case UM_PROJECT_OP: return OnProjectCommand(wP, lP);

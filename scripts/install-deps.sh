@@ -12,6 +12,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils x11-xserver-utils
   fonts-liberation2 fontconfig
+  fonts-wqy-zenhei
   clang libclang-rt-14-dev
   locales
   imagemagick

@@ -1,3 +1,329 @@
 #include "system/misc_dlg.h"
 
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "core/log.h"
+#include "core/monitor_utils.h"
+#include "core/system_context.h"
+#include "core/text/language.h"
+#include "core/text/ui_texts.h"
+#include "platform/system_actions.h"
+#include "system/system_seams.h"
+#include "ui/message_dlg.h"
+#include "ui/kitctl_messages.h"
+#include "ui/messages_ids.h"
+
+namespace {
+
+// UI text of each tab's caption.
+constexpr int kTabText[kMiscTabCount] = {181, 182, 183, 185, 186, 184, 187, 189, 190, 191};
+
+// A static text of the page; the language labels report a click as a command.
+class MiscLabel : public QLabel {
+ public:
+  MiscLabel(int id, const QString& text, QWidget* parent) : QLabel(text, parent), m_id(id) {
+    zeb::SetKitCtrlId(this, id);
+  }
+
+ protected:
+  void mousePressEvent(QMouseEvent* e) override {
+    if (e->button() == Qt::LeftButton && m_id != IDC_LANGUAGE_CAPTION)
+      if (auto* t = dynamic_cast<zeb::MessageTarget*>(parentWidget())) zeb::SendMessage(t, misc_msg::kWmCommand, m_id, 0);
+    QLabel::mousePressEvent(e);
+  }
+
+ private:
+  int m_id;
+};
+
+}  // namespace
+
 ZEB_MiscDlg::ZEB_MiscDlg(QWidget* parent) : CHostedPage(IDD, parent, QStringLiteral("MISC")) {}
+
+ZEB_MiscDlg::~ZEB_MiscDlg() {
+  // The embedded pages go in the reverse order of their creation.
+  m_preferenceDlg.reset();
+  m_logoDlg.reset();
+  m_mediaServerDlg.reset();
+  m_factoryDlg.reset();
+  m_auxCloneDlg.reset();
+  m_machineInfoDlg.reset();
+  m_auxPvwDlg.reset();
+}
+
+zeb::MessageTarget* ZEB_MiscDlg::Owner() const { return dynamic_cast<zeb::MessageTarget*>(parentWidget()); }
+
+bool ZEB_MiscDlg::OnInitDialog() {
+  CHostedPage::OnInitDialog();
+  InitLanguageLabels();
+  ApplyChildFont();
+  CreateTabButtons();
+  CreateEmbeddedPages();
+  zeb::SendMessage(this, misc_msg::kLanguageOptionChanged, 0, 0);
+  resizeEvent(nullptr);
+  return true;
+}
+
+void ZEB_MiscDlg::InitLanguageLabels() {
+  m_labels[0] = std::make_unique<MiscLabel>(IDC_LANGUAGE_CAPTION, QStringLiteral("Language        语言:"), this);
+  m_labels[1] = std::make_unique<MiscLabel>(IDC_LANGUAGE_ENGLISH, QStringLiteral("English"), this);
+  m_labels[2] = std::make_unique<MiscLabel>(IDC_LANGUAGE_CHINESE, QStringLiteral("简体中文"), this);
+  const QString name = ReadLanguageSetting();
+  m_activeLabel = name == QLatin1String("Chinese") ? IDC_LANGUAGE_CHINESE
+                  : name == QLatin1String("English") ? IDC_LANGUAGE_ENGLISH
+                                                     : 0;
+  ColourLabels();
+}
+
+void ZEB_MiscDlg::ColourLabels() {
+  for (const auto& l : m_labels) {
+    if (!l) continue;
+    const int id = zeb::KitCtrlId(l.get());
+    const bool lit = id == IDC_LANGUAGE_CAPTION || id == m_activeLabel;
+    QPalette pal = l->palette();
+    pal.setColor(QPalette::WindowText, zeb::ToQColor(lit ? kActiveLabelColor : kLabelColor));
+    l->setPalette(pal);
+    l->update();
+  }
+}
+
+void ZEB_MiscDlg::CreateTabButtons() {
+  m_tabFont = QFont(QStringLiteral("Arial"));
+  m_tabFont.setPixelSize(21);
+  m_tabFont.setWeight(QFont::Bold);
+  m_tabFont.setStyleHint(QFont::SansSerif);
+  for (int i = 0; i < kMiscTabCount; ++i) {
+    CGdipButton& b = Tab(i);
+    b.Create(g_uiTexts[kTabText[i]], zeb::Rect{0, 0, 10, 10}, this, IDC_MISC_TAB_FIRST + i);
+    b.LoadNormalImage(169);
+    b.SetTextColor(kActiveLabelColor);
+    b.setFont(m_tabFont);
+    if (i == MISC_TAB_EXTERN_SOFTWARE) {
+      b.LoadCheckedImage(170);
+      b.SetToggleMode(true);
+    }
+    connect(&b, &QAbstractButton::clicked, this, [this, i] { zeb::SendMessage(this, misc_msg::kWmCommand, IDC_MISC_TAB_FIRST + i); });
+  }
+}
+
+void ZEB_MiscDlg::CreateEmbeddedPages() {
+  m_auxPvwDlg = std::make_unique<ZEB_MiscStandInPage>(224, 182, this);
+  m_machineInfoDlg = std::make_unique<ZEB_MiscStandInPage>(244, 183, this);
+  m_auxCloneDlg = std::make_unique<ZEB_MiscStandInPage>(301, 185, this);
+  m_factoryDlg = std::make_unique<ZEB_MiscStandInPage>(303, 184, this);
+  m_mediaServerDlg = std::make_unique<ZEB_MiscStandInPage>(315, 187, this);
+  m_logoDlg = std::make_unique<ZEB_CustomLogoDlg>(this);
+  m_preferenceDlg = std::make_unique<ZEB_PreferenceDlg>(this);
+  for (MBaseDialog* d : std::initializer_list<MBaseDialog*>{m_auxPvwDlg.get(), m_machineInfoDlg.get(), m_auxCloneDlg.get(),
+                                                            m_factoryDlg.get(), m_mediaServerDlg.get(), m_logoDlg.get(),
+                                                            m_preferenceDlg.get()})
+    d->Create();
+}
+
+MBaseDialog* ZEB_MiscDlg::EmbeddedPage(int tab) {
+  switch (tab) {
+    case MISC_TAB_AUX_PREVIEW: return m_auxPvwDlg.get();
+    case MISC_TAB_MACHINE_INFO: return m_machineInfoDlg.get();
+    case MISC_TAB_AUX_CLONE: return m_auxCloneDlg.get();
+    case MISC_TAB_FACTORY: return m_factoryDlg.get();
+    case MISC_TAB_MEDIA_SERVER: return m_mediaServerDlg.get();
+    case MISC_TAB_CUSTOM_LOGO: return m_logoDlg.get();
+    case MISC_TAB_PREFERENCES: return m_preferenceDlg.get();
+    default: return nullptr;
+  }
+}
+
+zeb::LRESULT ZEB_MiscDlg::HandleMessage(unsigned msg, zeb::WPARAM wParam, zeb::LPARAM lParam) {
+  const int w = static_cast<int>(wParam);
+  switch (msg) {
+    case misc_msg::kWmCommand:
+      if (w >= IDC_MISC_TAB_FIRST && w < IDC_MISC_TAB_FIRST + kMiscTabCount) OnTabButton(w);
+      else if (w == IDC_LANGUAGE_ENGLISH || w == IDC_LANGUAGE_CHINESE) OnLanguageLabel(w);
+      return 0;
+    case misc_msg::kLanguageOptionChanged: OnLanguageOptionChanged(); return 0;
+    case UM_PANEL_CLOSED: OnPanelClosed(static_cast<unsigned>(wParam)); return 0;
+    default: return CHostedPage::HandleMessage(msg, wParam, lParam);
+  }
+}
+
+void ZEB_MiscDlg::OnTabButton(int id) {
+  const int tab = id - IDC_MISC_TAB_FIRST;
+  QObject* owner = parentWidget();
+  switch (tab) {
+    case MISC_TAB_KEYBOARD: zeb::PostMessage(owner, misc_msg::kShowKeyboard, 1, 0); return;
+    case MISC_TAB_AUX_PREVIEW:
+      m_auxPvwDlg->ShowPanel(true);
+      zeb::PostMessage(owner, UM_SHOW_INPUT_PANEL, 1, 1);
+      return;
+    case MISC_TAB_EXTERN_SOFTWARE: OnExternSoftware(); return;
+    case MISC_TAB_SHUT_DOWN: OnShutDown(); return;
+    default:
+      if (MBaseDialog* page = EmbeddedPage(tab)) {
+        PlaceEmbeddedPages();
+        page->ShowPanel(true);
+        page->raise();
+      }
+      return;
+  }
+}
+
+void ZEB_MiscDlg::OnExternSoftware() {
+  CGdipButton& b = Tab(MISC_TAB_EXTERN_SOFTWARE);
+  const bool checked = b.IsChecked() != 0;
+  if (EnumMonitors()) {
+    if (auto* o = Owner()) zeb::SendMessage(o, misc_msg::kToggleDualScreen, 0, 0);
+    b.SetTextColor(kActiveLabelColor);
+    return;
+  }
+  if (!checked)
+    if (auto* o = Owner()) zeb::SendMessage(o, misc_msg::kToggleDualScreen, 0, 0);
+  b.SetChecked(0);
+  b.SetTextColor(kActiveLabelColor);
+  qCInfo(lcUi) << "extern screen refused: no second monitor";
+  zeb::CurrentSystemPageSeams().showMessage(SIDS_43, 0);
+}
+
+void ZEB_MiscDlg::OnShutDown() {
+  zeb::SystemPageSeams& ask = zeb::CurrentSystemPageSeams();
+  if (ask.showMessage(SIDS_179, MB_OKCANCEL_FLAG) != 1) return;
+  zeb::SystemActions& sys = zeb::CurrentSystemActions();
+  // Whether the PC may be powered off is known before anything is closed: a
+  // refusal leaves the program running.
+  if (const zeb::SystemActionResult can = sys.CanPowerOff(); !can.ok) {
+    qCWarning(lcUi) << "shut down refused:" << can.error;
+    ask.showMessage(SIDS_180, MB_ICON_FLAGS);
+    return;
+  }
+  // The main window closes first and saves the current project; only then is
+  // the power-off asked for.
+  if (auto* o = Owner()) zeb::SendMessage(o, misc_msg::kWmClose, 0, 0);
+  if (const zeb::SystemActionResult off = sys.PowerOff(); !off.ok) {
+    qCWarning(lcUi) << "shut down failed:" << off.error;
+    ask.showMessage(SIDS_180, MB_ICON_FLAGS);
+  }
+}
+
+void ZEB_MiscDlg::OnLanguageOptionChanged() {
+  const bool show = GetSystemContext().preferences[PREF_SHOW_LANGUAGE] != 0;
+  for (const auto& l : m_labels)
+    if (l) l->setVisible(show);
+}
+
+void ZEB_MiscDlg::OnLanguageLabel(int id) {
+  if (id == m_activeLabel) return;
+  m_activeLabel = id;
+  if (auto* o = Owner()) zeb::SendMessage(o, UM_SET_LANGUAGE, static_cast<zeb::WPARAM>(id - IDC_LANGUAGE_CAPTION), 0);
+  ColourLabels();
+}
+
+void ZEB_MiscDlg::OnPanelClosed(unsigned dialogId) {
+  if (dialogId == 224) zeb::PostMessage(parentWidget(), UM_SHOW_INPUT_PANEL, 0, 0);
+}
+
+void ZEB_MiscDlg::ShowPanel(bool show) {
+  CHostedPage::ShowPanel(show);
+  if (show) return;
+  // An open media-server page stays on screen.
+  for (MBaseDialog* d : std::initializer_list<MBaseDialog*>{m_auxPvwDlg.get(), m_machineInfoDlg.get(), m_auxCloneDlg.get(),
+                                                            m_factoryDlg.get(), m_logoDlg.get(), m_preferenceDlg.get()})
+    if (d && d->isVisible()) d->ShowPanel(false);
+}
+
+void ZEB_MiscDlg::ApplyLanguage() {
+  ApplyDialogLanguage(this, IDD);
+  for (MBaseDialog* d : std::initializer_list<MBaseDialog*>{m_auxPvwDlg.get(), m_machineInfoDlg.get(), m_auxCloneDlg.get(),
+                                                            m_factoryDlg.get(), m_mediaServerDlg.get(), m_logoDlg.get(),
+                                                            m_preferenceDlg.get()})
+    if (d) d->ApplyLanguage();
+  for (int i = 0; i < kMiscTabCount; ++i)
+    if (Tab(i).GetDlgCtrlID() != 0) Tab(i).SetCaption(g_uiTexts[kTabText[i]]);
+  update(0, 0, width(), 32);
+}
+
+void ZEB_MiscDlg::RedrawSubPages() {
+  for (MBaseDialog* d : std::initializer_list<MBaseDialog*>{m_auxPvwDlg.get(), m_machineInfoDlg.get(), m_auxCloneDlg.get(),
+                                                            m_factoryDlg.get(), m_mediaServerDlg.get(), m_logoDlg.get(),
+                                                            m_preferenceDlg.get()})
+    if (d && d->isVisible()) d->repaint();
+  update();
+}
+
+void ZEB_MiscDlg::SetExternScreenButton(bool on) {
+  Tab(MISC_TAB_EXTERN_SOFTWARE).SetChecked(on ? 1 : 0);
+  Tab(MISC_TAB_EXTERN_SOFTWARE).SetTextColor(kActiveLabelColor);
+}
+
+ZEB_MiscDlg::Cells ZEB_MiscDlg::Layout(const zeb::Rect& window) {
+  const zeb::Rect R{window.left + 4, window.top + 36, window.right - 4, window.bottom - 4};
+  const int h = R.Height() / 12 - 14;
+  const int w = (R.Width() - 114) / 8;
+  Cells out;
+  zeb::Rect r{R.left + 8, R.top + 8, R.left + w / 2 + 8, R.top + h * 2 / 3 + 8};
+  for (int i = 0; i < 3; ++i) {
+    out.labels[static_cast<std::size_t>(i)] = r;
+    const int width = r.Width();
+    r.left = r.right + 14;
+    r.right = r.left + width;
+  }
+  zeb::Rect t{R.left + 8, r.bottom + 14, R.left + 8 + w, r.bottom + 14 + h};
+  for (int i = 0; i < kMiscTabCount; ++i) {
+    out.tabs[static_cast<std::size_t>(i)] = t;
+    if (i == 7) t = {R.left + 8, t.bottom + 14, R.left + 8 + w, t.bottom + 14 + h};
+    else t.Offset(w + 14, 0);
+  }
+  return out;
+}
+
+zeb::Rect ZEB_MiscDlg::MultiviewerRect(const zeb::Rect& S) {
+  const int s = S.Width() / 5 > 345 ? S.Width() / 5 : 345;
+  return {S.left + 4, S.top + 36, S.right - (s - 4), S.bottom - 4};
+}
+
+zeb::Rect ZEB_MiscDlg::EmbeddedRect(const zeb::Rect& S) { return {S.left + 4, S.top + 36, S.right, S.bottom}; }
+
+void ZEB_MiscDlg::PlaceEmbeddedPages() {
+  if (!m_auxPvwDlg) return;
+  const QPoint tl = mapToGlobal(QPoint(0, 0));
+  const zeb::Rect S{tl.x(), tl.y(), tl.x() + width(), tl.y() + height()};
+  m_auxPvwDlg->setGeometry(MultiviewerRect(S).ToQRect());
+  if (!m_machineInfoDlg) return;
+  const QRect e = EmbeddedRect(S).ToQRect();
+  for (MBaseDialog* d : std::initializer_list<MBaseDialog*>{m_machineInfoDlg.get(), m_auxCloneDlg.get(), m_factoryDlg.get(),
+                                                            m_mediaServerDlg.get(), m_logoDlg.get(), m_preferenceDlg.get()})
+    d->setGeometry(e);
+}
+
+void ZEB_MiscDlg::resizeEvent(QResizeEvent* e) {
+  const Cells cells = Layout({0, 0, width(), height()});
+  // A label whose text is wider than its cell (the caption with its Chinese part
+  // on a narrow page) takes the width it needs; the labels after it move along.
+  int shift = 0;
+  for (int i = 0; i < 3; ++i) {
+    QLabel* l = m_labels[static_cast<std::size_t>(i)].get();
+    if (!l) continue;
+    QRect r = cells.labels[static_cast<std::size_t>(i)].ToQRect().translated(shift, 0);
+    const int need = l->sizeHint().width();
+    if (need > r.width()) {
+      shift += need - r.width();
+      r.setWidth(need);
+    }
+    l->setGeometry(r);
+  }
+  for (int i = 0; i < kMiscTabCount; ++i)
+    if (Tab(i).GetDlgCtrlID() != 0) Tab(i).setGeometry(cells.tabs[static_cast<std::size_t>(i)].ToQRect());
+  PlaceEmbeddedPages();
+  if (e) CHostedPage::resizeEvent(e);
+}
+
+void ZEB_MiscDlg::moveEvent(QMoveEvent* e) {
+  CHostedPage::moveEvent(e);
+  PlaceEmbeddedPages();
+}
+
+void ZEB_MiscDlg::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  DrawClientBackground(&p);
+  DrawTitleBar(&p, SIDS_177, 0);
+  FillBackground(&p, true);
+}

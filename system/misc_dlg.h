@@ -1,20 +1,75 @@
 #pragma once
-// The MISC page (PAGE_MISC). For now the page frame with the operations the
-// main window calls.
+// The MISC page (PAGE_MISC): three language labels and ten tabs across its top.
+// Seven tabs open a page the MISC page embeds (pop-ups over it, owned by the
+// main window; several may be open at once); the others show the on-screen
+// keyboard, switch dual-screen mode and shut the PC down. The page also relays
+// device events, messages and keys from the main window to its embedded pages.
+#include <QLabel>
+#include <array>
+#include <memory>
+
 #include "core/rect.h"
 #include "platform/messages.h"
+#include "system/custom_logo_dlg.h"
+#include "system/misc_embedded_stand_ins.h"
+#include "system/preference_dlg.h"
+#include "ui/gdip_button.h"
 #include "ui/page_host.h"
 
+inline constexpr int IDC_MISC_TAB_FIRST = 56768;
+inline constexpr int kMiscTabCount = 10;
+inline constexpr int IDC_LANGUAGE_CAPTION = 1386;
+inline constexpr int IDC_LANGUAGE_ENGLISH = 1387;
+inline constexpr int IDC_LANGUAGE_CHINESE = 1388;
+
+enum MiscTab : int {
+  MISC_TAB_KEYBOARD = 0,
+  MISC_TAB_AUX_PREVIEW,
+  MISC_TAB_MACHINE_INFO,
+  MISC_TAB_AUX_CLONE,
+  MISC_TAB_EXTERN_SOFTWARE,
+  MISC_TAB_FACTORY,
+  MISC_TAB_MEDIA_SERVER,
+  MISC_TAB_SHUT_DOWN,
+  MISC_TAB_CUSTOM_LOGO,
+  MISC_TAB_PREFERENCES,
+};
+
+// The messages the MISC page sends its owner, the main window (their numbers
+// are the main window's; the page sits below it and cannot name them there).
+namespace misc_msg {
+inline constexpr unsigned kWmClose = 0x0010;
+inline constexpr unsigned kWmCommand = 0x0111;
+inline constexpr unsigned kShowKeyboard = 0x489;
+inline constexpr unsigned kToggleDualScreen = 0x499;
+inline constexpr unsigned kLanguageOptionChanged = UM_LANGUAGE_OPTION_CHANGED_MISC;
+}  // namespace misc_msg
+
 class ZEB_MiscDlg : public CHostedPage {
+  Q_OBJECT
  public:
   static constexpr unsigned IDD = 222;
-  explicit ZEB_MiscDlg(QWidget* parent = nullptr);
+  static constexpr zeb::ColorRef kActiveLabelColor = 0x009CEF;
+  static constexpr zeb::ColorRef kLabelColor = 0xD5D5D5;
 
-  // The media-server page, a popup the MISC page creates; null until it exists.
-  QWidget* GetMediaServerPage() const { return nullptr; }
-  void RedrawSubPages() {}
-  void SetExternScreenButton(bool on) { externScreen_ = on; }
-  bool ExternScreenButton() const { return externScreen_; }
+  explicit ZEB_MiscDlg(QWidget* parent = nullptr);
+  ~ZEB_MiscDlg() override;
+
+  bool OnInitDialog() override;
+  void ShowPanel(bool show) override;
+  void ApplyLanguage() override;
+  zeb::LRESULT HandleMessage(unsigned msg, zeb::WPARAM wParam, zeb::LPARAM lParam) override;
+
+  void OnTabButton(int id);
+  void OnLanguageLabel(int id);
+  void OnLanguageOptionChanged();
+  void OnPanelClosed(unsigned dialogId);
+
+  // The main window's calls.
+  QWidget* GetMediaServerPage() { return m_mediaServerDlg.get(); }
+  void RedrawSubPages();
+  void SetExternScreenButton(bool on);
+  bool ExternScreenButton() const { return m_tabs[MISC_TAB_EXTERN_SOFTWARE].IsChecked() != 0; }
   void RefreshUpdateFiles() {}
   void FollowMainAuxSwitch() {}
   void ClearBoardList() {}
@@ -25,6 +80,49 @@ class ZEB_MiscDlg : public CHostedPage {
   void OnInputSplitDrag(zeb::WPARAM /*inputPart*/, zeb::Point /*screen*/) {}
   void OnInputSplitDrop(zeb::WPARAM /*inputPart*/) {}
 
+  // Layout: label and tab rectangles (client coordinates) for a window
+  // rectangle, and the rectangles of the multiviewer page and of the other
+  // embedded pages for the page's rectangle in screen coordinates.
+  struct Cells {
+    std::array<zeb::Rect, 3> labels;
+    std::array<zeb::Rect, kMiscTabCount> tabs;
+  };
+  static Cells Layout(const zeb::Rect& window);
+  static zeb::Rect MultiviewerRect(const zeb::Rect& screen);
+  static zeb::Rect EmbeddedRect(const zeb::Rect& screen);
+
+  CGdipButton& Tab(int i) { return m_tabs[static_cast<std::size_t>(i)]; }
+  QLabel& Label(int i) { return *m_labels[static_cast<std::size_t>(i)]; }
+  int ActiveLanguageLabel() const { return m_activeLabel; }
+  MBaseDialog* EmbeddedPage(int tab);
+  ZEB_PreferenceDlg& PreferencePage() { return *m_preferenceDlg; }
+  ZEB_CustomLogoDlg& LogoPage() { return *m_logoDlg; }
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+  void moveEvent(QMoveEvent* e) override;
+
  private:
-  bool externScreen_ = false;
+  void InitLanguageLabels();
+  void CreateTabButtons();
+  void CreateEmbeddedPages();
+  void ColourLabels();
+  void PlaceEmbeddedPages();
+  void OnExternSoftware();
+  void OnShutDown();
+  zeb::MessageTarget* Owner() const;
+
+  QFont m_tabFont;
+  std::array<CGdipButton, kMiscTabCount> m_tabs;
+  std::array<std::unique_ptr<QLabel>, 3> m_labels;
+  int m_activeLabel = 0;
+  // The embedded pages, in creation order.
+  std::unique_ptr<ZEB_MiscStandInPage> m_auxPvwDlg;
+  std::unique_ptr<ZEB_MiscStandInPage> m_machineInfoDlg;
+  std::unique_ptr<ZEB_MiscStandInPage> m_auxCloneDlg;
+  std::unique_ptr<ZEB_MiscStandInPage> m_factoryDlg;
+  std::unique_ptr<ZEB_MiscStandInPage> m_mediaServerDlg;
+  std::unique_ptr<ZEB_CustomLogoDlg> m_logoDlg;
+  std::unique_ptr<ZEB_PreferenceDlg> m_preferenceDlg;
 };

@@ -1,6 +1,5 @@
 #pragma once
 // The UI text table: 304 texts the code uses wherever it builds a caption or
-// The UI text table: 304 texts the code uses wherever it builds a caption or
 // a message. Entry n is SIDS_n, after its language-file key "SIDS_%d". Each
 // holds its English text from load until the main window first reloads the
 // table from the active language file (LangString), after which an entry
@@ -8,12 +7,10 @@
 #include <QString>
 
 inline constexpr int kUiTextCount = 304;
-inline constexpr int kUiTextCount = 304;
 
 // The table itself; SIDS_n below name its entries.
 extern QString g_uiTexts[kUiTextCount];
 
-// The English text of entry n (the one it holds at load); empty outside 0..303.
 // The English text of entry n (the one it holds at load); empty outside 0..303.
 QString UiTextEnglish(int n);
 
