@@ -301,6 +301,11 @@ const char16_t* const kEnglish[kUiTextCount] = {
     u"Have The Same Device Name As The External Device",  // 294
     u"Export DumpFile",  // 295
     u"Export File Completion",  // 296
+    u"",  // 297
+    u"",  // 298
+    u"",  // 299
+    u"Change NetWork Failed",  // 300
+    u"Export File Failed",  // 301
 };
 
 }  // namespace
@@ -608,4 +613,9 @@ QString g_uiTexts[kUiTextCount] = {
     QString::fromUtf16(kEnglish[294]),
     QString::fromUtf16(kEnglish[295]),
     QString::fromUtf16(kEnglish[296]),
+    QString::fromUtf16(kEnglish[297]),
+    QString::fromUtf16(kEnglish[298]),
+    QString::fromUtf16(kEnglish[299]),
+    QString::fromUtf16(kEnglish[300]),
+    QString::fromUtf16(kEnglish[301]),
 };

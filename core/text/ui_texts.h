@@ -1,17 +1,17 @@
 #pragma once
-// The UI text table: 297 texts the code uses wherever it builds a caption or
+// The UI text table: 302 texts the code uses wherever it builds a caption or
 // a message. Entry n is SIDS_n, after its language-file key "SIDS_%d". Each
 // holds its English text from load until the main window first reloads the
 // table from the active language file (LangString), after which an entry
 // whose key the file lacks is empty. UI thread only.
 #include <QString>
 
-inline constexpr int kUiTextCount = 297;
+inline constexpr int kUiTextCount = 302;
 
 // The table itself; SIDS_n below name its entries.
 extern QString g_uiTexts[kUiTextCount];
 
-// The English text of entry n (the one it holds at load); empty outside 0..296.
+// The English text of entry n (the one it holds at load); empty outside 0..301.
 QString UiTextEnglish(int n);
 
 #define ZEB_SIDS_ENTRY(n) inline QString& SIDS_##n = g_uiTexts[n];
@@ -312,4 +312,9 @@ ZEB_SIDS_ENTRY(293)
 ZEB_SIDS_ENTRY(294)
 ZEB_SIDS_ENTRY(295)
 ZEB_SIDS_ENTRY(296)
+ZEB_SIDS_ENTRY(297)
+ZEB_SIDS_ENTRY(298)
+ZEB_SIDS_ENTRY(299)
+ZEB_SIDS_ENTRY(300)
+ZEB_SIDS_ENTRY(301)
 #undef ZEB_SIDS_ENTRY
