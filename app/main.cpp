@@ -2,8 +2,11 @@
 #include <clocale>
 
 #include "app/zeb_t1app.h"
+#include "platform/restart.h"
 
 int main(int argc, char** argv) {
+  // The hidden helper mode of a self-restart: no window, no lock.
+  if (zeb::IsRestartHelperCall(argc, argv)) return zeb::RunRestartHelper(argc, argv);
   // Layouts are in real pixels: no scaling of the screen's pixel sizes.
   qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
   // The windows are placed in screen coordinates: X11 (XWayland on a Wayland

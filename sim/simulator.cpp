@@ -1,4 +1,5 @@
 #include "sim/simulator.h"
+#include "sim/firmware_faults.h"
 
 #include "core/records/machine_state.h"
 #include "sim/sim_frame.h"
@@ -288,6 +289,7 @@ bool ParseMachineArg(const std::string& text, MachineConfig* out, std::string* e
 struct Simulator::Impl {
   Config cfg;
   std::mutex mu;
+  FirmwareFaults fwFaults;  // the keyboards' firmware answers (sim/firmware_faults.h)
   std::vector<std::unique_ptr<Machine>> machines;
   int searchFd = -1, panelFd = -1, usbFd = -1;
   int wake[2] = {-1, -1};
@@ -771,9 +773,8 @@ struct Simulator::Impl {
   // The keyboard codes 50..62, whether they come straight from the program or
   // through a machine, which passes them on to its control keyboard.
   void KeyboardCommand(int fd, uint16_t code, const Bytes& payload) {
-    if (code == 57) PanelEvent(fd, kFwEraseResult, {uint8_t(payload.empty() ? 0 : payload[0]), 1});
-    if (code == 58) PanelEvent(fd, kFwEraseResult, {2, 1});
-    if (code == 59) PanelEvent(fd, kUsbFwEraseResult, {0});
+    for (auto [target, ok] : fwFaults.EraseResults(code)) PanelEvent(fd, kFwEraseResult, {target, ok});
+    if (code == 59) PanelEvent(fd, kUsbFwEraseResult, {uint8_t(fwFaults.usbError)});
     if (code == 60)
       for (uint8_t d = 0; d < 3; ++d) PanelEvent(fd, kFwVersion, {d, 0, 1, 0x10, 0x01});
     if (code == 61) PanelEvent(fd, kDetectDone, {});
@@ -796,7 +797,7 @@ struct Simulator::Impl {
         break;
       case kUsbKeyboardCommand:
         Log(target, "USBKB", f->code, f->payload);
-        if (f->code == 256) PanelEvent(fd, kUsbFwBlockAck, {0});
+        if (f->code == 256 && !fwFaults.noAck) PanelEvent(fd, kUsbFwBlockAck, {uint8_t(fwFaults.usbError)});
         break;
       case kPresetIcon: {
         Bytes logged{uint8_t(f->arg)};  // the bank, then the picture
@@ -806,7 +807,7 @@ struct Simulator::Impl {
       }
       case kFirmware:
         Log(target, "FW", f->code, f->payload);
-        PanelEvent(fd, kFwBlockAck, {uint8_t(f->code), 1});
+        if (!fwFaults.noAck) PanelEvent(fd, kFwBlockAck, {uint8_t(f->code), 1});
         break;
       case kPanelHello:
         for (uint8_t port = 0; port < 3; ++port) PanelEvent(fd, kPanelPort, {port, 1});
@@ -1048,6 +1049,7 @@ std::string Simulator::Impl::Control(const std::string& line) {
     return "ok";
   }
   if (cmd == "flood") return Flood(in);
+  if (cmd == "fwfault") return fwFaults.Parse(in);
   std::string ip;
   in >> ip;
   if (cmd == "heartbeat") {

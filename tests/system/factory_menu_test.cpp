@@ -1,0 +1,179 @@
+#include "system/factory_dlg.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "core/system_context.h"
+#include "core/text/ui_texts.h"
+#include "system/update_mode.h"
+#include "tests/system/factory_support.h"
+
+namespace {
+
+using zeb::test::BoxAnswerer;
+using zeb::test::FakeMain;
+using zeb::test::SpinUntil;
+
+QString Gallery() {
+  const QString dir = QStringLiteral(ZEB_BIN_DIR "/../gallery");
+  QDir().mkpath(dir);
+  return QDir(dir).absolutePath();
+}
+
+class FactoryMenu : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    zeb::test::EnsureFactoryApp();
+    mainPtr = std::make_unique<FakeMain>();
+    for (int n = 0; n < kUiTextCount; ++n) g_uiTexts[n] = UiTextEnglish(n);
+    ASSERT_TRUE(drive.isValid());
+    zeb::SetCloseMainWindowHook([this] { ++closes; });
+    zeb::SetAccessPromptHook([this](bool) { return typed; });
+  }
+  void TearDown() override {
+    zeb::SetCloseMainWindowHook(nullptr);
+    zeb::SetAccessPromptHook(nullptr);
+    GetSystemContext().updateMode = 0;
+    GetSystemContext().updateDrive.clear();
+  }
+  void Make(bool updateMode) {
+    GetSystemContext().updateMode = updateMode;
+    main().resize(1400, 720);
+    page = new ZEB_FirmwareUpdateDlg(&main());
+    page->Create();
+    page->setGeometry(0, 0, 1400, 720);
+    page->ShowPanel(true);
+    main().show();
+  }
+  std::vector<int> Visible() {
+    std::vector<int> v;
+    for (int i = 0; i < kFactoryButtons; ++i)
+      if (page->Button(i).isVisible()) v.push_back(i);
+    return v;
+  }
+  void Click(QPoint p) {
+    QMouseEvent e(QEvent::MouseButtonPress, p, page->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(page, &e);
+  }
+  QPoint Centre(int slot) {
+    const zeb::Rect r = page->FileBox(slot);
+    return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  }
+  QTemporaryDir drive;
+  std::unique_ptr<FakeMain> mainPtr;
+  FakeMain& main() { return *mainPtr; }
+  ZEB_FirmwareUpdateDlg* page = nullptr;
+  std::optional<QString> typed;
+  int closes = 0;
+};
+
+TEST_F(FactoryMenu, ButtonsByModeAdvanceAndNetworkPage) {
+  Make(false);
+  EXPECT_EQ(Visible(), (std::vector<int>{0, 6, 8, 9, 10, 11, 12}));
+  EXPECT_TRUE(page->Button(0).isEnabled());
+  QTest::mouseClick(&page->Button(12), Qt::LeftButton);
+  EXPECT_EQ(Visible(), (std::vector<int>{0, 6, 8, 9, 10, 11, 12, 13, 14, 15}));
+  QImage shot = page->grab().toImage();
+  shot.save(Gallery() + "/factory_menu_normal.png");
+
+  page->OnFactoryButton(IDC_FACTORY_FIRST + 11);
+  EXPECT_EQ(Visible(), (std::vector<int>{0, 6}));
+  EXPECT_TRUE(page->NetworkPage().isVisible());
+  page->NetworkPage().grab().save(Gallery() + "/factory_network_page.png");
+  page->grab().save(Gallery() + "/factory_menu_network.png");
+  page->NetworkPage().OnTitleClose();  // posts UM_PANEL_CLOSED 325
+  ASSERT_TRUE(SpinUntil([&] { return page->Button(8).isVisible(); }));
+  EXPECT_EQ(Visible(), (std::vector<int>{0, 6, 8, 9, 10, 11, 12, 13, 14, 15}));
+  QTest::mouseClick(&page->Button(12), Qt::LeftButton);  // Advance off
+  page->OnFactoryButton(IDC_FACTORY_FIRST + 11);
+  page->NetworkPage().OnTitleClose();
+  ASSERT_TRUE(SpinUntil([&] { return page->Button(8).isVisible(); }));
+  EXPECT_EQ(Visible(), (std::vector<int>{0, 6, 8, 9, 10, 11, 12}));
+
+  // Outside update mode a click where a file box would be does nothing.
+  QFile(drive.filePath("P2_KeyBoard_APP.bin")).open(QIODevice::WriteOnly);
+  GetSystemContext().updateDrive = drive.path() + "/";
+  page->RefreshUpdateFiles();
+  Click(Centre(0));
+  EXPECT_FALSE(page->Updater().Selected(0));
+}
+
+TEST_F(FactoryMenu, UpdateModeShowsFileBoxesAndSelects) {
+  for (const char* name : {"P2_KeyBoard_APP.bin", "P4_KeyBoard_APP.bin", "U79_USBKB_APP.bin"}) {
+    QFile f(drive.filePath(name));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(1500, 'x'));
+  }
+  GetSystemContext().updateDrive = drive.path() + "/";
+  Make(true);
+  page->RefreshUpdateFiles();
+  EXPECT_EQ(Visible(), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+  EXPECT_FALSE(page->Button(0).isEnabled());
+  EXPECT_FALSE(page->Button(1).isEnabled());
+
+  Click(Centre(1));
+  Click(Centre(0));  // P2 replaces P4
+  Click(Centre(4));
+  Click(Centre(2));  // no OLED file: nothing
+  EXPECT_TRUE(page->Updater().Selected(0));
+  EXPECT_FALSE(page->Updater().Selected(1));
+  EXPECT_FALSE(page->Updater().Selected(2));
+  EXPECT_TRUE(page->Updater().Selected(4));
+  page->grab().save(Gallery() + "/factory_menu_update_mode.png");
+
+  // "Update" with nothing selected asks to select a file.
+  Click(Centre(0));
+  Click(Centre(4));
+  BoxAnswerer boxes;
+  page->OnFactoryButton(IDC_FACTORY_FIRST + 5);
+  ASSERT_TRUE(SpinUntil([&] { return boxes.texts.size() >= 2; }));
+  EXPECT_EQ(boxes.texts, (std::vector<QString>{"Update Program?", "Select Update File"}));
+}
+
+TEST_F(FactoryMenu, AccessCodesGuardTheirActions) {
+  Make(false);
+  struct Case {
+    int button;
+    std::optional<QString> typed;
+    const char* lastBox;  // nullptr: no box after the question
+    int closes;
+    const char* busy;     // busy text shown, nullptr none
+  } cases[] = {
+      {15, QString("quorbelst"), nullptr, 1, nullptr},
+      {15, QString("QUORBELST"), nullptr, 1, nullptr},
+      {15, QString("QuorBelst"), "Password Error", 0, nullptr},
+      {15, QString(""), "Password Error", 0, nullptr},
+      {15, std::nullopt, nullptr, 0, nullptr},
+      {9, QString("807970"), nullptr, 0, "Continuously switch T-Bar 3 Times within 10 Seconds"},
+      {9, QString("807971"), "Password Error", 0, nullptr},
+      {13, QString("807970"), nullptr, 0, "Keyboard Detection"},
+      {13, QString("quorbelst"), "Password Error", 0, nullptr},
+  };
+  for (const auto& c : cases) {
+    closes = 0;
+    main().busy.clear();
+    typed = c.typed;
+    BoxAnswerer boxes;
+    page->OnFactoryButton(IDC_FACTORY_FIRST + c.button);
+    SpinUntil([&] { return false; }, 0);
+    QApplication::processEvents();
+    ASSERT_FALSE(boxes.texts.empty());
+    if (c.lastBox) EXPECT_EQ(boxes.texts.back(), c.lastBox) << c.button;
+    else EXPECT_EQ(boxes.texts.size(), 1u) << c.button;
+    EXPECT_EQ(closes, c.closes) << c.button;
+    if (c.busy) {
+      ASSERT_FALSE(main().busy.empty()) << c.button;
+      EXPECT_EQ(main().busy.back(), c.busy);
+    } else {
+      EXPECT_TRUE(main().busy.empty()) << c.button;
+    }
+  }
+}
+
+}  // namespace
