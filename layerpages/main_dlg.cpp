@@ -13,6 +13,7 @@
 #include "core/text/ui_texts.h"
 #include "layerpages/layer_geometry.h"
 #include "layerpages/layer_page_traits.h"
+#include "layerpages/layer_tools.h"
 #include "layerpages/shell_messages.h"
 #include "ui/gdip_button.h"
 
@@ -27,26 +28,6 @@ void SendIndexed(std::uint16_t code, int index) {
   GetSystemContext().SendCommand(code, data);
 }
 }  // namespace zeb::layerpages
-
-namespace {
-
-struct ToolSpec {
-  int text;  // UI text entry, -1: no caption
-  unsigned png;
-};
-// Captions and pictures of the 24 tools, in tool order.
-constexpr ToolSpec kTools[kToolCount] = {
-    {32, 212}, {33, 212}, {35, 212}, {36, 212}, {-1, 235}, {-1, 236}, {-1, 238}, {-1, 240},
-    {-1, 241}, {-1, 237}, {-1, 239}, {-1, 243}, {-1, 242}, {-1, 234}, {27, 212}, {37, 231},
-    {37, 230}, {37, 232}, {37, 233}, {-1, 263}, {-1, 264}, {-1, 297}, {-1, 299}, {38, 170}};
-
-QString ToolCaption(int n) {
-  const int t = kTools[n].text;
-  return t < 0 ? QString() : g_uiTexts[t];
-}
-
-
-}  // namespace
 
 ZEB_MainDlg::ZEB_MainDlg(QWidget* parent)
     : QWidget(parent), timers_(this, [this](unsigned id) {
