@@ -126,6 +126,14 @@ class ZEB_MainDlg : public QWidget, public zeb::MessageTarget, public zeb::PageC
   void ToolClearAll();
   void ToolTopBottom(bool top);
   void ToolZoom(double delta);
+  void ToolFill(bool wholeWall);
+  void ToolEdge(int tool);
+  void ToolSendOutputs();
+  void ToolLayout(int tool);
+  // Steps A..E that end a geometry tool: place the box, check the per-screen limit (when asked),
+  // send the layer, show it in the side panels, and tell the main window (when asked).
+  void ApplyLayerGeometry(int slot, bool limit, bool layoutChanged);
+  void SetErrorLamp(int key);
   void RunTool(int tool);
 
   CPictureCtrl* canvas_ = nullptr;

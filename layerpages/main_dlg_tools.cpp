@@ -107,8 +107,21 @@ void ZEB_MainDlg::RunTool(int tool) {
       [](ZEB_MainDlg& d) { d.ToolClearAll(); },
       [](ZEB_MainDlg& d) { d.ToolTopBottom(true); },
       [](ZEB_MainDlg& d) { d.ToolTopBottom(false); },
-      nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-      nullptr, nullptr, nullptr, nullptr, nullptr,
+      [](ZEB_MainDlg& d) { d.ToolFill(false); },
+      [](ZEB_MainDlg& d) { d.ToolFill(true); },
+      [](ZEB_MainDlg& d) { d.ToolEdge(6); },
+      [](ZEB_MainDlg& d) { d.ToolEdge(7); },
+      [](ZEB_MainDlg& d) { d.ToolEdge(8); },
+      [](ZEB_MainDlg& d) { d.ToolEdge(9); },
+      [](ZEB_MainDlg& d) { d.ToolEdge(10); },
+      [](ZEB_MainDlg& d) { d.ToolEdge(11); },
+      [](ZEB_MainDlg& d) { d.ToolEdge(12); },
+      [](ZEB_MainDlg& d) { d.ToolEdge(13); },
+      [](ZEB_MainDlg& d) { d.ToolSendOutputs(); },
+      [](ZEB_MainDlg& d) { d.ToolLayout(15); },
+      [](ZEB_MainDlg& d) { d.ToolLayout(16); },
+      [](ZEB_MainDlg& d) { d.ToolLayout(17); },
+      [](ZEB_MainDlg& d) { d.ToolLayout(18); },
       [](ZEB_MainDlg& d) { d.ToolZoom(-0.5); },
       [](ZEB_MainDlg& d) { d.ToolZoom(+0.5); },
       nullptr,
@@ -200,9 +213,9 @@ void ZEB_MainDlg::ToolTopBottom(bool top) {
 }
 
 void ZEB_MainDlg::ToolZoom(double delta) {
-  // The zoom stays a positive factor; the boxes follow at the new scale.
-  const double z = zoom_ + delta;
-  if (!(z > 0.0)) return;
+  // The zoom stays a positive factor (1.0 when it would reach 0); the boxes follow at the new scale.
+  double z = zoom_ + delta;
+  if (z <= 0.0) z = 1.0;
   zoom_ = z;
   canvas_->SetPlainCellScale(z, z);
   canvas_->SetLayerCellScale(z, z);

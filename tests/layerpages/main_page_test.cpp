@@ -385,3 +385,98 @@ TEST_F(MainPage, GalleryPictureWithFourLayersAndTwoOutputs) {
   for (const LayerRecord& l : State().mainBlocks[1].layers) open += l.VSONOFF;
   EXPECT_EQ(open, 4);
 }
+
+namespace {
+int Field24(const Bytes& p, int at) { return p[at] | (p[at + 1] << 8) | (p[at + 2] << 16); }
+}  // namespace
+
+TEST_F(MainPage, EdgeToolsMoveTheSelectedLayer) {
+  EnableOutput(1, 1920);
+  page->RebuildOutputCells(1);
+  auto setUp = [&] {
+    for (int s : {0, 1}) {
+      LayerRecord& l = State().mainBlocks[1].layers[s];
+      l.VSONOFF = 1, l.VSBOARDSLOT = 2, l.VSBOARDINDEX = 0;
+    }
+    LayerRecord& a = State().mainBlocks[1].layers[0];
+    a.VSHS = 1000, a.VSVS = 100, a.VSHACT = 300, a.VSVACT = 300;
+    LayerRecord& b = State().mainBlocks[1].layers[1];
+    b.VSHS = 500, b.VSVS = 300, b.VSHACT = 400, b.VSVACT = 200;
+    page->RebuildLayerCells();
+    SendMessage(page, UM_CELL_SELECTED, reinterpret_cast<WPARAM>(page->LayerBox(1)));
+    RecordingLink::Clear();
+  };
+  // Layer 1 at (500, 300) 400 x 200; layer 0 spans x 1000..1300, y 100..400; outputs 0..3840 x 0..1080.
+  struct Case {
+    int tool, x, y;
+  };
+  const Case cases[] = {
+      {6, 0, 300},     // no edge between 0 and 500: to 0
+      {7, 500, 0},     // no edge between 0 and 300: to 0
+      {8, 600, 300},   // the nearest edge right of 900 is layer 0's left, 1000
+      {9, 500, 880},   // the nearest edge below 500 is the outputs' bottom, 1080
+      {10, 0, 300},    // outermost left output edge
+      {11, 500, 0},    // outermost top
+      {12, 3440, 300}, // outermost right 3840 less the width
+      {13, 500, 880},  // outermost bottom 1080 less the height
+  };
+  for (const Case& k : cases) {
+    setUp();
+    page->OnToolCommand(IDC_TOOL_FIRST + k.tool);
+    const auto c = Commands();
+    SCOPED_TRACE(k.tool);
+    ASSERT_EQ(c.size(), 1u);
+    EXPECT_EQ(c[0].code, 7);
+    EXPECT_EQ(c[0].bytes[30], 1);
+    EXPECT_EQ(Field24(c[0].bytes, 14), k.x);
+    EXPECT_EQ(Field24(c[0].bytes, 17), k.y);
+    EXPECT_EQ(Field24(c[0].bytes, 20), 400);
+  }
+}
+
+TEST_F(MainPage, FillTwiceGivesTheRectangleBack) {
+  LayerRecord& l = State().mainBlocks[1].layers[0];
+  l.VSONOFF = 1, l.VSBOARDSLOT = 2, l.VSHS = 500, l.VSVS = 300, l.VSHACT = 400, l.VSVACT = 200;
+  page->RebuildLayerCells();
+  SendMessage(page, UM_CELL_SELECTED, reinterpret_cast<WPARAM>(page->LayerBox(0)));
+  RecordingLink::Clear();
+  page->OnToolCommand(IDC_TOOL_FIRST + 4);
+  EXPECT_EQ(l.VSHS, 0);
+  EXPECT_EQ(l.VSHACT, 1920);
+  EXPECT_EQ(l.VSVACT, 1080);
+  page->OnToolCommand(IDC_TOOL_FIRST + 4);
+  EXPECT_EQ(l.VSHS, 500);
+  EXPECT_EQ(l.VSVS, 300);
+  EXPECT_EQ(l.VSHACT, 400);
+  EXPECT_EQ(l.VSVACT, 200);
+  EXPECT_EQ(Commands().size(), 2u);
+}
+
+TEST_F(MainPage, FirstLayoutOnEightBoardsSendsOutputsAndOneWallLayer) {
+  for (int o = 0; o < 8; ++o) {
+    State().boards[o].OPBOARDACKED = 1;
+    State().boards[o].OPBOARDSLOT = std::uint8_t(o);
+    State().mainBlocks[1].outputs[o].OPBOARDSLOT = std::uint8_t(o);
+  }
+  page->SwitchEditMode(MAIN_MODE_OUTPUTS);
+  page->ShowLayerCells(false);
+  RecordingLink::Clear();
+  page->OnToolCommand(IDC_TOOL_FIRST + 15);
+  for (int o = 0; o < 8; ++o) {
+    const OutputRecord& r = State().mainBlocks[1].outputs[o];
+    EXPECT_EQ(r.OUTPUTHS, (o % 4) * 1920) << o;
+    EXPECT_EQ(r.OUTPUTVS, (o / 4) * 1080) << o;
+    EXPECT_EQ(r.OUTPUTONOFF, 1);
+    EXPECT_EQ(r.OUTPUTDISPHACT, 1920);
+  }
+  const auto sections = RecordingLink::Of(Sent::Section);
+  ASSERT_EQ(sections.size(), 1u);
+  EXPECT_EQ(sections[0].code, 9);
+  const auto c = Commands();
+  ASSERT_EQ(c.size(), 3u);
+  EXPECT_EQ(c[0].code, 13);
+  EXPECT_EQ(c[1].code, 7);
+  EXPECT_EQ(c[1].bytes, LayerPayload(2, 0, 0, 0, 960, 540, 0, 0));
+  EXPECT_EQ(c[2].code, 7);
+  EXPECT_EQ(c[2].bytes, LayerPayload(2, 0, 0, 0, 7680, 2160, 0, 0));
+}
