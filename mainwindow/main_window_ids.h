@@ -7,6 +7,7 @@
 #include <cstddef>
 
 #include "core/main_window_services.h"
+#include "layerpages/layer_page_ids.h"
 #include "ui/kitctl_messages.h"
 #include "ui/messages_ids.h"
 
@@ -184,6 +185,15 @@ constexpr bool CommandIdsDistinct() {
 static_assert(AllDistinct(kMessages), "two messages of the main window share a value");
 static_assert(AllDistinct(kTimers), "two timers of the main window share an id");
 static_assert(CommandIdsDistinct(), "two command ids of the main window share a value");
+// The layer pages' own messages stay clear of every message the main window handles.
+constexpr bool LayerPageMessagesFree() {
+  for (unsigned m : zeb::layerpages::kPageMessages)
+    for (unsigned w : kMessages)
+      if (m == w) return false;
+  return UM_OUTPUT_SWITCH != UM_LAYER_PER_OUTPUT && UM_OUTPUT_SWITCH != UM_OPEN_LAYER &&
+         UM_OUTPUT_SWITCH != UM_INPUT_KEY && UM_LAYER_PER_OUTPUT != UM_OPEN_LAYER && UM_LAYER_PER_OUTPUT != UM_INPUT_KEY;
+}
+static_assert(LayerPageMessagesFree(), "a layer page message shares a value with the main window's");
 // Watchdog timers (3005 + machine number) stay below the named timers.
 static_assert(IDT_MACHINE_WATCHDOG + 256 < IDT_AUTO_SEARCH);
 

@@ -68,7 +68,8 @@ void CZEB_T1Dlg::CreatePages() {
   own(m_editNumDlg);
   own(m_stateDlg);
   own(m_keyboardDlg);
-  child(m_mainDlg);
+  m_mainDlg.setParent(this, Qt::Widget);  // a plain page widget, not a dialog
+  m_mainDlg.hide();
   child(m_outputInfoDlg);
   child(m_layerInfoDlg);
   child(m_inputSrcDlg);

@@ -1,0 +1,482 @@
+// The Main layer page driven as the main window drives it: a recording main
+// window, the link port's recorder, and a machine with output 0 (and 1) on at
+// 1920 x 1080, inputs 0..3 with a signal, all layers closed. Expected payloads
+// are written from the command layouts, not from the command builder.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFont>
+#include <QImage>
+#include <array>
+#include <cstring>
+#include <vector>
+
+#include "canvas/picture_ctrl.h"
+#include "core/system_context.h"
+#include "core/text/ui_texts.h"
+#include "layerpages/main_dlg.h"
+#include "layerpages/shell_messages.h"
+#include "tests/core/device_fixture.h"
+#include "ui/gdip_button.h"
+
+using namespace zeb;
+using zeb::test::RecordingLink;
+using zeb::test::Sent;
+
+namespace {
+
+void EnsureApp() {
+  if (!QApplication::instance()) {
+    static int argc = 1;
+    static char name[] = "test_layerpages";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);
+  }
+  QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
+}
+
+struct Msg {
+  unsigned msg;
+  WPARAM w;
+  LPARAM l;
+  QString text;  // UM_MESSAGE_BOX: the text it pointed to
+};
+
+class MainWindow : public QWidget, public MessageTarget {
+ public:
+  LRESULT HandleMessage(unsigned msg, WPARAM w, LPARAM l) override {
+    Msg m{msg, w, l, {}};
+    if (msg == UM_MESSAGE_BOX) m.text = *reinterpret_cast<const QString*>(w);
+    got.push_back(m);
+    return 0;
+  }
+  int Count(unsigned msg) {
+    QCoreApplication::processEvents();
+    int n = 0;
+    for (const Msg& m : got) n += m.msg == msg;
+    return n;
+  }
+  std::vector<Msg> got;
+
+ protected:
+  bool event(QEvent* e) override { return DeliverMessageEvent(this, e) || QWidget::event(e); }
+};
+
+using Bytes = std::array<std::uint8_t, 32>;
+
+// A layer command's payload: source, zoom window (VSZOOMHACT/VACT 3840 as a new layer has
+// them), the low three bytes of x, y, w, h, open, key, area, filler, index, alpha.
+Bytes LayerPayload(int slot, int index, int x, int y, int w, int h, int key, int d0, int zoomW = 3840,
+                   int zoomH = 3840) {
+  Bytes p{};
+  p[0] = std::uint8_t(slot);
+  p[1] = std::uint8_t(index);
+  p[6] = std::uint8_t(zoomW), p[7] = std::uint8_t(zoomW >> 8);
+  p[8] = std::uint8_t(zoomH), p[9] = std::uint8_t(zoomH >> 8);
+  const int v[4] = {x, y, w, h};
+  for (int k = 0; k < 4; ++k)
+    for (int b = 0; b < 3; ++b) p[14 + 3 * k + b] = std::uint8_t(v[k] >> (8 * b));
+  p[26] = 1;
+  p[27] = std::uint8_t(key);
+  p[28] = 0;
+  p[29] = 0x55;
+  p[30] = std::uint8_t(d0);
+  p[31] = 0;
+  return p;
+}
+
+Bytes Filled(std::initializer_list<std::uint8_t> head) {
+  Bytes p;
+  p.fill(0x55);
+  std::size_t i = 0;
+  for (std::uint8_t b : head) p[i++] = b;
+  return p;
+}
+
+struct Cmd {
+  int code;
+  Bytes bytes;
+};
+
+class MainPage : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EnsureApp();
+    test::ResetContext();
+    CSystemContext& c = GetSystemContext();
+    MachineRecord r;
+    std::strcpy(r.ipText, "127.0.0.1");
+    r.current = 1;
+    MachineState& s = r.state;
+    s.mainProgramBlock = 0;  // bank 1 is edited
+    for (int i = 0; i < MachineState::kInputs; ++i) {
+      s.inputs[i].IPBOARDSLOT = i < 4 ? 2 : 255;
+      s.inputs[i].IPBOARDINDEX = i < 4 ? std::uint8_t(i) : 255;
+      if (i < 4) s.inputs[i].IPBOARDCAPHACTSTD = 1920, s.inputs[i].IPBOARDCAPVACTSTD = 1080;
+    }
+    for (int b = 0; b < 2; ++b)
+      for (int k = 0; k < 16; ++k) s.mainBlocks[b].layers[k].VSKEY = std::uint8_t(k);
+    c.machines.push_back(r);
+    c.connected = 1;
+    EnableOutput(0, 0);
+    host.resize(1280, 800);
+    host.show();
+    page = new ZEB_MainDlg(&host);
+    page->setGeometry(0, 0, 1280, 800);
+    page->show();
+    page->UpdateCanvasArea();
+    page->RebuildOutputCells(0);
+    page->RebuildOutputCells(1);
+    page->SetEditMode(14);
+    page->SwitchEditMode(14);
+    page->ShowLayerCells(true);
+    RecordingLink::Clear();
+  }
+  void TearDown() override {
+    delete page;
+    test::ResetContext();
+  }
+  static MachineState& State() { return *GetSystemContext().GetCurrentState(); }
+  static void EnableOutput(int o, int x) {
+    MachineState& s = State();
+    s.boards[o].OPBOARDSLOT = std::uint8_t(o);
+    s.boards[o].OPBOARDACKED = 1;
+    OutputRecord& r = s.mainBlocks[1].outputs[o];
+    r.OPBOARDSLOT = std::uint8_t(o);
+    r.OUTPUTHS = x, r.OUTPUTVS = 0, r.OUTPUTHACT = 1920, r.OUTPUTVACT = 1080, r.OUTPUTONOFF = 1;
+  }
+  static std::vector<Cmd> Commands() {
+    std::vector<Cmd> out;
+    for (const Sent& s : RecordingLink::Commands()) {
+      Cmd c{s.code, {}};
+      std::copy(s.bytes.begin(), s.bytes.end(), c.bytes.begin());
+      out.push_back(c);
+    }
+    RecordingLink::Clear();
+    return out;
+  }
+  // A layer key (53 + k) opens the closed slot whose layer number is k, as the key interpreter does.
+  void OpenKey(int k) {
+    for (int s = 0; s < 16; ++s) {
+      const LayerRecord& l = State().mainBlocks[1].layers[s];
+      if (l.VSKEY == k && !l.VSONOFF) {
+        SendMessage(page, UM_OPEN_LAYER, WPARAM(s), k);
+        return;
+      }
+    }
+    ADD_FAILURE() << "no closed layer numbered " << k;
+  }
+
+  struct AppInit {
+    AppInit() { EnsureApp(); }
+  } app_;
+  RecordingLink link;
+  MainWindow host;
+  ZEB_MainDlg* page = nullptr;
+};
+
+}  // namespace
+
+TEST_F(MainPage, OpeningLayersPlacesThemGradedAndSendsThem) {
+  // Keys 53..57 in turn (slots 0..4): the table of what leaves.
+  OpenKey(0);
+  auto c = Commands();
+  ASSERT_EQ(c.size(), 1u);
+  EXPECT_EQ(c[0].code, 7);
+  EXPECT_EQ(c[0].bytes, LayerPayload(2, 0, 0, 0, 960, 540, 0, 0));
+
+  // Each further layer leaves from slot 1 (the lower slots moved down under Top).
+  struct Next {
+    int key;
+    int x, y, w, h;
+  };
+  const Next next[] = {{1, 480, 270, 1280, 720}, {2, 640, 360, 960, 540}, {3, 960, 540, 768, 432}};
+  for (const Next& n : next) {
+    OpenKey(n.key);
+    c = Commands();
+    SCOPED_TRACE(n.key);
+    ASSERT_EQ(c.size(), 2u);
+    EXPECT_EQ(c[0].code, 2);  // the source command of the edited bank, then Top
+    EXPECT_EQ(c[0].bytes, LayerPayload(2, 0, n.x, n.y, n.w, n.h, n.key, 1));
+    EXPECT_EQ(c[1].code, 14);
+    EXPECT_EQ(c[1].bytes, Filled({1, std::uint8_t(n.key), 1}));
+    EXPECT_EQ(page->SelectedLayer(1), 15);
+  }
+  // The new layer moved to slot 15 keeps its number; the others moved down.
+  EXPECT_EQ(State().mainBlocks[1].layers[15].VSKEY, 3);
+  EXPECT_EQ(page->LayerBox(15)->GetLayerId(), 31);
+
+  // A fifth layer on the full screen is refused: nothing sent, key 57 in error mode.
+  const int before = host.Count(UM_KEYBOARD);
+  OpenKey(4);
+  EXPECT_TRUE(Commands().empty());
+  int open = 0;
+  for (const LayerRecord& l : State().mainBlocks[1].layers) open += l.VSONOFF;
+  EXPECT_EQ(open, 4);
+  const KeyRecord& k = GetSystemContext().keys[57];
+  EXPECT_EQ(k.mode, 5);
+  EXPECT_EQ(k.lampA, 0);
+  EXPECT_EQ(k.lampB, 0);
+  EXPECT_EQ(k.changed, 1);
+  EXPECT_EQ(host.Count(UM_KEYBOARD), before + 1);
+}
+
+TEST_F(MainPage, TopOnSlotThreeOfBankOneRenumbersBoxesAndSendsOnlyTheOrder) {
+  for (int s : {0, 1, 2, 3}) {
+    LayerRecord& l = State().mainBlocks[1].layers[s];
+    l.VSONOFF = 1, l.VSBOARDSLOT = 2, l.VSBOARDINDEX = std::uint8_t(s);
+    l.VSHS = 100 * s, l.VSVS = 0, l.VSHACT = 200, l.VSVACT = 200;
+  }
+  State().mainBlocks[1].layers[3].VSKEY = 9;
+  page->RebuildLayerCells();
+  SendMessage(page, UM_CELL_SELECTED, reinterpret_cast<WPARAM>(page->LayerBox(3)));
+  CCell* moved = page->LayerBox(3);
+  RecordingLink::Clear();
+  page->OnToolCommand(IDC_TOOL_FIRST + 2);
+  const auto c = Commands();
+  ASSERT_EQ(c.size(), 1u);
+  EXPECT_EQ(c[0].code, 14);
+  EXPECT_EQ(c[0].bytes, Filled({1, 9, 1}));
+  EXPECT_EQ(page->LayerBox(15), moved);
+  EXPECT_EQ(State().mainBlocks[1].layers[15].VSKEY, 9);
+  // Slots 3..14 are now the former 4..15 (all closed); every box in 3..15 carries id 16 + slot.
+  for (int s = 3; s < 16; ++s)
+    if (CCell* b = page->LayerBox(s)) EXPECT_EQ(b->GetLayerId(), 16 + s);
+}
+
+TEST_F(MainPage, ClearingTheLastLayerRenumbersTheKeysAndClearsTheBank) {
+  OpenKey(0);
+  State().mainBlocks[1].layers[5].VSKEY = 11;  // a number that moved with Top earlier
+  RecordingLink::Clear();
+  page->OnToolCommand(IDC_TOOL_FIRST + 0);
+  const auto c = Commands();
+  ASSERT_EQ(c.size(), 3u);
+  EXPECT_EQ(c[0].code, 7);
+  EXPECT_EQ(c[1].code, 33);
+  EXPECT_EQ(c[2].code, 13);
+  EXPECT_EQ(c[2].bytes, Filled({}));
+  for (int s = 0; s < 16; ++s) EXPECT_EQ(State().mainBlocks[1].layers[s].VSKEY, s);
+  EXPECT_EQ(page->LayerBox(0), nullptr);
+}
+
+TEST_F(MainPage, ClearAllClosesEveryLayer) {
+  OpenKey(0);
+  OpenKey(1);
+  RecordingLink::Clear();
+  page->OnToolCommand(IDC_TOOL_FIRST + 1);
+  const auto c = Commands();
+  ASSERT_EQ(c.size(), 1u);
+  EXPECT_EQ(c[0].code, 13);
+  for (const LayerRecord& l : State().mainBlocks[1].layers) {
+    EXPECT_EQ(l.VSONOFF, 0);
+    EXPECT_EQ(l.VSZOOMHACT, 1920);
+    EXPECT_EQ(l.VSZOOMVORG, 1080);
+  }
+  for (int s = 0; s < 16; ++s) EXPECT_EQ(page->LayerBox(s), nullptr);
+}
+
+TEST_F(MainPage, DraggedLayerIsWrittenBackAndTheMarginGivesZero) {
+  OpenKey(0);
+  RecordingLink::Clear();
+  CCell* box = page->LayerBox(0);
+  const Point o = box->GetViewOrigin();
+  struct Case {
+    Rect device;
+    int x, y;
+  };
+  // Device rectangles include the view origin; a release in the margin lies left of or above it.
+  const Case cases[] = {{{o.x + 1020, o.y, o.x + 1980, o.y + 540}, 1020, 0},
+                        {{o.x - 30, o.y - 12, o.x + 930, o.y + 528}, 0, 0}};
+  for (const Case& k : cases) {
+    box->SetDeviceRect(k.device);
+    SendMessage(page, UM_CELL_CHANGED, reinterpret_cast<WPARAM>(box), 0);
+    const auto c = Commands();
+    ASSERT_EQ(c.size(), 1u);
+    EXPECT_EQ(c[0].code, 7);
+    EXPECT_EQ(c[0].bytes, LayerPayload(2, 0, k.x, k.y, 960, 540, 0, 0));
+  }
+}
+
+TEST_F(MainPage, ScreenLimitPutsTheLayerBackAndShowsTheMessage) {
+  g_uiTexts[174] = UiTextEnglish(174);
+  g_uiTexts[176] = UiTextEnglish(176);
+  for (int k = 0; k < 4; ++k) OpenKey(k);  // four layers on output 0, then output 1 comes on
+  EnableOutput(1, 1920);
+  page->RebuildOutputCells(1);
+  OpenKey(4);                               // lands on output 1: (1920, 0, 960, 540)
+  const int slot = page->SelectedLayer(1);
+  CCell* box = page->LayerBox(slot);
+  ASSERT_NE(box, nullptr);
+  const Point o = box->GetViewOrigin();
+  RecordingLink::Clear();
+  box->SetDeviceRect({o.x + 100, o.y, o.x + 1060, o.y + 540});  // dragged onto output 0
+  SendMessage(page, UM_CELL_CHANGED, reinterpret_cast<WPARAM>(box), 0);
+  const auto c = Commands();
+  ASSERT_EQ(c.size(), 1u);
+  EXPECT_EQ(c[0].code, 7);
+  EXPECT_EQ(c[0].bytes, LayerPayload(2, 0, 1920, 0, 960, 540, 4, slot));
+  ASSERT_GE(host.Count(UM_MESSAGE_BOX), 1);
+  QString shown;
+  for (const Msg& m : host.got)
+    if (m.msg == UM_MESSAGE_BOX) shown = m.text;
+  EXPECT_EQ(shown,
+            QStringLiteral("The Number Of Layers Exceeded The Limit Of Screen\t\t\t\t\t  \r\nThe Layer Key Is:5"));
+}
+
+TEST_F(MainPage, ScreenLimitWithoutABoxClosesTheLayer) {
+  for (int k = 0; k < 4; ++k) OpenKey(k);
+  // A layer opened in the state that never got a box (box creation failed).
+  LayerRecord& l = State().mainBlocks[1].layers[6];
+  l.VSONOFF = 1, l.VSHS = 10, l.VSVS = 10, l.VSHACT = 100, l.VSVACT = 100, l.VSKEY = 6;
+  ASSERT_EQ(page->LayerBox(6), nullptr);
+  RecordingLink::Clear();
+  EXPECT_TRUE(page->EnforceScreenLayerLimit(6, false));
+  EXPECT_EQ(l.VSONOFF, 0);
+  const auto c = Commands();
+  ASSERT_EQ(c.size(), 1u);
+  EXPECT_EQ(c[0].code, 7);
+  EXPECT_EQ(c[0].bytes[26], 0);  // sent closed
+  EXPECT_GE(host.Count(UM_MESSAGE_BOX), 1);
+}
+
+TEST_F(MainPage, ToolBarLayoutAndModes) {
+  page->resize(1000, 600);
+  // bw = (1000 - 95) / 16 = 56, rows 72 high, squares 96, side buttons 28 x 39.
+  EXPECT_EQ(page->Tool(0)->geometry(), QRect(5, 600 - 8 - 72, 56, 72));
+  EXPECT_EQ(page->Tool(13)->geometry(), QRect(5 + 13 * 61, 600 - 8 - 72, 56, 72));
+  EXPECT_EQ(page->Tool(15)->geometry(), QRect(5 + 101, 600 - 8 - 96, 96, 96));
+  EXPECT_EQ(page->Tool(19)->geometry(), QRect(1000 - 8 - 28, 600 - 47, 28, 39));
+  EXPECT_EQ(page->Tool(23)->geometry().left(), 1000 - 140);
+  EXPECT_EQ(page->Tool(23)->geometry().right() + 1, 1000 - 8);
+  page->SwitchEditMode(MAIN_MODE_KEYER);
+  EXPECT_EQ(page->EditMode(), MAIN_MODE_LAYERS);
+  for (int n = 0; n < kToolCount; ++n) EXPECT_EQ(page->Tool(n)->isVisible(), n == 19 || n == 20) << n;
+  page->SwitchEditMode(MAIN_MODE_OUTPUTS);
+  EXPECT_TRUE(page->Tool(14)->isVisible());
+  EXPECT_FALSE(page->Tool(0)->isVisible());
+  EXPECT_FALSE(page->Tool(22)->isVisible());
+}
+
+TEST_F(MainPage, SwitchingTheLastOutputOffClearsTheLayers) {
+  OpenKey(0);
+  RecordingLink::Clear();
+  SendMessage(page, UM_OUTPUT_SWITCH, 0, 0);
+  const auto c = Commands();
+  ASSERT_EQ(c.size(), 2u);
+  EXPECT_EQ(c[0].code, 13);  // Clear All first, then the output itself
+  EXPECT_EQ(c[1].code, 9);
+  EXPECT_EQ(c[1].bytes[2], 0);
+  EXPECT_EQ(c[1].bytes[24], 0);
+  EXPECT_EQ(State().mainBlocks[1].layers[0].VSONOFF, 0);
+}
+
+TEST_F(MainPage, GalleryPictureWithFourLayersAndTwoOutputs) {
+  EnableOutput(1, 1920);
+  page->RebuildOutputCells(1);
+  for (int k = 0; k < 3; ++k) OpenKey(k);
+  OpenKey(4);
+  QCoreApplication::processEvents();
+  const QImage shot = host.grab().toImage();
+  const QString dir = QStringLiteral(ZEB_BIN_DIR "/../gallery");
+  QDir().mkpath(dir);
+  EXPECT_TRUE(shot.save(dir + QStringLiteral("/layerpages_main_four_layers.png")));
+  int open = 0;
+  for (const LayerRecord& l : State().mainBlocks[1].layers) open += l.VSONOFF;
+  EXPECT_EQ(open, 4);
+}
+
+namespace {
+int Field24(const Bytes& p, int at) { return p[at] | (p[at + 1] << 8) | (p[at + 2] << 16); }
+}  // namespace
+
+TEST_F(MainPage, EdgeToolsMoveTheSelectedLayer) {
+  EnableOutput(1, 1920);
+  page->RebuildOutputCells(1);
+  auto setUp = [&] {
+    for (int s : {0, 1}) {
+      LayerRecord& l = State().mainBlocks[1].layers[s];
+      l.VSONOFF = 1, l.VSBOARDSLOT = 2, l.VSBOARDINDEX = 0;
+    }
+    LayerRecord& a = State().mainBlocks[1].layers[0];
+    a.VSHS = 1000, a.VSVS = 100, a.VSHACT = 300, a.VSVACT = 300;
+    LayerRecord& b = State().mainBlocks[1].layers[1];
+    b.VSHS = 500, b.VSVS = 300, b.VSHACT = 400, b.VSVACT = 200;
+    page->RebuildLayerCells();
+    SendMessage(page, UM_CELL_SELECTED, reinterpret_cast<WPARAM>(page->LayerBox(1)));
+    RecordingLink::Clear();
+  };
+  // Layer 1 at (500, 300) 400 x 200; layer 0 spans x 1000..1300, y 100..400; outputs 0..3840 x 0..1080.
+  struct Case {
+    int tool, x, y;
+  };
+  const Case cases[] = {
+      {6, 0, 300},     // no edge between 0 and 500: to 0
+      {7, 500, 0},     // no edge between 0 and 300: to 0
+      {8, 600, 300},   // the nearest edge right of 900 is layer 0's left, 1000
+      {9, 500, 880},   // the nearest edge below 500 is the outputs' bottom, 1080
+      {10, 0, 300},    // outermost left output edge
+      {11, 500, 0},    // outermost top
+      {12, 3440, 300}, // outermost right 3840 less the width
+      {13, 500, 880},  // outermost bottom 1080 less the height
+  };
+  for (const Case& k : cases) {
+    setUp();
+    page->OnToolCommand(IDC_TOOL_FIRST + k.tool);
+    const auto c = Commands();
+    SCOPED_TRACE(k.tool);
+    ASSERT_EQ(c.size(), 1u);
+    EXPECT_EQ(c[0].code, 7);
+    EXPECT_EQ(c[0].bytes[30], 1);
+    EXPECT_EQ(Field24(c[0].bytes, 14), k.x);
+    EXPECT_EQ(Field24(c[0].bytes, 17), k.y);
+    EXPECT_EQ(Field24(c[0].bytes, 20), 400);
+  }
+}
+
+TEST_F(MainPage, FillTwiceGivesTheRectangleBack) {
+  LayerRecord& l = State().mainBlocks[1].layers[0];
+  l.VSONOFF = 1, l.VSBOARDSLOT = 2, l.VSHS = 500, l.VSVS = 300, l.VSHACT = 400, l.VSVACT = 200;
+  page->RebuildLayerCells();
+  SendMessage(page, UM_CELL_SELECTED, reinterpret_cast<WPARAM>(page->LayerBox(0)));
+  RecordingLink::Clear();
+  page->OnToolCommand(IDC_TOOL_FIRST + 4);
+  EXPECT_EQ(l.VSHS, 0);
+  EXPECT_EQ(l.VSHACT, 1920);
+  EXPECT_EQ(l.VSVACT, 1080);
+  page->OnToolCommand(IDC_TOOL_FIRST + 4);
+  EXPECT_EQ(l.VSHS, 500);
+  EXPECT_EQ(l.VSVS, 300);
+  EXPECT_EQ(l.VSHACT, 400);
+  EXPECT_EQ(l.VSVACT, 200);
+  EXPECT_EQ(Commands().size(), 2u);
+}
+
+TEST_F(MainPage, FirstLayoutOnEightBoardsSendsOutputsAndOneWallLayer) {
+  for (int o = 0; o < 8; ++o) {
+    State().boards[o].OPBOARDACKED = 1;
+    State().boards[o].OPBOARDSLOT = std::uint8_t(o);
+    State().mainBlocks[1].outputs[o].OPBOARDSLOT = std::uint8_t(o);
+  }
+  page->SwitchEditMode(MAIN_MODE_OUTPUTS);
+  page->ShowLayerCells(false);
+  RecordingLink::Clear();
+  page->OnToolCommand(IDC_TOOL_FIRST + 15);
+  for (int o = 0; o < 8; ++o) {
+    const OutputRecord& r = State().mainBlocks[1].outputs[o];
+    EXPECT_EQ(r.OUTPUTHS, (o % 4) * 1920) << o;
+    EXPECT_EQ(r.OUTPUTVS, (o / 4) * 1080) << o;
+    EXPECT_EQ(r.OUTPUTONOFF, 1);
+    EXPECT_EQ(r.OUTPUTDISPHACT, 1920);
+  }
+  const auto sections = RecordingLink::Of(Sent::Section);
+  ASSERT_EQ(sections.size(), 1u);
+  EXPECT_EQ(sections[0].code, 9);
+  const auto c = Commands();
+  ASSERT_EQ(c.size(), 3u);
+  EXPECT_EQ(c[0].code, 13);
+  EXPECT_EQ(c[1].code, 7);
+  EXPECT_EQ(c[1].bytes, LayerPayload(2, 0, 0, 0, 960, 540, 0, 0));
+  EXPECT_EQ(c[2].code, 7);
+  EXPECT_EQ(c[2].bytes, LayerPayload(2, 0, 0, 0, 7680, 2160, 0, 0));
+}
