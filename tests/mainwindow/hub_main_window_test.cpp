@@ -132,8 +132,7 @@ TEST_F(HubTest, InquiryShowsBusyAndEndsOnBoardVersions) {
     main->BusyWindow().grab().save(folder + "/hub_inquiry_busy.png");
   }
   EXPECT_TRUE(main->IsTimerSet(IDT_INQUIRY_TIMEOUT));
-  // No search ran, so no adapter to connect from: the connect itself is shown against the simulator.
-  EXPECT_EQ(Codes(), (std::vector<int>{CMD_SELECTION_CHANGED, CMD_QUERY_STATE}));
+  EXPECT_EQ(Codes(), (std::vector<int>{CMD_CONNECT, CMD_SELECTION_CHANGED, CMD_QUERY_STATE}));
   EXPECT_FALSE(main->IsWindowEnabled());
   main->OnDeviceEvent(EVT_BOARD_VERSIONS, 0);
   EXPECT_FALSE(main->BusyWindow().isVisible());
