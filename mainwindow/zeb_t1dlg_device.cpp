@@ -1,5 +1,6 @@
 // Main window: device events and timers, the inquiry of the current machine,
 // and the services the core calls upward.
+#include "core/device/command_codes.h"
 #include "core/device/device_events.h"
 #include "core/system_context.h"
 #include "core/text/ui_texts.h"
@@ -40,7 +41,12 @@ void CZEB_T1Dlg::OnDeviceEvent(int id, int value) {
     case EVT_SEARCH_ANSWER: StartInquiry(); break;
     case EVT_QUERY_ANSWER: m_search.Start(); break;
     case EVT_BOARD_VERSIONS:
-      if (GetSystemContext().inquiryRunning) EndInquiry();
+      if (GetSystemContext().inquiryRunning) EndInquiry(), m_videoWalk.Start();
+      break;
+    case EVT_VIDEO_LINK_RESULT: m_videoWalk.OnResult(value); break;
+    case EVT_PREVIEW_STATE:  // the previews follow the video board's report
+      zeb::SendMessage(this, UM_PREVIEW_CHANGED, ROUTE_SIDE, value);
+      if (value) GetSystemContext().SendCommand(CMD_ETH_MAP, nullptr);
       break;
     default: break;
   }
