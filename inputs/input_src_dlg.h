@@ -49,4 +49,5 @@ class ZEB_InputSrcDlg : public CHostedPage {
   std::array<int, kPositions> tileChannel_{};
   QBrush tileBrush_;
   QBrush numberBrush_;
+  bool reattachPending_ = false;
 };

@@ -1,4 +1,5 @@
 #include <QPainter>
+#include <QTimer>
 
 #include "core/log.h"
 #include "core/system_context.h"
@@ -9,6 +10,7 @@ namespace {
 constexpr int kDeviceEventInput = 9;
 constexpr int kDeviceEventInputChanged = 10;
 constexpr int kDeviceEventQueryAnswer = 1;
+constexpr int kDeviceEventEthEntry = 11;
 }  // namespace
 
 ZEB_InputSrcDlg::ZEB_InputSrcDlg(QWidget* parent)
@@ -101,6 +103,15 @@ void ZEB_InputSrcDlg::AttachPreviews(CPreviewChannel* channels) {
 }
 
 void ZEB_InputSrcDlg::OnDeviceEvent(int id, int) {
+  if (id == kDeviceEventEthEntry && channels_ && !reattachPending_) {
+    // The map arrives entry by entry: the tiles follow it once, after the burst.
+    reattachPending_ = true;
+    QTimer::singleShot(100, this, [this] {
+      reattachPending_ = false;
+      if (channels_) AttachPreviews(channels_);
+    });
+    return;
+  }
   if (id != kDeviceEventInput && id != kDeviceEventInputChanged && id != kDeviceEventQueryAnswer) return;
   RefreshTiles();
   if (channels_ && id == kDeviceEventInputChanged) AttachPreviews(channels_);

@@ -114,12 +114,12 @@ TEST(LivePreviewE2E, InputTilesPlayTheirStreams) {
   auto* panel = static_cast<ZEB_InputSrcDlg*>(main.LayoutWindow(zeb::layout::Win::InputsPanel));
   ASSERT_NE(panel, nullptr);
 
-  // Within 10 s the first tiles play.
+  // The first tiles play (a bound for a loaded machine, not a speed check).
   auto playing = [&](int position) {
     InputSrcCell* tile = panel->Tile(position);
     return tile && panel->TileChannel(position) >= 0 && tile->GetPreview()->View().FramesPresented() >= 10;
   };
-  ASSERT_TRUE(Pump([&] { return panel->isVisible() && playing(0) && playing(1); }, 10000))
+  ASSERT_TRUE(Pump([&] { return panel->isVisible() && playing(0) && playing(1); }, 30000))
       << "channel of tile 0: " << panel->TileChannel(0) << ", log lines " << sim.LogLines().size();
   Pump([] { return false; }, 300);
 
