@@ -2,6 +2,7 @@
 #include <clocale>
 
 #include "app/zeb_t1app.h"
+#include "canvas/sdl_glue.h"
 #include "platform/restart.h"
 
 int main(int argc, char** argv) {
@@ -12,7 +13,10 @@ int main(int argc, char** argv) {
   // The windows are placed in screen coordinates: X11 (XWayland on a Wayland
   // desktop) unless the user chose a platform (QT_QPA_PLATFORM or -platform).
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
+  // Live views are native child windows; their siblings stay alien.
+  QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
   QApplication app(argc, argv);
+  zeb::InstallPreviewSdl();
   // Numbers in files are always in the C locale.
   std::setlocale(LC_NUMERIC, "C");
   CZEB_T1App theApp;

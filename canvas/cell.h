@@ -16,6 +16,10 @@ class QFont;
 class QPainter;
 class QWidget;
 class CDlgBase;
+struct CellLiveParts;
+struct CellLivePartsDeleter {
+  void operator()(CellLiveParts* parts) const;
+};
 
 namespace zeb {
 class LeWriter;
@@ -124,7 +128,10 @@ class CCell {
   QWidget* ChildWindow() const { return m_child; }
   bool HasChildWindow() const { return m_child != nullptr; }
 
-  // Live view (filled in by the live-preview work; until then no box has a child window).
+  // Live view. The child window is made (hidden) by the canvas when it first binds the box.
+  void CreateChildWindow(QWidget* canvas, const zeb::Rect& rect);
+  // Hands the live flag, the hidden bit and the fill colour to the view (UI thread).
+  void SyncLiveView();
   bool CreateSdlView();
   void DestroySdlView();
   void SetSourceRect(const zeb::Rect& rect);
@@ -179,4 +186,9 @@ class CCell {
   float m_renderScaleX = 0.0f;
   float m_renderScaleY = 0.0f;
   std::uint8_t m_overlayVisible = 0;
+  // The SDL view and its host window (canvas/cell_live.cpp); made with the child window.
+  std::unique_ptr<CellLiveParts, CellLivePartsDeleter> m_liveParts;
+
+ public:
+  CellLiveParts* LiveParts() const { return m_liveParts.get(); }
 };

@@ -1,7 +1,12 @@
 #pragma once
 // The inputs panel: the inputs as tiles on the right strip beside the layer
-// pages, or above the input setting page. For now the panel frame with the
-// operations the main window calls.
+// pages, or above the input setting page. For now one whole-input tile per
+// present input of the current machine, with its live preview while the
+// previews are attached.
+#include <array>
+#include <memory>
+
+#include "canvas/input_src_cell.h"
 #include "core/preview/preview_channel.h"
 #include "platform/messages.h"
 #include "ui/page_host.h"
@@ -9,7 +14,10 @@
 class ZEB_InputSrcDlg : public CHostedPage {
  public:
   static constexpr unsigned IDD = 186;
+  static constexpr int kPositions = 40;
+  static constexpr int kTileHeight = 100;
   explicit ZEB_InputSrcDlg(QWidget* parent = nullptr);
+  ~ZEB_InputSrcDlg() override;
 
   // 0 beside the input setting page, 1 beside a layer or MISC page.
   void SetPanelMode(int mode) { panelMode_ = mode; }
@@ -17,8 +25,29 @@ class ZEB_InputSrcDlg : public CHostedPage {
   void SelectInputCell(int /*slot*/, int /*index*/, int /*part*/) {}
   void OnInputConnectorChanged(zeb::WPARAM /*input*/) {}
   void SetPreviewSnapshot(bool /*on*/) {}
-  void AttachPreviews(CPreviewChannel* /*channels*/) {}
+  // Channels: every tile whose input has a map entry shows that channel's
+  // pictures (its channel started); null: every tile's preview stops.
+  void AttachPreviews(CPreviewChannel* channels);
+
+  void OnDeviceEvent(int id, int value) override;
+  // The tiles from the current machine's inputs (texts and places).
+  void RefreshTiles();
+  InputSrcCell* Tile(int position) const { return tiles_[size_t(position)].get(); }
+  int TileChannel(int position) const { return tileChannel_[size_t(position)]; }
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
 
  private:
+  void DetachTile(int position);
+  void StopAllCellPreviews();
+
   int panelMode_ = 1;
+  CPreviewChannel* channels_ = nullptr;
+  std::array<std::unique_ptr<InputSrcCell>, kPositions> tiles_;
+  std::array<int, kPositions> tileChannel_{};
+  QBrush tileBrush_;
+  QBrush numberBrush_;
+  bool reattachPending_ = false;
 };

@@ -1,5 +1,132 @@
+#include <QPainter>
+#include <QTimer>
+
+#include "core/log.h"
+#include "core/system_context.h"
 #include "inputs/input_set_dlg.h"
 #include "inputs/input_src_dlg.h"
 
-ZEB_InputSrcDlg::ZEB_InputSrcDlg(QWidget* parent) : CHostedPage(IDD, parent, QStringLiteral("Inputs")) {}
+namespace {
+constexpr int kDeviceEventInput = 9;
+constexpr int kDeviceEventInputChanged = 10;
+constexpr int kDeviceEventQueryAnswer = 1;
+constexpr int kDeviceEventEthEntry = 11;
+}  // namespace
+
+ZEB_InputSrcDlg::ZEB_InputSrcDlg(QWidget* parent)
+    : CHostedPage(IDD, parent, QStringLiteral("Inputs")),
+      tileBrush_(zeb::ToQColor(0x303030)),
+      numberBrush_(zeb::ToQColor(0x202020)) {
+  tileChannel_.fill(-1);
+}
+
+ZEB_InputSrcDlg::~ZEB_InputSrcDlg() { StopAllCellPreviews(); }
+
 ZEB_InputSetDlg::ZEB_InputSetDlg(QWidget* parent) : CHostedPage(IDD, parent, QStringLiteral("Input Setting")) {}
+
+void ZEB_InputSrcDlg::DetachTile(int position) {
+  InputSrcCell* tile = tiles_[size_t(position)].get();
+  int& channel = tileChannel_[size_t(position)];
+  if (tile && channels_ && channel >= 0) channels_[channel].RemoveViewer(tile->GetPreview());
+  channel = -1;
+  if (tile) tile->StopPreview();
+}
+
+void ZEB_InputSrcDlg::StopAllCellPreviews() {
+  for (int i = 0; i < kPositions; ++i) DetachTile(i);
+}
+
+void ZEB_InputSrcDlg::RefreshTiles() {
+  const MachineState* state = GetSystemContext().GetCurrentState();
+  const int w = std::max(40, width() - 8);
+  int row = 0;
+  for (int i = 0; i < kPositions; ++i) {
+    const bool present = state && state->inputs[i].IsPresent();
+    auto& tile = tiles_[size_t(i)];
+    if (!present) {
+      if (tile) {
+        DetachTile(i);
+        tile.reset();
+      }
+      continue;
+    }
+    const InputRecord& in = state->inputs[i];
+    const zeb::Rect r{4, kTitleHeight + 4 + row * (kTileHeight + 4), 4 + w, kTitleHeight + 4 + row * (kTileHeight + 4) + kTileHeight};
+    ++row;
+    if (!tile) {
+      tile = std::make_unique<InputSrcCell>(r, this);
+    } else if (tile->GetCellRect().left != r.left || tile->GetCellRect().top != r.top ||
+               tile->GetCellRect().right != r.right || tile->GetCellRect().bottom != r.bottom) {
+      tile->LayoutCell(r);
+    }
+    tile->SetBrushes(&tileBrush_, &numberBrush_);
+    tile->SetName(QStringLiteral("IN %1").arg(i + 1));
+    tile->SetRemark(QString());
+    tile->SetNumberText(QString::number(i + 1));
+    tile->SetSignalText(in.HasSignal() ? QStringLiteral("%1x%2").arg(in.IPBOARDCAPHACTSTD).arg(in.IPBOARDCAPVACTSTD)
+                                       : QStringLiteral("NO SIGNAL"));
+  }
+  update();
+}
+
+void ZEB_InputSrcDlg::AttachPreviews(CPreviewChannel* channels) {
+  if (!channels) {
+    StopAllCellPreviews();
+    channels_ = nullptr;
+    update();
+    return;
+  }
+  if (channels_ && channels_ != channels) StopAllCellPreviews();
+  channels_ = channels;
+  RefreshTiles();
+  CSystemContext& c = GetSystemContext();
+  const MachineState* state = c.GetCurrentState();
+  if (!state) return;
+  for (int i = 0; i < kPositions; ++i) {
+    InputSrcCell* tile = tiles_[size_t(i)].get();
+    if (!tile) continue;
+    const InputRecord& in = state->inputs[i];
+    const int channel = c.FindPreviewChannel(in.IPBOARDSLOT, in.IPBOARDINDEX, 0);
+    DetachTile(i);
+    if (channel < 0) continue;
+    if (!in.HasSignal()) {
+      channels[channel].Stop();
+      continue;
+    }
+    channels[channel].Start();
+    tile->StartPreview();
+    channels[channel].AddViewer(tile->GetPreview(), VIEWER_STATIC);
+    tileChannel_[size_t(i)] = channel;
+    tile->SetVideoOnIp(true);
+  }
+  update();
+}
+
+void ZEB_InputSrcDlg::OnDeviceEvent(int id, int) {
+  if (id == kDeviceEventEthEntry && channels_ && !reattachPending_) {
+    // The map arrives entry by entry: the tiles follow it once, after the burst.
+    reattachPending_ = true;
+    QTimer::singleShot(100, this, [this] {
+      reattachPending_ = false;
+      if (channels_) AttachPreviews(channels_);
+    });
+    return;
+  }
+  if (id != kDeviceEventInput && id != kDeviceEventInputChanged && id != kDeviceEventQueryAnswer) return;
+  RefreshTiles();
+  if (channels_ && id == kDeviceEventInputChanged) AttachPreviews(channels_);
+}
+
+void ZEB_InputSrcDlg::paintEvent(QPaintEvent* e) {
+  CHostedPage::paintEvent(e);
+  QPainter p(this);
+  for (auto& tile : tiles_)
+    if (tile) tile->DrawCell(&p);
+}
+
+void ZEB_InputSrcDlg::resizeEvent(QResizeEvent* e) {
+  CHostedPage::resizeEvent(e);
+  RefreshTiles();
+  for (int i = 0; i < kPositions; ++i)
+    if (tiles_[size_t(i)] && tileChannel_[size_t(i)] >= 0) tiles_[size_t(i)]->StartPreview();
+}

@@ -3,6 +3,7 @@
 
 #include "core/records/machine_state.h"
 #include "sim/sim_frame.h"
+#include "sim/preview_streamer.h"
 #include "sim/video_board_server.h"
 
 #include <arpa/inet.h>
@@ -149,6 +150,7 @@ struct Machine {
   bool haveHost = false;
   sockaddr_in videoHost{};
   bool haveVideoHost = false;
+  PreviewStreamer streamer;  // the video board's preview streams
   bool online = true;
   bool heartbeats = true;
   int dropCount = 0;
@@ -314,6 +316,7 @@ struct Simulator::Impl {
 
   void Close() {
     for (auto& m : machines) {
+      m->streamer.Disconnect();
       if (m->fd >= 0) close(m->fd);
       if (m->videoFd >= 0 && m->videoFd != m->fd) close(m->videoFd);
       m->fd = m->videoFd = -1;
@@ -616,6 +619,10 @@ struct Simulator::Impl {
         Event(m, kSearchAnswer, SearchRecord(m));
         answerDelayMs = 0;
         break;
+      case 15:  // CMD_ETH_MAP
+        ApplyEthMap(s, p);
+        m.streamer.SetStreams(PreviewStreamsOf(s));
+        break;
       case 94:  // CMD_QUERY_STATE
         answerDelayMs = int(cfg.latencyMs);
         SendAllRecords(m);
@@ -834,6 +841,9 @@ struct Simulator::Impl {
     m.haveVideoHost = true;
     Bytes one{1};
     SendRaw(&m, m.videoFd, from, WriteFrame(kEvent, kVideoLinkResult, 0, one.data(), 1));
+    SendRaw(&m, m.videoFd, from, WriteFrame(kEvent, 3, 0, one.data(), 1));  // EVT_PREVIEW_STATE on
+    m.streamer.SetStreams(PreviewStreamsOf(m.state));
+    m.streamer.Connect(m.videoFd, from);
   }
 
   void Run() {
@@ -908,6 +918,28 @@ struct Simulator::Impl {
 
   std::string Control(const std::string& line);
   std::string Flood(std::istringstream& in);
+  // preview IP on|off (the board reports preview on or off and streams or stops);
+  // stream IP CHANNEL on|off (one channel's stream).
+  std::string PreviewControl(const std::string& cmd, const std::string& ip, std::istringstream& in) {
+    Machine* m = FindMachine(ip);
+    if (!m) return "error: no machine " + ip;
+    int channel = -1;
+    if (cmd == "stream" && (!(in >> channel) || channel < 0 || channel >= kPreviewChannels)) return "error: channel";
+    std::string onOff;
+    in >> onOff;
+    if (onOff != "on" && onOff != "off") return "error: on|off";
+    const bool on = onOff == "on";
+    if (cmd == "stream") {
+      m->streamer.SetChannelEnabled(channel, on);
+      return "ok";
+    }
+    m->streamer.SetEnabled(on);
+    if (m->haveVideoHost) {
+      const uint8_t v = on ? 1 : 0;
+      SendRaw(m, m->videoFd, m->videoHost, WriteFrame(kEvent, 3, 0, &v, 1));
+    }
+    return "ok";
+  }
 
   void StopFlood() {
     floodStop = true;
@@ -1004,6 +1036,8 @@ std::string Simulator::Control(const std::string& line) {
 //   send IP|panel|usb|video:IP ID HEX [INDEX]   send any event record
 //   raw IP HEX            send raw bytes from the machine to its host
 //   signal IP N 0|1       input N loses / gets its signal (EVT_INPUT_CHANGED, heartbeat flags)
+//   preview IP on|off     the video board reports preview on/off and streams or stops
+//   stream IP CH on|off   one preview channel's stream on or off
 //   flood search COUNT / flood heartbeat MACHINES PER-SECOND SECONDS / flood wait / flood stop
 //                         many machines on 127.1.x.y (Flood, below)
 std::string Simulator::Impl::Control(const std::string& line) {
@@ -1086,6 +1120,7 @@ std::string Simulator::Impl::Control(const std::string& line) {
     SendRaw(m, m->fd, m->host, frame);
     return "ok";
   }
+  if (cmd == "preview" || cmd == "stream") return PreviewControl(cmd, ip, in);
   if (cmd != "drop" && cmd != "delay" && cmd != "offline" && cmd != "online" && cmd != "raw" && cmd != "signal")
     return "error: unknown command " + cmd;
   Machine* m = FindMachine(ip);
@@ -1109,6 +1144,7 @@ std::string Simulator::Impl::Control(const std::string& line) {
     r.IPBOARDCAPHACTSTD = on ? 1920 : 0;
     r.IPBOARDCAPVACTSTD = on ? 1080 : 0;
     Event(*m, kInputChanged, Raw(r));
+    m->streamer.SetStreams(PreviewStreamsOf(m->state));
     return "ok";
   }
   // raw IP HEX

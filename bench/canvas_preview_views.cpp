@@ -1,0 +1,165 @@
+// Live views in real time: eighteen channels fed the simulator's streams at
+// 25 fps for 20 s, each drawn into a preview window (an SDL view in a native
+// child window) on this thread, against bare libavcodec decoding of the same
+// packets. Needs an X display (under Xvfb: xvfb-run -a build/bench/bench_canvas_preview_views).
+// Reported: frames presented against frames decoded bare, CPU per presented
+// frame against CPU per bare decode, the UI thread's busy share, resident memory.
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QWidget>
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "canvas/sdl_glue.h"
+#include "canvas/show_static.h"
+#include "core/preview/preview_channel.h"
+#include "sim/stream/h264_stream_encoder.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
+namespace {
+
+using Units = std::vector<std::vector<uint8_t>>;
+constexpr int kChannels = 18;
+constexpr int kSeconds = 20;
+constexpr int kFrames = kSeconds * 25;
+
+const std::vector<Units>& Streams() {
+  static std::vector<Units> s = [] {
+    std::vector<Units> v;
+    for (int i = 0; i < kChannels; ++i) v.push_back(zeb::sim::EncodeTestStream(i + 1, 100));
+    return v;
+  }();
+  return s;
+}
+
+double CpuSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+double ResidentMb() {
+  std::ifstream f("/proc/self/status");
+  std::string line;
+  while (std::getline(f, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+  return 0;
+}
+
+bool EnsureApp() {
+  if (!QApplication::instance()) {
+    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
+    static int argc = 1;
+    static char name[] = "bench";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);
+  }
+  static const bool sdl = zeb::StartPreviewSdl([](void*) { return 0; });
+  return sdl;
+}
+
+// Bare decoding of the same packets (one decoder per channel, kFrames each).
+void BareDecode18(benchmark::State& state) {
+  for (auto _ : state) {
+    const double cpu0 = CpuSeconds();
+    int64_t pictures = 0;
+    for (int i = 0; i < kChannels; ++i) {
+      const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
+      AVCodecContext* ctx = avcodec_alloc_context3(codec);
+      ctx->thread_count = 1;
+      avcodec_open2(ctx, codec, nullptr);
+      AVPacket* pkt = av_packet_alloc();
+      AVFrame* frame = av_frame_alloc();
+      for (int f = 0; f < kFrames; ++f) {
+        const auto& u = Streams()[size_t(i)][size_t(f) % Streams()[size_t(i)].size()];
+        av_new_packet(pkt, int(u.size()));
+        std::memcpy(pkt->data, u.data(), u.size());
+        avcodec_send_packet(ctx, pkt);
+        av_packet_unref(pkt);
+        while (avcodec_receive_frame(ctx, frame) == 0) ++pictures;
+      }
+      av_frame_free(&frame);
+      av_packet_free(&pkt);
+      avcodec_free_context(&ctx);
+    }
+    const double cpu = CpuSeconds() - cpu0;
+    state.counters["decoded_bare"] = double(pictures);
+    state.counters["cpu_us_per_bare_decode"] = pictures ? cpu * 1e6 / double(pictures) : 0;
+  }
+}
+
+void Views18RealTime(benchmark::State& state) {
+  if (!EnsureApp()) {
+    state.SkipWithError("no SDL video (needs an X display)");
+    return;
+  }
+  for (auto _ : state) {
+    QWidget window;
+    window.resize(6 * 180, 3 * 124);
+    window.show();
+    auto channels = std::make_unique<CPreviewChannel[]>(kChannels);
+    auto views = std::make_unique<ShowStatic[]>(kChannels);
+    for (int i = 0; i < kChannels; ++i) {
+      const zeb::Rect r{(i % 6) * 180, (i / 6) * 124, (i % 6) * 180 + 176, (i / 6) * 124 + 120};
+      views[i].CreateHost(r, &window);
+      views[i].SetSourceRect({0, 0, 352, 240});
+      views[i].SetDestRect({0, 0, 352, 240});
+      views[i].CreateSdlView();
+      views[i].ShowSdlWindow(true);
+      channels[i].SetChannelIndex(i);
+      channels[i].Start();
+      channels[i].AddViewer(&views[i], VIEWER_STATIC);
+    }
+    QCoreApplication::processEvents();
+    const double cpu0 = CpuSeconds();
+    QElapsedTimer clock;
+    clock.start();
+    int64_t busyNs = 0;
+    for (int f = 0; f < kFrames; ++f) {
+      for (int i = 0; i < kChannels; ++i) {
+        const auto& u = Streams()[size_t(i)][size_t(f) % Streams()[size_t(i)].size()];
+        channels[i].PushPacket(u.data(), int(u.size()));
+      }
+      while (clock.elapsed() < 40 * (f + 1)) {
+        QElapsedTimer busy;
+        busy.start();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+        busyNs += busy.nsecsElapsed();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    }
+    const double wall = clock.elapsed() / 1000.0;
+    const double cpu = CpuSeconds() - cpu0;
+    int64_t presented = 0, decoded = 0;
+    for (int i = 0; i < kChannels; ++i) {
+      presented += views[i].View().FramesPresented();
+      decoded += channels[i].PicturesDecoded();
+    }
+    state.counters["presented"] = double(presented);
+    state.counters["decoded"] = double(decoded);
+    state.counters["cpu_us_per_presented"] = presented ? cpu * 1e6 / double(presented) : 0;
+    state.counters["ui_busy_share"] = busyNs / 1e9 / wall;
+    state.counters["resident_mb"] = ResidentMb();
+    for (int i = 0; i < kChannels; ++i) {
+      channels[i].Stop();
+      views[i].Release();
+    }
+  }
+}
+
+}  // namespace
+
+BENCHMARK(BareDecode18)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(Views18RealTime)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -1,0 +1,61 @@
+// The SDL side of the live preview: start-up, the refresh source and the hook.
+#include "canvas/sdl_glue.h"
+
+#include <SDL.h>
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <atomic>
+#include <cstdlib>
+
+#include "core/log.h"
+
+namespace {
+
+std::atomic<SdlRefreshCallback> g_refresh{nullptr};
+
+int WatchRenderResets(void*, SDL_Event* event) {
+  if (event->type == SDL_RENDER_TARGETS_RESET || event->type == SDL_RENDER_DEVICE_RESET) {
+    if (SdlRefreshCallback cb = g_refresh.load()) cb(nullptr);
+  }
+  return 0;
+}
+
+void QuitSdl() { SDL_Quit(); }
+
+}  // namespace
+
+void SdlSetRefreshCallback(SdlRefreshCallback callback) {
+  static bool watching = false;
+  g_refresh.store(callback);
+  if (watching) return;
+  watching = true;
+  SDL_AddEventWatch(WatchRenderResets, nullptr);
+  if (QCoreApplication* app = QCoreApplication::instance()) {
+    auto* pump = new QTimer(app);
+    pump->setInterval(100);
+    QObject::connect(pump, &QTimer::timeout, [] {
+      SDL_PumpEvents();
+      // The watch has seen them; the program reads nothing from SDL's queue.
+      SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    });
+    pump->start();
+  }
+}
+
+namespace zeb {
+
+bool StartPreviewSdl(SdlRefreshCallback callback) {
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    qCWarning(lcUi, "SDL video not started: %s", SDL_GetError());
+    return false;
+  }
+  SdlSetRefreshCallback(callback);
+  std::atexit(QuitSdl);
+  return true;
+}
+
+void InstallPreviewSdl() { SetPreviewSdlStart(&StartPreviewSdl); }
+
+}  // namespace zeb

@@ -1,0 +1,23 @@
+#pragma once
+// The program's SDL side of the live preview: SDL video start-up, the refresh
+// source (SDL's render-reset events and a UI-thread timer that pumps SDL's
+// events) and the hook that hands both to the system object at start.
+#include "core/preview/preview_sdl_hook.h"
+
+namespace zeb {
+
+// Installs the SDL start-up as the preview's SDL hook. Called once at program
+// start, before the system object is first used.
+void InstallPreviewSdl();
+
+// The hook: initialises SDL video (no signal handlers of SDL's own), registers
+// the refresh callback and arranges SDL's shut-down at exit. False when SDL
+// video cannot be initialised.
+bool StartPreviewSdl(SdlRefreshCallback callback);
+
+}  // namespace zeb
+
+// Calls callback on each of SDL's two render-reset events (render targets
+// reset, render device reset), from a watch on SDL's event queue; a 100 ms
+// timer on the UI thread pumps SDL's events so the watch sees them.
+void SdlSetRefreshCallback(SdlRefreshCallback callback);

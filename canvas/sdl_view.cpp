@@ -1,0 +1,259 @@
+// SdlHost and SdlView: an SDL picture view in a native child widget, drawn on
+// the UI thread only.
+#include "canvas/sdl_view.h"
+
+#include <SDL.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QMetaObject>
+#include <cstring>
+
+#include "core/log.h"
+
+namespace zeb {
+
+namespace {
+
+bool OnX11() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
+
+SDL_Rect ToSdl(const Rect& xywh) { return SDL_Rect{xywh.left, xywh.top, xywh.right, xywh.bottom}; }
+
+}  // namespace
+
+// ---- host ----------------------------------------------------------------------
+
+SdlHost::SdlHost(QWidget* parent) : QWidget(parent) {
+  setAttribute(Qt::WA_NativeWindow);
+  setAttribute(Qt::WA_PaintOnScreen);
+  setAttribute(Qt::WA_NoSystemBackground);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  // Clicks go to the window below (the canvas or the panel edits the box).
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+  setAutoFillBackground(false);
+}
+
+SdlHost::~SdlHost() {
+  if (view_) view_->SetHost(nullptr);
+}
+
+void SdlHost::paintEvent(QPaintEvent*) {
+  if (view_) view_->Present();
+}
+
+void SdlHost::resizeEvent(QResizeEvent*) {
+  if (view_) view_->OnHostResized(width(), height());
+}
+
+void SdlHost::showEvent(QShowEvent*) {
+  if (view_) view_->OnHostVisible(true);
+}
+
+void SdlHost::hideEvent(QHideEvent*) {
+  if (view_) view_->OnHostVisible(false);
+}
+
+// ---- view ----------------------------------------------------------------------
+
+SdlView::SdlView() : relay_(std::make_unique<QObject>()) {}
+
+SdlView::~SdlView() {
+  Destroy();
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    hosted_.store(false);
+    relay_.reset();  // drops an update still queued for this view
+  }
+  if (host_) host_->SetView(nullptr);
+}
+
+void SdlView::SetHost(SdlHost* host) {
+  if (host == host_) return;
+  if (host_ && host_ != host) {
+    Destroy();
+    host_->SetView(nullptr);
+  }
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    host_ = host;
+    hosted_.store(host != nullptr);
+  }
+  if (host) {
+    host->SetView(this);
+    visible_.store(host->isVisible());
+  } else {
+    visible_.store(false);
+  }
+}
+
+bool SdlView::Create() {
+  if (!host_) return false;
+  if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
+    qCInfo(lcUi, "live view not made: SDL video is not running");
+    return false;
+  }
+  if (!window_) {
+    if (OnX11()) {
+      SDL_SetHint(SDL_HINT_VIDEO_FOREIGN_WINDOW_OPENGL, "1");
+      window_ = SDL_CreateWindowFrom(reinterpret_cast<const void*>(host_->winId()));
+      ownWindow_ = false;
+    } else {
+      window_ = SDL_CreateWindow("", 0, 0, std::max(1, host_->width()), std::max(1, host_->height()),
+                                 SDL_WINDOW_HIDDEN);
+      ownWindow_ = true;
+    }
+    if (!window_) {
+      qCWarning(lcUi, "live view: no SDL window: %s", SDL_GetError());
+      return false;
+    }
+  }
+  if (!renderer_) {
+    // The first render driver, accelerated; else the software one. A hidden
+    // window of the view's own has nothing to accelerate.
+    if (!ownWindow_) renderer_ = SDL_CreateRenderer(window_, 0, SDL_RENDERER_ACCELERATED);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_) {
+      qCWarning(lcUi, "live view: no SDL renderer: %s", SDL_GetError());
+      return false;
+    }
+  }
+  if (!texture_) {
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_YV12, SDL_TEXTUREACCESS_STREAMING,
+                                 std::max(2, textureRect_.right), std::max(2, textureRect_.bottom));
+    if (!texture_) {
+      qCWarning(lcUi, "live view: no picture texture: %s", SDL_GetError());
+      return false;
+    }
+  }
+  SDL_RenderSetScale(renderer_, 1.0f, 1.0f);
+  OnHostResized(host_->width(), host_->height());
+  return true;
+}
+
+void SdlView::Destroy() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (texture_) SDL_DestroyTexture(texture_), texture_ = nullptr;
+  if (background_) SDL_DestroyTexture(background_), background_ = nullptr;
+  if (renderer_) SDL_DestroyRenderer(renderer_), renderer_ = nullptr;
+  if (window_) SDL_DestroyWindow(window_), window_ = nullptr;
+  frameNew_ = false;
+}
+
+bool SdlView::LoadBackground(const QString& path) {
+  ClearBackground();
+  if (!renderer_ || path.isEmpty()) return false;
+  SDL_RWops* rw = SDL_RWFromFile(path.toUtf8().constData(), "rb");
+  if (!rw) {
+    qCInfo(lcUi, "background picture %s not opened: %s", qUtf8Printable(path), SDL_GetError());
+    return false;
+  }
+  SDL_Surface* surface = SDL_LoadBMP_RW(rw, 1);
+  if (!surface) {
+    qCInfo(lcUi, "background picture %s not read: %s", qUtf8Printable(path), SDL_GetError());
+    return false;
+  }
+  background_ = SDL_CreateTextureFromSurface(renderer_, surface);
+  SDL_FreeSurface(surface);
+  return background_ != nullptr;
+}
+
+void SdlView::ClearBackground() {
+  if (background_) SDL_DestroyTexture(background_), background_ = nullptr;
+}
+
+void SdlView::OnHostResized(int width, int height) {
+  if (!window_ || width <= 0 || height <= 0) return;
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  if (w != width || h != height) SDL_SetWindowSize(window_, width, height);
+}
+
+void SdlView::OnHostVisible(bool visible) {
+  visible_.store(visible);
+  if (visible) Present();
+}
+
+void SdlView::Draw() {
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  if (live_.load() && frameAny_) {
+    SDL_RenderClear(renderer_);
+    const SDL_Rect src = ToSdl(sourceRect_);
+    SDL_RenderCopy(renderer_, texture_, &src, nullptr);  // stretched to the view
+    return;
+  }
+  if (!live_.load() && background_) {
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, background_, nullptr, nullptr);
+    return;
+  }
+  if (!live_.load())
+    SDL_SetRenderDrawColor(renderer_, Uint8(fill_ & 0xFF), Uint8((fill_ >> 8) & 0xFF), Uint8((fill_ >> 16) & 0xFF),
+                           255);
+  SDL_RenderClear(renderer_);
+}
+
+void SdlView::Present() {
+  if (!HasView()) return;
+  Draw();
+  SDL_RenderPresent(renderer_);
+}
+
+QImage SdlView::ReadBack() {
+  if (!HasView()) return {};
+  Draw();
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  QImage image(w, h, QImage::Format_RGB32);
+  if (w <= 0 || h <= 0) return {};
+  if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, image.bits(), int(image.bytesPerLine())) != 0)
+    return {};
+  SDL_RenderPresent(renderer_);
+  return image;
+}
+
+QString SdlView::RendererName() const {
+  SDL_RendererInfo info{};
+  if (!renderer_ || SDL_GetRendererInfo(renderer_, &info) != 0) return {};
+  return QString::fromUtf8(info.name);
+}
+
+void SdlView::ShowFrame(const uint8_t* luma, const uint8_t* cb, const uint8_t* cr, int width) {
+  if (!Accepting()) return;
+  const int texW = textureRect_.right, texH = textureRect_.bottom;
+  if (!luma || !cb || !cr || width != texW || texH <= 0) return;
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!hosted_.load() || !relay_) return;
+  const size_t lumaBytes = size_t(width) * size_t(texH);
+  const size_t chromaBytes = size_t(width / 2) * size_t(texH / 2);
+  frame_.resize(lumaBytes + 2 * chromaBytes);
+  std::memcpy(frame_.data(), luma, lumaBytes);
+  std::memcpy(frame_.data() + lumaBytes, cb, chromaBytes);
+  std::memcpy(frame_.data() + lumaBytes + chromaBytes, cr, chromaBytes);
+  frameWidth_ = width;
+  frameNew_ = true;
+  framesReceived_.fetch_add(1);
+  if (!pending_.exchange(true))
+    QMetaObject::invokeMethod(relay_.get(), [this] { OnQueuedUpdate(); }, Qt::QueuedConnection);
+}
+
+void SdlView::OnQueuedUpdate() {
+  pending_.store(false);
+  if (!HasView()) return;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!frameNew_) return;
+    const int h = textureRect_.bottom;
+    const size_t lumaBytes = size_t(frameWidth_) * size_t(h);
+    const size_t chromaBytes = size_t(frameWidth_ / 2) * size_t(h / 2);
+    const SDL_Rect rect = ToSdl(textureRect_);
+    SDL_UpdateYUVTexture(texture_, &rect, frame_.data(), frameWidth_, frame_.data() + lumaBytes, frameWidth_ / 2,
+                         frame_.data() + lumaBytes + chromaBytes, frameWidth_ / 2);
+    frameNew_ = false;
+    frameAny_ = true;
+  }
+  if (!visible_.load()) return;
+  Present();
+  framesPresented_.fetch_add(1);
+}
+
+}  // namespace zeb

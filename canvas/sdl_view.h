@@ -1,0 +1,143 @@
+#pragma once
+// One SDL picture view inside the program's windows: a native child widget
+// (the host) and the SDL window, renderer and streaming YV12 texture made from
+// it. Qt owns the host's geometry and visibility; SDL is only told its size,
+// and the picture is stretched to it.
+//
+// Every SDL call runs on the UI thread. ShowFrame, called by a preview
+// channel's dispatch thread, only copies the planes into the view's buffer
+// under the view's mutex and queues one update to the UI thread (unless one
+// is pending); the update uploads the newest frame and presents it. An update
+// queued for a view that is gone is dropped.
+//
+// On X11 (the xcb platform) the SDL window is made from the host's window.
+// Elsewhere (the offscreen platform of tests) the view renders into a hidden
+// SDL window of its own with the software renderer, which ReadBack reads.
+#include <QString>
+#include <QWidget>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "core/color.h"
+#include "core/rect.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+class QImage;
+
+namespace zeb {
+
+// A native child window for an SDL view: it paints nothing itself (the SDL
+// renderer draws into it); a repaint re-presents the last picture.
+class SdlHost : public QWidget {
+  Q_OBJECT
+ public:
+  explicit SdlHost(QWidget* parent);
+  ~SdlHost() override;
+  QPaintEngine* paintEngine() const override { return nullptr; }
+  // Set by the view that draws into this host; cleared when it lets go.
+  void SetView(class SdlView* view) { view_ = view; }
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+  void showEvent(QShowEvent* e) override;
+  void hideEvent(QHideEvent* e) override;
+
+ private:
+  class SdlView* view_ = nullptr;
+};
+
+class SdlView {
+ public:
+  SdlView();
+  ~SdlView();
+  SdlView(const SdlView&) = delete;
+  SdlView& operator=(const SdlView&) = delete;
+
+  // ---- UI thread ----
+  // The host the view draws into (null: none). Under the view's mutex, so a
+  // frame arriving meanwhile sees either the old host or none.
+  void SetHost(SdlHost* host);
+  SdlHost* Host() const { return host_; }
+  // Makes what is missing of the SDL window, renderer and picture texture
+  // (texture of the texture rectangle's size). False without a host or when
+  // SDL cannot make the renderer or the texture.
+  bool Create();
+  // Destroys the SDL objects under the view's mutex; the host stays.
+  void Destroy();
+  bool HasView() const { return renderer_ != nullptr && texture_ != nullptr; }
+
+  // Rectangles as x, y, width, height.
+  void SetTextureRect(const Rect& xywh) { textureRect_ = xywh; }
+  void SetSourceRect(const Rect& xywh) { sourceRect_ = xywh; }
+  void SetDestRect(const Rect& xywh) { destRect_ = xywh; }
+  const Rect& TextureRect() const { return textureRect_; }
+  const Rect& SourceRect() const { return sourceRect_; }
+  const Rect& DestRect() const { return destRect_; }
+
+  // Live: frames are drawn. Not live: the background picture, else the fill colour.
+  void SetLive(bool on) { live_.store(on); }
+  bool IsLive() const { return live_.load(); }
+  void SetFillColour(ColorRef colour) { fill_ = colour; }
+  // Loads a BMP file as the background picture; false (and none) when the
+  // file is missing or unreadable.
+  bool LoadBackground(const QString& path);
+  void ClearBackground();
+  bool HasBackground() const { return background_ != nullptr; }
+
+  // The host was sized, shown or hidden (the host calls these).
+  void OnHostResized(int width, int height);
+  void OnHostVisible(bool visible);
+  // Draws what the view shows now and presents it.
+  void Present();
+  // Renders what the view shows into an image of the host's size (tests).
+  QImage ReadBack();
+
+  // ---- any thread ----
+  // Takes one picture (luma pitch = width, chroma pitch = width / 2, texture
+  // height lines). Returns at once while the view is hidden, not live or
+  // without host; a picture of another width than the texture is dropped.
+  void ShowFrame(const uint8_t* luma, const uint8_t* cb, const uint8_t* cr, int width);
+  // Whether ShowFrame would take the picture.
+  bool Accepting() const { return live_.load() && visible_.load() && hosted_.load(); }
+  // Frames copied in by ShowFrame, and frames uploaded and presented.
+  int64_t FramesReceived() const { return framesReceived_.load(); }
+  int64_t FramesPresented() const { return framesPresented_.load(); }
+  // Name of the renderer in use ("" without one).
+  QString RendererName() const;
+
+ private:
+  void OnQueuedUpdate();
+  void Draw();
+
+  SdlHost* host_ = nullptr;
+  bool ownWindow_ = false;  // the SDL window is the view's own hidden one
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  SDL_Texture* background_ = nullptr;
+  Rect textureRect_{0, 0, 352, 240};
+  Rect sourceRect_{0, 0, 352, 240};
+  Rect destRect_{0, 0, 352, 240};
+  ColorRef fill_ = 0;
+
+  std::mutex mutex_;  // the frame buffer, the relay, the hosted flag
+  std::vector<uint8_t> frame_;
+  int frameWidth_ = 0;
+  bool frameNew_ = false;
+  bool frameAny_ = false;
+  std::unique_ptr<QObject> relay_;  // receives the queued updates on the UI thread
+  std::atomic<bool> pending_{false};
+  std::atomic<bool> live_{false};
+  std::atomic<bool> visible_{false};
+  std::atomic<bool> hosted_{false};
+  std::atomic<int64_t> framesReceived_{0};
+  std::atomic<int64_t> framesPresented_{0};
+};
+
+}  // namespace zeb

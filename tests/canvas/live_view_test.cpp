@@ -1,0 +1,282 @@
+// Live views of the canvas and of preview windows, on SDL's offscreen video
+// driver (the view renders into a hidden SDL window of its own, read back
+// here): boxes bound to channels, frames drawn on the UI thread only, views
+// torn down while frames arrive, and the input tile's layout.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <QElapsedTimer>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QThread>
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "canvas/cell_live_parts.h"
+#include "canvas/input_src_cell.h"
+#include "canvas/picture_ctrl.h"
+#include "canvas/sdl_glue.h"
+#include "canvas/show_static.h"
+#include "core/preview/preview_channel.h"
+#include "tests/canvas/canvas_support.h"
+
+namespace {
+
+using zeb::Rect;
+
+bool StartSdl() {
+  canvas_test::EnsureApp();
+  static const bool ok = [] {
+    qputenv("SDL_VIDEODRIVER", "offscreen");
+    return zeb::StartPreviewSdl([](void*) { return 0; });
+  }();
+  return ok;
+}
+
+void Pump(int ms) {
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < ms) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QThread::msleep(2);
+  }
+}
+
+// A solid 352 x 240 I420 picture.
+struct Picture {
+  std::vector<uint8_t> y = std::vector<uint8_t>(352 * 240), cb = std::vector<uint8_t>(176 * 120),
+                       cr = std::vector<uint8_t>(176 * 120);
+  Picture(uint8_t Y, uint8_t U, uint8_t V) {
+    std::fill(y.begin(), y.end(), Y);
+    std::fill(cb.begin(), cb.end(), U);
+    std::fill(cr.begin(), cr.end(), V);
+  }
+};
+
+QRgb Centre(const QImage& image) { return image.pixel(image.width() / 2, image.height() / 2); }
+
+void ExpectNear(QRgb got, int r, int g, int b, int tolerance = 12) {
+  EXPECT_NEAR(qRed(got), r, tolerance);
+  EXPECT_NEAR(qGreen(got), g, tolerance);
+  EXPECT_NEAR(qBlue(got), b, tolerance);
+}
+
+struct LiveCanvas {
+  LiveCanvas() {
+    host.resize(800, 600);
+    canvas = new CPictureCtrl(&host);
+    canvas->setGeometry(0, 0, 800, 600);
+    canvas->SetPreviewChannels(channels);
+    canvas->EnableLivePreview(true);
+    box = canvas->SetLayerCell(1920, 1080, 0, 0, QStringLiteral("IN 1_A"), 0, 1, 1);
+    host.show();
+  }
+  ~LiveCanvas() { canvas->RemoveAllCells(); }
+  int Viewers(int ch) const { return channels[ch].ViewerCount(); }
+  canvas_test::Host host;
+  CPictureCtrl* canvas = nullptr;
+  CCell* box = nullptr;
+  CPreviewChannel channels[18];
+};
+
+// Binding moves the box's registration: 5, then 7, then none; with live preview
+// off the box leaves its channel and shows its layer colour.
+TEST(LiveView, BindingMovesTheRegistration) {
+  ASSERT_TRUE(StartSdl());
+  LiveCanvas s;
+  ASSERT_NE(s.box, nullptr);
+  ASSERT_TRUE(s.box->HasChildWindow());
+  s.canvas->SetCellPreviewChannel(11, 5, s.box);
+  EXPECT_EQ(s.Viewers(5), 1);
+  EXPECT_EQ(s.Viewers(0), 0) << "a new box (channel 0) was not registered there";
+  EXPECT_TRUE(s.box->IsLive());
+  s.canvas->SetCellPreviewChannel(11, 7, s.box);
+  EXPECT_EQ(s.Viewers(5), 0);
+  EXPECT_EQ(s.Viewers(7), 1);
+  EXPECT_EQ(s.box->GetPreviewChannel(), 7);
+  s.canvas->SetCellPreviewChannel(12, -1, s.box);
+  EXPECT_EQ(s.Viewers(7), 0);
+  EXPECT_FALSE(s.box->IsLive());
+  EXPECT_EQ(s.box->GetPreviewChannel(), -1);
+  EXPECT_EQ(s.box->GetItemId(), 12);
+
+  s.canvas->SetCellPreviewChannel(12, 3, s.box);
+  ASSERT_EQ(s.Viewers(3), 1);
+  s.canvas->EnableLivePreview(false);
+  s.canvas->SetCellPreviewChannel(13, 3, s.box);
+  EXPECT_EQ(s.Viewers(3), 0);
+  EXPECT_EQ(s.box->GetPreviewChannel(), -1);
+  EXPECT_FALSE(s.box->IsLive());
+  // A channel number beyond the 18 is never used as an index.
+  s.canvas->EnableLivePreview(true);
+  s.canvas->SetCellPreviewChannel(13, 18, s.box);
+  EXPECT_EQ(s.box->GetPreviewChannel(), -1);
+}
+
+// A canvas given other channels first takes its boxes off the old ones.
+TEST(LiveView, NewChannelsUnregisterFromTheOld) {
+  ASSERT_TRUE(StartSdl());
+  LiveCanvas s;
+  s.canvas->SetCellPreviewChannel(1, 4, s.box);
+  ASSERT_EQ(s.Viewers(4), 1);
+  CPreviewChannel other[18];
+  s.canvas->SetPreviewChannels(other);
+  EXPECT_EQ(s.Viewers(4), 0);
+  EXPECT_EQ(s.box->GetPreviewChannel(), -1);
+  s.canvas->SetCellPreviewChannel(1, 4, s.box);
+  EXPECT_EQ(other[4].ViewerCount(), 1);
+  s.canvas->SetPreviewChannels(nullptr);
+  EXPECT_EQ(other[4].ViewerCount(), 0);
+}
+
+// Frames reach the screen on the UI thread: the dispatch side only copies;
+// the picture appears after the queued update, stretched over the view. Not
+// live, the view shows the background picture, else the layer colour.
+TEST(LiveView, FramesAndBackgroundsAreDrawn) {
+  ASSERT_TRUE(StartSdl());
+  LiveCanvas s;
+  s.canvas->SetCellPreviewChannel(1, 2, s.box);
+  CellLiveParts* parts = s.box->LiveParts();
+  ASSERT_NE(parts, nullptr);
+  ASSERT_TRUE(parts->view.HasView());
+  // Y 81, Cb 90, Cr 240: pure red in limited-range BT.601.
+  const Picture red(81, 90, 240);
+  std::thread dispatch([&] { s.box->ShowFrame(red.y.data(), red.cb.data(), red.cr.data(), 352); });
+  dispatch.join();
+  EXPECT_EQ(parts->view.FramesPresented(), 0) << "nothing is drawn off the UI thread";
+  Pump(50);
+  EXPECT_EQ(parts->view.FramesPresented(), 1);
+  const QImage live = parts->view.ReadBack();
+  ASSERT_FALSE(live.isNull());
+  EXPECT_EQ(live.size(), QSize(s.box->GetCanvasRect().Width(), s.box->GetCanvasRect().Height()));
+  ExpectNear(Centre(live), 255, 0, 0);
+
+  // Not live: the layer colour (layer 0's colour 0x68E9E9 is RGB 233, 233, 104).
+  s.canvas->SetCellPreviewChannel(1, -1, s.box);
+  ExpectNear(Centre(parts->view.ReadBack()), 0xE9, 0xE9, 0x68, 2);
+  // A background picture while not live; a missing file leaves none.
+  QTemporaryDir dir;
+  QImage blue(64, 32, QImage::Format_RGB888);
+  blue.fill(QColor(0, 0, 255));
+  const QString bmp = dir.filePath(QStringLiteral("bg.bmp"));
+  ASSERT_TRUE(blue.save(bmp, "BMP"));
+  s.box->LoadBackgroundBmp(bmp);
+  ExpectNear(Centre(parts->view.ReadBack()), 0, 0, 255, 2);
+  s.box->LoadBackgroundBmp(dir.filePath(QStringLiteral("missing.bmp")));
+  EXPECT_FALSE(parts->view.HasBackground());
+  ExpectNear(Centre(parts->view.ReadBack()), 0xE9, 0xE9, 0x68, 2);
+}
+
+// A hidden box takes no frames; a box removed with frames still queued for it
+// is never drawn (the queued update is dropped with the view).
+TEST(LiveView, HiddenAndRemovedBoxesTakeNoFrames) {
+  ASSERT_TRUE(StartSdl());
+  LiveCanvas s;
+  s.canvas->SetCellPreviewChannel(1, 2, s.box);
+  const Picture grey(128, 128, 128);
+  s.box->SetVisible(0);
+  s.box->ShowFrame(grey.y.data(), grey.cb.data(), grey.cr.data(), 352);
+  EXPECT_EQ(s.box->LiveParts()->view.FramesReceived(), 0);
+  s.box->SetVisible(1);
+  s.box->ShowFrame(grey.y.data(), grey.cb.data(), grey.cr.data(), 352);
+  EXPECT_EQ(s.box->LiveParts()->view.FramesReceived(), 1);
+  s.canvas->RemoveCell(s.box);
+  EXPECT_EQ(s.Viewers(2), 0);
+  Pump(50);  // the update queued for the removed box finds nothing
+}
+
+// ShowStatic: no host, no view; Release tears down and clears the host, and a
+// frame arriving after it returns at once; CreateHost twice only moves.
+TEST(LiveView, PreviewWindowLifecycle) {
+  ASSERT_TRUE(StartSdl());
+  QWidget parent;
+  parent.resize(600, 400);
+  parent.show();
+  ShowStatic view;
+  EXPECT_FALSE(view.CreateSdlView());
+  view.CreateHost({10, 10, 186, 130}, &parent);
+  zeb::SdlHost* first = view.Host();
+  ASSERT_NE(first, nullptr);
+  view.CreateHost({20, 20, 196, 140}, &parent);
+  EXPECT_EQ(view.Host(), first);
+  EXPECT_EQ(first->geometry(), QRect(20, 20, 176, 120));
+  view.SetSourceRect({0, 0, 352, 240});
+  view.SetDestRect({0, 0, 352, 240});
+  ASSERT_TRUE(view.CreateSdlView());
+  view.ShowSdlWindow(true);
+  Pump(20);
+  const Picture green(145, 54, 34);
+  view.ShowFrame(green.y.data(), green.cb.data(), green.cr.data(), 352);
+  Pump(50);
+  ExpectNear(Centre(view.View().ReadBack()), 0, 255, 0, 14);
+  view.ShowFrame(green.y.data(), green.cb.data(), green.cr.data(), 352);  // queued, then released
+  view.Release();
+  EXPECT_EQ(view.Host(), nullptr);
+  EXPECT_EQ(view.m_active, 0);
+  const int64_t before = view.View().FramesReceived();
+  view.ShowFrame(green.y.data(), green.cb.data(), green.cr.data(), 352);
+  EXPECT_EQ(view.View().FramesReceived(), before);
+  Pump(30);
+  view.CreateHost({0, 0, 100, 100}, &parent);
+  EXPECT_NE(view.Host(), nullptr);
+}
+
+// Frames from a dispatch thread while the UI thread tears the view down and
+// makes it again: no frame lands in a destroyed view (bounded to 1 s).
+TEST(LiveView, TeardownRacesFrames) {
+  ASSERT_TRUE(StartSdl());
+  QWidget parent;
+  parent.resize(400, 300);
+  parent.show();
+  ShowStatic view;
+  view.CreateHost({0, 0, 176, 120}, &parent);
+  view.SetSourceRect({0, 0, 352, 240});
+  view.CreateSdlView();
+  view.ShowSdlWindow(true);
+  std::atomic<bool> stop{false};
+  const Picture p(100, 120, 130);
+  std::thread dispatch([&] {
+    while (!stop) view.ShowFrame(p.y.data(), p.cb.data(), p.cr.data(), 352);
+  });
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < 1000) {
+    view.DestroySdlView();
+    QCoreApplication::processEvents();
+    view.CreateSdlView();
+    QCoreApplication::processEvents();
+  }
+  stop = true;
+  dispatch.join();
+  EXPECT_GT(view.View().FramesPresented(), 0);
+  view.Release();
+}
+
+// Tile layouts, by hand from the layout rules.
+TEST(InputTile, LayoutWithoutPicture) {
+  canvas_test::EnsureApp();
+  QWidget parent;
+  struct Case {
+    Rect tile, picture, first, number;
+  } cases[] = {
+      // H 100, W 400: P = (L+8, T+8, L+8+84*16/9, B-8); F1 = (P.r+4, T+100/6-10, P.r+400/3+7, T+100/4+22).
+      {{0, 0, 400, 100}, {8, 8, 157, 92}, {161, 6, 297, 47}, {301, 6, 396, 94}},
+      {{10, 200, 310, 260}, {18, 208, 96, 252}, {100, 200, 203, 237}, {207, 200, 306, 260}},
+  };
+  for (const Case& c : cases) {
+    InputSrcCell tile(c.tile, &parent);
+    const auto eq = [](const Rect& a, const Rect& b) {
+      return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+    };
+    EXPECT_TRUE(eq(tile.PictureArea(), c.picture)) << tile.PictureArea().left << "," << tile.PictureArea().right;
+    EXPECT_TRUE(eq(tile.FirstTextBox(), c.first)) << tile.FirstTextBox().left << "," << tile.FirstTextBox().top << ","
+                                                  << tile.FirstTextBox().right << "," << tile.FirstTextBox().bottom;
+    EXPECT_TRUE(eq(tile.NumberBox(), c.number)) << tile.NumberBox().left << "," << tile.NumberBox().top << ","
+                                                << tile.NumberBox().right << "," << tile.NumberBox().bottom;
+  }
+}
+
+}  // namespace
