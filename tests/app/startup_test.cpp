@@ -183,6 +183,9 @@ TEST(StartUp, TwoProgramsStartedAtOnceWithoutARuntimeFolderLeaveExactlyOneUp) {
   const pid_t child = fork();
   if (child == 0) {
     alarm(120);
+    // The program is opened before /tmp is replaced: the build folder may lie under /tmp.
+    const int exe = ::open(ZEB_BIN_DIR "/zeb", O_RDONLY | O_CLOEXEC);
+    if (exe < 0) _exit(254);
     if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
         ::mount("tmpfs", "/tmp", "tmpfs", 0, "size=64m,mode=1777") != 0)
       _exit(255);
@@ -200,7 +203,9 @@ TEST(StartUp, TwoProgramsStartedAtOnceWithoutARuntimeFolderLeaveExactlyOneUp) {
           ::prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlives the rounds
           ::dup2(devNull, 1);
           ::dup2(devNull, 2);
-          ::execl(ZEB_BIN_DIR "/zeb", "zeb", static_cast<char*>(nullptr));
+          char name[] = "zeb";
+          char* args[] = {name, nullptr};
+          ::fexecve(exe, args, environ);
           _exit(127);
         }
       }
