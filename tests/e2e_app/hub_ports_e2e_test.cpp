@@ -74,7 +74,8 @@ TEST(HubE2E, KeyboardPortSendsModeLampsThenReinquires) {
 
   ASSERT_TRUE(sim.Control("port 2 1"));
   // The second connect of the machine is the re-inquiry, 2 s after the port report.
-  ASSERT_TRUE(Pump([&] { return FirstLine(sim.LogLines(), " 127.0.0.4 CMD 5 ", before) >= 0; }, 15000));
+  // Waits for the re-inquiry's last command, so the lines below are all logged.
+  ASSERT_TRUE(Pump([&] { return FirstLine(sim.LogLines(), " 127.0.0.4 CMD 94 ", before) >= 0; }, 15000));
   const auto lines = sim.LogLines();
   const int mode = FirstLine(lines, " CMD 55 ", before);
   const int lamps = FirstLine(lines, " 127.0.0.1 PANEL ", before);
