@@ -190,6 +190,7 @@ LRESULT ZEB_AuxSetDlg::HandleMessage(unsigned msg, WPARAM w, LPARAM l) {
     case UM_CELL_SELECTED: OnCellSelected(reinterpret_cast<CCell*>(w)); return 0;
     case UM_CELL_CHANGED: OnCellChanged(reinterpret_cast<CCell*>(w), l != 0); return 0;
     case UM_OPEN_LAYER: OnOpenLayer(static_cast<int>(w)); return 0;
+    case UM_INPUT_KEY: return OnInputKey(w, l);
     case UM_LAYER_PER_OUTPUT: OnLayerPerOutput(); return 0;
     case UM_OUTPUT_SWITCH: SetOutputEnabled(static_cast<int>(w), static_cast<int>(l & 0xFF), 1); return 0;
     case WM_COMMAND:

@@ -54,13 +54,7 @@ class ZEB_AuxSetDlg : public CHostedPage {
   void ApplyPositionTemplate(const zeb::Rect& /*rect*/, zeb::LPARAM /*index*/) {}
   void CapturePositionTemplate(bool /*on*/) {}
   void CaptureZoomTemplate(bool /*on*/) {}
-  void DragInputOver(zeb::WPARAM /*input*/, zeb::Point /*screen*/) {}
-  void DragInputPartOver(zeb::WPARAM /*inputPart*/, zeb::Point /*screen*/) {}
-  void PutInput(zeb::WPARAM /*input*/) {}
-  void PutInputQuad(zeb::WPARAM /*inputPart*/) {}
-  void PutInputSplit(zeb::WPARAM /*inputPart*/) {}
   void SelectOutputCell(int output);
-  void OnLoopKey(int /*kind*/, int /*key*/) {}
   void OnOutputGeometryEdited(const unsigned char (&/*geometry*/)[24]) {}
   void InvalidateMachineEntry(zeb::WPARAM /*entry*/) {}
   void OnLayerGeometryEdited(int /*layer*/) {}
@@ -69,14 +63,7 @@ class ZEB_AuxSetDlg : public CHostedPage {
   void SetLivePreview(bool /*on*/) {}
   void RefreshLayerPreviews(int /*inputKey*/) {}
   void OnScreenChoiceChanged();
-  int ApplyInputCrop(int /*inputKey*/, int /*part*/, const zeb::Rect& /*crop*/, const zeb::Rect& /*source*/) {
-    return 0;
-  }
-  int UpdateLayerCrop(int /*layer*/) { return 0; }
   void ClearLayout();
-  void UpdateLayerKeyLamps() {}
-  void UpdateOutputKeyLamps() {}
-  void UpdateLoopKeyLamps() {}
 
   // For tests.
   CPictureCtrl* Canvas() const { return canvas_; }
@@ -122,4 +109,27 @@ class ZEB_AuxSetDlg : public CHostedPage {
   QFont* toolFont_ = nullptr;
   OutputGeometry editCopies_[8]{};
   std::recursive_mutex pageLock_;
+
+  // ---- Inputs on layers, source crop, keyboard keys and lamps: one implementation for both
+  // pages over the traits (layer_inputs.cpp, layer_crop.cpp, layer_keys.cpp) ----
+ public:
+  void DragInputOver(zeb::WPARAM input, zeb::Point screen);
+  void DragInputPartOver(zeb::WPARAM inputPart, zeb::Point screen);
+  bool DropInputOnLayer(zeb::Point wall, MachineState* state, int input, int part);
+  void PutInput(zeb::WPARAM input);
+  void PutInputQuad(zeb::WPARAM inputPart);
+  void PutInputSplit(zeb::WPARAM inputPart);
+  void PutInputToAllLayers(int input, int part);
+  zeb::LRESULT OnInputKey(zeb::WPARAM key, zeb::LPARAM target);
+  int UpdateLayerCrop(int layer);
+  int ApplyInputCrop(int inputKey, int part, const zeb::Rect& crop, const zeb::Rect& source);
+  void OnLayerKey(int mode, int key);
+  void OnOutputKey(int key);
+  void OnLoopKey(int mode, int key);
+  void UpdateLayerKeyLamps();
+  void UpdateOutputKeyLamps();
+  void UpdateLoopKeyLamps();
+
+ private:
+  friend struct zeb::layerpages::PageAccess;
 };

@@ -20,6 +20,11 @@ struct MainTraits {
   static constexpr std::uint16_t kClearCmd[2] = {CMD_MAIN_CLEAR_0, CMD_MAIN_CLEAR_1};
   static constexpr int kRebuildCode = 1149;
   static constexpr int kRefreshCode = 3;
+  // Inputs on layers, keys and lamps.
+  static constexpr int kLastLayerKey = 68;   // layer keys 53..68
+  static constexpr int kClearKeyMode = 7;    // a layer key in this key mode clears its layer
+  static constexpr std::uint8_t kSourcesChanged[2] = {1, 0};  // CMD_SOURCES_CHANGED P2, P3
+  static constexpr std::uint8_t kBlendSide = 0;               // CMD_EDGE_BLEND d1
 };
 
 struct AuxTraits {
@@ -34,6 +39,11 @@ struct AuxTraits {
   static constexpr std::uint16_t kClearCmd[2] = {CMD_AUX_CLEAR_0, CMD_AUX_CLEAR_1};
   static constexpr int kRebuildCode = 1150;
   static constexpr int kRefreshCode = 4;
+  // Inputs on layers, keys and lamps.
+  static constexpr int kLastLayerKey = 60;   // layer keys 53..60; 61..68 carry no AUX layer
+  static constexpr int kClearKeyMode = 4;
+  static constexpr std::uint8_t kSourcesChanged[2] = {0, 1};
+  static constexpr std::uint8_t kBlendSide = 1;
 };
 
 // Sends one record-index command of the current machine (data byte 0 = index).

@@ -178,6 +178,7 @@ LRESULT ZEB_MainDlg::HandleMessage(unsigned msg, WPARAM w, LPARAM l) {
     case UM_CELL_SELECTED: OnCellSelected(reinterpret_cast<CCell*>(w)); return 0;
     case UM_CELL_CHANGED: OnCellChanged(reinterpret_cast<CCell*>(w), l != 0); return 0;
     case UM_OPEN_LAYER: OnOpenLayer(static_cast<int>(w), static_cast<int>(l)); return 0;
+    case UM_INPUT_KEY: return OnInputKey(w, l);
     case UM_OUTPUT_SWITCH: {
       std::lock_guard<std::recursive_mutex> lock(pageLock_);
       SetOutputEnabled(static_cast<int>(w), static_cast<int>(l & 0xFF), 1);

@@ -19,6 +19,9 @@ class CCell;
 class CGdipButton;
 struct DisplayBlock;
 struct MachineState;
+namespace zeb::layerpages {
+struct PageAccess;
+}
 
 // A layer page's edit copy of one output (also the record of UM_SHOW_OUTPUT_GEOMETRY).
 #pragma pack(push, 1)
@@ -72,10 +75,6 @@ class ZEB_MainDlg : public QWidget, public zeb::MessageTarget, public zeb::PageC
   void ApplyPositionTemplate(const zeb::Rect& /*rect*/, zeb::LPARAM /*index*/) {}
   void CapturePositionTemplate(bool /*on*/) {}
   void CaptureZoomTemplate(bool /*on*/) {}
-  void DragInputOver(zeb::WPARAM /*input*/, zeb::Point /*screen*/) {}
-  void DragInputPartOver(zeb::WPARAM /*inputPart*/, zeb::Point /*screen*/) {}
-  void PutInput(zeb::WPARAM /*input*/) {}
-  void PutInputPart(zeb::WPARAM /*inputPart*/) {}
   void OnOutputDropped(zeb::WPARAM /*output*/, zeb::Point /*screen*/) {}
   void SelectOutputCell(int output);
   void OnOutputGeometryEdited(const unsigned char (&/*geometry*/)[24]) {}
@@ -84,12 +83,6 @@ class ZEB_MainDlg : public QWidget, public zeb::MessageTarget, public zeb::PageC
   void ReloadLayerPictures() {}
   void SetLivePreview(bool /*on*/) {}
   void RefreshLayerPreviews(int /*inputKey*/) {}
-  int ApplyInputCrop(int /*inputKey*/, int /*part*/, const zeb::Rect& /*crop*/, const zeb::Rect& /*source*/) {
-    return 0;
-  }
-  int UpdateLayerCrop(int /*layer*/) { return 0; }
-  void UpdateLayerKeyLamps() {}
-  void UpdateOutputKeyLamps() {}
 
   // For the main window and tests.
   CPictureCtrl* Canvas() const { return canvas_; }
@@ -151,4 +144,24 @@ class ZEB_MainDlg : public QWidget, public zeb::MessageTarget, public zeb::PageC
   bool layerCellsShown_ = false;
   int pvwPgmMode_ = 0;
   zeb::IdTimers timers_;
+
+  // ---- Inputs on layers, source crop, keyboard keys and lamps: one implementation for both
+  // pages over the traits (layer_inputs.cpp, layer_crop.cpp, layer_keys.cpp) ----
+ public:
+  void DragInputOver(zeb::WPARAM input, zeb::Point screen);
+  void DragInputPartOver(zeb::WPARAM inputPart, zeb::Point screen);
+  bool DropInputOnLayer(zeb::Point wall, MachineState* state, int input, int part);
+  void PutInput(zeb::WPARAM input);
+  void PutInputPart(zeb::WPARAM inputPart);
+  void PutInputToAllLayers(int input, int part);
+  zeb::LRESULT OnInputKey(zeb::WPARAM key, zeb::LPARAM target);
+  int UpdateLayerCrop(int layer);
+  int ApplyInputCrop(int inputKey, int part, const zeb::Rect& crop, const zeb::Rect& source);
+  void OnLayerKey(int mode, int key);
+  void OnOutputKey(int key);
+  void UpdateLayerKeyLamps();
+  void UpdateOutputKeyLamps();
+
+ private:
+  friend struct zeb::layerpages::PageAccess;
 };

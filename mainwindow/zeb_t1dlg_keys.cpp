@@ -7,6 +7,7 @@
 
 #include "core/log.h"
 #include "core/text/ui_texts.h"
+#include "layerpages/layer_keys.h"
 #include "link/link.h"
 #include "mainwindow/zeb_t1dlg.h"
 
@@ -100,3 +101,27 @@ void CMainKeyActions::NumberEntryTarget(int index, int target) { w_.m_editNumDlg
 void CMainKeyActions::NumberEntryKey(int key) { w_.m_editNumDlg.OnControlKey(key); }
 
 void CMainKeyActions::NumberEntryStopRepeat(int key) { w_.m_editNumDlg.StopRepeat(key); }
+
+// ---- Layer pages ------------------------------------------------------------------
+
+void CMainKeyActions::OutputKey(bool aux, int key) {
+  if (aux) w_.m_auxSetDlg.OnOutputKey(key);
+  else w_.m_mainDlg.OnOutputKey(key);
+}
+
+void CMainKeyActions::LayerKey(bool aux, int mode, int key) {
+  if (aux) w_.m_auxSetDlg.OnLayerKey(mode, key);
+  else w_.m_mainDlg.OnLayerKey(mode, key);
+}
+
+void CMainKeyActions::LoopKey(int mode, int key) { w_.m_auxSetDlg.OnLoopKey(mode, key); }
+
+void CMainKeyActions::LayoutKeyCommand(bool aux) {
+  if (aux) zeb::layerpages::SendAuxKeyCommand(&w_.m_auxSetDlg, 0, zeb::layerpages::kKeyLayout);
+  else zeb::layerpages::SendLayoutKeyCommand(&w_.m_mainDlg, zeb::layerpages::kKeyLayout);
+}
+
+void CMainKeyActions::LayerKeyCommand(bool aux, int mode, int key) {
+  if (aux) zeb::layerpages::SendLayerKeyCommand(&w_.m_auxSetDlg, mode, key);
+  else zeb::layerpages::SendLayerKeyCommand(&w_.m_mainDlg, mode, key);
+}

@@ -29,6 +29,12 @@ class CMainKeyActions : public zeb::KeyActions {
   void NumberEntryTarget(int index, int target) override;
   void NumberEntryKey(int key) override;
   void NumberEntryStopRepeat(int key) override;
+  // Layer pages.
+  void OutputKey(bool aux, int key) override;
+  void LayerKey(bool aux, int mode, int key) override;
+  void LoopKey(int mode, int key) override;
+  void LayoutKeyCommand(bool aux) override;
+  void LayerKeyCommand(bool aux, int mode, int key) override;
 
  private:
   CZEB_T1Dlg& w_;
