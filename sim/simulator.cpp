@@ -3,6 +3,7 @@
 
 #include "core/records/machine_state.h"
 #include "sim/sim_frame.h"
+#include "sim/layer_controls.h"
 #include "sim/preview_streamer.h"
 #include "sim/video_board_server.h"
 
@@ -637,6 +638,9 @@ struct Simulator::Impl {
           m.transitionToggle = p[1];
         }
         break;
+      case 14:  // CMD_MAIN_LAYER_ORDER
+        ApplyLayerOrder(s, p, [&](uint16_t id, const Bytes& r, int32_t index) { Event(m, id, r, index); });
+        break;
       case 1: case 6: ApplyLayer(m, s.mainBlocks[0], kMainLayer0, p); break;
       case 2: case 7: ApplyLayer(m, s.mainBlocks[1], kMainLayer0 + 1, p); break;
       case 16: case 44: ApplyLayer(m, s.auxBlocks[0], kAuxLayer0, p); break;
@@ -1121,6 +1125,12 @@ std::string Simulator::Impl::Control(const std::string& line) {
     return "ok";
   }
   if (cmd == "preview" || cmd == "stream") return PreviewControl(cmd, ip, in);
+  if (IsLayerControl(cmd)) {
+    Machine* lm = FindMachine(ip);
+    if (!lm) return "error: no machine " + ip;
+    return LayerControl(cmd, in, lm->state, {[&](uint16_t id, const Bytes& r) { Event(*lm, id, r); },
+                                             [&] { Event(*lm, kStatus, StatusRecord(*lm)); }});
+  }
   if (cmd != "drop" && cmd != "delay" && cmd != "offline" && cmd != "online" && cmd != "raw" && cmd != "signal")
     return "error: unknown command " + cmd;
   Machine* m = FindMachine(ip);

@@ -1,0 +1,279 @@
+// The Main layer page end to end: the main window in this process, the real
+// link and a zeb-sim process. Keys pressed on the simulated control keyboard
+// and boxes dragged on the canvas become layer commands; the expected bytes
+// are decoded with the layer command layout written out below, not with the
+// program's command builder.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "canvas/picture_ctrl.h"
+#include "core/system_context.h"
+#include "core/text/language.h"
+#include "link/link_config.h"
+#include "mainwindow/zeb_t1dlg.h"
+#include "tests/support/sim_runner.h"
+#include "ui/message_dlg.h"
+
+namespace {
+
+using zeb::test::SimMachine;
+using zeb::test::SimRunner;
+
+const std::string kIp = "127.0.0.5";
+constexpr int kQueryVersions = 60;  // the program asks for versions on its own from time to time
+
+void EnsureApp() {
+  if (QApplication::instance()) return;
+  static int argc = 1;
+  static char name[] = "test_e2e_app";
+  static char* argv[] = {name, nullptr};
+  new QApplication(argc, argv);
+}
+
+bool Pump(const std::function<bool()>& done, int ms = 30000) {
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < ms) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (done()) return true;
+    QThread::msleep(5);
+  }
+  return done();
+}
+
+void Settle(int ms) { Pump([] { return false; }, ms); }
+
+// One command as the machine logged it: code and the 32 payload bytes.
+struct Logged {
+  int code = 0;
+  std::vector<int> p;
+};
+
+int Hex2(const std::string& h, std::size_t i) { return std::stoi(h.substr(2 * i, 2), nullptr, 16); }
+
+// The layer command layout: P14..P16 x, P17..P19 y, P20..P22 width, P23..P25 height
+// (low three bytes of a signed value, low byte first), P30 the layer's index.
+struct LayerCmd {
+  int code, d0, x, y, w, h;
+  friend bool operator==(const LayerCmd&, const LayerCmd&) = default;
+};
+std::ostream& operator<<(std::ostream& o, const LayerCmd& c) {
+  return o << "{code " << c.code << ", d0 " << c.d0 << ", " << c.x << ", " << c.y << ", " << c.w << ", " << c.h << "}";
+}
+int S24(const std::vector<int>& p, int at) {
+  const int v = p[at] | p[at + 1] << 8 | p[at + 2] << 16;
+  return v & 0x800000 ? v - 0x1000000 : v;
+}
+LayerCmd AsLayer(const Logged& c) { return {c.code, c.p[30], S24(c.p, 14), S24(c.p, 17), S24(c.p, 20), S24(c.p, 23)}; }
+
+// CMD_MAIN_LAYER_ORDER: P0 block, P1 layer key, P2 1 = to the top; the rest filler 0x55.
+std::vector<int> OrderBytes(int block, int key, int top) {
+  std::vector<int> p(32, 0x55);
+  p[0] = block, p[1] = key, p[2] = top;
+  return p;
+}
+
+class LayerPagesE2E : public ::testing::Test {
+ protected:
+  // One machine, model 8, inputs 0..3 with a signal and `boards` output boards.
+  void Start(int boards) {
+    EnsureApp();
+    sim = std::make_unique<SimRunner>(std::vector<SimMachine>{SimMachine{kIp, 8, "02:00:00:00:00:05", 4, boards}},
+                                      SimRunner::Mode::Process);
+    ASSERT_TRUE(sim->Start());
+    qputenv("ZEB_LINK_LOOPBACK_ONLY", "1");
+    zeb::link::SetBasePort(sim->BasePort());
+    QDir().mkpath(folder.path() + "/Language");
+    QFile::copy(QStringLiteral(ZEB_BIN_DIR "/Language/English.ini"), folder.path() + "/Language/English.ini");
+    qputenv("ZEB_PROGRAM_DIR", (folder.path() + "/").toUtf8());
+    GetSystemContext().machines.clear();
+    SelectLanguage(QStringLiteral("English"));
+  }
+  // The program starts and inquires the machine.
+  void Open() {
+    main = std::make_unique<CZEB_T1Dlg>();
+    g_pMainDlg = main.get();
+    main->Create();
+    main->show();
+    CSystemContext& c = GetSystemContext();
+    ASSERT_TRUE(Pump([&] { return c.machines.size() == 1 && !c.inquiryRunning && c.connected; }));
+    Settle(500);
+  }
+  void TearDown() override {
+    if (main) main->ShellCloseButton().click();
+    main.reset();
+    g_pMainDlg = nullptr;
+    zeb::link::SetBasePort(0);
+    qunsetenv("ZEB_PROGRAM_DIR");
+  }
+
+  std::vector<Logged> Commands() const {
+    std::vector<Logged> out;
+    const std::string key = " " + kIp + " CMD ";
+    for (const std::string& line : sim->LogLines()) {
+      const auto at = line.find(key);
+      if (at == std::string::npos) continue;
+      std::istringstream in(line.substr(at + key.size()));
+      Logged c;
+      std::string hex;
+      in >> c.code >> hex;
+      for (std::size_t i = 0; i < hex.size() / 2; ++i) c.p.push_back(Hex2(hex, i));
+      if (c.p.size() == 32 && c.code != kQueryVersions) out.push_back(c);
+    }
+    return out;
+  }
+  // The lamp masks of code 192 (mode: error) pushed so far.
+  std::vector<std::string> ErrorMasks() const {
+    std::vector<std::string> out;
+    for (const std::string& line : sim->LogLines())
+      if (const auto at = line.find(" PANEL 192 "); at != std::string::npos) out.push_back(line.substr(at + 11));
+    return out;
+  }
+  void Press(int key) {
+    ASSERT_TRUE(sim->Control("press " + std::to_string(key)));
+    ASSERT_TRUE(sim->Control("release " + std::to_string(key)));
+  }
+  // The commands that left from `mark` on, once `count` of them arrived (and a little more time).
+  std::vector<Logged> Since(std::size_t mark, std::size_t count) {
+    EXPECT_TRUE(Pump([&] { return Commands().size() >= mark + count; }, 10000));
+    Settle(400);
+    const auto all = Commands();
+    std::vector<Logged> out(all.begin() + static_cast<long>(std::min(mark, all.size())), all.end());
+    if (out.size() != count)
+      for (const Logged& c : out) ADD_FAILURE() << "sent: " << AsLayer(c);
+    return out;
+  }
+  ZEB_MainDlg& Page() { return main->MainLayer(); }
+  // Drags on the Main page's canvas by dx canvas pixels.
+  void Drag(QPoint from, int dx) {
+    QWidget* canvas = Page().Canvas();
+    QTest::mousePress(canvas, Qt::LeftButton, {}, from);
+    QCoreApplication::processEvents();  // the page hears of the grab before the box moves
+    QTest::mouseMove(canvas, from + QPoint(dx, 0));
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, from + QPoint(dx, 0));
+  }
+
+  std::unique_ptr<SimRunner> sim;
+  QTemporaryDir folder;
+  std::unique_ptr<CZEB_T1Dlg> main;
+};
+
+// Keys 53..56 open four layers on output 0 (graded placement, each new one to the top);
+// key 57 finds no room. Then output 1 comes on and key 57 opens there; its box dragged
+// onto the full output 0 goes back with the limit message.
+TEST_F(LayerPagesE2E, LayerKeysOpenLayersAndTheScreenLimitHoldsOnADrag) {
+  Start(2);
+  ASSERT_TRUE(sim->Control("choice " + kIp + " 0 0"));
+  ASSERT_TRUE(sim->Control("output " + kIp + " main 1 1 0 1920 0 1920 1080"));
+  Open();
+  ASSERT_EQ(GetSystemContext().GetMainPreviewBlock(), 1);
+
+  std::size_t mark = Commands().size();
+  Press(53);
+  auto c = Since(mark, 1);
+  ASSERT_EQ(c.size(), 1u);
+  EXPECT_EQ(AsLayer(c[0]), (LayerCmd{7, 0, 0, 0, 960, 540}));
+
+  struct Next {
+    int key;
+    LayerCmd layer;
+  } next[] = {{54, {2, 1, 480, 270, 1280, 720}}, {55, {2, 1, 640, 360, 960, 540}}, {56, {2, 1, 960, 540, 768, 432}}};
+  for (const Next& n : next) {
+    SCOPED_TRACE(n.key);
+    mark = Commands().size();
+    Press(n.key);
+    c = Since(mark, 2);
+    ASSERT_EQ(c.size(), 2u);
+    EXPECT_EQ(AsLayer(c[0]), n.layer);
+    EXPECT_EQ(c[1].code, 14);
+    EXPECT_EQ(c[1].p, OrderBytes(1, n.key - 53, 1));
+  }
+
+  // Key 57: no room on the only screen. Nothing leaves; the lamps go out with key 57 in error mode.
+  mark = Commands().size();
+  const std::size_t masks = ErrorMasks().size();
+  Press(57);
+  ASSERT_TRUE(Pump([&] {
+    const auto m = ErrorMasks();
+    for (std::size_t i = masks; i < m.size(); ++i)
+      if (m[i].size() >= 16 && (Hex2(m[i], 7) & 0x02)) return true;  // key 57: byte 7, bit 1
+    return false;
+  }, 10000));
+  Settle(400);
+  EXPECT_EQ(Commands().size(), mark);
+
+  // Output 1 comes on at (1920, 0): key 57 opens its layer there.
+  ASSERT_TRUE(sim->Control("output " + kIp + " main 1 1 1 1920 0 1920 1080"));
+  ASSERT_TRUE(Pump([&] { return Page().OutputBox(1, 1) != nullptr; }, 10000));
+  mark = Commands().size();
+  Press(57);
+  c = Since(mark, 2);
+  ASSERT_EQ(c.size(), 2u);
+  EXPECT_EQ(AsLayer(c[0]), (LayerCmd{2, 1, 1920, 0, 960, 540}));
+  EXPECT_EQ(c[1].p, OrderBytes(1, 4, 1));
+
+  // Its box (now slot 15) dragged onto output 0 by 320 canvas pixels: sent back where it was.
+  QString shown;
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* box = qobject_cast<ZEB_MessageDlg*>(w); box && box->isVisible()) {
+        shown = box->Text();
+        box->OkButton().click();
+      }
+  });
+  closer.start(50);
+  mark = Commands().size();
+  Drag({327 + 80, 33 + 45}, -320);
+  c = Since(mark, 1);
+  ASSERT_EQ(c.size(), 1u);
+  EXPECT_EQ(AsLayer(c[0]), (LayerCmd{7, 15, 1920, 0, 960, 540}));
+  ASSERT_TRUE(Pump([&] { return !shown.isEmpty(); }, 5000));
+  EXPECT_EQ(shown, QStringLiteral("The Number Of Layers Exceeded The Limit Of Screen\t\t\t\t\t  \r\nThe Layer Key Is:5"));
+}
+
+// Two outputs on: a layer dragged by +170 canvas pixels lands at 1020; back to the start, then
+// +161 snaps its right edge to output 0's (960); a click sends nothing.
+TEST_F(LayerPagesE2E, DraggedLayerIsSentWhereItSnaps) {
+  Start(2);
+  ASSERT_TRUE(sim->Control("choice " + kIp + " 0 0"));
+  Open();
+  std::size_t mark = Commands().size();
+  Press(53);
+  auto c = Since(mark, 1);
+  ASSERT_EQ(c.size(), 1u);
+  ASSERT_EQ(AsLayer(c[0]), (LayerCmd{7, 0, 0, 0, 960, 540}));
+
+  struct Step {
+    QPoint from;
+    int dx;
+    LayerCmd sent;
+  } steps[] = {{{87, 78}, 170, {7, 0, 1020, 0, 960, 540}},
+               {{87 + 170, 78}, -170, {7, 0, 0, 0, 960, 540}},
+               {{87, 78}, 161, {7, 0, 960, 0, 960, 540}}};
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.dx);
+    mark = Commands().size();
+    Drag(s.from, s.dx);
+    c = Since(mark, 1);
+    ASSERT_EQ(c.size(), 1u);
+    EXPECT_EQ(AsLayer(c[0]), s.sent);
+  }
+  mark = Commands().size();
+  Drag({87 + 160, 78}, 0);
+  Settle(600);
+  EXPECT_EQ(Commands().size(), mark);
+}
+
+}  // namespace
