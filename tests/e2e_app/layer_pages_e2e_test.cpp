@@ -244,7 +244,8 @@ TEST_F(LayerPagesE2E, LayerKeysOpenLayersAndTheScreenLimitHoldsOnADrag) {
 }
 
 // Two outputs on: a layer dragged by +170 canvas pixels lands at 1020; back to the start, then
-// +161 snaps its right edge to output 0's (960); a click sends nothing.
+// +161 snaps its right edge to output 0's (960); a click sends nothing. Then the display choice
+// turns to 1 and the same key and drag edit bank 0.
 TEST_F(LayerPagesE2E, DraggedLayerIsSentWhereItSnaps) {
   Start(2);
   ASSERT_TRUE(sim->Control("choice " + kIp + " 0 0"));
@@ -274,6 +275,26 @@ TEST_F(LayerPagesE2E, DraggedLayerIsSentWhereItSnaps) {
   Drag({87 + 160, 78}, 0);
   Settle(600);
   EXPECT_EQ(Commands().size(), mark);
+
+  // The machine reports Main display choice 1: bank 0 (set up as bank 1) is edited now. Bank 1's
+  // box is hidden, not rebuilt; key 53 and the first drag go out as code 6.
+  CCell* bank1Box = Page().LayerBox(0);
+  ASSERT_NE(bank1Box, nullptr);
+  ASSERT_TRUE(sim->Control("choice " + kIp + " 1 0"));
+  ASSERT_TRUE(Pump([&] { return GetSystemContext().GetMainPreviewBlock() == 0; }, 10000));
+  Settle(300);
+  EXPECT_TRUE(bank1Box->IsHidden());
+  EXPECT_EQ(Page().LayerBox(0), bank1Box);
+  mark = Commands().size();
+  Press(53);
+  c = Since(mark, 1);
+  ASSERT_EQ(c.size(), 1u);
+  EXPECT_EQ(AsLayer(c[0]), (LayerCmd{6, 0, 0, 0, 960, 540}));
+  mark = Commands().size();
+  Drag({87, 78}, 170);
+  c = Since(mark, 1);
+  ASSERT_EQ(c.size(), 1u);
+  EXPECT_EQ(AsLayer(c[0]), (LayerCmd{6, 0, 1020, 0, 960, 540}));
 }
 
 }  // namespace
