@@ -8,7 +8,9 @@ namespace {
 constexpr uint16_t kMainOutputEvent = 13, kAuxOutputEvent = 17;  // bank 0; bank 1 is the next id
 }
 
-bool IsLayerControl(const std::string& cmd) { return cmd == "output" || cmd == "choice" || cmd == "banks"; }
+bool IsLayerControl(const std::string& cmd) {
+  return cmd == "output" || cmd == "outputis" || cmd == "choice" || cmd == "banks";
+}
 
 std::string LayerControl(const std::string& cmd, std::istringstream& in, MachineState& s,
                          const LayerControlReports& reports) {
@@ -41,8 +43,20 @@ std::string LayerControl(const std::string& cmd, std::istringstream& in, Machine
     if (reports.status) reports.status();
     return "ok";
   }
+  if (cmd == "outputis") {  // a check: "ok" when the output is as given
+    std::string side;
+    long bank = -1, o = -1, on = -1, x = 0, y = 0, w = -1, h = -1;
+    in >> side >> bank >> o >> on >> x >> y >> w >> h;
+    if ((side != "main" && side != "aux") || bank < 0 || bank > 1 || o < 0 || o > 7)
+      return "error: outputis IP main|aux BANK O 0|1 X Y W H";
+    const OutputRecord& r = (side == "main" ? s.mainBlocks[bank] : s.auxBlocks[bank]).outputs[o];
+    if (r.OUTPUTONOFF == on && r.OUTPUTHS == x && r.OUTPUTVS == y && r.OUTPUTHACT == w && r.OUTPUTVACT == h) return "ok";
+    return "error: output " + std::to_string(o) + " is " + std::to_string(r.OUTPUTONOFF) + " " +
+           std::to_string(r.OUTPUTHS) + " " + std::to_string(r.OUTPUTVS) + " " + std::to_string(r.OUTPUTHACT) + " " +
+           std::to_string(r.OUTPUTVACT);
+  }
   if (cmd == "banks")
-    return std::memcmp(&s.mainBlocks[0], &s.mainBlocks[1], sizeof(DisplayBlock)) == 0 ? "ok equal" : "ok differ";
+    return std::memcmp(&s.mainBlocks[0], &s.mainBlocks[1], sizeof(DisplayBlock)) == 0 ? "ok" : "error: the Main banks differ";
   return "error: unknown command " + cmd;
 }
 

@@ -25,8 +25,9 @@ bool IsLayerControl(const std::string& cmd);
 
 //   output IP main|aux BANK O ON X Y W H   output O of the bank: on/off, place and size; the bank's output
 //                                          records of every board (EVT_MAIN_OUTPUT_/AUX_OUTPUT_)
+//   outputis IP main|aux BANK O ON X Y W H "ok" when output O of the bank is so, else an error naming it
 //   choice IP MAIN AUX                     the display choices (the program banks); EVT_STATUS
-//   banks IP                               "ok" plus "equal" or "differ": the Main banks 0 and 1 compared byte by byte
+//   banks IP                               "ok" when the Main banks 0 and 1 are equal byte for byte
 // The rest of the line after the IP is in `in`. Answers "ok..." or "error: ...".
 std::string LayerControl(const std::string& cmd, std::istringstream& in, MachineState& state,
                          const LayerControlReports& reports);

@@ -297,4 +297,31 @@ TEST_F(LayerPagesE2E, DraggedLayerIsSentWhereItSnaps) {
   EXPECT_EQ(AsLayer(c[0]), (LayerCmd{6, 0, 1020, 0, 960, 540}));
 }
 
+// Eight output boards, OUTPUT page, the first Layout tool: the layers are cleared, the outputs
+// leave as one section and stand as 4 x 2 tiles of 1920 x 1080 in the machine, and one layer
+// opens on the first output and is then stretched over the wall.
+TEST_F(LayerPagesE2E, FirstLayoutToolTilesEightOutputs) {
+  Start(8);
+  ASSERT_TRUE(sim->Control("choice " + kIp + " 0 0"));
+  Open();
+  Press(39);  // output key 1: the OUTPUT page
+  ASSERT_TRUE(Pump([&] { return Page().EditMode() == MAIN_MODE_OUTPUTS && Page().Tool(15)->isVisible(); }, 10000));
+  const std::size_t mark = Commands().size();
+  std::size_t sections = 0;
+  for (const std::string& line : sim->LogLines()) sections += line.find(" " + kIp + " SEC 9 ") != std::string::npos;
+  Page().Tool(15)->click();
+  const auto c = Since(mark, 3);
+  ASSERT_EQ(c.size(), 3u);
+  EXPECT_EQ(c[0].code, 13);
+  EXPECT_EQ(AsLayer(c[1]), (LayerCmd{7, 0, 0, 0, 960, 540}));
+  EXPECT_EQ(AsLayer(c[2]), (LayerCmd{7, 0, 0, 0, 7680, 2160}));
+  std::size_t now = 0;
+  for (const std::string& line : sim->LogLines()) now += line.find(" " + kIp + " SEC 9 ") != std::string::npos;
+  EXPECT_EQ(now, sections + 1);
+  for (int o = 0; o < 8; ++o)
+    EXPECT_TRUE(sim->Control("outputis " + kIp + " main 1 " + std::to_string(o) + " 1 " + std::to_string(o % 4 * 1920) +
+                             " " + std::to_string(o / 4 * 1080) + " 1920 1080"))
+        << o;
+}
+
 }  // namespace
