@@ -7,7 +7,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -23,6 +22,7 @@
 #include "link/link_config.h"
 #include "mainwindow/zeb_t1dlg.h"
 #include "tests/support/sim_runner.h"
+#include "tests/support/widget_app.h"
 #include "ui/message_dlg.h"
 
 namespace {
@@ -33,23 +33,11 @@ using zeb::test::SimRunner;
 const std::string kIp = "127.0.0.5";
 constexpr int kQueryVersions = 60;  // the program asks for versions on its own from time to time
 
-void EnsureApp() {
-  if (QApplication::instance()) return;
-  static int argc = 1;
-  static char name[] = "test_e2e_app";
-  static char* argv[] = {name, nullptr};
-  new QApplication(argc, argv);
-}
+using zeb::test::WaitFor;
 
+// A bounded wait that rests 5 ms between looks (the looks read the simulator's log file).
 bool Pump(const std::function<bool()>& done, int ms = 30000) {
-  QElapsedTimer t;
-  t.start();
-  while (t.elapsed() < ms) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    if (done()) return true;
-    QThread::msleep(5);
-  }
-  return done();
+  return WaitFor([&] { return done() || (QThread::msleep(5), false); }, ms);
 }
 
 void Settle(int ms) { Pump([] { return false; }, ms); }
@@ -88,7 +76,7 @@ class LayerPagesE2E : public ::testing::Test {
  protected:
   // One machine, model 8, inputs 0..3 with a signal and `boards` output boards.
   void Start(int boards) {
-    EnsureApp();
+    zeb::test::EnsureWidgetApp("test_e2e_app");
     sim = std::make_unique<SimRunner>(std::vector<SimMachine>{SimMachine{kIp, 8, "02:00:00:00:00:05", 4, boards}},
                                       SimRunner::Mode::Process);
     ASSERT_TRUE(sim->Start());

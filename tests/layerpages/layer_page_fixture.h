@@ -16,6 +16,7 @@
 #include "layerpages/main_dlg.h"
 #include "layerpages/shell_messages.h"
 #include "tests/core/device_fixture.h"
+#include "tests/support/widget_app.h"
 
 namespace zeb::test {
 
@@ -52,13 +53,6 @@ struct Cmd {
 
 class MainPageFixture : public ::testing::Test {
  protected:
-  static void EnsureApp() {
-    if (QApplication::instance()) return;
-    static int argc = 1;
-    static char name[] = "test_layerpages";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-  }
   void SetUp() override {
     ResetContext();
     CSystemContext& c = GetSystemContext();
@@ -146,7 +140,7 @@ class MainPageFixture : public ::testing::Test {
   }
 
   struct AppInit {
-    AppInit() { EnsureApp(); }
+    AppInit() { EnsureWidgetApp("test_layerpages", true); }
   } app_;
   RecordingLink link;
   RecordingMainWindow host;
