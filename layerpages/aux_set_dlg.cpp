@@ -1,5 +1,7 @@
 #include "layerpages/aux_set_dlg.h"
 
+#include <QMouseEvent>
+#include <QPainter>
 #include <QResizeEvent>
 #include <cstring>
 
@@ -15,28 +17,20 @@
 
 using namespace zeb;
 using namespace zeb::layerpages;
-using T = AuxTraits;
 
-ZEB_AuxSetDlg::ZEB_AuxSetDlg(QWidget* parent) : CHostedPage(IDD, parent, QStringLiteral("Aux Setting")) {}
+ZEB_AuxSetDlg::ZEB_AuxSetDlg(QWidget* parent)
+    : CHostedPage(IDD, parent, QStringLiteral("Aux Setting")), LayerPageCore(kAuxPage, this, this) {}
 
-ZEB_AuxSetDlg::~ZEB_AuxSetDlg() { delete toolFont_; }
+ZEB_AuxSetDlg::~ZEB_AuxSetDlg() = default;
 
 bool ZEB_AuxSetDlg::OnInitDialog() {
   CHostedPage::OnInitDialog();
   ApplyChildFont();
-  InitCanvas();
+  CreateCanvas(Rect{0, 32, 100, 132});  // a placeholder until the first layout places it
   CreateToolButtons();
   editMode_ = kLayerEdit;
   LayoutControls();
   return true;
-}
-
-void ZEB_AuxSetDlg::InitCanvas() {
-  canvas_ = new CPictureCtrl(this);
-  canvas_->setGeometry(0, 32, 100, 100);
-  canvas_->ShowGrid(true);
-  canvas_->ShowPvwPgmFrames(true);
-  canvas_->show();
 }
 
 void ZEB_AuxSetDlg::CreateToolButtons() {
@@ -53,37 +47,16 @@ void ZEB_AuxSetDlg::CreateToolButtons() {
     QObject::connect(b, &QAbstractButton::clicked, this, [this, j] { OnModeButton(IDC_AUX_MODE_OUTPUT + j); });
     modes_[static_cast<std::size_t>(j)] = b;
   }
-  toolFont_ = new QFont(QStringLiteral("Arial"));
-  toolFont_->setPixelSize(18);
-  toolFont_->setWeight(QFont::Bold);
-  for (int n = 0; n < kToolCount; ++n) {
-    auto* b = new CGdipButton(this);
-    b->Create(ToolCaption(n), Rect{0, 0, 10, 10}, this, IDC_TOOL_FIRST + n);
-    // No lock tool here: tool 22 has the plain face.
-    b->LoadNormalImage(n == 22 ? 212 : kTools[n].png);
-    b->SetTextColor(0x009CEF);
-    if (n >= 15 && n <= 18) b->SetTextAlign(CGdipButton::kAlignTop);
-    b->setFont(*toolFont_);
-    if (n == 2) b->hide();
-    b->raise();
-    QObject::connect(b, &QAbstractButton::clicked, this, [this, n] { OnToolCommand(IDC_TOOL_FIRST + n); });
-    tools_[static_cast<std::size_t>(n)] = b;
-  }
-  for (int n : {14, 21, 22}) ShowTool(n, false);
+  CreateTools();
   ShowModeTools(MAIN_MODE_LAYERS);
 }
 
 void ZEB_AuxSetDlg::ApplyLanguage() {
-  for (int n = 0; n < kToolCount; ++n)
-    if (tools_[static_cast<std::size_t>(n)]) tools_[static_cast<std::size_t>(n)]->SetCaption(ToolCaption(n));
+  RetextTools();
   static constexpr int kModeText[3] = {29, 30, 31};
   for (int j = 0; j < 3; ++j)
     if (modes_[static_cast<std::size_t>(j)]) modes_[static_cast<std::size_t>(j)]->SetCaption(g_uiTexts[kModeText[j]]);
   update();
-}
-
-void ZEB_AuxSetDlg::ShowTool(int n, bool show) {
-  if (CGdipButton* b = tools_[static_cast<std::size_t>(n)]) b->setVisible(show);
 }
 
 void ZEB_AuxSetDlg::resizeEvent(QResizeEvent* e) {
@@ -110,28 +83,7 @@ void ZEB_AuxSetDlg::LayoutControls() {
   for (int j = 0; j < 3; ++j)
     if (CGdipButton* b = modes_[static_cast<std::size_t>(j)])
       b->setGeometry(R.left + 2 + 148 * j, R.top + 2, 128, 72);
-  const int bw = (C.Width() - 95) / 16;
-  const int bh = std::min(2 * bw, 72), s = std::min(2 * bw, 96), hw = std::min(bw / 2, 39);
-  auto place = [this](int n, const Rect& g) {
-    if (CGdipButton* b = tools_[static_cast<std::size_t>(n)]) b->setGeometry(g.ToQRect());
-  };
-  for (int n = 0; n <= 13; ++n) {
-    const int left = R.left + 8 + n * (bw + 5);
-    place(n, {left, C.bottom - 8 - bh, left + bw, C.bottom - 8});
-  }
-  for (int k = 0; k <= 4; ++k) {
-    const int left = R.left + 8 + k * (s + 5);
-    place(14 + k, {left, C.bottom - 8 - s, left + s, C.bottom - 8});
-  }
-  for (int k = 0; k <= 3; ++k) {
-    const int right = C.right - 8 - k * (hw + 5);
-    place(19 + k, {right - hw, C.bottom - 47, right, C.bottom - 8});
-  }
-  place(23, {C.right - 23 - 4 * hw, C.bottom - 8 - s, C.right - 8, C.bottom - 52});
-}
-
-Rect ZEB_AuxSetDlg::GetCanvasDeviceRect() const {
-  return canvas_ ? CanvasDeviceRect(canvas_->ClientRect(), zoom_) : Rect{};
+  LayoutTools(C.Width(), R.left + 8, C.right - 8, C.bottom - 8, 15);
 }
 
 void ZEB_AuxSetDlg::SetZoom(double z) {
@@ -165,20 +117,6 @@ void ZEB_AuxSetDlg::FitZoom() {
   canvas_->SetViewOrigin(GetCanvasDeviceRect());
 }
 
-int ZEB_AuxSetDlg::EditedBank() const { return GetSystemContext().GetAuxPreviewBlock(); }
-
-DisplayBlock* ZEB_AuxSetDlg::EditedBlock() const {
-  MachineState* st = GetSystemContext().GetCurrentState();
-  const int bank = EditedBank();
-  return st && bank >= 0 ? &st->auxBlocks[bank] : nullptr;
-}
-
-LRESULT ZEB_AuxSetDlg::SendToMain(unsigned msg, WPARAM w, LPARAM l) {
-  return SendMessage(dynamic_cast<MessageTarget*>(parentWidget()), msg, w, l);
-}
-
-void ZEB_AuxSetDlg::PostToMain(unsigned msg, WPARAM w, LPARAM l) { PostMessage(parentWidget(), msg, w, l); }
-
 void ZEB_AuxSetDlg::ShowPanels(int input, int output, int layer) {
   SendToMain(UM_SHOW_INPUT_PANEL, WPARAM(input));
   SendToMain(UM_SHOW_OUTPUT_PANEL, WPARAM(output));
@@ -192,7 +130,7 @@ LRESULT ZEB_AuxSetDlg::HandleMessage(unsigned msg, WPARAM w, LPARAM l) {
     case UM_OPEN_LAYER: OnOpenLayer(static_cast<int>(w)); return 0;
     case UM_INPUT_KEY: return OnInputKey(w, l);
     case UM_LAYER_PER_OUTPUT: OnLayerPerOutput(); return 0;
-    case UM_OUTPUT_SWITCH: SetOutputEnabled(static_cast<int>(w), static_cast<int>(l & 0xFF), 1); return 0;
+    case UM_OUTPUT_SWITCH: OnOutputSwitch(static_cast<int>(w), static_cast<int>(l)); return 0;
     case WM_COMMAND:
       if (w >= WPARAM(IDC_TOOL_FIRST) && w < WPARAM(IDC_TOOL_FIRST + kToolCount)) {
         OnToolCommand(static_cast<int>(w));
@@ -237,37 +175,7 @@ void ZEB_AuxSetDlg::OnModeButton(int id) {
   SendToMain(UM_UPDATE_PAGE_LEDS, 0, 0);
 }
 
-void ZEB_AuxSetDlg::ShowModeTools(int mode) {
-  const int bank = EditedBank();
-  if (mode == MAIN_MODE_LAYERS || mode == MAIN_MODE_KEYER) {
-    for (int n = 0; n <= 13; ++n) ShowTool(n, true);
-    for (int n = 14; n <= 18; ++n) ShowTool(n, false);
-    ShowTool(2, false);
-    ShowTool(3, false);
-    if (bank == 0 || bank == 1) {
-      CCell* box = layerBoxes_[static_cast<std::size_t>(selLayer_[bank])];
-      canvas_->SelectCell(box);
-      SendMessage(this, UM_CELL_SELECTED, reinterpret_cast<WPARAM>(box));
-    }
-    ShowTool(21, true);
-    ShowTool(23, true);
-  } else {
-    for (int n = 0; n <= 13; ++n) ShowTool(n, false);
-    for (int n = 14; n <= 18; ++n) ShowTool(n, true);
-    if (bank == 0 || bank == 1) {
-      CCell* box = outputBoxes_[bank][selOutput_[bank]];
-      canvas_->SelectCell(box);
-      SendMessage(this, UM_CELL_SELECTED, reinterpret_cast<WPARAM>(box));
-    }
-    ShowTool(21, false);
-    ShowTool(23, false);
-  }
-  ShowTool(19, true);
-  ShowTool(20, true);
-  if (mode == MAIN_MODE_KEYER)
-    for (int n = 0; n < kToolCount; ++n) ShowTool(n, false);
-  ShowTool(22, false);
-}
+void ZEB_AuxSetDlg::ShowModeTools(int mode) { ShowToolsOfMode(mode); }
 
 void ZEB_AuxSetDlg::ShowLayerCells(bool show) {
   MachineState* st = GetSystemContext().GetCurrentState();
@@ -279,7 +187,7 @@ void ZEB_AuxSetDlg::ShowLayerCells(bool show) {
   for (int i = 0; i < 8; ++i) {
     if (block.outputs[i].OUTPUTONOFF && outputBoxes_[bank][i]) outputBoxes_[bank][i]->SetVisible(true);
     if (CCell* b = layerBoxes_[static_cast<std::size_t>(i)])
-      b->SetVisible(show && block.layers[i].VSONOFF && isVisible() && editMode_ == kLayerEdit);
+      b->SetVisible(show && ModeRule(block.layers[i]));
   }
 }
 
@@ -292,20 +200,16 @@ void ZEB_AuxSetDlg::HideEditCells() {
 
 void ZEB_AuxSetDlg::RefreshCanvas() {
   if (!canvas_) return;
-  auto hideLoops = [this] {
-    for (CCell* b : loopBoxes_)
-      if (b) b->SetVisible(false);
-  };
   if (!isVisible()) {
     ShowLayerCells(false);
-    hideLoops();
+    HideLoopBoxes();
     return;
   }
   const int bank = EditedBank();
   if (bank < 0) return;
   if (editMode_ == kOutputEdit) {
     ShowLayerCells(false);
-    hideLoops();
+    HideLoopBoxes();
     ShowPanels(0, 1, 0);
     SendMessage(this, UM_CELL_SELECTED, reinterpret_cast<WPARAM>(outputBoxes_[bank][selOutput_[bank]]));
     canvas_->ShowPvwPgmFrames(true);
@@ -313,7 +217,7 @@ void ZEB_AuxSetDlg::RefreshCanvas() {
     FitZoom();
   } else if (editMode_ == kLayerEdit) {
     ShowLayerCells(true);
-    hideLoops();
+    HideLoopBoxes();
     ShowPanels(1, 0, 1);
     SendMessage(this, UM_CELL_SELECTED, reinterpret_cast<WPARAM>(layerBoxes_[static_cast<std::size_t>(selLayer_[bank])]));
     canvas_->ShowPvwPgmFrames(true);
@@ -343,9 +247,121 @@ void ZEB_AuxSetDlg::ShowPanel(bool show) {
   CHostedPage::ShowPanel(show);
   if (!show) {
     ShowLayerCells(false);
-    for (CCell* b : loopBoxes_)
-      if (b) b->SetVisible(false);
+    HideLoopBoxes();
   }
   if (editMode_ == kOutputEdit) ShowPanels(0, 1, 0);
   else if (editMode_ == kLayerEdit) ShowPanels(1, 0, 1);
+}
+
+// ---- Aux Loop boxes -------------------------------------------------------------------------
+
+void ZEB_AuxSetDlg::RebuildLoopCells() {
+  CSystemContext& sys = GetSystemContext();
+  MachineState* st = sys.GetCurrentState();
+  if (!st || !canvas_) return;
+  const QRect W = canvas_->geometry();
+  for (int k = 0; k < 3; ++k) {
+    // Three 16:9 boxes at a fixed factor of 6, stacked from the top 20 canvas pixels apart.
+    const int h = (W.height() - 80) / 3;
+    const int w = h * 16 / 9;
+    const int left = ((W.width() - w) / 2) * 6, top = (h + 20) * k * 6;
+    const Rect r{left, top, left + w * 6, top + h * 6};
+    const std::uint8_t slot = st->auxLoop.auxLoopSlot[k], index = st->auxLoop.auxLoopIndex[k];
+    const std::uint8_t part = st->auxLoop.auxLoopFlag[k];
+    const QString label = FormatLayerLabel(k + 1, slot, index, part);
+    const int itemId = slot | (index << 8);
+    CCell*& box = loopBoxes_[static_cast<std::size_t>(k)];
+    if (box) canvas_->AssignCellLayer(box, 16 + k);
+    else box = canvas_->SetLayerCell(r.Width(), r.Height(), r.left, r.top, label, 16 + k, itemId, 1);
+    if (!box) continue;
+    canvas_->SetCellPreviewChannel(itemId, sys.FindPreviewChannel(slot, index, 0), box);
+    box->SetName(label);
+    canvas_->SetCellViewOrigin(box, GetCanvasDeviceRect());
+    canvas_->SetCellDeviceRect(r, box);
+    box->SetVisible(false);
+    box->SetLocked(true);
+    if (part != 0) SendToMain(UM_CANVAS_CROP_CHANGED, WPARAM(box->GetItemId()), part);
+  }
+  if (isVisible()) UpdateOutputKeyLamps();
+  UpdateLoopKeyLamps();
+}
+
+void ZEB_AuxSetDlg::HideLoopBoxes() {
+  for (CCell* b : loopBoxes_)
+    if (b) b->SetVisible(false);
+}
+
+// ---- one layer per output -------------------------------------------------------------------
+
+void ZEB_AuxSetDlg::OnLayerPerOutput() {
+  CSystemContext& sys = GetSystemContext();
+  MachineState* st = sys.GetCurrentState();
+  const int bank = EditedBank();
+  if (!st || bank < 0 || !canvas_) return;
+  const Rect view = GetCanvasDeviceRect();
+  DisplayBlock& block = st->auxBlocks[bank];
+  for (int i = 0; i < t_.outputs; ++i) {
+    const OutputRecord& o = block.outputs[i];
+    if (!o.OUTPUTONOFF) continue;
+    LayerRecord& l = block.layers[i];
+    l.VSHS = o.OUTPUTHS, l.VSVS = o.OUTPUTVS, l.VSHACT = o.OUTPUTHACT, l.VSVACT = o.OUTPUTVACT;
+    l.VSONOFF = 1;
+    if (CCell* box = layerBoxes_[static_cast<std::size_t>(i)]) {
+      canvas_->SetCellDeviceRect(LayerRectOf(l), box);  // an existing layer keeps its source
+    } else {
+      OpenLayerDefaults(l);
+      std::uint8_t slot = 0, index = 0;
+      if (sys.GetFirstSignalInput(slot, index)) {
+        l.VSBOARDSLOT = slot, l.VSBOARDINDEX = index, l.VSAREA = 0;
+        MakeLayerBox(bank, i, view);
+        UpdateLayerCrop(i);
+      }
+    }
+    SendIndexed(t_.layerCmd[bank], i);
+    PostToMain(UM_LAYOUT_CHANGED);
+  }
+  if (isVisible()) {
+    UpdateLayerKeyLamps();
+    UpdateLoopKeyLamps();
+  }
+}
+
+// ---- machine information strip ----------------------------------------------------------------
+
+InfoPanelGeometry ZEB_AuxSetDlg::InfoGeometry() const {
+  InfoPanelGeometry g;
+  g.R = Rect{4, 36, width() - 4, height() - 4};
+  g.P = infoWidth_;
+  return g;
+}
+
+void ZEB_AuxSetDlg::paintEvent(QPaintEvent* e) {
+  CHostedPage::paintEvent(e);
+  QPainter p(this);
+  const InfoPanelGeometry g = InfoGeometry();
+  DrawInfoEntries(p, g);
+  DrawInfoSeparator(p, g);
+}
+
+void ZEB_AuxSetDlg::InvalidateInfoPanel() {
+  const InfoPanelGeometry g = InfoGeometry();
+  update(QRect(g.StripLeft() + 10, g.R.top + 10, g.P - 20, g.R.Height() - 10));
+}
+
+void ZEB_AuxSetDlg::InvalidateMachineEntry(WPARAM) {
+  Rect e;
+  if (CurrentEntry(InfoGeometry(), &e)) update(e.ToQRect());
+}
+
+void ZEB_AuxSetDlg::OnLButtonDblClk(Point p) {
+  Rect box;
+  const int k = HitInfoBox(InfoGeometry(), p, &box);
+  if (k < 0) return;
+  SendToMain(UM_ENABLE_AUX_OUTPUT, static_cast<WPARAM>(k), 1);
+  update(box.ToQRect());
+}
+
+void ZEB_AuxSetDlg::mouseDoubleClickEvent(QMouseEvent* e) {
+  OnLButtonDblClk(Point{e->pos().x(), e->pos().y()});
+  CHostedPage::mouseDoubleClickEvent(e);
 }

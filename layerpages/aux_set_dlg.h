@@ -1,11 +1,14 @@
 #pragma once
 // The AUX page (PAGE_AUX_SETTING, "Aux Setting"): the layout canvas of the AUX
 // outputs, their 8 layers and the 3 Aux Loop entries, with three mode buttons
-// (Output Edit, Layer Edit, Aux Loop). It edits the current machine's edited AUX
-// display block; the zoom is fitted to the content on every refresh.
+// (Output Edit, Layer Edit, Aux Loop) and the machine information strip at its
+// right. It edits the current machine's edited AUX display block with the layer
+// pages' shared algorithms; the zoom is fitted to the content on every refresh.
 #include <array>
 
 #include "core/rect.h"
+#include "layerpages/aux_info_panel.h"
+#include "layerpages/layer_page_core.h"
 #include "layerpages/layer_page_ids.h"
 #include "layerpages/main_dlg.h"  // OutputGeometry
 #include "platform/messages.h"
@@ -14,10 +17,8 @@
 class CPictureCtrl;
 class CCell;
 class CGdipButton;
-struct DisplayBlock;
-struct MachineState;
 
-class ZEB_AuxSetDlg : public CHostedPage {
+class ZEB_AuxSetDlg : public CHostedPage, public zeb::layerpages::LayerPageCore {
  public:
   static constexpr unsigned IDD = 220;
   enum Mode { kOutputEdit = 0, kLayerEdit = 1, kAuxLoop = 2 };
@@ -29,89 +30,48 @@ class ZEB_AuxSetDlg : public CHostedPage {
   void ApplyLanguage() override;
   zeb::LRESULT HandleMessage(unsigned msg, zeb::WPARAM wParam, zeb::LPARAM lParam) override;
 
-  void RefreshCanvas();
+  void RefreshCanvas() override;
   int GetEditMode() const { return editMode_; }
   void OnModeButton(int id);
   void ShowModeTools(int mode);
-  void FitZoom();
+  void FitZoom() override;
   void HideEditCells();
   void ShowLayerCells(bool show);
-  zeb::Rect GetCanvasDeviceRect() const;
 
-  void RebuildOutputCells(int block);
-  void RebuildLayerCells();
-  void RebuildLoopCells();
-  void ReloadLayerCells();
-  void SetOutputEnabled(int output, int on, int send);
-  void OnOpenLayer(int slot);
+  // Machine state to boxes, edits, tools, templates and lamps: LayerPageCore's public operations.
+  void RebuildLoopCells() override;
+  void OnOpenLayer(int slot) { OpenLayer(slot, 0); }
   void OnLayerPerOutput();
-  void OnCellSelected(CCell* box);
-  void OnCellChanged(CCell* box, bool plain);
-  void OnToolCommand(int id);
   void ClearLoopSelection() { selLoop_ = nullptr; }
 
-  // Relays of the main window (later work fills these in).
-  void ApplyPositionTemplate(const zeb::Rect& /*rect*/, zeb::LPARAM /*index*/) {}
-  void CapturePositionTemplate(bool /*on*/) {}
-  void CaptureZoomTemplate(bool /*on*/) {}
-  void SelectOutputCell(int output);
-  void OnOutputGeometryEdited(const unsigned char (&/*geometry*/)[24]) {}
-  void InvalidateMachineEntry(zeb::WPARAM /*entry*/) {}
-  void OnLayerGeometryEdited(int /*layer*/) {}
-  void RefreshLayerLabels(int /*input*/) {}
-  void ReloadLayerPictures() {}
-  void SetLivePreview(bool /*on*/) {}
-  void RefreshLayerPreviews(int /*inputKey*/) {}
-  void OnScreenChoiceChanged();
-  void ClearLayout();
+  // The machine information strip.
+  zeb::layerpages::InfoPanelGeometry InfoGeometry() const;
+  void InvalidateInfoPanel();
+  void InvalidateMachineEntry(zeb::WPARAM /*entry*/ = 0);
+  void OnLButtonDblClk(zeb::Point p);
 
   // For tests.
-  CPictureCtrl* Canvas() const { return canvas_; }
-  CGdipButton* Tool(int n) const { return tools_[static_cast<std::size_t>(n)]; }
   CGdipButton* ModeButton(int j) const { return modes_[static_cast<std::size_t>(j)]; }
-  CCell* LayerBox(int slot) const { return layerBoxes_[static_cast<std::size_t>(slot)]; }
-  CCell* LoopBox(int k) const { return loopBoxes_[static_cast<std::size_t>(k)]; }
-  double Zoom() const { return zoom_; }
   int InfoPanelWidth() const { return infoWidth_; }
 
  protected:
   void resizeEvent(QResizeEvent* e) override;
+  void paintEvent(QPaintEvent* e) override;
+  void mouseDoubleClickEvent(QMouseEvent* e) override;
 
  private:
-  void InitCanvas();
   void CreateToolButtons();
   void LayoutControls();
   void PlaceLoopBoxes();
-  int EditedBank() const;
-  DisplayBlock* EditedBlock() const;
-  void PlaceBox(CCell* box, const zeb::Rect& wall);
-  QString OutputLabel(const MachineState& state, int output, int bank) const;
-  zeb::LRESULT SendToMain(unsigned msg, zeb::WPARAM w = 0, zeb::LPARAM l = 0);
-  void PostToMain(unsigned msg, zeb::WPARAM w = 0, zeb::LPARAM l = 0);
-  void ShowTool(int n, bool show);
   void ShowPanels(int input, int output, int layer);
   void SetZoom(double z);
-  void ToolClearLayer();
-  void ToolClearAll();
+  void HideLoopBoxes();
 
-  CPictureCtrl* canvas_ = nullptr;
   std::array<CGdipButton*, 3> modes_{};
-  int editMode_ = 0;
-  std::array<CGdipButton*, kToolCount> tools_{};
   int infoWidth_ = 0;
-  CCell* selLoop_ = nullptr;
-  int selLayer_[2] = {0, 0};
-  int selOutput_[2] = {0, 0};
-  std::array<CCell*, 8> layerBoxes_{};
-  CCell* outputBoxes_[2][8] = {};
-  std::array<CCell*, 3> loopBoxes_{};
-  double zoom_ = 6.0;
-  QFont* toolFont_ = nullptr;
-  OutputGeometry editCopies_[8]{};
-  std::recursive_mutex pageLock_;
 
-  // ---- Inputs on layers, source crop, keyboard keys and lamps: one implementation for both
-  // pages over the traits (layer_inputs.cpp, layer_crop.cpp, layer_keys.cpp) ----
+  // ---- Inputs on layers, source crop and keyboard keys: one implementation for both
+  // pages over the twin table (layer_inputs.cpp, layer_crop.cpp, layer_keys.cpp) ----
  public:
   void DragInputOver(zeb::WPARAM input, zeb::Point screen);
   void DragInputPartOver(zeb::WPARAM inputPart, zeb::Point screen);
@@ -121,15 +81,9 @@ class ZEB_AuxSetDlg : public CHostedPage {
   void PutInputSplit(zeb::WPARAM inputPart);
   void PutInputToAllLayers(int input, int part);
   zeb::LRESULT OnInputKey(zeb::WPARAM key, zeb::LPARAM target);
-  int UpdateLayerCrop(int layer);
+  int UpdateLayerCrop(int layer) override;
   int ApplyInputCrop(int inputKey, int part, const zeb::Rect& crop, const zeb::Rect& source);
   void OnLayerKey(int mode, int key);
   void OnOutputKey(int key);
   void OnLoopKey(int mode, int key);
-  void UpdateLayerKeyLamps();
-  void UpdateOutputKeyLamps();
-  void UpdateLoopKeyLamps();
-
- private:
-  friend struct zeb::layerpages::PageAccess;
 };

@@ -27,6 +27,13 @@ WallRect WallRectOf(const Rect& device, Point origin) {
   return {std::max(0, device.left - origin.x), std::max(0, device.top - origin.y), device.Width(), device.Height()};
 }
 
+void OpenLayerDefaults(LayerRecord& l) {
+  if (l.VSHACT == 0) l.VSHACT = 256;
+  if (l.VSVACT == 0) l.VSVACT = 256;
+  if (l.VSZOOMHACT == 0) l.VSZOOMHACT = 3840;
+  if (l.VSZOOMVACT == 0) l.VSZOOMVACT = 3840;  // the height too: 3840
+}
+
 namespace {
 int CountOpenOn(const DisplayBlock& bank, int layers, const Rect& screen) {
   int n = 0;

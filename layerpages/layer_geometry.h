@@ -27,6 +27,9 @@ struct WallRect {
 };
 WallRect WallRectOf(const Rect& device, Point origin);
 
+// An opened layer's sizes where its record has none: 256 x 256, zoom window 3840 x 3840.
+void OpenLayerDefaults(LayerRecord& l);
+
 // Placement of a new layer on the Main page.
 enum class PlaceResult { Placed, Refused, NoOutput };
 struct Placement {

@@ -204,31 +204,6 @@ void OnLayerKeyOf(P& page, int mode, int key) {
   }
 }
 
-// ---- lamps ----------------------------------------------------------------------------
-
-template <class P>
-bool OutputLampsOf(P& page) {
-  using T = typename TraitsOf<P>::type;
-  MachineState* st = GetSystemContext().GetCurrentState();
-  const int bank = EditedBankOf<T>();
-  if (!st || bank < 0) return false;
-  const DisplayBlock& block = BlocksOf<T>(*st)[bank];
-  CCell* selected = PageAccess::OutputBox(page, bank, PageAccess::SelectedOutput(page, bank));
-  for (int o = 0; o < T::kOutputs; ++o) {
-    CCell* box = PageAccess::OutputBox(page, bank, o);
-    const bool on = block.outputs[o].OUTPUTONOFF != 0;
-    SetLamp(kKeyFirstOutput + o, on ? 1 : 0, on && box && box == selected ? 4 : 0);
-  }
-  return true;
-}
-
-void LoopLamps(ZEB_AuxSetDlg& page, CCell* marked) {
-  for (int k = 0; k < 3; ++k) {
-    CCell* box = page.LoopBox(k);
-    SetLamp(kKeyFirstLoop + k, 1, box && (marked ? box == marked : box->IsSelected()) ? 4 : 0);
-  }
-}
-
 }  // namespace
 
 // ---- the free key functions -------------------------------------------------------------
@@ -264,46 +239,4 @@ void ZEB_AuxSetDlg::OnLoopKey(int /*mode*/, int key) {
   if (PageKeyOf(key, false) != PageKey::Loop) return;
   SendMessage(this, WM_COMMAND, IDC_AUX_MODE_LOOP);
   if (CCell* box = LoopBox(key - kKeyFirstLoop)) Select(*this, box);
-}
-
-void ZEB_MainDlg::UpdateOutputKeyLamps() {
-  if (OutputLampsOf(*this)) PushLamps(*this);
-}
-
-void ZEB_AuxSetDlg::UpdateOutputKeyLamps() {
-  if (OutputLampsOf(*this)) PushLamps(*this);
-}
-
-void ZEB_MainDlg::UpdateLayerKeyLamps() {
-  CSystemContext& sys = GetSystemContext();
-  MachineState* st = sys.GetCurrentState();
-  const int bank = EditedBankOf<MainTraits>();
-  if (sys.keyScreen == kBusAux || !st || bank < 0) return;
-  const DisplayBlock& block = st->mainBlocks[bank];
-  for (int key = kKeyFirstLayer; key <= MainTraits::kLastLayerKey; ++key) {
-    const int s = SlotOfNumber(block, MainTraits::kLayers, key - kKeyFirstLayer);
-    if (s < 0) continue;  // no layer carries that number: the lamp stays
-    const bool open = block.layers[s].VSONOFF != 0;
-    SetLamp(key, open ? 1 : 0, open && layerBoxes_[std::size_t(s)] && s == selLayer_[bank] ? 4 : 0);
-  }
-  PushLamps(*this);
-}
-
-void ZEB_AuxSetDlg::UpdateLayerKeyLamps() {
-  MachineState* st = GetSystemContext().GetCurrentState();
-  const int bank = EditedBankOf<AuxTraits>();
-  if (!isVisible() || !st || bank < 0) return;
-  const DisplayBlock& block = st->auxBlocks[bank];
-  for (int s = 0; s < AuxTraits::kLayers; ++s) {
-    const bool open = block.layers[s].VSONOFF != 0;
-    SetLamp(kKeyFirstLayer + s, open ? 1 : 0, open && layerBoxes_[std::size_t(s)] && s == selLayer_[bank] ? 4 : 0);
-  }
-  for (int key = AuxTraits::kLastLayerKey + 1; key <= kKeyLastLayer; ++key) SetLamp(key, 0, 0);
-  LoopLamps(*this, nullptr);
-  PushLamps(*this);
-}
-
-void ZEB_AuxSetDlg::UpdateLoopKeyLamps() {
-  LoopLamps(*this, selLoop_);
-  PushLamps(*this);
 }

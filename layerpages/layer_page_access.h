@@ -14,6 +14,25 @@
 
 namespace zeb::layerpages {
 
+// The twin table of one page as compile-time constants, for code written once
+// over the page type.
+template <const LayerPageTraits& X>
+struct StaticTraits {
+  static constexpr const LayerPageTraits& kTable = X;
+  static constexpr bool kMain = X.main;
+  static constexpr int kLayers = X.layers;
+  static constexpr int kOutputs = X.outputs;
+  static constexpr const std::uint16_t (&kLayerCmd)[2] = X.layerCmd;
+  static constexpr const std::uint16_t (&kSourceCmd)[2] = X.sourceCmd;
+  static constexpr const std::uint16_t (&kOutputCmd)[2] = X.outputCmd;
+  static constexpr int kLastLayerKey = X.lastLayerKey;
+  static constexpr int kClearKeyMode = X.clearKeyMode;
+  static constexpr const std::uint8_t (&kSourcesChanged)[2] = X.sourcesChanged;
+  static constexpr std::uint8_t kBlendSide = X.blendSide;
+};
+using MainTraits = StaticTraits<kMainPage>;
+using AuxTraits = StaticTraits<kAuxPage>;
+
 template <class Page>
 struct TraitsOf;
 template <>
@@ -28,14 +47,12 @@ struct TraitsOf<ZEB_AuxSetDlg> {
 // The edited bank of the page's pair: 0 or 1, -1 without one.
 template <class T>
 int EditedBankOf() {
-  CSystemContext& sys = GetSystemContext();
-  return T::kMain ? sys.GetMainPreviewBlock() : sys.GetAuxPreviewBlock();
+  return EditedBankOf(T::kTable);
 }
 
 template <class T>
 DisplayBlock* BlocksOf(MachineState& s) {
-  if constexpr (T::kMain) return s.mainBlocks;
-  else return s.auxBlocks;
+  return BlocksOf(s, T::kTable);
 }
 
 // The edited display block of the current machine, or null.

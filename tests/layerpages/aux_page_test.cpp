@@ -5,11 +5,14 @@
 #include <QApplication>
 #include <QFont>
 #include <cstring>
+#include <deque>
+#include <QTimer>
 #include <vector>
 
 #include "canvas/picture_ctrl.h"
 #include "core/system_context.h"
 #include "layerpages/aux_set_dlg.h"
+#include "ui/message_dlg.h"
 #include "layerpages/shell_messages.h"
 #include "tests/core/device_fixture.h"
 #include "ui/gdip_button.h"
@@ -30,10 +33,12 @@ void EnsureApp() {
 
 class MainWindow : public QWidget, public MessageTarget {
  public:
-  LRESULT HandleMessage(unsigned msg, WPARAM, LPARAM) override {
+  LRESULT HandleMessage(unsigned msg, WPARAM w, LPARAM l) override {
     got.push_back(msg);
+    if (msg == UM_ENABLE_AUX_OUTPUT) enabled.push_back({int(w), int(l)});
     return 0;
   }
+  std::vector<std::pair<int, int>> enabled;
   int Count(unsigned msg) {
     QCoreApplication::processEvents();
     int n = 0;
@@ -83,6 +88,17 @@ class AuxPage : public ::testing::Test {
     OutputRecord& r = s.auxBlocks[1].outputs[o];
     r.OUTPUTHS = x, r.OUTPUTVS = y, r.OUTPUTHACT = 1920, r.OUTPUTVACT = 1080, r.OUTPUTONOFF = 1;
   }
+
+  // Opens AUX layer `slot` at (x, y) w x h on input 0 and selects its box.
+  void OpenAt(int slot, int x, int y, int w, int h) {
+    LayerRecord& l = State().auxBlocks[1].layers[slot];
+    l.VSONOFF = 1, l.VSBOARDSLOT = 2, l.VSBOARDINDEX = 0, l.VSHS = x, l.VSVS = y, l.VSHACT = w, l.VSVACT = h;
+    page->RebuildLayerCells();
+    SendMessage(page, UM_CELL_SELECTED, reinterpret_cast<WPARAM>(page->LayerBox(slot)));
+    RecordingLink::Clear();
+  }
+  // The canvas area (the client less 7, 33, 6, 6) of the size a case names.
+  void CanvasArea(int w, int h) { page->Canvas()->setGeometry(4, 112, w + 13, h + 39); }
 
   struct AppInit {
     AppInit() { EnsureApp(); }
@@ -160,4 +176,195 @@ TEST_F(AuxPage, OpeningFillsTheFreeOutputThenRefusesWithTheSlotKey) {
   EXPECT_TRUE(RecordingLink::Commands().empty());
   EXPECT_EQ(GetSystemContext().keys[57].mode, 5);  // 53 + slot 4
   EXPECT_EQ(State().auxBlocks[1].layers[4].VSONOFF, 0);
+}
+
+namespace {
+int Field24(const std::vector<std::uint8_t>& p, int at) { return p[at] | (p[at + 1] << 8) | (p[at + 2] << 16); }
+
+// Answers the message boxes in order (true OK, false CANCEL) and keeps every text shown.
+class BoxAnswers {
+ public:
+  explicit BoxAnswers(std::deque<bool> a) : answers(std::move(a)) {
+    timer_.setInterval(10);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<ZEB_MessageDlg*>(w);
+        if (!box || !box->isVisible()) continue;
+        texts.push_back(box->Text());
+        const bool ok = answers.empty() || answers.front();
+        if (!answers.empty()) answers.pop_front();
+        (ok ? box->OkButton() : box->CancelButton()).click();
+        return;
+      }
+    });
+    timer_.start();
+  }
+  std::deque<bool> answers;
+  std::vector<QString> texts;
+
+ private:
+  QTimer timer_;
+};
+}  // namespace
+
+TEST_F(AuxPage, GeometryToolsAlignToTheOverlappedOutputs) {
+  // Outputs 0 and 1 side by side; layer 0 at (2000, 100) 400 x 300 overlaps output 1 only.
+  struct Case {
+    int tool, x, y, w, h;
+  };
+  const Case cases[] = {
+      {4, 1920, 0, 1920, 1080},  // fill the output it overlaps
+      {5, 0, 0, 3840, 1080},     // fill the wall
+      {6, 1920, 100, 400, 300},  // left edge of the overlapped outputs
+      {7, 2000, 0, 400, 300},    // top edge
+      {8, 3440, 100, 400, 300},  // right edge less the width
+      {9, 2000, 780, 400, 300},  // bottom edge less the height
+      {10, 0, 100, 400, 300},    // outermost left of all enabled outputs
+      {11, 2000, 0, 400, 300},
+      {12, 3440, 100, 400, 300},
+      {13, 2000, 780, 400, 300},
+  };
+  Output(0, 0, 0);
+  Output(1, 1920, 0);
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.tool);
+    OpenAt(0, 2000, 100, 400, 300);
+    page->OnToolCommand(IDC_TOOL_FIRST + k.tool);
+    const auto c = RecordingLink::Commands();
+    ASSERT_EQ(c.size(), 1u);
+    EXPECT_EQ(c[0].code, 17);
+    EXPECT_EQ(c[0].bytes[30], 0);
+    EXPECT_EQ(Field24(c[0].bytes, 14), k.x);
+    EXPECT_EQ(Field24(c[0].bytes, 17), k.y);
+    EXPECT_EQ(Field24(c[0].bytes, 20), k.w);
+    EXPECT_EQ(Field24(c[0].bytes, 23), k.h);
+  }
+  // A layer over no enabled output stays where it is for tools 4 and 6..9.
+  for (int tool : {4, 6, 7, 8, 9}) {
+    OpenAt(0, 5000, 2000, 100, 100);
+    page->OnToolCommand(IDC_TOOL_FIRST + tool);
+    EXPECT_TRUE(RecordingLink::Commands().empty()) << tool;
+  }
+}
+
+TEST_F(AuxPage, FillWithoutASelectionLightsTheKey71ErrorLamp) {
+  Output(0, 0, 0);
+  GetSystemContext().keys[71] = KeyRecord{1, 1, 0, 0, 0, 0};
+  page->OnToolCommand(IDC_TOOL_FIRST + 5);
+  const KeyRecord& k = GetSystemContext().keys[71];
+  EXPECT_EQ(k.mode, 5);
+  EXPECT_EQ(k.lampA, 0);
+  EXPECT_EQ(k.lampB, 0);
+  EXPECT_EQ(k.changed, 1);
+  EXPECT_TRUE(RecordingLink::Commands().empty());
+  // Top, Bottom and the lock do nothing on this page.
+  OpenAt(3, 0, 0, 100, 100);
+  for (int tool : {2, 3, 22}) page->OnToolCommand(IDC_TOOL_FIRST + tool);
+  EXPECT_TRUE(RecordingLink::Commands().empty());
+  EXPECT_NE(page->LayerBox(3), nullptr);
+}
+
+TEST_F(AuxPage, CopyLandsBesideTheSourceInTheFirstClosedSlot) {
+  Output(0, 0, 0);
+  OpenAt(0, 100, 100, 400, 300);
+  State().auxBlocks[1].layers[1].VSKEY = 9;
+  page->OnToolCommand(IDC_TOOL_FIRST + 21);
+  const auto c = RecordingLink::Commands();
+  ASSERT_EQ(c.size(), 1u);
+  EXPECT_EQ(c[0].code, 17);
+  EXPECT_EQ(c[0].bytes[30], 1);
+  const LayerRecord& copy = State().auxBlocks[1].layers[1];
+  EXPECT_EQ(copy.VSHS, 500);
+  EXPECT_EQ(copy.VSVS, 100);
+  EXPECT_EQ(copy.VSKEY, 9);  // the target slot keeps its own number
+  EXPECT_EQ(copy.VSONOFF, 1);
+  ASSERT_NE(page->LayerBox(1), nullptr);
+  EXPECT_EQ(page->LayerBox(1)->GetLayerId(), 9);  // bank 1 x 8 + slot 1
+  EXPECT_EQ(page->SelectedLayer(1), 1);
+}
+
+TEST_F(AuxPage, ZoomToolsKeepToTheFitAndGuardSmallCanvases) {
+  // Zoom in stops where the enabled outputs fill the area: 3840 x 1080 on 960 x 600 gives 4.0.
+  State().boards[0].OPBOARDACKED = 1;
+  OutputRecord& o = State().auxBlocks[1].outputs[0];
+  o.OUTPUTHACT = 3840, o.OUTPUTVACT = 1080, o.OUTPUTONOFF = 1;
+  CanvasArea(960, 600);
+  page->OnToolCommand(IDC_TOOL_FIRST + 20);  // 6.0 + 0.5
+  EXPECT_DOUBLE_EQ(page->Zoom(), 6.5);
+  for (int k = 0; k < 6; ++k) page->OnToolCommand(IDC_TOOL_FIRST + 19);
+  EXPECT_DOUBLE_EQ(page->Zoom(), 4.0);
+  // An area 96 high would divide the floor by 0 and make the zoom endless: it stays where it is.
+  CanvasArea(960, 96);
+  page->OnToolCommand(IDC_TOOL_FIRST + 19);
+  EXPECT_DOUBLE_EQ(page->Zoom(), 4.0);
+
+  // The layouts: one row of 3 tiles on an area 1200 wide, one column of 2 on an area 700 high.
+  struct Case {
+    int tool, outputs, areaW, areaH;
+    double zoom;
+  };
+  const Case cases[] = {{17, 3, 1200, 600, 5760.0 / 1200.0},
+                        {18, 2, 1200, 700, double(2160.0f / 604.0f)},
+                        {18, 2, 1200, 90, 6.0}};  // area height - 96 below 0: 6.0, not a negative zoom
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.tool);
+    for (int i = 0; i < 8; ++i) State().boards[i].OPBOARDACKED = i < k.outputs;
+    CanvasArea(k.areaW, k.areaH);
+    page->OnModeButton(IDC_AUX_MODE_OUTPUT);
+    page->OnToolCommand(IDC_TOOL_FIRST + k.tool);
+    EXPECT_NEAR(page->Zoom(), k.zoom, 1e-6);
+  }
+}
+
+TEST_F(AuxPage, CopyProgramDataSendsTheBlockOnOkAndNothingOnCancel) {
+  Output(0, 0, 0);
+  OpenAt(2, 10, 20, 300, 200);
+  DisplayBlock& program = State().auxBlocks[0];
+  program.layers[5].VSONOFF = 1, program.layers[5].VSHS = 777;
+  program.outputs[3].OUTPUTONOFF = 1, program.outputs[3].OUTPUTHS = 1234;
+  program.blends[1].edges[0].edgeOn = 1;
+  {
+    BoxAnswers box({false});
+    page->OnToolCommand(IDC_TOOL_FIRST + 23);
+    EXPECT_TRUE(RecordingLink::Of(test::Sent::Section).empty());
+    EXPECT_EQ(State().auxBlocks[1].layers[5].VSHS, 0);
+  }
+  BoxAnswers box({true});
+  const int refresh = host.Count(UM_REFRESH_WINDOWS);
+  page->OnToolCommand(IDC_TOOL_FIRST + 23);
+  const auto sections = RecordingLink::Of(test::Sent::Section);
+  ASSERT_EQ(sections.size(), 1u);
+  EXPECT_EQ(sections[0].code, 6);
+  EXPECT_EQ(std::memcmp(&State().auxBlocks[1], &program, sizeof(DisplayBlock)), 0);
+  EXPECT_EQ(page->EditCopy(3).enabled, 1);
+  EXPECT_EQ(host.Count(UM_REFRESH_WINDOWS), refresh + 1);
+  EXPECT_TRUE(RecordingLink::Commands().empty());
+}
+
+TEST_F(AuxPage, MachineStripGeometryAndDoubleClick) {
+  // A second machine below the current one, with its output 0 present.
+  MachineRecord other;
+  std::strcpy(other.ipText, "127.0.0.2");
+  other.state.boards[0].OPBOARDACKED = 1;
+  GetSystemContext().machines.push_back(other);
+  const layerpages::InfoPanelGeometry g = page->InfoGeometry();
+  EXPECT_EQ(g.P, 345);
+  EXPECT_EQ(g.StripLeft(), 1091);
+  const Rect e0 = g.Entry(0), e1 = g.Entry(1);
+  EXPECT_EQ(e0, (Rect{1101, 46, 1426, 146}));
+  EXPECT_EQ(e1, (Rect{1101, 156, 1426, 256}));
+  EXPECT_EQ(layerpages::InfoPanelGeometry::Mid(e0), 1263);
+  EXPECT_EQ(layerpages::InfoPanelGeometry::Box(e0, 0), (Rect{1268, 71, 1298, 101}));
+  EXPECT_EQ(layerpages::InfoPanelGeometry::Box(e0, 3), (Rect{1388, 71, 1418, 101}));
+  EXPECT_EQ(layerpages::InfoPanelGeometry::Box(e0, 4), (Rect{1268, 111, 1298, 141}));
+  EXPECT_EQ(layerpages::InfoPanelGeometry::Box(e1, 0), (Rect{1268, 181, 1298, 211}));
+
+  // Box 0 of the second entry switches output 0 of the current machine's edited bank on.
+  page->OnLButtonDblClk({1270, 190});
+  ASSERT_EQ(host.enabled.size(), 1u);
+  EXPECT_EQ(host.enabled[0], std::make_pair(0, 1));
+  // Box 1 of that machine is absent, and a click between boxes hits nothing.
+  page->OnLButtonDblClk({1310, 190});
+  page->OnLButtonDblClk({1300, 190});
+  EXPECT_EQ(host.enabled.size(), 1u);
 }
