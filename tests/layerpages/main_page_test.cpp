@@ -8,13 +8,16 @@
 #include <QDir>
 #include <QFont>
 #include <QImage>
+#include <QPainter>
 #include <QTimer>
 #include <array>
 #include <deque>
 #include <cstring>
 #include <vector>
 
+#include "canvas/dlg_base.h"
 #include "canvas/picture_ctrl.h"
+#include "core/color.h"
 #include "core/system_context.h"
 #include "core/text/ui_texts.h"
 #include "layerpages/main_dlg.h"
@@ -404,7 +407,24 @@ TEST_F(MainPage, GalleryPictureWithFourLayersAndTwoOutputs) {
   for (int k = 0; k < 3; ++k) OpenKey(k);
   OpenKey(4);
   QCoreApplication::processEvents();
-  const QImage shot = host.grab().toImage();
+  QImage shot = host.grab().toImage();
+  {
+    // A layer box shows through its own native live view and label window, which a widget grab
+    // cannot see: they are put in as they present themselves with the live preview off.
+    QPainter p(&shot);
+    for (int q = 0; q < 16; ++q) {
+      CCell* b = page->LayerBox(q);
+      if (!b || b->IsHidden()) continue;
+      const QRect r = b->GetCanvasRect().ToQRect().translated(page->Canvas()->mapTo(&host, QPoint(0, 0)));
+      p.fillRect(r, ToQColor(b->GetFillColor()));
+      p.setPen(ToQColor(b->IsSelected() ? 0x0000FF : 0xC0C0C0));
+      p.drawRect(r.adjusted(0, 0, -1, -1));
+      if (const QWidget* label = b->Overlay()) {
+        const QPoint at = label->isWindow() ? host.mapFromGlobal(label->pos()) : label->mapTo(&host, QPoint(0, 0));
+        p.drawImage(at, b->Overlay()->Render());
+      }
+    }
+  }
   const QString dir = QStringLiteral(ZEB_BIN_DIR "/../gallery");
   QDir().mkpath(dir);
   EXPECT_TRUE(shot.save(dir + QStringLiteral("/layerpages_main_four_layers.png")));
