@@ -116,6 +116,8 @@ class LayerPageCore {
   bool ModeRule(const LayerRecord& l) const;
   // The box of the edited bank's selected layer, or null.
   CCell* SelectedLayerBox() const;
+  // Its record (and slot), or null without a selected box.
+  LayerRecord* SelectedRecord(int* slot) const;
   int SlotOfBox(const CCell* box) const;
   void PlaceBox(CCell* box, const Rect& wall);
   QString OutputLabel(const MachineState& st, int output, int bank) const;

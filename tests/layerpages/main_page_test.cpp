@@ -24,7 +24,7 @@
 #include "layerpages/shell_messages.h"
 #include "tests/core/device_fixture.h"
 #include "ui/gdip_button.h"
-#include "ui/message_dlg.h"
+#include "tests/layerpages/box_answers.h"
 
 using namespace zeb;
 using zeb::test::RecordingLink;
@@ -528,32 +528,6 @@ TEST_F(MainPage, FirstLayoutOnEightBoardsSendsOutputsAndOneWallLayer) {
   EXPECT_EQ(c[2].bytes, LayerPayload(2, 0, 0, 0, 7680, 2160, 0, 0));
 }
 
-namespace {
-// Answers the message boxes in order (true OK, false CANCEL) and keeps every text shown.
-class BoxAnswers {
- public:
-  explicit BoxAnswers(std::deque<bool> a) : answers(std::move(a)) {
-    timer_.setInterval(10);
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
-      for (QWidget* w : QApplication::topLevelWidgets()) {
-        auto* box = qobject_cast<ZEB_MessageDlg*>(w);
-        if (!box || !box->isVisible()) continue;
-        texts.push_back(box->Text());
-        const bool ok = answers.empty() || answers.front();
-        if (!answers.empty()) answers.pop_front();
-        (ok ? box->OkButton() : box->CancelButton()).click();
-        return;
-      }
-    });
-    timer_.start();
-  }
-  std::deque<bool> answers;
-  std::vector<QString> texts;
-
- private:
-  QTimer timer_;
-};
-}  // namespace
 
 TEST_F(MainPage, CopyIsMirroredAboutHalfTheSpanUnlessTheAxisCutsTheSource) {
   // Outputs over 0..7680: the axis lies at 3840.
@@ -590,14 +564,14 @@ TEST_F(MainPage, CopyProgramDataSendsKeysThenBlockOnOkAndNothingOnCancel) {
   const DisplayBlock before = State().mainBlocks[1];
   RecordingLink::Clear();
   {
-    BoxAnswers box({false});
+    test::BoxAnswers box({false});
     page->OnToolCommand(IDC_TOOL_FIRST + 23);
     ASSERT_EQ(box.texts.size(), 1u);
     EXPECT_EQ(box.texts[0], g_uiTexts[28]);
     EXPECT_TRUE(RecordingLink::Of(Sent::Section).empty());
     EXPECT_EQ(std::memcmp(&State().mainBlocks[1], &before, sizeof(DisplayBlock)), 0);
   }
-  BoxAnswers box({true});
+  test::BoxAnswers box({true});
   page->OnToolCommand(IDC_TOOL_FIRST + 23);
   const auto sections = RecordingLink::Of(Sent::Section);
   ASSERT_EQ(sections.size(), 2u);
@@ -636,7 +610,7 @@ TEST_F(MainPage, PositionTemplateOnAnotherLayersPlaceAsksFirst) {
   State().mainBlocks[1].layers[5].VSONOFF = 0;
   OpenAt(0, 0, 0, 300, 300);
   {
-    BoxAnswers box({false});
+    test::BoxAnswers box({false});
     page->ApplyPositionTemplate({0, 0, 300, 300}, 3);  // the layer's own rectangle asks nothing
     EXPECT_TRUE(box.texts.empty());
     EXPECT_EQ(Commands().size(), 1u);
@@ -646,7 +620,7 @@ TEST_F(MainPage, PositionTemplateOnAnotherLayersPlaceAsksFirst) {
     EXPECT_TRUE(Commands().empty());
     EXPECT_EQ(State().mainBlocks[1].layers[0].VSHACT, 300);
   }
-  BoxAnswers box({true});
+  test::BoxAnswers box({true});
   page->ApplyPositionTemplate({100, 100, 1060, 640}, 3);
   EXPECT_EQ(Commands().size(), 1u);
   EXPECT_EQ(State().mainBlocks[1].layers[0].VSHACT, 960);
@@ -674,7 +648,7 @@ TEST_F(MainPage, CapturesAnswerWithRectanglesOrSlots) {
   State().mainBlocks[1].layers[2].VSZOOMONOFF = 0;
   State().mainBlocks[1].layers[7].VSZOOMONOFF = 0;
   const int answers = host.Count(UM_ZOOM_TEMPLATE_MAIN);
-  BoxAnswers box({true, true});
+  test::BoxAnswers box({true, true});
   page->CaptureZoomTemplate(true);
   page->CaptureZoomTemplate(false);
   EXPECT_EQ(box.texts, (std::vector<QString>{QStringLiteral("The Layers Zoom Are Off"), QStringLiteral("The Layer Zoom Is Off")}));
