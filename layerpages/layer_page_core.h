@@ -67,6 +67,12 @@ class LayerPageCore {
   void OnLayerGeometryEdited(int slot);
   void OnOutputGeometryEdited(const unsigned char (&geometry)[24]);
   void RefreshLayerLabels(int input);
+  // Live preview: every box (from the system object's flag, not the argument), or the boxes of one
+  // input key (slot | index << 8); pictures of the boxes showing an input (or every box).
+  void SetLivePreview(bool on);
+  void RefreshLayerPreviews(int inputKey);
+  void ReloadLayerPictures(int input);
+  void ReloadLayerPictures();
   // Selection and edits written back; the Main page's per-screen limit.
   void OnCellSelected(CCell* box);
   void OnCellChanged(CCell* box, bool plain);
@@ -88,9 +94,6 @@ class LayerPageCore {
   void DragInputOver(WPARAM /*input*/, Point /*screen*/) {}
   void DragInputPartOver(WPARAM /*inputPart*/, Point /*screen*/) {}
   void PutInput(WPARAM /*input*/) {}
-  void ReloadLayerPictures() {}
-  void SetLivePreview(bool /*on*/) {}
-  void RefreshLayerPreviews(int /*inputKey*/) {}
   int ApplyInputCrop(int /*inputKey*/, int /*part*/, const Rect& /*crop*/, const Rect& /*source*/) { return 0; }
   // The layer's source crop.
   virtual int UpdateLayerCrop(int /*layer*/) { return 0; }
@@ -136,6 +139,8 @@ class LayerPageCore {
   void OpenLayer(int slot, int key);
   // Creates or refreshes the box of an open slot (label, ids, preview, place, visibility).
   CCell* MakeLayerBox(int bank, int slot, const Rect& view, bool rebuild = false);
+  // The picture the user gave the box's source input, when the source is one of the inputs.
+  void LoadInputPicture(CCell* box, std::uint8_t slot, std::uint8_t index);
 
   // ---- tools ----
   void ToolClearLayer();

@@ -53,7 +53,7 @@ struct Msg {
 class MainWindow : public QWidget, public MessageTarget {
  public:
   LRESULT HandleMessage(unsigned msg, WPARAM w, LPARAM l) override {
-    Msg m{msg, w, l, {}};
+    Msg m{msg, w, l, {}, {}};
     if (msg == UM_MESSAGE_BOX) m.text = *reinterpret_cast<const QString*>(w);
     // The answers point into the sender's storage: copied before the send returns.
     if (msg == UM_POSITION_TEMPLATE_MAIN)
@@ -272,7 +272,9 @@ TEST_F(MainPage, TopOnSlotThreeOfBankOneRenumbersBoxesAndSendsOnlyTheOrder) {
   EXPECT_EQ(State().mainBlocks[1].layers[15].VSKEY, 9);
   // Slots 3..14 are now the former 4..15 (all closed); every box in 3..15 carries id 16 + slot.
   for (int s = 3; s < 16; ++s)
-    if (CCell* b = page->LayerBox(s)) EXPECT_EQ(b->GetLayerId(), 16 + s);
+    if (CCell* b = page->LayerBox(s)) {
+      EXPECT_EQ(b->GetLayerId(), 16 + s);
+    }
 }
 
 TEST_F(MainPage, ClearingTheLastLayerRenumbersTheKeysAndClearsTheBank) {
