@@ -275,6 +275,7 @@ void ZEB_AuxSetDlg::RebuildLoopCells() {
     else box = canvas_->SetLayerCell(r.Width(), r.Height(), r.left, r.top, label, 16 + k, itemId, 1);
     if (!box) continue;
     canvas_->SetCellPreviewChannel(itemId, sys.FindPreviewChannel(slot, index, 0), box);
+    LoadInputPicture(box, slot, index);
     box->SetName(label);
     canvas_->SetCellViewOrigin(box, GetCanvasDeviceRect());
     canvas_->SetCellDeviceRect(r, box);

@@ -6,6 +6,7 @@
 #include "canvas/picture_ctrl.h"
 #include "core/log.h"
 #include "core/state/input_labels.h"
+#include "core/files/project_paths.h"
 #include "core/system_context.h"
 #include "layerpages/layer_geometry.h"
 #include "layerpages/layer_page_core.h"
@@ -92,6 +93,7 @@ CCell* LayerPageCore::MakeLayerBox(int bank, int p, const Rect& view, bool rebui
     return nullptr;
   }
   canvas_->SetCellPreviewChannel(itemId, sys.FindPreviewChannel(l.VSBOARDSLOT, l.VSBOARDINDEX, 0), box);
+  LoadInputPicture(box, l.VSBOARDSLOT, l.VSBOARDINDEX);
   // The Main rebuild restacks once after all its layers; everything else restacks per box.
   if (!rebuild || !t_.main) canvas_->RestackCellWindows();
   box->SetName(label);
@@ -383,6 +385,84 @@ void LayerPageCore::RefreshLayerLabels(int i) {
     }
   }
   canvas_->update();
+}
+
+}  // namespace zeb::layerpages
+
+namespace zeb::layerpages {
+
+void LayerPageCore::LoadInputPicture(CCell* box, std::uint8_t slot, std::uint8_t index) {
+  int n = -1;
+  if (box && GetSystemContext().FindInputIndex(slot, index, n)) box->LoadBackgroundBmp(GetInputImagePath(n, QString()));
+}
+
+void LayerPageCore::SetLivePreview(bool) {
+  CSystemContext& sys = GetSystemContext();
+  if (!canvas_) return;
+  // The flag comes from the system object; the Main page hands the channels over first.
+  if (t_.main) {
+    canvas_->SetPreviewChannels(sys.GetPreviewChannels());
+    canvas_->EnableLivePreview(sys.previewOn != 0);
+  } else {
+    canvas_->EnableLivePreview(sys.previewOn != 0);
+    canvas_->SetPreviewChannels(sys.GetPreviewChannels());
+  }
+  RebuildLayerCells();
+  if (!t_.main) {
+    RebuildLoopCells();
+    RefreshCanvas();
+  }
+}
+
+void LayerPageCore::RefreshLayerPreviews(int key) {
+  CSystemContext& sys = GetSystemContext();
+  MachineState* st = sys.GetCurrentState();
+  const DisplayBlock* block = EditedBlock();
+  if (!st || !block || !canvas_) return;
+  const std::uint8_t slot = std::uint8_t(key & 0xFF), index = std::uint8_t((key >> 8) & 0xFF);
+  const int channel = sys.FindPreviewChannel(slot, index, 0);
+  for (int p = 0; p < t_.layers; ++p) {
+    const LayerRecord& l = block->layers[p];
+    CCell* box = layerBoxes_[static_cast<std::size_t>(p)];
+    if (!box || (l.VSBOARDSLOT | (l.VSBOARDINDEX << 8)) != key) continue;
+    canvas_->SetCellPreviewChannel(key, channel, box);
+    LoadInputPicture(box, slot, index);
+    box->SetVisible(ModeRule(l));
+    UpdateLayerCrop(p);
+    if (t_.main) canvas_->update();
+  }
+  if (t_.main) return;
+  for (int k = 0; k < 3; ++k) {
+    CCell* box = loopBoxes_[static_cast<std::size_t>(k)];
+    if (!box || (st->auxLoop.auxLoopSlot[k] | (st->auxLoop.auxLoopIndex[k] << 8)) != key) continue;
+    canvas_->SetCellPreviewChannel(key, channel, box);
+    LoadInputPicture(box, slot, index);
+    if (editMode_ != 2) box->SetVisible(false);
+    if (const int part = st->auxLoop.auxLoopFlag[k]) SendToMain(UM_CANVAS_CROP_CHANGED, WPARAM(box->GetItemId()), part);
+  }
+}
+
+void LayerPageCore::ReloadLayerPictures(int i) {
+  MachineState* st = GetSystemContext().GetCurrentState();
+  const DisplayBlock* block = EditedBlock();
+  if (!st || !block || i < 0 || i >= MachineState::kInputs) return;
+  const InputRecord& in = st->inputs[i];
+  const QString path = GetInputImagePath(unsigned(i), QString());
+  for (int p = 0; p < t_.layers; ++p) {
+    const LayerRecord& l = block->layers[p];
+    CCell* box = layerBoxes_[static_cast<std::size_t>(p)];
+    if (box && l.VSBOARDSLOT == in.IPBOARDSLOT && l.VSBOARDINDEX == in.IPBOARDINDEX) box->LoadBackgroundBmp(path);
+  }
+  if (t_.main) return;
+  for (int k = 0; k < 3; ++k) {
+    CCell* box = loopBoxes_[static_cast<std::size_t>(k)];
+    if (box && st->auxLoop.auxLoopSlot[k] == in.IPBOARDSLOT && st->auxLoop.auxLoopIndex[k] == in.IPBOARDINDEX)
+      box->LoadBackgroundBmp(path);
+  }
+}
+
+void LayerPageCore::ReloadLayerPictures() {
+  for (int i = 0; i < MachineState::kInputs; ++i) ReloadLayerPictures(i);
 }
 
 }  // namespace zeb::layerpages

@@ -185,6 +185,16 @@ CCell* LayerPageCore::SelectedLayerBox() const {
   return bank < 0 ? nullptr : layerBoxes_[static_cast<std::size_t>(selLayer_[bank])];
 }
 
+LayerRecord* LayerPageCore::SelectedRecord(int* slot) const {
+  CCell* box = SelectedLayerBox();
+  DisplayBlock* block = EditedBlock();
+  if (!box || !block) return nullptr;
+  const int s = SlotOfBox(box);
+  if (s < 0 || s >= t_.layers) return nullptr;
+  if (slot) *slot = s;
+  return &block->layers[s];
+}
+
 int LayerPageCore::SlotOfBox(const CCell* box) const {
   const int id = box->GetLayerId();
   return id < t_.layerIdStride ? id : id - t_.layerIdStride;

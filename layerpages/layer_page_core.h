@@ -67,6 +67,12 @@ class LayerPageCore {
   void OnLayerGeometryEdited(int slot);
   void OnOutputGeometryEdited(const unsigned char (&geometry)[24]);
   void RefreshLayerLabels(int input);
+  // Live preview: every box (from the system object's flag, not the argument), or the boxes of one
+  // input key (slot | index << 8); pictures of the boxes showing an input (or every box).
+  void SetLivePreview(bool on);
+  void RefreshLayerPreviews(int inputKey);
+  void ReloadLayerPictures(int input);
+  void ReloadLayerPictures();
   // Selection and edits written back; the Main page's per-screen limit.
   void OnCellSelected(CCell* box);
   void OnCellChanged(CCell* box, bool plain);
@@ -84,10 +90,6 @@ class LayerPageCore {
   void UpdateLayerKeyLamps();
   void UpdateLoopKeyLamps();
 
-  // Relays of the main window that the live preview fills in.
-  void ReloadLayerPictures() {}
-  void SetLivePreview(bool /*on*/) {}
-  void RefreshLayerPreviews(int /*inputKey*/) {}
   // The layer's source crop (layer_crop.cpp, per page).
   virtual int UpdateLayerCrop(int layer) = 0;
 
@@ -114,6 +116,8 @@ class LayerPageCore {
   bool ModeRule(const LayerRecord& l) const;
   // The box of the edited bank's selected layer, or null.
   CCell* SelectedLayerBox() const;
+  // Its record (and slot), or null without a selected box.
+  LayerRecord* SelectedRecord(int* slot) const;
   int SlotOfBox(const CCell* box) const;
   void PlaceBox(CCell* box, const Rect& wall);
   QString OutputLabel(const MachineState& st, int output, int bank) const;
@@ -132,6 +136,8 @@ class LayerPageCore {
   void OpenLayer(int slot, int key);
   // Creates or refreshes the box of an open slot (label, ids, preview, place, visibility).
   CCell* MakeLayerBox(int bank, int slot, const Rect& view, bool rebuild = false);
+  // The picture the user gave the box's source input, when the source is one of the inputs.
+  void LoadInputPicture(CCell* box, std::uint8_t slot, std::uint8_t index);
 
   // ---- tools ----
   void ToolClearLayer();

@@ -62,9 +62,10 @@ void LayerPageCore::ToolClearLayer() {
   const int bank = EditedBank();
   DisplayBlock* block = EditedBlock();
   CCell* box = SelectedLayerBox();
-  if (!box) return;
-  const int s = SlotOfBox(box);
-  LayerRecord& l = block->layers[s];
+  int s = 0;
+  LayerRecord* selected = SelectedRecord(&s);
+  if (!selected) return;
+  LayerRecord& l = *selected;
   l.VSONOFF = 0;
   if (t_.main) {
     l.VSCOLORKEYONOFF = 0, l.VSCOLORKEY1ONOFF = 0;
@@ -173,7 +174,6 @@ bool OutputUnion(const DisplayBlock& block, int outputs, const Rect* overlapping
 }  // namespace
 
 void LayerPageCore::ToolFill(bool wholeWall) {
-  const int bank = EditedBank();
   DisplayBlock* block = EditedBlock();
   CCell* box = SelectedLayerBox();
   if (!box) {
@@ -207,12 +207,11 @@ void LayerPageCore::ToolFill(bool wholeWall) {
 }
 
 void LayerPageCore::ToolEdge(int tool) {
-  const int bank = EditedBank();
-  DisplayBlock* block = EditedBlock();
-  CCell* box = SelectedLayerBox();
-  if (!box) return;
-  const int s = SlotOfBox(box);
-  LayerRecord& l = block->layers[s];
+  int s = 0;
+  LayerRecord* selected = SelectedRecord(&s);
+  if (!selected) return;
+  LayerRecord& l = *selected;
+  const DisplayBlock* block = EditedBlock();
   if (tool <= 9 && !t_.main) {
     // AUX: align to the outer edge of the outputs the layer overlaps.
     const Rect layer = LayerRectOf(l);

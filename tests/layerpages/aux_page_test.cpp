@@ -12,7 +12,7 @@
 #include "canvas/picture_ctrl.h"
 #include "core/system_context.h"
 #include "layerpages/aux_set_dlg.h"
-#include "ui/message_dlg.h"
+#include "tests/layerpages/box_answers.h"
 #include "layerpages/shell_messages.h"
 #include "tests/core/device_fixture.h"
 #include "ui/gdip_button.h"
@@ -181,30 +181,6 @@ TEST_F(AuxPage, OpeningFillsTheFreeOutputThenRefusesWithTheSlotKey) {
 namespace {
 int Field24(const std::vector<std::uint8_t>& p, int at) { return p[at] | (p[at + 1] << 8) | (p[at + 2] << 16); }
 
-// Answers the message boxes in order (true OK, false CANCEL) and keeps every text shown.
-class BoxAnswers {
- public:
-  explicit BoxAnswers(std::deque<bool> a) : answers(std::move(a)) {
-    timer_.setInterval(10);
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
-      for (QWidget* w : QApplication::topLevelWidgets()) {
-        auto* box = qobject_cast<ZEB_MessageDlg*>(w);
-        if (!box || !box->isVisible()) continue;
-        texts.push_back(box->Text());
-        const bool ok = answers.empty() || answers.front();
-        if (!answers.empty()) answers.pop_front();
-        (ok ? box->OkButton() : box->CancelButton()).click();
-        return;
-      }
-    });
-    timer_.start();
-  }
-  std::deque<bool> answers;
-  std::vector<QString> texts;
-
- private:
-  QTimer timer_;
-};
 }  // namespace
 
 TEST_F(AuxPage, GeometryToolsAlignToTheOverlappedOutputs) {
@@ -324,12 +300,12 @@ TEST_F(AuxPage, CopyProgramDataSendsTheBlockOnOkAndNothingOnCancel) {
   program.outputs[3].OUTPUTONOFF = 1, program.outputs[3].OUTPUTHS = 1234;
   program.blends[1].edges[0].edgeOn = 1;
   {
-    BoxAnswers box({false});
+    test::BoxAnswers box({false});
     page->OnToolCommand(IDC_TOOL_FIRST + 23);
     EXPECT_TRUE(RecordingLink::Of(test::Sent::Section).empty());
     EXPECT_EQ(State().auxBlocks[1].layers[5].VSHS, 0);
   }
-  BoxAnswers box({true});
+  test::BoxAnswers box({true});
   const int refresh = host.Count(UM_REFRESH_WINDOWS);
   page->OnToolCommand(IDC_TOOL_FIRST + 23);
   const auto sections = RecordingLink::Of(test::Sent::Section);

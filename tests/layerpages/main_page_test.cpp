@@ -8,17 +8,23 @@
 #include <QDir>
 #include <QFont>
 #include <QImage>
+#include <QPainter>
+#include <QTimer>
 #include <array>
+#include <deque>
 #include <cstring>
 #include <vector>
 
+#include "canvas/dlg_base.h"
 #include "canvas/picture_ctrl.h"
+#include "core/color.h"
 #include "core/system_context.h"
 #include "core/text/ui_texts.h"
 #include "layerpages/main_dlg.h"
 #include "layerpages/shell_messages.h"
 #include "tests/core/device_fixture.h"
 #include "ui/gdip_button.h"
+#include "tests/layerpages/box_answers.h"
 
 using namespace zeb;
 using zeb::test::RecordingLink;
@@ -40,16 +46,31 @@ struct Msg {
   unsigned msg;
   WPARAM w;
   LPARAM l;
-  QString text;  // UM_MESSAGE_BOX: the text it pointed to
+  QString text;            // UM_MESSAGE_BOX: the text it pointed to
+  std::vector<int> data;   // template answers: the values they pointed to
 };
 
 class MainWindow : public QWidget, public MessageTarget {
  public:
   LRESULT HandleMessage(unsigned msg, WPARAM w, LPARAM l) override {
-    Msg m{msg, w, l, {}};
+    Msg m{msg, w, l, {}, {}};
     if (msg == UM_MESSAGE_BOX) m.text = *reinterpret_cast<const QString*>(w);
+    // The answers point into the sender's storage: copied before the send returns.
+    if (msg == UM_POSITION_TEMPLATE_MAIN)
+      for (WPARAM i = 0; i < w; ++i) {
+        const Rect& r = reinterpret_cast<const Rect*>(l)[i];
+        m.data.insert(m.data.end(), {r.left, r.top, r.right, r.bottom});
+      }
+    if (msg == UM_ZOOM_TEMPLATE_MAIN)
+      for (WPARAM i = 0; i < w; ++i) m.data.push_back(reinterpret_cast<const std::int32_t*>(l)[i]);
     got.push_back(m);
     return 0;
+  }
+  const Msg* Last(unsigned msg) {
+    QCoreApplication::processEvents();
+    for (auto it = got.rbegin(); it != got.rend(); ++it)
+      if (it->msg == msg) return &*it;
+    return nullptr;
   }
   int Count(unsigned msg) {
     QCoreApplication::processEvents();
@@ -168,6 +189,15 @@ class MainPage : public ::testing::Test {
     ADD_FAILURE() << "no closed layer numbered " << k;
   }
 
+  // Opens layer `slot` of bank 1 at (x, y) w x h on input 0; selects it when asked.
+  void OpenAt(int slot, int x, int y, int w, int h, bool select = true) {
+    LayerRecord& l = State().mainBlocks[1].layers[slot];
+    l.VSONOFF = 1, l.VSBOARDSLOT = 2, l.VSBOARDINDEX = 0, l.VSHS = x, l.VSVS = y, l.VSHACT = w, l.VSVACT = h;
+    page->RebuildLayerCells();
+    if (select) SendMessage(page, UM_CELL_SELECTED, reinterpret_cast<WPARAM>(page->LayerBox(slot)));
+    RecordingLink::Clear();
+  }
+
   struct AppInit {
     AppInit() { EnsureApp(); }
   } app_;
@@ -242,7 +272,9 @@ TEST_F(MainPage, TopOnSlotThreeOfBankOneRenumbersBoxesAndSendsOnlyTheOrder) {
   EXPECT_EQ(State().mainBlocks[1].layers[15].VSKEY, 9);
   // Slots 3..14 are now the former 4..15 (all closed); every box in 3..15 carries id 16 + slot.
   for (int s = 3; s < 16; ++s)
-    if (CCell* b = page->LayerBox(s)) EXPECT_EQ(b->GetLayerId(), 16 + s);
+    if (CCell* b = page->LayerBox(s)) {
+      EXPECT_EQ(b->GetLayerId(), 16 + s);
+    }
 }
 
 TEST_F(MainPage, ClearingTheLastLayerRenumbersTheKeysAndClearsTheBank) {
@@ -377,7 +409,24 @@ TEST_F(MainPage, GalleryPictureWithFourLayersAndTwoOutputs) {
   for (int k = 0; k < 3; ++k) OpenKey(k);
   OpenKey(4);
   QCoreApplication::processEvents();
-  const QImage shot = host.grab().toImage();
+  QImage shot = host.grab().toImage();
+  {
+    // A layer box shows through its own native live view and label window, which a widget grab
+    // cannot see: they are put in as they present themselves with the live preview off.
+    QPainter p(&shot);
+    for (int q = 0; q < 16; ++q) {
+      CCell* b = page->LayerBox(q);
+      if (!b || b->IsHidden()) continue;
+      const QRect r = b->GetCanvasRect().ToQRect().translated(page->Canvas()->mapTo(&host, QPoint(0, 0)));
+      p.fillRect(r, ToQColor(b->GetFillColor()));
+      p.setPen(ToQColor(b->IsSelected() ? 0x0000FF : 0xC0C0C0));
+      p.drawRect(r.adjusted(0, 0, -1, -1));
+      if (const QWidget* label = b->Overlay()) {
+        const QPoint at = label->isWindow() ? host.mapFromGlobal(label->pos()) : label->mapTo(&host, QPoint(0, 0));
+        p.drawImage(at, b->Overlay()->Render());
+      }
+    }
+  }
   const QString dir = QStringLiteral(ZEB_BIN_DIR "/../gallery");
   QDir().mkpath(dir);
   EXPECT_TRUE(shot.save(dir + QStringLiteral("/layerpages_main_four_layers.png")));
@@ -479,4 +528,136 @@ TEST_F(MainPage, FirstLayoutOnEightBoardsSendsOutputsAndOneWallLayer) {
   EXPECT_EQ(c[1].bytes, LayerPayload(2, 0, 0, 0, 960, 540, 0, 0));
   EXPECT_EQ(c[2].code, 7);
   EXPECT_EQ(c[2].bytes, LayerPayload(2, 0, 0, 0, 7680, 2160, 0, 0));
+}
+
+
+TEST_F(MainPage, CopyIsMirroredAboutHalfTheSpanUnlessTheAxisCutsTheSource) {
+  // Outputs over 0..7680: the axis lies at 3840.
+  for (int o = 1; o < 4; ++o) EnableOutput(o, 1920 * o);
+  struct Case {
+    int x, preference, copyX;
+  };
+  const Case cases[] = {{1000, 0, 5880},   // wholly left of the axis: mirrored, right edge at 6680
+                        {3500, 0, 4300},   // cut by the axis: beside
+                        {1000, 1, 1800}};  // preference 1: always beside
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.x);
+    for (LayerRecord& l : State().mainBlocks[1].layers) l.VSONOFF = 0;
+    GetSystemContext().preferences[1] = std::uint8_t(k.preference);
+    OpenAt(0, k.x, 100, 800, 400);
+    page->OnToolCommand(IDC_TOOL_FIRST + 21);
+    const auto c = Commands();
+    ASSERT_EQ(c.size(), 1u);
+    EXPECT_EQ(c[0].code, 7);
+    EXPECT_EQ(c[0].bytes, LayerPayload(2, 0, k.copyX, 100, 800, 400, 1, 1, 0, 0));
+    EXPECT_EQ(page->SelectedLayer(1), 1);
+  }
+  // With every slot open the copy has nowhere to go.
+  for (int s = 0; s < 16; ++s) State().mainBlocks[1].layers[s].VSONOFF = 1;
+  page->OnToolCommand(IDC_TOOL_FIRST + 21);
+  EXPECT_TRUE(Commands().empty());
+}
+
+TEST_F(MainPage, CopyProgramDataSendsKeysThenBlockOnOkAndNothingOnCancel) {
+  OpenKey(0);
+  DisplayBlock& program = State().mainBlocks[0];
+  program.layers[4].VSONOFF = 1, program.layers[4].VSHS = 640;
+  program.outputs[2].OUTPUTONOFF = 1;
+  const DisplayBlock before = State().mainBlocks[1];
+  RecordingLink::Clear();
+  {
+    test::BoxAnswers box({false});
+    page->OnToolCommand(IDC_TOOL_FIRST + 23);
+    ASSERT_EQ(box.texts.size(), 1u);
+    EXPECT_EQ(box.texts[0], g_uiTexts[28]);
+    EXPECT_TRUE(RecordingLink::Of(Sent::Section).empty());
+    EXPECT_EQ(std::memcmp(&State().mainBlocks[1], &before, sizeof(DisplayBlock)), 0);
+  }
+  test::BoxAnswers box({true});
+  page->OnToolCommand(IDC_TOOL_FIRST + 23);
+  const auto sections = RecordingLink::Of(Sent::Section);
+  ASSERT_EQ(sections.size(), 2u);
+  EXPECT_EQ(sections[0].code, 3);  // the colour keys of bank 1, then the block
+  EXPECT_EQ(sections[1].code, 2);
+  EXPECT_EQ(std::memcmp(&State().mainBlocks[1], &program, sizeof(DisplayBlock)), 0);
+  EXPECT_EQ(page->EditCopy(2).enabled, 1);
+  EXPECT_EQ(page->EditCopy(0).enabled, 0);
+  const Msg* refresh = host.Last(UM_REFRESH_WINDOWS);
+  ASSERT_NE(refresh, nullptr);
+  EXPECT_EQ(refresh->w, 3u);
+}
+
+TEST_F(MainPage, PositionTemplatesApplyPositionSizeOrBoth) {
+  struct Case {
+    Rect layer;
+    LPARAM flags;
+    Rect result;
+  };
+  const Case cases[] = {{{0, 0, 1920, 1080}, 2, {100, 100, 2020, 1180}},  // position only
+                        {{50, 60, 350, 260}, 1, {50, 60, 1010, 600}},     // size only
+                        {{50, 60, 350, 260}, 3, {100, 100, 1060, 640}}};  // both
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.flags);
+    OpenAt(0, k.layer.left, k.layer.top, k.layer.Width(), k.layer.Height());
+    page->ApplyPositionTemplate({100, 100, 1060, 640}, k.flags);
+    const auto c = Commands();
+    ASSERT_EQ(c.size(), 1u);
+    EXPECT_EQ(c[0].bytes, LayerPayload(2, 0, k.result.left, k.result.top, k.result.Width(), k.result.Height(), 0, 0, 0, 0));
+  }
+}
+
+TEST_F(MainPage, PositionTemplateOnAnotherLayersPlaceAsksFirst) {
+  OpenAt(3, 100, 100, 960, 540, false);   // another open layer already there
+  OpenAt(5, 100, 100, 960, 540, false);   // closed below: does not count
+  State().mainBlocks[1].layers[5].VSONOFF = 0;
+  OpenAt(0, 0, 0, 300, 300);
+  {
+    test::BoxAnswers box({false});
+    page->ApplyPositionTemplate({0, 0, 300, 300}, 3);  // the layer's own rectangle asks nothing
+    EXPECT_TRUE(box.texts.empty());
+    EXPECT_EQ(Commands().size(), 1u);
+    page->ApplyPositionTemplate({100, 100, 1060, 640}, 3);
+    ASSERT_EQ(box.texts.size(), 1u);
+    EXPECT_EQ(box.texts[0], g_uiTexts[173]);
+    EXPECT_TRUE(Commands().empty());
+    EXPECT_EQ(State().mainBlocks[1].layers[0].VSHACT, 300);
+  }
+  test::BoxAnswers box({true});
+  page->ApplyPositionTemplate({100, 100, 1060, 640}, 3);
+  EXPECT_EQ(Commands().size(), 1u);
+  EXPECT_EQ(State().mainBlocks[1].layers[0].VSHACT, 960);
+}
+
+TEST_F(MainPage, CapturesAnswerWithRectanglesOrSlots) {
+  page->CapturePositionTemplate(true);  // no open layer: count 0
+  const Msg* m = host.Last(UM_POSITION_TEMPLATE_MAIN);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->w, 0u);
+  OpenAt(2, 10, 20, 300, 200, false);
+  OpenAt(7, 40, 50, 600, 400);
+  State().mainBlocks[1].layers[2].VSZOOMONOFF = 1;
+  State().mainBlocks[1].layers[7].VSZOOMONOFF = 1;
+  page->CapturePositionTemplate(true);
+  EXPECT_EQ(host.Last(UM_POSITION_TEMPLATE_MAIN)->data, (std::vector<int>{10, 20, 310, 220, 40, 50, 640, 450}));
+  page->CapturePositionTemplate(false);
+  EXPECT_EQ(host.Last(UM_POSITION_TEMPLATE_MAIN)->data, (std::vector<int>{40, 50, 640, 450}));
+  page->CaptureZoomTemplate(true);
+  EXPECT_EQ(host.Last(UM_ZOOM_TEMPLATE_MAIN)->data, (std::vector<int>{2, 7}));
+
+  // Nothing zoomed: the two texts, and no answer.
+  g_uiTexts[24] = UiTextEnglish(24);
+  g_uiTexts[25] = UiTextEnglish(25);
+  State().mainBlocks[1].layers[2].VSZOOMONOFF = 0;
+  State().mainBlocks[1].layers[7].VSZOOMONOFF = 0;
+  const int answers = host.Count(UM_ZOOM_TEMPLATE_MAIN);
+  test::BoxAnswers box({true, true});
+  page->CaptureZoomTemplate(true);
+  page->CaptureZoomTemplate(false);
+  EXPECT_EQ(box.texts, (std::vector<QString>{QStringLiteral("The Layers Zoom Are Off"), QStringLiteral("The Layer Zoom Is Off")}));
+  EXPECT_EQ(host.Count(UM_ZOOM_TEMPLATE_MAIN), answers);
+  // A closed selection captures nothing and says nothing.
+  State().mainBlocks[1].layers[7].VSONOFF = 0;
+  const int positions = host.Count(UM_POSITION_TEMPLATE_MAIN);
+  page->CapturePositionTemplate(false);
+  EXPECT_EQ(host.Count(UM_POSITION_TEMPLATE_MAIN), positions);
 }
