@@ -20,6 +20,7 @@
 #include "link/link_config.h"
 #include "machines/destination_dlg.h"
 #include "machines/machine_ids.h"
+#include "machines/rear_panel.h"
 #include "mainwindow/zeb_t1dlg.h"
 #include "tests/support/sim_runner.h"
 #include "ui/gdip_button.h"
@@ -169,6 +170,25 @@ TEST(MachinesE2E, TwoMachinesCardsOfflineSelectAndGroup) {
   EXPECT_EQ(Commands(sim, otherIp, 5, before), std::vector<std::string>{"7F000001" + Fill(28)});
   EXPECT_EQ(Commands(sim, otherIp, 52, before).front(), Fill(32));
   ASSERT_TRUE(Pump([&] { return !c.inquiryRunning && ByIp(otherIp)->current; }));
+
+  // The rear panel shows the selected machine's inputs; a click on one opens the input settings.
+  ZEB_MachineBackDlg* rear = page.RearPanel();
+  ASSERT_NE(rear, nullptr);
+  zeb::Rect port;
+  ASSERT_TRUE(Pump([&] {
+    for (int i = 0; i < ZEB_MachineBackDlg::kSlots && port.IsEmpty(); ++i)
+      if (!ZEB_MachineBackDlg::IsOutputSlot(rear->Model(), i))
+        for (const zeb::Rect& r : rear->Slot(i).portRect)
+          if (!r.IsEmpty()) {
+            port = r;
+            break;
+          }
+    return !port.IsEmpty();
+  }, 5000));
+  QDir().mkpath(QStringLiteral(ZEB_BIN_DIR "/../gallery"));
+  grab().save(QStringLiteral(ZEB_BIN_DIR "/../gallery/destination_two_machines.png"));
+  rear->OnLButtonDown({port.left + 2, port.top + 2});
+  EXPECT_TRUE(Pump([&] { return main.CurrentPage() == PAGE_INPUT_SETTING; }, 5000));
 
   // Group 1 with both machines; "Comfirm" tells the machine and writes both MACs to the project.
   const QString project = folder.path() + "/Project/Show/Show.Prj";
