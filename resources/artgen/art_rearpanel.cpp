@@ -71,25 +71,31 @@ QByteArray DisplayPort() {
   return art::EncodePng(img);
 }
 
-// DVI: a wide trapezoid with a field of pins and the flat blade at one side, two screws.
+// The D-shaped shell of a DVI or VGA socket between its two screws.
+QPainterPath DShell(QPainter& p, double top, double bottom, double topInset, double bottomInset, QColor face) {
+  QPainterPath shell;
+  shell.moveTo(topInset, top);
+  shell.lineTo(kW - topInset, top);
+  shell.lineTo(kW - bottomInset, bottom);
+  shell.lineTo(bottomInset, bottom);
+  shell.closeSubpath();
+  p.setPen(QPen(kShellEdge, 2));
+  p.setBrush(face);
+  p.drawPath(shell);
+  Screw(p, QPointF(17, kH / 2.0), 9);
+  Screw(p, QPointF(kW - 17, kH / 2.0), 9);
+  return shell;
+}
+
+// DVI: a wide white trapezoid with a field of pins and the flat blade at one side.
 QByteArray Dvi() {
   QImage img = Canvas();
   QPainter p(&img);
   Begin(p);
-  QPainterPath shell;
-  shell.moveTo(34, 12);
-  shell.lineTo(158, 12);
-  shell.lineTo(150, 60);
-  shell.lineTo(42, 60);
-  shell.closeSubpath();
-  p.setPen(QPen(kShellEdge, 2));
-  p.setBrush(QColor(0xF2, 0xF2, 0xF2));
-  p.drawPath(shell);
+  DShell(p, 12, 60, 34, 42, QColor(0xF2, 0xF2, 0xF2));
   for (int row = 0; row < 3; ++row) Pins(p, QRectF(48, 20 + row * 12, 72, 10), 8, 4, 4);
   p.setBrush(kCavity);
   p.drawRect(QRectF(128, 30, 18, 4));
-  Screw(p, QPointF(16, 36), 9);
-  Screw(p, QPointF(176, 36), 9);
   return art::EncodePng(img);
 }
 
@@ -126,33 +132,21 @@ QByteArray Hdmi() {
   return art::EncodePng(img);
 }
 
-// VGA: the blue D-shaped shell with three rows of holes and two screws.
+// VGA: the metal D-shell with its blue insert and three rows of holes.
 QByteArray Vga() {
   QImage img = Canvas();
   QPainter p(&img);
   Begin(p);
-  QPainterPath shell;
-  shell.moveTo(40, 12);
-  shell.lineTo(152, 12);
-  shell.lineTo(142, 60);
-  shell.lineTo(50, 60);
-  shell.closeSubpath();
-  p.setPen(QPen(kShellEdge, 2));
-  p.setBrush(kShell);
-  p.drawPath(shell);
+  const QPainterPath shell = DShell(p, 12, 60, 40, 50, kShell);
   p.setPen(QPen(QColor(0x10, 0x30, 0x70), 2));
   p.setBrush(QColor(0x2A, 0x5C, 0xC8));
   p.drawPath(QTransform::fromTranslate(-96, -36).scale(0.84, 0.72).map(shell).translated(96, 36));
   p.setPen(Qt::NoPen);
   p.setBrush(kCavity);
-  const int counts[3] = {5, 5, 5};
   for (int row = 0; row < 3; ++row) {
     const double w = 72 - row * 6;
-    for (int i = 0; i < counts[row]; ++i)
-      p.drawEllipse(QPointF(96 - w / 2 + w / (counts[row] - 1) * i, 24 + row * 12), 3, 3);
+    for (int i = 0; i < 5; ++i) p.drawEllipse(QPointF(96 - w / 2 + w / 4 * i, 24 + row * 12), 3, 3);
   }
-  Screw(p, QPointF(18, 36), 9);
-  Screw(p, QPointF(174, 36), 9);
   return art::EncodePng(img);
 }
 

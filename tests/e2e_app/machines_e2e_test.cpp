@@ -5,23 +5,18 @@
 // selected, and a group of both that "Comfirm" stores in the project file.
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
 #include <QImage>
-#include <QTemporaryDir>
-#include <QThread>
 
 #include "core/files/project_list.h"
 #include "core/files/project_paths.h"
 #include "core/seams.h"
 #include "core/system_context.h"
-#include "link/link_config.h"
 #include "machines/destination_dlg.h"
 #include "machines/machine_ids.h"
 #include "machines/rear_panel.h"
 #include "mainwindow/zeb_t1dlg.h"
+#include "tests/support/main_window_run.h"
 #include "tests/support/sim_runner.h"
 #include "ui/gdip_button.h"
 
@@ -29,25 +24,9 @@ namespace {
 
 using zeb::test::SimMachine;
 using zeb::test::SimRunner;
-
-void EnsureApp() {
-  if (QApplication::instance()) return;
-  static int argc = 1;
-  static char name[] = "test_e2e_app";
-  static char* argv[] = {name, nullptr};
-  new QApplication(argc, argv);
-}
-
-bool Pump(const std::function<bool()>& done, int ms = 30000) {
-  QElapsedTimer t;
-  t.start();
-  while (t.elapsed() < ms) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    if (done()) return true;
-    QThread::msleep(5);
-  }
-  return done();
-}
+using zeb::test::EnsureApp;
+using zeb::test::MainWindowRun;
+using zeb::test::Pump;
 
 // Payloads of the log lines "time target CMD code payload" from line `from` on.
 std::vector<std::string> Commands(const SimRunner& sim, const std::string& target, int code, std::size_t from = 0) {
@@ -79,13 +58,7 @@ TEST(MachinesE2E, TwoMachinesCardsOfflineSelectAndGroup) {
                  SimMachine{"127.0.0.6", 6, "02:00:00:00:00:06", 8, 4}},
                 SimRunner::Mode::Process);
   ASSERT_TRUE(sim.Start(200));
-  qputenv("ZEB_LINK_LOOPBACK_ONLY", "1");
-  zeb::link::SetBasePort(sim.BasePort());
-  QTemporaryDir folder;
-  QDir().mkpath(folder.path() + "/Language");
-  QFile::copy(QStringLiteral(ZEB_BIN_DIR "/Language/English.ini"), folder.path() + "/Language/English.ini");
-  qputenv("ZEB_PROGRAM_DIR", (folder.path() + "/").toUtf8());
-  GetSystemContext().machines.clear();
+  MainWindowRun run(sim.BasePort());
   // A short watchdog, so a machine whose heartbeats stop goes off line within a second or two.
   zeb::Seams seams = zeb::CurrentSeams();
   seams.watchdogPeriodMs = 500;
@@ -94,11 +67,7 @@ TEST(MachinesE2E, TwoMachinesCardsOfflineSelectAndGroup) {
   CZEB_T1Dlg main;
   g_pMainDlg = &main;
   struct Restore {
-    ~Restore() {
-      g_pMainDlg = nullptr;
-      zeb::link::SetBasePort(0);
-      qunsetenv("ZEB_PROGRAM_DIR");
-    }
+    ~Restore() { g_pMainDlg = nullptr; }
   } restore;
   main.Create();
   main.show();
@@ -191,8 +160,8 @@ TEST(MachinesE2E, TwoMachinesCardsOfflineSelectAndGroup) {
   EXPECT_TRUE(Pump([&] { return main.CurrentPage() == PAGE_INPUT_SETTING; }, 5000));
 
   // Group 1 with both machines; "Comfirm" tells the machine and writes both MACs to the project.
-  const QString project = folder.path() + "/Project/Show/Show.Prj";
-  QDir().mkpath(folder.path() + "/Project/Show");
+  const QString project = run.Path() + "/Project/Show/Show.Prj";
+  QDir().mkpath(run.Path() + "/Project/Show");
   SetProjectFilePath(project);
   const std::size_t beforeGroup = sim.LogLines().size();
   page.OnGroupCommand(zeb::machines::IDC_GROUP_FIRST + 0);
