@@ -139,6 +139,14 @@ TEST(MachinesE2E, TwoMachinesCardsOfflineSelectAndGroup) {
   EXPECT_EQ(Commands(sim, otherIp, 5, before), std::vector<std::string>{"7F000001" + Fill(28)});
   EXPECT_EQ(Commands(sim, otherIp, 52, before).front(), Fill(32));
   ASSERT_TRUE(Pump([&] { return !c.inquiryRunning && ByIp(otherIp)->current; }));
+  // Its video board is linked by the Destination page's walk, which the board's answer ends.
+  auto videoConnects = [&] {
+    std::size_t n = 0;
+    for (const std::string& l : sim.LogLines()) n += l.find(std::string(" ") + otherIp + " VIDEO ") != std::string::npos;
+    return n;
+  };
+  ASSERT_TRUE(Pump([&] { return videoConnects() > 0; }, 10000));
+  EXPECT_TRUE(Pump([&] { return c.videoLinkRequested == 0; }, 5000));
 
   // The rear panel shows the selected machine's inputs; a click on one opens the input settings.
   ZEB_MachineBackDlg* rear = page.RearPanel();
