@@ -3,6 +3,7 @@
 // external devices' link-state hook and the bounds of the link-to-UI queue.
 // The program runs with the defaults; a test installs its own with ScopedSeams.
 #include <QString>
+#include <QStringList>
 
 #include <cstddef>
 #include <cstdint>
@@ -23,6 +24,9 @@ struct Seams {
   std::function<int(const QString& ip, bool connected)> setDeviceLinkState;
   // Events the link-to-UI queue holds before it drops the oldest droppable one.
   std::size_t uiQueueBound = 4096;
+  // The local adapters' address texts in the system's order, as the machine
+  // search reads them. Unset: the system's adapters.
+  std::function<QStringList()> localAdapters;
 };
 
 // The program's defaults (a steady clock, 8,000 ms, no hook).

@@ -14,6 +14,7 @@
 #include "core/text/ui_texts.h"
 #include "machines/machine_ids.h"
 #include "machines/machine_search.h"
+#include "machines/rear_panel.h"
 #include "machines/video_link_walk.h"
 #include "ui/gdip_button.h"
 #include "ui/message_dlg.h"
@@ -51,6 +52,8 @@ ZEB_DestinationDlg::ZEB_DestinationDlg(QWidget* parent)
     const QString adapter = step.adapter;
     QMetaObject::invokeMethod(this, [this, action, adapter] { ApplyWalkStep(action, adapter); }, Qt::QueuedConnection);
   });
+  rear_ = std::make_unique<ZEB_MachineBackDlg>(this);
+  rear_->Create();
   CreatePageButtons();
   LoadImageFromResource(262, "PNG", &ticked_);
   LoadImageFromResource(261, "PNG", &empty_);
@@ -147,6 +150,10 @@ void ZEB_DestinationDlg::PlaceButtons() {
   if (all_) all_->setGeometry(l.all.ToQRect());
   for (int g = 0; g < kGroupButtons; ++g)
     if (auto* b = GroupButton(g)) b->setGeometry(l.groups[static_cast<std::size_t>(g)].ToQRect());
+  if (rear_) {
+    rear_->setGeometry(l.rear.ToQRect());
+    rear_->show();
+  }
 }
 
 void ZEB_DestinationDlg::resizeEvent(QResizeEvent* e) {
@@ -163,6 +170,7 @@ bool ZEB_DestinationDlg::OnInitDialog() {
 
 void ZEB_DestinationDlg::ApplyLanguage() {
   CHostedPage::ApplyLanguage();
+  if (rear_) rear_->ApplyLanguage();
   for (int g = 0; g < kGroupButtons; ++g)
     if (auto* b = GroupButton(g)) b->SetCaption(SIDS_69 + QString::number(g + 1));
   if (all_) all_->SetCaption(SIDS_70);
@@ -287,8 +295,17 @@ void ZEB_DestinationDlg::EnableGroupButtons() {
 
 // --- Cards ----------------------------------------------------------------
 
-void ZEB_DestinationDlg::OnDeviceEvent(int id, int) {
-  (void)id;
+void ZEB_DestinationDlg::OnDeviceEvent(int id, int value) {
+  if (rear_) {
+    switch (id) {
+      case EVT_DEVICE_INFO: rear_->ApplyModel(); break;
+      case EVT_BOARD_SLOT: rear_->LayoutOutputs(); break;
+      case EVT_INPUT: rear_->LayoutInputs(); break;
+      case EVT_INPUT_CHANGED: rear_->RefreshInput(value); break;
+      case EVT_BOARD_VERSIONS: rear_->RefreshOutputStates(); break;
+      default: break;
+    }
+  }
   EnableGroupButtons();
   RefreshMachines();
 }

@@ -17,6 +17,7 @@
 #include "ui/page_host.h"
 
 class CGdipButton;
+class ZEB_MachineBackDlg;
 struct MachineRecord;
 namespace zeb {
 class MachineSearch;
@@ -79,6 +80,7 @@ class ZEB_DestinationDlg : public CHostedPage {
   CGdipButton* ConfirmButton() const { return confirm_.get(); }
   CGdipButton* SearchButton() const { return search_.get(); }
   int SelectedMachine() const { return selected_; }
+  ZEB_MachineBackDlg* RearPanel() const { return rear_.get(); }
 
   // The text of one row (position in the machine list); empty outside the list.
   static QString RowText(int position);
@@ -112,4 +114,5 @@ class ZEB_DestinationDlg : public CHostedPage {
   QPointer<zeb::MachineSearch> searchObj_;
   std::unique_ptr<zeb::IdTimers> timers_;
   std::unique_ptr<zeb::VideoLinkWalk> walk_;
+  std::unique_ptr<ZEB_MachineBackDlg> rear_;
 };

@@ -12,6 +12,19 @@ inline constexpr unsigned UM_STOP_INQUIRY_TIMEOUT = 0x49F;
 inline constexpr unsigned UM_MACHINE_OFFLINE = 0x4C1;
 inline constexpr unsigned UM_PROJECT_OP = 0x46F;
 
+// The rear panel's page commands (WM_COMMAND IDC_PAGE_FIRST + page) and selections.
+inline constexpr unsigned WM_COMMAND = 0x0111;
+inline constexpr int IDC_PAGE_FIRST = 0x7000;
+inline constexpr int PAGE_OUTPUT = 2;
+inline constexpr int PAGE_PRESETS = 4;
+inline constexpr int PAGE_INPUT_SETTING = 5;
+inline constexpr int PAGE_AUX_SETTING = 6;
+inline constexpr unsigned UM_SELECT_OUTPUT = 0x5AB;  // wParam output, lParam route
+inline constexpr unsigned UM_SELECT_INPUT = 0x5AC;   // wParam slot | port << 8
+inline constexpr int ROUTE_MAIN = 1130;
+inline constexpr int ROUTE_AUX = 1131;
+inline constexpr int ROUTE_AUX_FUNCTION = 1132;
+
 // To the Destination page: the video-board link walk (lParam 0/1 restart, 2 result in wParam).
 inline constexpr unsigned UM_LINK_ADAPTER = 0x467;
 

@@ -8,6 +8,7 @@
 #include "core/device/net_utils.h"
 #include "core/device/section_sender.h"
 #include "core/log.h"
+#include "core/seams.h"
 #include "core/system_context.h"
 #include "core/text/text_utils.h"
 #include "core/text/ui_texts.h"
@@ -28,11 +29,17 @@ MachineSearch::MachineSearch(QObject* parent) : QObject(parent) {
 }
 
 QStringList MachineSearch::LocalAdapterList() {
-  std::vector<std::string> addresses;
-  ListLocalAddresses(addresses);
+  QStringList addresses;
+  if (const auto& seam = CurrentSeams().localAdapters) {
+    addresses = seam();
+  } else {
+    std::vector<std::string> system;
+    ListLocalAddresses(system);
+    for (const std::string& a : system) addresses << QString::fromStdString(a);
+  }
   QStringList list;
-  for (const std::string& a : addresses)
-    if (!a.empty() && a[0] != '0') list << QString::fromStdString(a);
+  for (const QString& a : addresses)
+    if (!a.isEmpty() && a[0] != QLatin1Char('0')) list << a;
   return list;
 }
 

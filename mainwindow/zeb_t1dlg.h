@@ -19,7 +19,6 @@
 #include "layers/layer_temp_dlg.h"
 #include "machines/destination_dlg.h"
 #include "mainwindow/machine_search.h"
-#include "mainwindow/video_link_walk.h"
 #include "mainwindow/main_device_services.h"
 #include "mainwindow/main_window_ids.h"
 #include "mainwindow/screen_layout.h"
@@ -251,7 +250,6 @@ class CZEB_T1Dlg : public MBaseDialog, public CMainDeviceServices {
   // Besides the members above.
   ZEB_MessageDlg m_messageDlg;
   zeb::MachineSearch m_search;
-  zeb::VideoLinkWalk m_videoWalk;
   zeb::PageHost m_host;
   CGdipButton m_closeShell;
   bool m_buttonsCreated = false;

@@ -116,7 +116,6 @@ void CZEB_T1Dlg::OnDeviceEvent(int id, int value) {
       }
       break;
     case EVT_VIDEO_LINK_RESULT:
-      m_videoWalk.OnResult(value);
       zeb::PostMessage(this, UM_PREVIEW_CHANGED, ROUTE_DESTINATION, value);
       break;
     case EVT_PANEL_KEYS: m_keyboardDlg.PushPanelLamps(); break;
@@ -140,7 +139,7 @@ void CZEB_T1Dlg::OnDeviceEvent(int id, int value) {
     case EVT_PANEL_PORT: OnPanelPort(value); break;
     case EVT_LOCK_STATE: zeb::SendMessage(this, UM_SHOW_LOCK_SCREEN, value != 0 ? 1 : 0, 0); break;
     case EVT_BOARD_VERSIONS:
-      if (c.inquiryRunning) EndInquiry(), m_videoWalk.Start();
+      if (c.inquiryRunning) EndInquiry();
       break;
     case EVT_VIDEO_BOARD_IP: m_destinationDlg.update(); break;
     default: break;

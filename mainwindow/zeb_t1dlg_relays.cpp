@@ -8,6 +8,7 @@
 #include "core/monitor_utils.h"
 #include "core/system_context.h"
 #include "core/text/language.h"
+#include "machines/machine_ids.h"
 #include "mainwindow/zeb_t1dlg.h"
 #include "platform/window_registry.h"
 #include "ui/input_block.h"
@@ -187,7 +188,8 @@ void CZEB_T1Dlg::OnPreviewChanged(zeb::WPARAM wParam, zeb::LPARAM lParam) {
       m_presetsDlg.ShowLiveViewers();
       break;
     case ROUTE_DESTINATION:
-      // The Destination page's video-link walk (with its machine search).
+      // The video board's answer drives the Destination page's link walk.
+      zeb::PostMessage(&m_destinationDlg, zeb::machines::UM_LINK_ADAPTER, static_cast<zeb::WPARAM>(lParam), 2);
       break;
     default: break;
   }

@@ -109,7 +109,7 @@ void ZEB_MiscDlg::CreateTabButtons() {
 
 void ZEB_MiscDlg::CreateEmbeddedPages() {
   m_auxPvwDlg = std::make_unique<ZEB_MiscStandInPage>(224, 182, this);
-  m_machineInfoDlg = std::make_unique<ZEB_MiscStandInPage>(244, 183, this);
+  m_machineInfoDlg = std::make_unique<ZEB_MachineInfoDlg>(this);
   m_auxCloneDlg = std::make_unique<ZEB_MiscStandInPage>(301, 185, this);
   m_factoryDlg = std::make_unique<ZEB_MiscStandInPage>(303, 184, this);
   m_mediaServerDlg = std::make_unique<ZEB_MiscStandInPage>(315, 187, this);

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "core/rect.h"
+#include "machines/machine_info_dlg.h"
 #include "platform/messages.h"
 #include "system/custom_logo_dlg.h"
 #include "system/misc_embedded_stand_ins.h"
@@ -72,7 +73,8 @@ class ZEB_MiscDlg : public CHostedPage {
   bool ExternScreenButton() const { return m_tabs[MISC_TAB_EXTERN_SOFTWARE].IsChecked() != 0; }
   void RefreshUpdateFiles() {}
   void FollowMainAuxSwitch() {}
-  void ClearBoardList() {}
+  void ClearBoardList() { if (m_machineInfoDlg) m_machineInfoDlg->ClearBoardList(); }
+  void OnDeviceEvent(int id, int value) override { if (m_machineInfoDlg) m_machineInfoDlg->OnDeviceEvent(id, value); }
   void OnInputDrag(zeb::WPARAM /*input*/, zeb::Point /*screen*/) {}
   void OnInputDrop(zeb::WPARAM /*input*/) {}
   void OnInputQuadDrag(zeb::WPARAM /*inputPart*/, zeb::Point /*screen*/) {}
@@ -119,7 +121,7 @@ class ZEB_MiscDlg : public CHostedPage {
   int m_activeLabel = 0;
   // The embedded pages, in creation order.
   std::unique_ptr<ZEB_MiscStandInPage> m_auxPvwDlg;
-  std::unique_ptr<ZEB_MiscStandInPage> m_machineInfoDlg;
+  std::unique_ptr<ZEB_MachineInfoDlg> m_machineInfoDlg;
   std::unique_ptr<ZEB_MiscStandInPage> m_auxCloneDlg;
   std::unique_ptr<ZEB_MiscStandInPage> m_factoryDlg;
   std::unique_ptr<ZEB_MiscStandInPage> m_mediaServerDlg;

@@ -4,9 +4,12 @@
 #include <atomic>
 #include <mutex>
 
+#include "core/seams.h"
 #include "machines/machine_search.h"
 #include "machines/video_link_walk.h"
 #include "machines_fixture.h"
+#include "platform/messages.h"
+#include "ui/messages_ids.h"
 
 using zeb::MachineSearch;
 using zeb::VideoLinkWalk;
@@ -68,6 +71,37 @@ TEST(VideoLinkWalkThread, StepsArriveFromTheWorkerAndStopEndsIt) {
   }
   std::lock_guard lock(m);
   EXPECT_EQ(got, (std::vector<QString>{"127.0.0.1", "127.0.0.2"}));
+}
+
+// Stands in for the main window: the busy window's last state.
+class BusyOwner : public QObject, public zeb::MessageTarget {
+ public:
+  int busy = -1;
+  zeb::LRESULT HandleMessage(unsigned msg, zeb::WPARAM w, zeb::LPARAM) override {
+    if (msg == UM_BUSY) busy = static_cast<int>(w);
+    return 0;
+  }
+  bool event(QEvent* e) override { return zeb::DeliverMessageEvent(this, e) || QObject::event(e); }
+};
+
+using SearchBusy = machines_test::MachinesTest;
+
+TEST_F(SearchBusy, SearchHidesTheBusyWindowWhenTheFirstAdapterIsNotIpv4) {
+  struct Case { QStringList adapters; bool started; int busy; } cases[] = {
+      {{"fe80::1", "127.0.0.1"}, false, 0},  // nothing searched: the busy window goes again
+      {{"127.0.0.1"}, true, 1},              // searching: it stays until an answer or the end
+  };
+  for (const Case& c : cases) {
+    zeb::Seams seams = zeb::CurrentSeams();
+    seams.localAdapters = [list = c.adapters] { return list; };
+    zeb::ScopedSeams scoped(seams);
+    BusyOwner owner;
+    MachineSearch search(&owner);
+    EXPECT_EQ(search.Start(), c.started) << c.adapters.join(',').toStdString();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(owner.busy, c.busy) << c.adapters.join(',').toStdString();
+    EXPECT_EQ(search.IsSearching(), c.started);
+  }
 }
 
 }  // namespace
