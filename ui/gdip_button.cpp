@@ -5,6 +5,9 @@
 #include <QPainter>
 #include <QToolTip>
 #include <algorithm>
+#include <map>
+#include <mutex>
+#include <string>
 
 #include "core/text/language.h"
 
@@ -36,6 +39,29 @@ QImage ApplyMatrix(const QImage& src, bool grey) {
   return img;
 }
 
+// The hover and greyed faces of a compiled-in image, made once per image and
+// shared by every button showing it (a page bar has 24 buttons on two faces).
+struct Shades {
+  QImage hover, grey;
+};
+constexpr qsizetype kShadesCacheLimit = 32 * 1024 * 1024;
+
+Shades ShadesOf(std::string_view type, unsigned id, const QImage& src) {
+  static std::mutex mutex;
+  static std::map<std::pair<std::string, unsigned>, Shades> cache;
+  static qsizetype cachedBytes = 0;
+  std::pair<std::string, unsigned> key{std::string(type), id};
+  {
+    std::lock_guard lock(mutex);
+    if (auto it = cache.find(key); it != cache.end()) return it->second;
+  }
+  Shades s{ApplyMatrix(src, false), ApplyMatrix(src, true)};
+  const qsizetype cost = s.hover.sizeInBytes() + s.grey.sizeInBytes();
+  std::lock_guard lock(mutex);
+  if (cachedBytes + cost <= kShadesCacheLimit && cache.emplace(std::move(key), s).second) cachedBytes += cost;
+  return s;
+}
+
 }  // namespace
 
 CGdipButton::CGdipButton(QWidget* parent) : QAbstractButton(parent) {
@@ -65,8 +91,9 @@ QImage CGdipButton::Grey(const QImage& src) { return ApplyMatrix(src, true); }
 bool CGdipButton::LoadNormalImage(unsigned id, std::string_view type) {
   if (!m_pNormalImage) m_pNormalImage = std::make_unique<CGdiPlusBitmapResource>();
   const bool ok = m_pNormalImage->LoadFromResource(id, type);
-  m_hover[0] = ok ? Brighten(*m_pNormalImage->bitmap()) : QImage();
-  m_grey[0] = ok ? Grey(*m_pNormalImage->bitmap()) : QImage();
+  const Shades shades = ok ? ShadesOf(type, id, *m_pNormalImage->bitmap()) : Shades{};
+  m_hover[0] = shades.hover;
+  m_grey[0] = shades.grey;
   update();
   return ok;
 }
@@ -74,8 +101,9 @@ bool CGdipButton::LoadNormalImage(unsigned id, std::string_view type) {
 bool CGdipButton::LoadCheckedImage(unsigned id, std::string_view type) {
   if (!m_pCheckedImage) m_pCheckedImage = std::make_unique<CGdiPlusBitmapResource>();
   const bool ok = m_pCheckedImage->LoadFromResource(id, type);
-  m_hover[1] = ok ? Brighten(*m_pCheckedImage->bitmap()) : QImage();
-  m_grey[1] = ok ? Grey(*m_pCheckedImage->bitmap()) : QImage();
+  const Shades shades = ok ? ShadesOf(type, id, *m_pCheckedImage->bitmap()) : Shades{};
+  m_hover[1] = shades.hover;
+  m_grey[1] = shades.grey;
   update();
   return ok;
 }
