@@ -5,11 +5,9 @@
 #include <QPainter>
 #include <QToolTip>
 #include <algorithm>
-#include <map>
-#include <mutex>
-#include <string>
 
 #include "core/text/language.h"
+#include "ui/resource_cache.h"
 
 namespace {
 
@@ -44,22 +42,12 @@ QImage ApplyMatrix(const QImage& src, bool grey) {
 struct Shades {
   QImage hover, grey;
 };
-constexpr qsizetype kShadesCacheLimit = 32 * 1024 * 1024;
 
 Shades ShadesOf(std::string_view type, unsigned id, const QImage& src) {
-  static std::mutex mutex;
-  static std::map<std::pair<std::string, unsigned>, Shades> cache;
-  static qsizetype cachedBytes = 0;
-  std::pair<std::string, unsigned> key{std::string(type), id};
-  {
-    std::lock_guard lock(mutex);
-    if (auto it = cache.find(key); it != cache.end()) return it->second;
-  }
-  Shades s{ApplyMatrix(src, false), ApplyMatrix(src, true)};
-  const qsizetype cost = s.hover.sizeInBytes() + s.grey.sizeInBytes();
-  std::lock_guard lock(mutex);
-  if (cachedBytes + cost <= kShadesCacheLimit && cache.emplace(std::move(key), s).second) cachedBytes += cost;
-  return s;
+  static zeb::ResourceCache<Shades> cache(32 * 1024 * 1024);
+  return cache.Get(
+      type, id, [&] { return Shades{ApplyMatrix(src, false), ApplyMatrix(src, true)}; },
+      [](const Shades& s) { return s.hover.sizeInBytes() + s.grey.sizeInBytes(); });
 }
 
 }  // namespace

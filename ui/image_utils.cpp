@@ -3,11 +3,9 @@
 #include <QFile>
 #include <QPaintDevice>
 #include <limits>
-#include <map>
-#include <mutex>
-#include <string>
 
 #include "resources/resources.h"
+#include "ui/resource_cache.h"
 
 namespace {
 
@@ -26,25 +24,18 @@ struct DecodedResource {
   QByteArray bytes;  // empty when there is no such resource
   QImage image;      // null when the bytes do not decode
 };
-constexpr qsizetype kResourceCacheLimit = 64 * 1024 * 1024;
 
 DecodedResource DecodeResource(std::string_view type, unsigned id) {
-  static std::mutex mutex;
-  static std::map<std::pair<std::string, unsigned>, DecodedResource> cache;
-  static qsizetype cachedBytes = 0;
-  std::pair<std::string, unsigned> key{std::string(type), id};
-  {
-    std::lock_guard lock(mutex);
-    if (auto it = cache.find(key); it != cache.end()) return it->second;
-  }
-  DecodedResource d;
-  d.bytes = zeb::res::Bytes(type, int(id));
-  if (d.bytes.isEmpty()) return d;
-  d.image.loadFromData(d.bytes);
-  const qsizetype cost = d.bytes.size() + d.image.sizeInBytes();
-  std::lock_guard lock(mutex);
-  if (cachedBytes + cost <= kResourceCacheLimit && cache.emplace(std::move(key), d).second) cachedBytes += cost;
-  return d;
+  static zeb::ResourceCache<DecodedResource> cache(64 * 1024 * 1024);
+  return cache.Get(
+      type, id,
+      [&] {
+        DecodedResource d;
+        d.bytes = zeb::res::Bytes(type, int(id));
+        if (!d.bytes.isEmpty()) d.image.loadFromData(d.bytes);
+        return d;
+      },
+      [](const DecodedResource& d) { return d.bytes.size() + d.image.sizeInBytes(); });
 }
 
 }  // namespace
