@@ -1,9 +1,25 @@
 #include <QApplication>
 #include <clocale>
 
+#include "app/after_first_expose.h"
 #include "app/zeb_t1app.h"
 #include "canvas/sdl_glue.h"
 #include "platform/restart.h"
+
+namespace {
+
+SdlRefreshCallback g_sdlRefresh = nullptr;
+
+// SDL's video start opens a connection of its own to the display and its
+// input method (tens of milliseconds): it runs once the main window is up.
+// Live views are made only while SDL video runs, so none is lost meanwhile.
+bool StartSdlAfterTheWindow(SdlRefreshCallback callback) {
+  g_sdlRefresh = callback;
+  zeb::RunAfterFirstExpose([] { zeb::StartPreviewSdl(g_sdlRefresh); });
+  return true;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   // The hidden helper mode of a self-restart: no window, no lock.
@@ -16,7 +32,7 @@ int main(int argc, char** argv) {
   // Live views are native child windows; their siblings stay alien.
   QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
   QApplication app(argc, argv);
-  zeb::InstallPreviewSdl();
+  SetPreviewSdlStart(&StartSdlAfterTheWindow);
   // Numbers in files are always in the C locale.
   std::setlocale(LC_NUMERIC, "C");
   CZEB_T1App theApp;

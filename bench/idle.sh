@@ -42,7 +42,9 @@ sleep 2
 read -r bw bc < <(measure "$bare")
 kill "$bare"
 
-build/bin/zeb-sim --machine 127.0.0.2,model=8,mac=02:00:00:00:00:02,inputs=12 >/dev/null 2>&1 & pids+=("$!")
+# No video board: its live preview streams are pictures that change all the
+# time (decoded and shown), not idle.
+build/bin/zeb-sim --machine 127.0.0.2,model=8,mac=02:00:00:00:00:02,inputs=12,video=none >/dev/null 2>&1 & pids+=("$!")
 build/bin/zeb & zeb=$!; pids+=("$zeb")
 sleep 15  # the search after 2 s, the inquiry, the query of the other machines after 5 s more
 read -r zw zc < <(measure "$zeb")

@@ -18,22 +18,21 @@ cleanup() { [ -n "$sim" ] && kill "$sim" 2>/dev/null || true; rm -rf "$work"; }
 trap cleanup EXIT
 
 median() { sort -n | awk '{a[NR]=$1} END {if (NR % 2) print a[(NR+1)/2]; else printf "%.1f\n", (a[NR/2]+a[NR/2+1])/2}'; }
-measure() {  # label program
-  local label=$1; shift
-  local times=()
-  for _ in $(seq "$runs"); do times+=("$("$out/map_timer" 10000 "$@")"); done
-  printf '%s\n' "${times[@]}" | median
+measure() {  # program -> "<median wall ms> <median cpu ms>"
+  local lines
+  lines=$(for _ in $(seq "$runs"); do "$out/map_timer" 10000 "$@"; done)
+  echo "$(awk '{print $1}' <<<"$lines" | median) $(awk '{print $2}' <<<"$lines" | median)"
 }
 
-bare=$(measure bare "$PWD/$out/bare_window")
-none=$(measure zeb "$PWD/build/bin/zeb")
+read -r bare bareCpu < <(measure "$PWD/$out/bare_window")
+read -r none noneCpu < <(measure "$PWD/build/bin/zeb")
 build/bin/zeb-sim --machine 127.0.0.2,model=8,mac=02:00:00:00:00:02,inputs=12 >/dev/null 2>&1 &
 sim=$!
 sleep 0.5
-kbd=$(measure zeb "$PWD/build/bin/zeb")
-awk -v b="$bare" -v n="$none" -v k="$kbd" -v r="$runs" 'BEGIN {
-  printf "exec -> first window mapped, median of %d runs\n", r
-  printf "  bare Qt program, one widget        %7.1f ms\n", b
-  printf "  zeb, no USB keyboard answering     %7.1f ms  (%.2fx)\n", n, n / b
-  printf "  zeb, USB keyboard answering (sim)  %7.1f ms  (%.2fx)\n", k, k / b
+read -r kbd kbdCpu < <(measure "$PWD/build/bin/zeb")
+awk -v b="$bare" -v n="$none" -v k="$kbd" -v bc="$bareCpu" -v nc="$noneCpu" -v kc="$kbdCpu" -v r="$runs" 'BEGIN {
+  printf "exec -> first window mapped, median of %d runs (wall; CPU time of all threads by then)\n", r
+  printf "  bare Qt program, one widget        %7.1f ms          cpu %6.1f ms\n", b, bc
+  printf "  zeb, no USB keyboard answering     %7.1f ms  (%.2fx)  cpu %6.1f ms  (%.2fx)\n", n, n / b, nc, nc / bc
+  printf "  zeb, USB keyboard answering (sim)  %7.1f ms  (%.2fx)  cpu %6.1f ms  (%.2fx)\n", k, k / b, kc, kc / bc
   printf "  target: <= 1.5x the bare program\n" }'

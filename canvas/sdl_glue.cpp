@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <QCoreApplication>
+#include <QThread>
 #include <QTimer>
 #include <atomic>
 #include <cstdlib>
@@ -23,7 +24,30 @@ int WatchRenderResets(void*, SDL_Event* event) {
 
 void QuitSdl() { SDL_Quit(); }
 
+// SDL's events are pumped only while a live view exists: the resets come from
+// the views' renderers, and an idle program should not wake ten times a second.
+QTimer* g_pump = nullptr;
+int g_views = 0;
+
+void ApplyPumpState() {
+  if (!g_pump) return;
+  if (g_views > 0 && !g_pump->isActive()) g_pump->start();
+  if (g_views <= 0) g_pump->stop();
+}
+
 }  // namespace
+
+void SdlViewsChanged(int delta) {
+  QCoreApplication* app = QCoreApplication::instance();
+  auto apply = [delta] {
+    g_views += delta;
+    ApplyPumpState();
+  };
+  if (!app || QThread::currentThread() == app->thread())
+    apply();
+  else
+    QMetaObject::invokeMethod(app, apply, Qt::QueuedConnection);
+}
 
 void SdlSetRefreshCallback(SdlRefreshCallback callback) {
   static bool watching = false;
@@ -32,14 +56,14 @@ void SdlSetRefreshCallback(SdlRefreshCallback callback) {
   watching = true;
   SDL_AddEventWatch(WatchRenderResets, nullptr);
   if (QCoreApplication* app = QCoreApplication::instance()) {
-    auto* pump = new QTimer(app);
-    pump->setInterval(100);
-    QObject::connect(pump, &QTimer::timeout, [] {
+    g_pump = new QTimer(app);
+    g_pump->setInterval(100);
+    QObject::connect(g_pump, &QTimer::timeout, [] {
       SDL_PumpEvents();
       // The watch has seen them; the program reads nothing from SDL's queue.
       SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     });
-    pump->start();
+    ApplyPumpState();
   }
 }
 

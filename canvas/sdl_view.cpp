@@ -2,6 +2,8 @@
 // the UI thread only.
 #include "canvas/sdl_view.h"
 
+#include "canvas/sdl_glue.h"
+
 #include <SDL.h>
 
 #include <QGuiApplication>
@@ -106,6 +108,7 @@ bool SdlView::Create() {
       qCWarning(lcUi, "live view: no SDL window: %s", SDL_GetError());
       return false;
     }
+    SdlViewsChanged(+1);
   }
   if (!renderer_) {
     // The first render driver, accelerated; else the software one. A hidden
@@ -135,7 +138,10 @@ void SdlView::Destroy() {
   if (texture_) SDL_DestroyTexture(texture_), texture_ = nullptr;
   if (background_) SDL_DestroyTexture(background_), background_ = nullptr;
   if (renderer_) SDL_DestroyRenderer(renderer_), renderer_ = nullptr;
-  if (window_) SDL_DestroyWindow(window_), window_ = nullptr;
+  if (window_) {
+    SDL_DestroyWindow(window_), window_ = nullptr;
+    SdlViewsChanged(-1);
+  }
   frameNew_ = false;
 }
 

@@ -16,7 +16,7 @@ bool ZEB_LockMachineDlg::OnInitDialog() {
   CHostedPage::OnInitDialog();
   timers_ = std::make_unique<zeb::IdTimers>(this, [this](unsigned id) { OnTimer(id); });
   timers_->Set(IDT_LOGO_SLIDE, kSlidePeriodMs);
-  timers_->Set(IDT_CLOCK, kClockPeriodMs);
+  // The clock ticks while the lock screen shows (see showEvent).
   clockFont_ = QFont(QStringLiteral("Arial"));
   clockFont_.setPixelSize(38);
   clockFont_.setBold(true);
@@ -47,6 +47,18 @@ void ZEB_LockMachineDlg::OnTimer(unsigned id) {
   } else if (id == IDT_CLOCK) {
     update(clockBox_.ToQRect());
   }
+}
+
+// A hidden lock screen has no clock to redraw: its tick would only wake the
+// program every second.
+void ZEB_LockMachineDlg::showEvent(QShowEvent* e) {
+  CHostedPage::showEvent(e);
+  if (timers_) timers_->Set(IDT_CLOCK, kClockPeriodMs);
+}
+
+void ZEB_LockMachineDlg::hideEvent(QHideEvent* e) {
+  CHostedPage::hideEvent(e);
+  if (timers_) timers_->Kill(IDT_CLOCK);
 }
 
 void ZEB_LockMachineDlg::resizeEvent(QResizeEvent* e) {

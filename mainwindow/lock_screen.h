@@ -48,6 +48,8 @@ class ZEB_LockMachineDlg : public CHostedPage {
  protected:
   void paintEvent(QPaintEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
+  void showEvent(QShowEvent* e) override;
+  void hideEvent(QHideEvent* e) override;
 
  private:
   void LoadCurrentLogo();

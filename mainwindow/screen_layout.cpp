@@ -18,6 +18,16 @@ Rect Shift(Rect r, int dx, int dy) {
   return r;
 }
 
+// Monitors one above the other (their columns overlap). The side-by-side
+// rules would put screen 2 right of monitor 1, where there is no monitor: here
+// the window spans both monitors' rectangles and each screen takes its
+// monitor's own rectangle in it.
+bool Stacked(const Rect& m1, const Rect& m2) { return m2.left < m1.right && m2.right > m1.left; }
+
+Rect Bounds(const Rect& a, const Rect& b) {
+  return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+}
+
 struct Out {
   std::vector<Step> steps;
   void Move(Win w, const Rect& r) { steps.push_back({Step::Move, w, r, 0}); }
@@ -172,35 +182,43 @@ std::vector<Step> Recalc(const Input& input, int screens, bool repaint) {
   }
 
   const bool left = m2.left < m1.left, above = m2.top < m1.top;
-  Rect U;
-  U.left = std::min(m1.left, m2.left);
-  U.right = U.left + m1.Width() + m2.Width();
-  U.top = std::min(m1.top, m2.top);
-  U.bottom = std::max(m1.bottom, m2.bottom);
-  if (window.Width() != U.Width() || window.Height() != U.Height()) {
+  const bool stacked = Stacked(m1, m2);
+  Rect U, S1, S2;
+  int dx, dy;  // from the window's client to monitor 1's screen coordinates: subtract
+  if (stacked) {
+    U = Bounds(m1, m2);
+    S1 = Shift(m1, -U.left, -U.top);
+    S2 = Shift(m2, -U.left, -U.top);
+    dx = -U.left, dy = -U.top;
+  } else {
+    U.left = std::min(m1.left, m2.left);
+    U.right = U.left + m1.Width() + m2.Width();
+    U.top = std::min(m1.top, m2.top);
+    U.bottom = std::max(m1.bottom, m2.bottom);
+    if (left) S2.left = -1, S2.right = -1 + m2.Width();
+    else S2.left = m1.right - 1, S2.right = m1.right - 1 + m2.Width();
+    if (above) S2.top = -1, S2.bottom = -1 + m2.Height();
+    else S2.top = m2.top - 1, S2.bottom = m2.bottom;
+    if (left) S1.left = m2.Width() - 1, S1.right = m2.Width() - 1 + m1.Width();
+    else S1.left = m1.left - 1, S1.right = m1.right;
+    if (above) S1.top = m1.top - m2.top, S1.bottom = m1.top - m2.top + m1.Height();
+    else S1.top = m1.top, S1.bottom = m1.bottom;
+    dx = left ? m2.Width() : 0, dy = above ? m1.top - m2.top : 0;
+  }
+  const bool moved = stacked ? !(window == U) : window.Width() != U.Width() || window.Height() != U.Height();
+  if (moved) {
     window = U;
     o.Move(Win::MainWindow, Shift(U, ox, oy));
   }
   o.Move(Win::LockScreen, Shift(U, ox, oy));
 
-  Rect S2;
-  if (left) S2.left = -1, S2.right = -1 + m2.Width();
-  else S2.left = m1.right - 1, S2.right = m1.right - 1 + m2.Width();
-  if (above) S2.top = -1, S2.bottom = -1 + m2.Height();
-  else S2.top = m2.top - 1, S2.bottom = m2.bottom;
   const Rect P2{S2.left + kBarWidth, S2.top, S2.right, S2.bottom};
   const Areas a2 = AreasOf(P2, Deflate(P2, 0, 36, 4, 4));
   if (screens == 1 || screens == 2) PlaceSecondPage(o, input.page2, a2, repaint);
 
-  Rect S1;
-  if (left) S1.left = m2.Width() - 1, S1.right = m2.Width() - 1 + m1.Width();
-  else S1.left = m1.left - 1, S1.right = m1.right;
-  if (above) S1.top = m1.top - m2.top, S1.bottom = m1.top - m2.top + m1.Height();
-  else S1.top = m1.top, S1.bottom = m1.bottom;
   const int b1 = input.collapsed ? kCollapsedBarWidth : kBarWidth;
   const Rect P1{S1.left + b1, S1.top, S1.right, S1.bottom};
   const Areas a1 = AreasOf(P1, Deflate(P1, 0, 36, 4, 4));
-  const int dx = left ? m2.Width() : 0, dy = above ? m1.top - m2.top : 0;
   o.Move(Win::StatusStrip,
          Shift({P1.left - dx + 350, P1.top - dy + 1, P1.right - dx - 32, P1.top - dy + 30}, ox, oy));
   o.Inv(Win::StatusStrip);
@@ -218,18 +236,20 @@ Bars PageBars(const Input& input) {
   const Rect W{0, 0, input.window.Width(), input.window.Height()};
   const bool dual = IsDual(input);
   const bool left = dual && m2.left < m1.left, above = dual && m2.top < m1.top;
+  const bool stacked = dual && Stacked(m1, m2);
+  const Rect U = Bounds(m1, m2);
   const int h1 = (m1.Height() - 32) / 12 - 14;
-  const int x1 = left ? m2.Width() + 2 : W.left + 2;
-  const int y1 = above ? m1.top - m2.top + 32 : W.top + 32;
+  const int x1 = stacked ? m1.left - U.left + 2 : left ? m2.Width() + 2 : W.left + 2;
+  const int y1 = stacked ? m1.top - U.top + 32 : above ? m1.top - m2.top + 32 : W.top + 32;
   for (int i = 0, y = y1; i < 12; ++i, y += h1 + kButtonGap) bars.bar1[i] = {x1, y, x1 + kButtonWidth, y + h1};
   if (dual) {
     bars.bar2Placed = true;
     const int h2 = (m2.Height() - 32) / 12 - 14;
-    const int x2 = left ? 0 : m1.right;
-    const int y2 = above ? W.top + 32 : m2.top + 32;
+    const int x2 = stacked ? m2.left - U.left : left ? 0 : m1.right;
+    const int y2 = stacked ? m2.top - U.top + 32 : above ? W.top + 32 : m2.top + 32;
     for (int i = 0, y = y2; i < 12; ++i, y += h2 + kButtonGap) bars.bar2[i] = {x2, y, x2 + kButtonWidth, y + h2};
   }
-  const int y0 = above ? m1.top - m2.top : W.top;
+  const int y0 = stacked ? m1.top - U.top : above ? m1.top - m2.top : W.top;
   const int cx = x1 + 217, cy = y0 + m1.Height() / 2 - 10;
   bars.collapse = {cx, cy, cx + kCollapseSize, cy + kCollapseSize};
   return bars;
@@ -241,6 +261,11 @@ std::vector<Rect> BarBackgrounds(const Input& input, int clientHeight) {
   const Rect m2 = Shift(input.m2, -ox, -oy);
   if (!IsDual(input)) return {Rect{0, 0, kBarWidth, clientHeight}};
   const bool left = m2.left < m1.left, above = m2.top < m1.top;
+  if (Stacked(m1, m2)) {
+    const Rect U = Bounds(m1, m2);
+    const Rect s1 = Shift(m1, -U.left, -U.top), s2 = Shift(m2, -U.left, -U.top);
+    return {Rect{s1.left, s1.top, s1.left + kBarWidth, s1.bottom}, Rect{s2.left, s2.top, s2.left + kBarWidth, s2.bottom}};
+  }
   Rect s1, s2;
   if (left) s1.left = m2.Width() - 1, s1.right = m2.Width() + 236;
   else s1.left = m1.left, s1.right = kBarWidth;

@@ -236,6 +236,8 @@ void CZEB_T1Dlg::StopDeviceLink() {
 }
 
 void CZEB_T1Dlg::resizeEvent(QResizeEvent* e) {
+  // A minimize is ignored: the title buttons and the close cross stay put.
+  if (isMinimized()) return;
   MBaseDialog::resizeEvent(e);
   PlaceShellClose();
 }

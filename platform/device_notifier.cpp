@@ -1,7 +1,9 @@
 // Device arrival and removal through udev, with a polling fallback over the removable drives.
 #include "platform/device_notifier.h"
 
+#include <fcntl.h>
 #include <libudev.h>
+#include <unistd.h>
 
 #include <QSocketNotifier>
 #include <QTimer>
@@ -36,9 +38,18 @@ bool DeviceNotifier::Start(Receiver receiver) {
   // A disk is of use once it is mounted, which comes after udev's report:
   // drives are found in the mount table.
   driveMask_ = RemovableDriveMask();
-  poll_ = new QTimer(this);
-  connect(poll_, &QTimer::timeout, this, [this] { Poll(); });
-  poll_->start(kPollMs);
+  // The kernel marks the mount table's file "priority data" at each mount and
+  // unmount: the list is read again then, not every second.
+  mountsFd_ = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+  if (mountsFd_ >= 0) {
+    mounts_ = new QSocketNotifier(mountsFd_, QSocketNotifier::Exception, this);
+    connect(mounts_, &QSocketNotifier::activated, this, [this] { Poll(); });
+  } else {
+    qCInfo(lcPlatform) << "device notifier: the mount table cannot be watched; drives are polled";
+    poll_ = new QTimer(this);
+    connect(poll_, &QTimer::timeout, this, [this] { Poll(); });
+    poll_->start(kPollMs);
+  }
   watching_ = true;
   return true;
 }
@@ -71,6 +82,10 @@ void DeviceNotifier::Stop() {
   socket_ = nullptr;
   delete poll_;
   poll_ = nullptr;
+  delete mounts_;
+  mounts_ = nullptr;
+  if (mountsFd_ >= 0) ::close(mountsFd_);
+  mountsFd_ = -1;
   if (monitor_) udev_monitor_unref(monitor_);
   monitor_ = nullptr;
   if (udev_) udev_unref(udev_);

@@ -35,7 +35,8 @@ class DeviceNotifier : public QObject {
   DeviceNotifier& operator=(const DeviceNotifier&) = delete;
 
   using Receiver = std::function<void(const DeviceChange&)>;
-  // Starts watching (udev when it is there; the drive poll always).
+  // Starts watching (udev when it is there; the drives always: at each change
+  // of the mount table, or every kPollMs where it cannot be watched).
   bool Start(Receiver receiver);
   void Stop();
   bool Watching() const { return watching_; }
@@ -44,7 +45,7 @@ class DeviceNotifier : public QObject {
   // Test seam: hands a change to the receiver as if the system had reported it.
   void Inject(const DeviceChange& change);
 
-  // Polling period of the drive list.
+  // Polling period of the drive list where the mount table cannot be watched.
   static constexpr int kPollMs = 1000;
 
  private:
@@ -58,6 +59,8 @@ class DeviceNotifier : public QObject {
   ::udev_monitor* monitor_ = nullptr;
   QSocketNotifier* socket_ = nullptr;
   QTimer* poll_ = nullptr;
+  int mountsFd_ = -1;  // /proc/self/mountinfo, which reports each change of the mount table
+  QSocketNotifier* mounts_ = nullptr;
   std::uint32_t driveMask_ = 0;
 };
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "core/text/language.h"
+#include "ui/resource_cache.h"
 
 namespace {
 
@@ -34,6 +35,19 @@ QImage ApplyMatrix(const QImage& src, bool grey) {
     }
   }
   return img;
+}
+
+// The hover and greyed faces of a compiled-in image, made once per image and
+// shared by every button showing it (a page bar has 24 buttons on two faces).
+struct Shades {
+  QImage hover, grey;
+};
+
+Shades ShadesOf(std::string_view type, unsigned id, const QImage& src) {
+  static zeb::ResourceCache<Shades> cache(32 * 1024 * 1024);
+  return cache.Get(
+      type, id, [&] { return Shades{ApplyMatrix(src, false), ApplyMatrix(src, true)}; },
+      [](const Shades& s) { return s.hover.sizeInBytes() + s.grey.sizeInBytes(); });
 }
 
 }  // namespace
@@ -65,8 +79,9 @@ QImage CGdipButton::Grey(const QImage& src) { return ApplyMatrix(src, true); }
 bool CGdipButton::LoadNormalImage(unsigned id, std::string_view type) {
   if (!m_pNormalImage) m_pNormalImage = std::make_unique<CGdiPlusBitmapResource>();
   const bool ok = m_pNormalImage->LoadFromResource(id, type);
-  m_hover[0] = ok ? Brighten(*m_pNormalImage->bitmap()) : QImage();
-  m_grey[0] = ok ? Grey(*m_pNormalImage->bitmap()) : QImage();
+  const Shades shades = ok ? ShadesOf(type, id, *m_pNormalImage->bitmap()) : Shades{};
+  m_hover[0] = shades.hover;
+  m_grey[0] = shades.grey;
   update();
   return ok;
 }
@@ -74,8 +89,9 @@ bool CGdipButton::LoadNormalImage(unsigned id, std::string_view type) {
 bool CGdipButton::LoadCheckedImage(unsigned id, std::string_view type) {
   if (!m_pCheckedImage) m_pCheckedImage = std::make_unique<CGdiPlusBitmapResource>();
   const bool ok = m_pCheckedImage->LoadFromResource(id, type);
-  m_hover[1] = ok ? Brighten(*m_pCheckedImage->bitmap()) : QImage();
-  m_grey[1] = ok ? Grey(*m_pCheckedImage->bitmap()) : QImage();
+  const Shades shades = ok ? ShadesOf(type, id, *m_pCheckedImage->bitmap()) : Shades{};
+  m_hover[1] = shades.hover;
+  m_grey[1] = shades.grey;
   update();
   return ok;
 }

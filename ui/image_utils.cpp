@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "resources/resources.h"
+#include "ui/resource_cache.h"
 
 namespace {
 
@@ -12,6 +13,29 @@ QImage* Decode(const QByteArray& bytes) {
   auto* img = new QImage;
   img->loadFromData(bytes);
   return img;
+}
+
+// Compiled-in images never change: each is decoded once and its bytes and
+// pixels are shared by every holder (QImage and QByteArray are implicitly
+// shared; a holder that paints into its image gets its own copy then). A
+// keyboard page of 177 keys loads the same six faces 177 times. Bounded, so
+// that a program walking through many large pictures keeps no more than this.
+struct DecodedResource {
+  QByteArray bytes;  // empty when there is no such resource
+  QImage image;      // null when the bytes do not decode
+};
+
+DecodedResource DecodeResource(std::string_view type, unsigned id) {
+  static zeb::ResourceCache<DecodedResource> cache(64 * 1024 * 1024);
+  return cache.Get(
+      type, id,
+      [&] {
+        DecodedResource d;
+        d.bytes = zeb::res::Bytes(type, int(id));
+        if (!d.bytes.isEmpty()) d.image.loadFromData(d.bytes);
+        return d;
+      },
+      [](const DecodedResource& d) { return d.bytes.size() + d.image.sizeInBytes(); });
 }
 
 }  // namespace
@@ -39,16 +63,20 @@ static bool FillHolder(QByteArray bytes, ImageHolder* holder) {
 bool LoadImageFromResource(unsigned id, std::string_view type, ImageHolder* holder) {
   if (!holder) return false;
   holder->Free();
-  return FillHolder(zeb::res::Bytes(type, int(id)), holder);
+  DecodedResource d = DecodeResource(type, id);
+  if (d.image.isNull()) return false;
+  holder->memory = std::move(d.bytes);
+  holder->image = new QImage(std::move(d.image));
+  return true;
 }
 
 bool CreateImageFromResource(unsigned id, std::string_view type, QImage** out) {
   if (!out) return false;
   delete *out;
   *out = nullptr;
-  const QByteArray bytes = zeb::res::Bytes(type, int(id));
-  if (bytes.isEmpty()) return false;
-  *out = Decode(bytes);
+  DecodedResource d = DecodeResource(type, id);
+  if (d.bytes.isEmpty()) return false;
+  *out = new QImage(std::move(d.image));
   return true;
 }
 
@@ -96,10 +124,9 @@ bool LoadImageFromMemory(const unsigned char* bytes, unsigned size, ImageHolder*
 }
 
 void GetResourceImageSize(unsigned id, std::string_view type, int* width, int* height) {
-  const QByteArray bytes = zeb::res::Bytes(type, int(id));
-  if (bytes.isEmpty()) return;
-  QImage img;
-  img.loadFromData(bytes);
+  const DecodedResource d = DecodeResource(type, id);
+  if (d.bytes.isEmpty()) return;
+  const QImage& img = d.image;
   if (width) *width = img.isNull() ? 0 : img.width();
   if (height) *height = img.isNull() ? 0 : img.height();
 }
@@ -122,15 +149,10 @@ void CGdiPlusBitmapResource::FreeAll() {
 
 bool CGdiPlusBitmapResource::LoadFromResource(unsigned id, std::string_view type) {
   FreeAll();
-  QByteArray bytes = zeb::res::Bytes(type, int(id));
-  if (bytes.isEmpty()) return false;
-  QImage* img = Decode(bytes);
-  if (img->isNull()) {
-    delete img;
-    return false;
-  }
-  m_buffer = std::move(bytes);
-  m_pBitmap = img;
+  DecodedResource d = DecodeResource(type, id);
+  if (d.image.isNull()) return false;
+  m_buffer = std::move(d.bytes);
+  m_pBitmap = new QImage(std::move(d.image));
   return true;
 }
 

@@ -1,7 +1,9 @@
 // Times exec -> first top-level window mapped on the X server: watches the root
 // window for MapNotify, starts the program, prints the milliseconds until the
-// first window of at least 320 x 200 is mapped, then ends the program (SIGTERM).
-//   map_timer <timeout-ms> <program> [args...]
+// first window of at least 320 x 200 is mapped and the CPU time the program's
+// threads had used by then (on a loaded machine the CPU time varies less than
+// the wall time), then ends the program (SIGTERM).
+//   map_timer <timeout-ms> <program> [args...]   ->  "<wall ms> <cpu ms>"
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,6 +12,32 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <dirent.h>
+
+namespace {
+
+// CPU time of every thread of a process so far, from /proc/<pid>/task/*/schedstat (ns).
+double CpuMs(pid_t pid) {
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/%d/task", int(pid));
+  DIR* d = opendir(path);
+  if (!d) return -1;
+  double ns = 0;
+  while (dirent* e = readdir(d)) {
+    if (e->d_name[0] == '.') continue;
+    char file[128];
+    std::snprintf(file, sizeof file, "/proc/%d/task/%s/schedstat", int(pid), e->d_name);
+    if (FILE* f = std::fopen(file, "r")) {
+      unsigned long long run = 0;
+      if (std::fscanf(f, "%llu", &run) == 1) ns += double(run);
+      std::fclose(f);
+    }
+  }
+  closedir(d);
+  return ns / 1e6;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 3) {
@@ -33,7 +61,7 @@ int main(int argc, char** argv) {
     _exit(127);
   }
   const int fd = xcb_get_file_descriptor(c);
-  double ms = -1;
+  double ms = -1, cpu = -1;
   while (ms < 0) {
     const double elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     if (elapsed > timeoutMs) break;
@@ -46,8 +74,10 @@ int main(int argc, char** argv) {
       if ((e->response_type & 0x7F) == XCB_MAP_NOTIFY && ms < 0) {
         auto* m = reinterpret_cast<xcb_map_notify_event_t*>(e);
         xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, m->window), nullptr);
-        if (g && g->width >= 320 && g->height >= 200)
+        if (g && g->width >= 320 && g->height >= 200) {
           ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+          cpu = CpuMs(child);
+        }
         std::free(g);
       }
       std::free(e);
@@ -61,6 +91,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "map_timer: no window within %d ms\n", timeoutMs);
     return 1;
   }
-  std::printf("%.1f\n", ms);
+  std::printf("%.1f %.1f\n", ms, cpu);
   return 0;
 }

@@ -108,6 +108,22 @@ TEST(StartUp, FirstStartWritesInfoIniWithEnglishAndRuns) {
   Stop(p.get());
 }
 
+TEST(StartUp, TheDecoderLibrariesAreNotLoadedToShowTheWindow) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "sanitizer builds link the libraries at exec";
+#endif
+  Program prog;
+  auto p = prog.Start();
+  ASSERT_FALSE(prog.WaitForInfoIni().isEmpty());
+  QThread::msleep(300);
+  QFile maps(QStringLiteral("/proc/%1/maps").arg(p->processId()));
+  ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+  const QByteArray all = maps.readAll();
+  EXPECT_FALSE(all.contains("libavcodec")) << "loaded at the first decode, not at start-up";
+  EXPECT_FALSE(all.contains("libswscale"));
+  Stop(p.get());
+}
+
 TEST(StartUp, SecondInstanceEndsAtOnceWhileTheFirstRuns) {
   Program prog;
   auto first = prog.Start();

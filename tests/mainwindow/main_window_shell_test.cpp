@@ -329,6 +329,19 @@ TEST(MainWindowLanguage, ReloadRelabelsBothBarsAndEmptiesMissingTexts) {
 
 namespace {
 
+TEST(MainWindowShell, AResizeWhileMinimizedLeavesTheCloseCrossWhereItWas) {
+  Shell s(kOne);
+  s->resize(1000, 700);
+  ASSERT_EQ(s->ShellCloseButton().geometry(), QRect(1000 - 32, 2, 28, 28));
+  s->setWindowState(Qt::WindowMinimized);
+  s->resize(300, 200);
+  ASSERT_EQ(s->width(), 300);
+  EXPECT_EQ(s->ShellCloseButton().geometry(), QRect(1000 - 32, 2, 28, 28)) << "a minimize is ignored";
+  s->setWindowState(Qt::WindowNoState);
+  s->resize(1200, 700);
+  EXPECT_EQ(s->ShellCloseButton().geometry(), QRect(1200 - 32, 2, 28, 28));
+}
+
 TEST(MainWindowConstruction, MembersStartAsListedNotZeroed) {
   EnsureApp();
   // Built but not initialised: no page yet on either screen (PAGE_NONE, not 0),

@@ -111,6 +111,28 @@ std::vector<LayoutCase> Cases() {
                 {Win::Misc, {236, 200, 1920, 1280}},
                 {Win::InputsPanel, {1575, 236, 1916, 1276}}},
                {}});
+  // Monitor 2 (1280 x 720) straight above monitor 1, columns overlapping: the
+  // side-by-side rules would put screen 2 right of monitor 1, where there is
+  // no monitor. The window spans both; each screen is its monitor's rectangle
+  // in it: S2 = (320, 0, 1600, 720), S1 = (0, 720, 1920, 1800).
+  v.push_back({"stacked, monitor 2 above",
+               {kM1, {320, -720, 1600, 0}, true, false, kM1, 0, 1},
+               2,
+               {{Win::MainWindow, {0, -720, 1920, 1080}},
+                {Win::LockScreen, {0, -720, 1920, 1080}},
+                {Win::Destination, {557, 0, 1600, 720}},
+                {Win::Project, {237, 720, 1920, 1800}},
+                {Win::StatusStrip, {587, 1, 1888, 30}}},
+               {}});
+  // Monitor 2 below monitor 1: S1 = (0, 0, 1920, 1080), S2 = (0, 1080, 1920, 2160).
+  v.push_back({"stacked, monitor 2 below",
+               {kM1, {0, 1080, 1920, 2160}, true, false, kM1, 9, 4},
+               2,
+               {{Win::MainWindow, {0, 0, 1920, 2160}},
+                {Win::Presets, {237, 1080, 1920, 2160}},
+                {Win::Background, {237, 0, 1920, 1080}},
+                {Win::StatusStrip, {587, 1, 1888, 30}}},
+               {}});
   // Dual, collapsed: screen 1 uses 22, screen 2 keeps 237.
   v.push_back({"dual collapsed",
                {kM1, {1920, 0, 3840, 1080}, true, true, {0, 0, 3840, 1080}, 9, 7},
@@ -192,6 +214,9 @@ TEST(ScreenLayout, PageBarsOnOneAndTwoMonitors) {
        {1282, 32, 1497, 105}, {1282, 989, 1497, 1062}, {1499, 530, 1519, 550}, true, {0, 32, 215, 75}, {0, 659, 215, 702}},
       {"dual above", {kM1, {1920, -200, 3200, 520}, true, false, {0, -200, 3200, 1080}},
        {2, 232, 217, 305}, {2, 1189, 217, 1262}, {219, 730, 239, 750}, true, {1920, 32, 2135, 75}, {1920, 659, 2135, 702}},
+      // Monitor 2 straight above: each bar at the left edge of its own monitor.
+      {"stacked above", {kM1, {320, -720, 1600, 0}, true, false, {0, -720, 1920, 1080}},
+       {2, 752, 217, 825}, {2, 1709, 217, 1782}, {219, 1250, 239, 1270}, true, {320, 32, 535, 75}, {320, 659, 535, 702}},
   };
   for (const BarCase& c : cases) {
     SCOPED_TRACE(c.name);
