@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/device/command_codes.h"
+#include "core/files/app_paths.h"
 #include "mainwindow/keyboard_dlg.h"
 #include "mainwindow/main_device_services.h"
 #include "mainwindow/main_window_ids.h"
@@ -220,8 +221,27 @@ TEST_F(KeysKeyboardTest, NumberKeysTypeIntoThisProgramsFocusedWidget) {
   EXPECT_EQ(edit.text(), QStringLiteral("17"));
 }
 
+// The shipped English captions, by the keys' roles; a key the file does not
+// name (146 has no role) shows no caption.
+TEST_F(KeysKeyboardTest, CaptionsComeFromTheLanguageFile) {
+  const QString saved = g_strLanguageFile;
+  g_strLanguageFile = QStringLiteral(ZEB_SOURCE_DIR "/resources/Language/English.ini");
+  kb.ApplyLanguage();
+  g_strLanguageFile = saved;
+  const std::pair<int, const char*> expected[] = {
+      {0, "1"},       {29, "30"},     {36, "SAVE"},   {39, "OUT1"},  {53, "1"},     {68, "16"},   {72, "CLEAR"},
+      {75, "1"},      {114, "40"},    {117, "INPUT"}, {128, "FX5"},  {137, "LOCK"}, {143, "CUT"}, {144, "TAKE"},
+      {148, "HPOS"},  {150, "-1"},    {153, "+1"},    {159, "OFF"},  {163, "1"},    {173, "0"},   {174, "ENTER"},
+      {176, "AUX"},   {146, ""}};
+  for (const auto& [key, caption] : expected) EXPECT_EQ(kb.KeyButton(key).text(), QString::fromLatin1(caption)) << key;
+}
+
 TEST_F(KeysKeyboardTest, Gallery) {
   CSystemContext& c = GetSystemContext();
+  const QString saved = g_strLanguageFile;
+  g_strLanguageFile = QStringLiteral(ZEB_SOURCE_DIR "/resources/Language/English.ini");
+  kb.ApplyLanguage();
+  g_strLanguageFile = saved;
   c.keys[5] = {0, 0, 0, 0, 4, 1};
   c.keys[40] = {0, 1, 0, 0, 0, 1};
   c.keys[139] = c.keys[143] = c.keys[144] = {0, 1, 0, 0, 0, 1};
