@@ -11,10 +11,14 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <memory>
+
 #include "core/files/project_paths.h"
 #include "core/system_context.h"
 #include "link/link_config.h"
+#include "mainwindow/number_entry_dlg.h"
 #include "mainwindow/zeb_t1dlg.h"
+#include "platform/messages.h"
 #include "tests/support/sim_runner.h"
 
 namespace {
@@ -84,55 +88,59 @@ struct ProgramFolder {
   QTemporaryDir folder;
 };
 
-TEST(KeysTakeE2E, TakeAndCutFromTheKeyboardReachTheMachine) {
-  if (!QApplication::instance()) {
-    static int argc = 1;
-    static char name[] = "keys_take_e2e";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
+// The program's main window in this process, on the real link, with two
+// simulated machines; set up until the current machine is inquired and the
+// keyboard ports' steps are done.
+class KeysE2E : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!QApplication::instance()) {
+      static int argc = 1;
+      static char name[] = "keys_e2e";
+      static char* argv[] = {name, nullptr};
+      new QApplication(argc, argv);
+    }
+    ASSERT_TRUE(sim.Start());
+    qputenv("ZEB_LINK_LOOPBACK_ONLY", "1");
+    zeb::link::SetBasePort(sim.BasePort());
+    qputenv("ZEB_PROGRAM_DIR", prog.Path().toUtf8());
+    c.machines.clear();
+    main = std::make_unique<CZEB_T1Dlg>();
+    g_pMainDlg = main.get();
+    main->Create();
+    main->show();
+    // Both machines found, the current one inquired, and the keyboard ports'
+    // steps done (their re-inquiry, when the machine was connected in time, too).
+    ASSERT_TRUE(Pump([&] { return c.machines.size() == 2 && !c.inquiryRunning && c.connected && !main->PauseRunning(); }));
+    const QString currentIp = c.GetCurrentMachineIp();
+    ip = currentIp.toStdString();
+    std::snprintf(octetHex, sizeof octetHex, "%02X", currentIp.section('.', 3).toInt());
   }
-  SimRunner sim({SimMachine{"127.0.0.3", 8, "02:00:00:00:00:03", 12, 4},
-                 SimMachine{"127.0.0.4", 8, "02:00:00:00:00:04", 12, 4}},
-                SimRunner::Mode::Process);
-  ASSERT_TRUE(sim.Start());
-  qputenv("ZEB_LINK_LOOPBACK_ONLY", "1");
-  zeb::link::SetBasePort(sim.BasePort());
-  ProgramFolder prog;
-  qputenv("ZEB_PROGRAM_DIR", prog.Path().toUtf8());
-  CSystemContext& c = GetSystemContext();
-  c.machines.clear();
-  IgnoredReports ignored;
-  struct LogOnFailure {  // the simulator's command log, when something failed
-    SimRunner& sim;
-    ~LogOnFailure() {
-      if (::testing::Test::HasFailure())
-        for (const std::string& line : sim.LogLines()) std::printf("sim: %s\n", line.c_str());
-    }
-  } logOnFailure{sim};
+  void TearDown() override {
+    if (HasFailure())  // the simulator's command log, to see what went out
+      for (const std::string& line : sim.LogLines()) std::printf("sim: %s\n", line.c_str());
+    if (main) main->ShellCloseButton().click();
+    main.reset();
+    c.groupMode = 0;
+    c.panelLocked = 0;
+    std::memset(c.groupMembers, 0, sizeof c.groupMembers);
+    g_pMainDlg = nullptr;
+    zeb::link::SetBasePort(0);
+    qunsetenv("ZEB_PROGRAM_DIR");
+  }
 
-  CZEB_T1Dlg main;
-  g_pMainDlg = &main;
-  struct Restore {
-    ~Restore() {
-      CSystemContext& c = GetSystemContext();
-      c.groupMode = 0;
-      c.panelLocked = 0;
-      std::memset(c.groupMembers, 0, sizeof c.groupMembers);
-      g_pMainDlg = nullptr;
-      zeb::link::SetBasePort(0);
-      qunsetenv("ZEB_PROGRAM_DIR");
-    }
-  } restore;
-  main.Create();
-  main.show();
-  // Both machines found, the current one inquired, and the keyboard ports'
-  // steps done (their re-inquiry, when the machine was connected in time, too).
-  ASSERT_TRUE(Pump([&] { return c.machines.size() == 2 && !c.inquiryRunning && c.connected && !main.PauseRunning(); }));
-  const QString currentIp = c.GetCurrentMachineIp();
-  const std::string ip = currentIp.toStdString();
-  const int octet = currentIp.section('.', 3).toInt();
-  char octetHex[3];
-  std::snprintf(octetHex, sizeof octetHex, "%02X", octet);
+  SimRunner sim{{SimMachine{"127.0.0.3", 8, "02:00:00:00:00:03", 12, 4},
+                 SimMachine{"127.0.0.4", 8, "02:00:00:00:00:04", 12, 4}},
+                SimRunner::Mode::Process};
+  ProgramFolder prog;
+  CSystemContext& c = GetSystemContext();
+  IgnoredReports ignored;
+  std::unique_ptr<CZEB_T1Dlg> main;
+  std::string ip;
+  char octetHex[3] = {};
+};
+
+TEST_F(KeysE2E, TakeAndCutFromTheKeyboardReachTheMachine) {
   const std::string takeKey = " " + ip + " CMD 10 ";
   const std::string cutBytes = TakeBytes("01000101", octetHex);
 
@@ -187,7 +195,7 @@ TEST(KeysTakeE2E, TakeAndCutFromTheKeyboardReachTheMachine) {
   ASSERT_TRUE(Pump([&] { return c.panelReady == 1; }, 10000));
 
   // The on-screen CUT sends what the hardware CUT sends.
-  main.Keyboard().KeyButton(143).click();
+  main->Keyboard().KeyButton(143).click();
   ASSERT_TRUE(Pump([&] { return Logged(sim, takeKey).size() >= 3; }, 10000));
   EXPECT_EQ(Logged(sim, takeKey).at(2), cutBytes);
   ASSERT_TRUE(Pump([&] { return c.panelReady == 1; }, 10000));
@@ -195,7 +203,7 @@ TEST(KeysTakeE2E, TakeAndCutFromTheKeyboardReachTheMachine) {
   // While the console is locked the on-screen keys send nothing, though the
   // panel is ready (the group's pre-take below is the next command logged).
   c.panelLocked = 1;
-  main.Keyboard().KeyButton(144).click();
+  main->Keyboard().KeyButton(144).click();
   EXPECT_EQ(c.panelReady, 1);
   c.panelLocked = 0;
 
@@ -212,8 +220,70 @@ TEST(KeysTakeE2E, TakeAndCutFromTheKeyboardReachTheMachine) {
   EXPECT_EQ(takes.at(3).substr(4, 4), "0101");
   EXPECT_EQ(takes.at(3).substr(32, 4), "0304") << "the members' last octets from P16";
   EXPECT_EQ(takes.at(4).substr(0, 2), "01") << "the deferred take";
+}
 
-  main.ShellCloseButton().click();
+}  // namespace
+
+namespace {
+
+// Records the values the number-entry window hands the main window.
+class EnteredNumbers : public QObject {
+ public:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() == zeb::MessageEvent::EventType()) {
+      const auto* m = static_cast<const zeb::MessageEvent*>(e);
+      if (m->msg == UM_NUMBER_ENTERED) values.push_back({static_cast<int>(m->wParam), static_cast<int>(m->lParam)});
+    }
+    return QObject::eventFilter(watched, e);
+  }
+  std::vector<std::pair<int, int>> values;  // value, field
+};
+
+// The number pad of the simulated keyboard: MAIN bus, OUTPUT target, HPOS,
+// 100 typed with the digit keys into the focused value field and entered,
+// then HPOS again and +1 held: the values double their step up to 32 until
+// +1 is let go.
+TEST_F(KeysE2E, HeldPlusOneFromTheKeyboardStepsTheNumberEntry) {
+  ASSERT_TRUE(sim.Control("tbar 0 1"));
+  ASSERT_TRUE(Pump([&] { return c.panelReady == 1; }));
+  zeb::PostMessage(main.get(), UM_SHOW_OUTPUT_PANEL, 1, 0);
+  EnteredNumbers entered;
+  main->installEventFilter(&entered);
+  ZEB_EditNumTipDlg& entry = main->NumberEntry();
+
+  auto tap = [&](int key) { return sim.Control("press " + std::to_string(key)) && sim.Control("release " + std::to_string(key)); };
+  ASSERT_TRUE(tap(157));  // MAIN
+  ASSERT_TRUE(tap(154));  // OUTPUT
+  ASSERT_TRUE(Pump([&] { return c.keyScreen == 3 && c.keyGroup == 5; }, 10000));
+  ASSERT_TRUE(tap(148));  // HPOS
+  ASSERT_TRUE(Pump([&] { return entry.isVisible() && c.numberEntryTarget == 8; }, 10000));
+  ASSERT_TRUE(Pump([&] { return QApplication::focusWidget() == &entry.ValueEdit(); }, 10000))
+      << "the number field takes the keyboard focus";
+  for (int key : {163, 173, 173}) ASSERT_TRUE(tap(key));  // 1 0 0
+  ASSERT_TRUE(Pump([&] { return entry.ValueText() == QStringLiteral("100"); }, 10000)) << entry.ValueText().toStdString();
+  // Enter: the typed value goes out and the window closes; HPOS opens it again.
+  ASSERT_TRUE(tap(174));
+  ASSERT_TRUE(Pump([&] { return !entered.values.empty() && !entry.isVisible(); }, 10000));
+  ASSERT_TRUE(tap(148));
+  ASSERT_TRUE(Pump([&] { return entry.isVisible() && c.numberEntryTarget == 8; }, 10000));
+
+  const std::vector<int> expected = {100, 101, 103, 107, 115, 131, 163, 195};
+  auto values = [&] {
+    std::vector<int> out;
+    for (auto [value, field] : entered.values) out.push_back(value);
+    return out;
+  };
+  ASSERT_TRUE(sim.Control("press 153"));
+  ASSERT_TRUE(Pump([&] { return values().size() >= expected.size(); }, 20000)) << values().size();
+  ASSERT_TRUE(sim.Control("release 153"));
+  ASSERT_TRUE(Pump([&] { return !entry.IsTimerSet(ZEB_EditNumTipDlg::IDT_REPEAT_UP); }, 10000));
+  QCoreApplication::processEvents();
+  const std::vector<int> got = values();
+  ASSERT_GE(got.size(), expected.size());
+  EXPECT_EQ(std::vector<int>(got.begin(), got.begin() + expected.size()), expected);
+  EXPECT_LE(got.size(), expected.size() + 1) << "the release stops the repeat";
+  for (auto [value, field] : entered.values) EXPECT_EQ(field, 8);
+  main->removeEventFilter(&entered);
 }
 
 }  // namespace
