@@ -89,6 +89,10 @@ TEST_F(KeysKeyboardTest, KeysStandWhereTheLayoutTablePutsThem) {
   EXPECT_EQ(kb.Layout().tbarEdit, QRect(1213, 189, 100, 44));
   EXPECT_EQ(kb.Layout().numberField, QRect(1025, 125, 100, 44)) << "centred on key 31 (1047 + 28 - 50), 20 px above the keys";
   EXPECT_EQ(kb.Layout().frames[0], QRect(6, 105, 1162, 258)) << "PRESET: key 0 - 4 .. key 38 + 4";
+  // The T-bar slider (its images: 160 x 200) is centred on ex and ends 10 px
+  // above keys 175/176 (609), as 128 px below key 137 (429) would reach into them.
+  EXPECT_EQ(kb.Layout().tbarSlider, QRect(1183, 399, 160, 200));
+  EXPECT_TRUE(kb.Layout().frames[4].contains(kb.Layout().tbarSlider)) << "inside the TRANSITION frame";
 }
 
 TEST_F(KeysKeyboardTest, SaveModifierActsOnOnePresetKey) {
