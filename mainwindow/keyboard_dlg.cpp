@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 #include "core/color.h"
 #include "core/device/command_codes.h"
 #include "core/log.h"
@@ -124,6 +126,12 @@ ZEB_KeyBoardDlg::ZEB_KeyBoardDlg(QWidget* parent)
   slider_.SetDragNotify(true);
   slider_.SetRange(0, 100);
   tbarEdit_.AttachSlider(&slider_);
+  // The slider takes the size of its images: centred on the T-bar edit, and
+  // kept 10 px above the row of keys 175 and 176.
+  const QRect s = layout_.tbarSlider;
+  const int sliderTop = std::min(s.y(), layout_.keys[175].y() - 10 - slider_.height());
+  layout_.tbarSlider = QRect(s.x() + s.width() / 2 - slider_.width() / 2, sliderTop, slider_.width(), slider_.height());
+  slider_.setGeometry(layout_.tbarSlider);
 
   number_.setGeometry(layout_.numberField);
   zeb::SetKitCtrlId(&number_, IDC_KEYBOARD_PAGE);

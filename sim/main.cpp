@@ -62,6 +62,7 @@ const char kUsage[] =
     "  send IP|panel|usb|video:IP ID HEX [INDEX]   any event record from that peer\n"
     "  raw IP HEX                         raw bytes from the machine\n"
     "  signal IP N 0|1                    input N loses / gets its signal\n"
+    "  status hold|release IP|all         status reports wait / go out in order and flow again\n"
     "  flood search COUNT                 COUNT search answers with new MACs from 127.1.x.y\n"
     "                                     (after a search; at most 60000)\n"
     "  flood heartbeat MACHINES PER-SECOND SECONDS\n"

@@ -1,5 +1,6 @@
 #include "sim/simulator.h"
 #include "sim/firmware_faults.h"
+#include "sim/status_hold.h"
 
 #include "core/records/machine_state.h"
 #include "sim/sim_frame.h"
@@ -293,6 +294,7 @@ struct Simulator::Impl {
   Config cfg;
   std::mutex mu;
   FirmwareFaults fwFaults;  // the keyboards' firmware answers (sim/firmware_faults.h)
+  StatusHold statusHold;    // status reports a test holds back (sim/status_hold.h)
   std::vector<std::unique_ptr<Machine>> machines;
   int searchFd = -1, panelFd = -1, usbFd = -1;
   int wake[2] = {-1, -1};
@@ -441,6 +443,7 @@ struct Simulator::Impl {
 
   void Event(Machine& m, uint16_t id, const Bytes& record, int32_t index = 0) {
     if (!m.haveHost) return;
+    if (id == kStatus && statusHold.Keep(m.cfg.ip, record)) return;
     SendRaw(&m, m.fd, m.host, WriteFrame(kEvent, id, index, record.data(), record.size()));
   }
 
@@ -1042,6 +1045,7 @@ std::string Simulator::Control(const std::string& line) {
 //   signal IP N 0|1       input N loses / gets its signal (EVT_INPUT_CHANGED, heartbeat flags)
 //   preview IP on|off     the video board reports preview on/off and streams or stops
 //   stream IP CH on|off   one preview channel's stream on or off
+//   status hold|release IP|all   hold back / let go the machine's status reports
 //   flood search COUNT / flood heartbeat MACHINES PER-SECOND SECONDS / flood wait / flood stop
 //                         many machines on 127.1.x.y (Flood, below)
 std::string Simulator::Impl::Control(const std::string& line) {
@@ -1088,6 +1092,11 @@ std::string Simulator::Impl::Control(const std::string& line) {
   }
   if (cmd == "flood") return Flood(in);
   if (cmd == "fwfault") return fwFaults.Parse(in);
+  if (cmd == "status") {
+    std::vector<std::string> ips;
+    for (auto& m : machines) ips.push_back(m->cfg.ip);
+    return statusHold.Parse(in, ips, [&](const std::string& ip, const Bytes& r) { Event(*FindMachine(ip), kStatus, r); });
+  }
   std::string ip;
   in >> ip;
   if (cmd == "heartbeat") {

@@ -100,18 +100,38 @@ bool KeyDown(CSystemContext& c, KeyRecord* keys, const KeyGroup& row, int k, boo
   return true;
 }
 
+// The opening steps of a key report of either keyboard: the report copied
+// whole into `map`; false (with a line saying why) when it is short, when the
+// panel is not ready, or when the console is locked and the report does not
+// hold the unlock chord.
+template <std::size_t N>
+bool OpenKeyReport(const LinkEvent& e, std::uint8_t (&map)[N], const KeyChord& unlock) {
+  if (!e.data || e.length < N) {
+    LogDropped(e, N);
+    return false;
+  }
+  std::memcpy(map, e.data, N);
+  const CSystemContext& c = Ctx();
+  const char* refused = !c.panelReady                        ? "the panel is not ready"
+                        : c.panelLocked && !Held(map, unlock) ? "the console is locked"
+                                                              : nullptr;
+  if (refused) qCInfo(lcPanel, "key report of event %u ignored: %s", unsigned(e.id), refused);
+  return !refused;
+}
+
+// What holds while an opened report is handled: the report's view of the
+// panel-ready flag (ready, or it would not have been opened) and the main
+// window disabled.
+struct KeyReportRun {
+  KeyReportScope report{true};
+  WindowDisabled disabled;
+};
+
 int OnUsbKeys(LinkEvent& e) {
   std::uint8_t map[10];
-  if (!e.data || e.length < sizeof map) {
-    LogDropped(e, sizeof map);
-    return 0;
-  }
-  std::memcpy(map, e.data, sizeof map);
+  if (!OpenKeyReport(e, map, kUsbChords[0])) return 0;
+  KeyReportRun run;
   CSystemContext& c = Ctx();
-  if (!c.panelReady) return 0;
-  if (c.panelLocked && !Held(map, kUsbChords[0])) return 0;
-  KeyReportScope report(c.panelReady != 0);
-  WindowDisabled disabled;
   CMainWindowServices* dlg = g_pMainDlg;
   if (const KeyChord* chord = HeldChord(map, kUsbChords); chord && dlg) dlg->RunPanelFunction(chord->function, 0);
   KeyRecord* usb = c.keys + UsbKey(0);
@@ -127,16 +147,9 @@ int OnUsbKeys(LinkEvent& e) {
 
 int OnPanelKeys(LinkEvent& e) {
   std::uint8_t map[23];
-  if (!e.data || e.length < sizeof map) {
-    LogDropped(e, sizeof map);
-    return 0;
-  }
-  std::memcpy(map, e.data, sizeof map);
+  if (!OpenKeyReport(e, map, kPanelChords[0])) return 0;
+  KeyReportRun run;
   CSystemContext& c = Ctx();
-  if (!c.panelReady) return 0;
-  if (c.panelLocked && !Held(map, kPanelChords[0])) return 0;
-  KeyReportScope report(c.panelReady != 0);
-  WindowDisabled disabled;
   CMainWindowServices* dlg = g_pMainDlg;
   if (dlg) {
     if (const KeyChord* chord = HeldChord(map, kPanelChords)) {

@@ -7,13 +7,18 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <QThread>
+
+#include <memory>
 
 #include "core/files/project_paths.h"
 #include "core/system_context.h"
 #include "link/link_config.h"
+#include "mainwindow/number_entry_dlg.h"
 #include "mainwindow/zeb_t1dlg.h"
+#include "platform/messages.h"
 #include "tests/support/sim_runner.h"
 
 namespace {
@@ -52,9 +57,25 @@ bool Pump(const std::function<bool()>& done, int ms = 30000) {
   return done();
 }
 
-void Settle(int ms) {
-  Pump([] { return false; }, ms);
-}
+// Counts the panel's lines saying that a key report was ignored because the
+// panel is not ready: each one is a report the program has handled.
+struct IgnoredReports {
+  IgnoredReports() {
+    QLoggingCategory::setFilterRules(QStringLiteral("zeb.panel.info=true"));
+    previous = qInstallMessageHandler(&IgnoredReports::Handle);
+    count = 0;
+  }
+  ~IgnoredReports() {
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QString());
+  }
+  static void Handle(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (QByteArrayView(context.category) == "zeb.panel" && text.contains(QLatin1String("the panel is not ready"))) ++count;
+    if (previous) previous(type, context, text);
+  }
+  static inline int count = 0;
+  static inline QtMessageHandler previous = nullptr;
+};
 
 struct ProgramFolder {
   ProgramFolder() {
@@ -67,48 +88,61 @@ struct ProgramFolder {
   QTemporaryDir folder;
 };
 
-TEST(KeysTakeE2E, TakeAndCutFromTheKeyboardReachTheMachine) {
-  // The simulated machine reports its status right after the take, and that
-  // report makes the panel ready again before the second TAKE: the sequence
-  // needs the simulator to hold its report back first.
-  GTEST_SKIP() << "the machine's status report re-arms the panel before the second TAKE";
-  if (!QApplication::instance()) {
-    static int argc = 1;
-    static char name[] = "keys_take_e2e";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-  }
-  SimRunner sim({SimMachine{"127.0.0.3", 8, "02:00:00:00:00:03", 12, 4},
-                 SimMachine{"127.0.0.4", 8, "02:00:00:00:00:04", 12, 4}});
-  ASSERT_TRUE(sim.Start());
-  qputenv("ZEB_LINK_LOOPBACK_ONLY", "1");
-  zeb::link::SetBasePort(sim.BasePort());
-  ProgramFolder prog;
-  qputenv("ZEB_PROGRAM_DIR", prog.Path().toUtf8());
-  CSystemContext& c = GetSystemContext();
-  c.machines.clear();
-
-  CZEB_T1Dlg main;
-  g_pMainDlg = &main;
-  struct Restore {
-    ~Restore() {
-      CSystemContext& c = GetSystemContext();
-      c.groupMode = 0;
-      std::memset(c.groupMembers, 0, sizeof c.groupMembers);
-      g_pMainDlg = nullptr;
-      zeb::link::SetBasePort(0);
-      qunsetenv("ZEB_PROGRAM_DIR");
+// The program's main window in this process, on the real link, with two
+// simulated machines; set up until the current machine is inquired and the
+// keyboard ports' steps are done.
+class KeysE2E : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!QApplication::instance()) {
+      static int argc = 1;
+      static char name[] = "keys_e2e";
+      static char* argv[] = {name, nullptr};
+      new QApplication(argc, argv);
     }
-  } restore;
-  main.Create();
-  main.show();
-  ASSERT_TRUE(Pump([&] { return c.machines.size() == 2 && !c.inquiryRunning && c.connected; }));
-  const QString currentIp = c.GetCurrentMachineIp();
-  const std::string ip = currentIp.toStdString();
-  const int octet = currentIp.section('.', 3).toInt();
-  char octetHex[3];
-  std::snprintf(octetHex, sizeof octetHex, "%02X", octet);
+    ASSERT_TRUE(sim.Start());
+    qputenv("ZEB_LINK_LOOPBACK_ONLY", "1");
+    zeb::link::SetBasePort(sim.BasePort());
+    qputenv("ZEB_PROGRAM_DIR", prog.Path().toUtf8());
+    c.machines.clear();
+    main = std::make_unique<CZEB_T1Dlg>();
+    g_pMainDlg = main.get();
+    main->Create();
+    main->show();
+    // Both machines found, the current one inquired, and the keyboard ports'
+    // steps done (their re-inquiry, when the machine was connected in time, too).
+    ASSERT_TRUE(Pump([&] { return c.machines.size() == 2 && !c.inquiryRunning && c.connected && !main->PauseRunning(); }));
+    const QString currentIp = c.GetCurrentMachineIp();
+    ip = currentIp.toStdString();
+    std::snprintf(octetHex, sizeof octetHex, "%02X", currentIp.section('.', 3).toInt());
+  }
+  void TearDown() override {
+    if (HasFailure())  // the simulator's command log, to see what went out
+      for (const std::string& line : sim.LogLines()) std::printf("sim: %s\n", line.c_str());
+    if (main) main->ShellCloseButton().click();
+    main.reset();
+    c.groupMode = 0;
+    c.panelLocked = 0;
+    std::memset(c.groupMembers, 0, sizeof c.groupMembers);
+    g_pMainDlg = nullptr;
+    zeb::link::SetBasePort(0);
+    qunsetenv("ZEB_PROGRAM_DIR");
+  }
+
+  SimRunner sim{{SimMachine{"127.0.0.3", 8, "02:00:00:00:00:03", 12, 4},
+                 SimMachine{"127.0.0.4", 8, "02:00:00:00:00:04", 12, 4}},
+                SimRunner::Mode::Process};
+  ProgramFolder prog;
+  CSystemContext& c = GetSystemContext();
+  IgnoredReports ignored;
+  std::unique_ptr<CZEB_T1Dlg> main;
+  std::string ip;
+  char octetHex[3] = {};
+};
+
+TEST_F(KeysE2E, TakeAndCutFromTheKeyboardReachTheMachine) {
   const std::string takeKey = " " + ip + " CMD 10 ";
+  const std::string cutBytes = TakeBytes("01000101", octetHex);
 
   // The project's transition time, 2.5 s.
   QFile project(prog.Path() + "take_test.ini");
@@ -119,6 +153,8 @@ TEST(KeysTakeE2E, TakeAndCutFromTheKeyboardReachTheMachine) {
   c.ReadTransitionTime();
   ASSERT_FLOAT_EQ(c.transitionTime, 2.5f);
 
+  // The machines keep their status reports until the test lets them go.
+  ASSERT_TRUE(sim.Control("status hold all"));
   // The T-bar at 0 makes the panel ready.
   ASSERT_TRUE(sim.Control("tbar 0 1"));
   ASSERT_TRUE(Pump([&] { return c.panelReady == 1; }));
@@ -126,45 +162,49 @@ TEST(KeysTakeE2E, TakeAndCutFromTheKeyboardReachTheMachine) {
   // TAKE: mode 1, 25 tenths, Main and AUX, the machine's last octet.
   ASSERT_TRUE(sim.Control("press 144"));
   ASSERT_TRUE(Pump([&] { return !Logged(sim, takeKey).empty(); }, 10000));
-  ASSERT_TRUE(sim.Control("release 144"));
   EXPECT_EQ(Logged(sim, takeKey), std::vector<std::string>{TakeBytes("01190101", octetHex)});
   EXPECT_EQ(c.panelReady, 0);
-  // The lamps after the take: TAKE, CUT and 139 go dark (lamp A and B off masks).
-  Settle(300);
-  {
-    const auto off = Logged(sim, " PANEL 186 ");
-    ASSERT_FALSE(off.empty());
-    const std::string last = off.back();  // bytes 17 (139 = 0x08, 143 = 0x80) and 18 (144 = 0x01)
-    ASSERT_EQ(last.size(), 64u);
-    EXPECT_EQ(last.substr(34, 4), "8801") << last;
-    const auto on = Logged(sim, " PANEL 185 ");
-    ASSERT_FALSE(on.empty());
-    EXPECT_EQ(on.back().substr(34, 4), "0000") << on.back();
-  }
+  // The lamps after the take: TAKE, CUT and 139 go dark. The off mask (186)
+  // has bytes 17 (139 = 0x08, 143 = 0x80) and 18 (144 = 0x01) set, the on
+  // mask (185) has them clear.
+  auto lastMask = [&](const char* key) {
+    const auto masks = Logged(sim, key);
+    return masks.empty() || masks.back().size() != 64 ? std::string() : masks.back().substr(34, 4);
+  };
+  EXPECT_TRUE(Pump([&] { return lastMask(" PANEL 186 ") == "8801"; }, 10000)) << lastMask(" PANEL 186 ");
+  EXPECT_EQ(lastMask(" PANEL 185 "), "0000");
 
-  // A second TAKE before the machine reports sends nothing.
+  // A second TAKE before the machine reports sends nothing: the program
+  // handles both reports (press and release) and refuses them.
+  const int ignoredBefore = IgnoredReports::count;
+  ASSERT_TRUE(sim.Control("release 144"));
   ASSERT_TRUE(sim.Control("press 144"));
   ASSERT_TRUE(sim.Control("release 144"));
-  Settle(400);
-  EXPECT_EQ(Logged(sim, takeKey).size(), 1u);
+  ASSERT_TRUE(Pump([&] { return IgnoredReports::count >= ignoredBefore + 3; }, 10000));
 
-  // CUT: mode 1, P1 0.
-  ASSERT_TRUE(sim.Control("tbar 0 1"));
-  ASSERT_TRUE(Pump([&] { return c.panelReady == 1; }));
+  // The machine's report makes the panel ready again (the T-bar rests at 0).
+  ASSERT_TRUE(sim.Control("status release all"));
+  ASSERT_TRUE(Pump([&] { return c.panelReady == 1; }, 10000));
+
+  // CUT: mode 1, P1 0. It is the second command logged: the refused TAKE
+  // would stand before it.
   ASSERT_TRUE(sim.Control("press 143"));
-  ASSERT_TRUE(Pump([&] { return Logged(sim, takeKey).size() == 2; }, 10000));
+  ASSERT_TRUE(Pump([&] { return Logged(sim, takeKey).size() >= 2; }, 10000));
   ASSERT_TRUE(sim.Control("release 143"));
-  EXPECT_EQ(Logged(sim, takeKey).at(1), TakeBytes("01000101", octetHex));
+  EXPECT_EQ(Logged(sim, takeKey).at(1), cutBytes);
+  ASSERT_TRUE(Pump([&] { return c.panelReady == 1; }, 10000));
 
-  // The on-screen CUT sends what the hardware CUT sends; while the console is
-  // locked the on-screen keys send nothing.
-  main.Keyboard().KeyButton(143).click();
-  ASSERT_TRUE(Pump([&] { return Logged(sim, takeKey).size() == 3; }, 10000));
-  EXPECT_EQ(Logged(sim, takeKey).at(2), TakeBytes("01000101", octetHex));
+  // The on-screen CUT sends what the hardware CUT sends.
+  main->Keyboard().KeyButton(143).click();
+  ASSERT_TRUE(Pump([&] { return Logged(sim, takeKey).size() >= 3; }, 10000));
+  EXPECT_EQ(Logged(sim, takeKey).at(2), cutBytes);
+  ASSERT_TRUE(Pump([&] { return c.panelReady == 1; }, 10000));
+
+  // While the console is locked the on-screen keys send nothing, though the
+  // panel is ready (the group's pre-take below is the next command logged).
   c.panelLocked = 1;
-  main.Keyboard().KeyButton(144).click();
-  Settle(300);
-  EXPECT_EQ(Logged(sim, takeKey).size(), 3u);
+  main->Keyboard().KeyButton(144).click();
+  EXPECT_EQ(c.panelReady, 1);
   c.panelLocked = 0;
 
   // A group of the two machines: a pre-take (mode 4) with both octets, then mode 1.
@@ -180,8 +220,70 @@ TEST(KeysTakeE2E, TakeAndCutFromTheKeyboardReachTheMachine) {
   EXPECT_EQ(takes.at(3).substr(4, 4), "0101");
   EXPECT_EQ(takes.at(3).substr(32, 4), "0304") << "the members' last octets from P16";
   EXPECT_EQ(takes.at(4).substr(0, 2), "01") << "the deferred take";
+}
 
-  main.ShellCloseButton().click();
+}  // namespace
+
+namespace {
+
+// Records the values the number-entry window hands the main window.
+class EnteredNumbers : public QObject {
+ public:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() == zeb::MessageEvent::EventType()) {
+      const auto* m = static_cast<const zeb::MessageEvent*>(e);
+      if (m->msg == UM_NUMBER_ENTERED) values.push_back({static_cast<int>(m->wParam), static_cast<int>(m->lParam)});
+    }
+    return QObject::eventFilter(watched, e);
+  }
+  std::vector<std::pair<int, int>> values;  // value, field
+};
+
+// The number pad of the simulated keyboard: MAIN bus, OUTPUT target, HPOS,
+// 100 typed with the digit keys into the focused value field and entered,
+// then HPOS again and +1 held: the values double their step up to 32 until
+// +1 is let go.
+TEST_F(KeysE2E, HeldPlusOneFromTheKeyboardStepsTheNumberEntry) {
+  ASSERT_TRUE(sim.Control("tbar 0 1"));
+  ASSERT_TRUE(Pump([&] { return c.panelReady == 1; }));
+  zeb::PostMessage(main.get(), UM_SHOW_OUTPUT_PANEL, 1, 0);
+  EnteredNumbers entered;
+  main->installEventFilter(&entered);
+  ZEB_EditNumTipDlg& entry = main->NumberEntry();
+
+  auto tap = [&](int key) { return sim.Control("press " + std::to_string(key)) && sim.Control("release " + std::to_string(key)); };
+  ASSERT_TRUE(tap(157));  // MAIN
+  ASSERT_TRUE(tap(154));  // OUTPUT
+  ASSERT_TRUE(Pump([&] { return c.keyScreen == 3 && c.keyGroup == 5; }, 10000));
+  ASSERT_TRUE(tap(148));  // HPOS
+  ASSERT_TRUE(Pump([&] { return entry.isVisible() && c.numberEntryTarget == 8; }, 10000));
+  ASSERT_TRUE(Pump([&] { return QApplication::focusWidget() == &entry.ValueEdit(); }, 10000))
+      << "the number field takes the keyboard focus";
+  for (int key : {163, 173, 173}) ASSERT_TRUE(tap(key));  // 1 0 0
+  ASSERT_TRUE(Pump([&] { return entry.ValueText() == QStringLiteral("100"); }, 10000)) << entry.ValueText().toStdString();
+  // Enter: the typed value goes out and the window closes; HPOS opens it again.
+  ASSERT_TRUE(tap(174));
+  ASSERT_TRUE(Pump([&] { return !entered.values.empty() && !entry.isVisible(); }, 10000));
+  ASSERT_TRUE(tap(148));
+  ASSERT_TRUE(Pump([&] { return entry.isVisible() && c.numberEntryTarget == 8; }, 10000));
+
+  const std::vector<int> expected = {100, 101, 103, 107, 115, 131, 163, 195};
+  auto values = [&] {
+    std::vector<int> out;
+    for (auto [value, field] : entered.values) out.push_back(value);
+    return out;
+  };
+  ASSERT_TRUE(sim.Control("press 153"));
+  ASSERT_TRUE(Pump([&] { return values().size() >= expected.size(); }, 20000)) << values().size();
+  ASSERT_TRUE(sim.Control("release 153"));
+  ASSERT_TRUE(Pump([&] { return !entry.IsTimerSet(ZEB_EditNumTipDlg::IDT_REPEAT_UP); }, 10000));
+  QCoreApplication::processEvents();
+  const std::vector<int> got = values();
+  ASSERT_GE(got.size(), expected.size());
+  EXPECT_EQ(std::vector<int>(got.begin(), got.begin() + expected.size()), expected);
+  EXPECT_LE(got.size(), expected.size() + 1) << "the release stops the repeat";
+  for (auto [value, field] : entered.values) EXPECT_EQ(field, 8);
+  main->removeEventFilter(&entered);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/device/command_codes.h"
+#include "core/files/app_paths.h"
 #include "mainwindow/keyboard_dlg.h"
 #include "mainwindow/main_device_services.h"
 #include "mainwindow/main_window_ids.h"
@@ -88,6 +89,10 @@ TEST_F(KeysKeyboardTest, KeysStandWhereTheLayoutTablePutsThem) {
   EXPECT_EQ(kb.Layout().tbarEdit, QRect(1213, 189, 100, 44));
   EXPECT_EQ(kb.Layout().numberField, QRect(1025, 125, 100, 44)) << "centred on key 31 (1047 + 28 - 50), 20 px above the keys";
   EXPECT_EQ(kb.Layout().frames[0], QRect(6, 105, 1162, 258)) << "PRESET: key 0 - 4 .. key 38 + 4";
+  // The T-bar slider (its images: 160 x 200) is centred on ex and ends 10 px
+  // above keys 175/176 (609), as 128 px below key 137 (429) would reach into them.
+  EXPECT_EQ(kb.Layout().tbarSlider, QRect(1183, 399, 160, 200));
+  EXPECT_TRUE(kb.Layout().frames[4].contains(kb.Layout().tbarSlider)) << "inside the TRANSITION frame";
 }
 
 TEST_F(KeysKeyboardTest, SaveModifierActsOnOnePresetKey) {
@@ -220,8 +225,27 @@ TEST_F(KeysKeyboardTest, NumberKeysTypeIntoThisProgramsFocusedWidget) {
   EXPECT_EQ(edit.text(), QStringLiteral("17"));
 }
 
+// The shipped English captions, by the keys' roles; a key the file does not
+// name (146 has no role) shows no caption.
+TEST_F(KeysKeyboardTest, CaptionsComeFromTheLanguageFile) {
+  const QString saved = g_strLanguageFile;
+  g_strLanguageFile = QStringLiteral(ZEB_SOURCE_DIR "/resources/Language/English.ini");
+  kb.ApplyLanguage();
+  g_strLanguageFile = saved;
+  const std::pair<int, const char*> expected[] = {
+      {0, "1"},       {29, "30"},     {36, "SAVE"},   {39, "OUT1"},  {53, "1"},     {68, "16"},   {72, "CLEAR"},
+      {75, "1"},      {114, "40"},    {117, "INPUT"}, {128, "FX5"},  {137, "LOCK"}, {143, "CUT"}, {144, "TAKE"},
+      {148, "HPOS"},  {150, "-1"},    {153, "+1"},    {159, "OFF"},  {163, "1"},    {173, "0"},   {174, "ENTER"},
+      {176, "AUX"},   {146, ""}};
+  for (const auto& [key, caption] : expected) EXPECT_EQ(kb.KeyButton(key).text(), QString::fromLatin1(caption)) << key;
+}
+
 TEST_F(KeysKeyboardTest, Gallery) {
   CSystemContext& c = GetSystemContext();
+  const QString saved = g_strLanguageFile;
+  g_strLanguageFile = QStringLiteral(ZEB_SOURCE_DIR "/resources/Language/English.ini");
+  kb.ApplyLanguage();
+  g_strLanguageFile = saved;
   c.keys[5] = {0, 0, 0, 0, 4, 1};
   c.keys[40] = {0, 1, 0, 0, 0, 1};
   c.keys[139] = c.keys[143] = c.keys[144] = {0, 1, 0, 0, 0, 1};

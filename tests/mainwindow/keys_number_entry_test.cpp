@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTimer>
 #include <QWidget>
 #include <vector>
 
@@ -101,9 +102,17 @@ TEST_F(KeysNumberEntryTest, CaptionsAndStartingValues) {
 }
 
 TEST_F(KeysNumberEntryTest, HeldPlusOneDoublesItsStepUpTo32) {
+  // The pace: the running repeat timer's period (+1 every 500 ms, -1 every 300 ms).
+  auto runningPeriods = [&] {
+    std::vector<int> out;
+    for (QTimer* t : dlg.findChildren<QTimer*>(Qt::FindDirectChildrenOnly))
+      if (t->isActive()) out.push_back(t->interval());
+    return out;
+  };
   Start(8, 100);
   dlg.OnControlKey(153);
   EXPECT_TRUE(dlg.IsTimerSet(ZEB_EditNumTipDlg::IDT_REPEAT_UP));
+  EXPECT_EQ(runningPeriods(), std::vector<int>{500});
   for (int i = 0; i < 6; ++i) dlg.OnTimer(ZEB_EditNumTipDlg::IDT_REPEAT_UP);
   dlg.StopRepeat(153);
   EXPECT_FALSE(dlg.IsTimerSet(ZEB_EditNumTipDlg::IDT_REPEAT_UP));
@@ -114,6 +123,7 @@ TEST_F(KeysNumberEntryTest, HeldPlusOneDoublesItsStepUpTo32) {
   Start(8, 0);
   dlg.OnControlKey(150);
   EXPECT_TRUE(dlg.IsTimerSet(ZEB_EditNumTipDlg::IDT_REPEAT_DOWN));
+  EXPECT_EQ(runningPeriods(), std::vector<int>{300});
   dlg.StopRepeat(150);
   EXPECT_FALSE(dlg.IsTimerSet(ZEB_EditNumTipDlg::IDT_REPEAT_DOWN));
   EXPECT_EQ(host.Values(), std::vector<int>{0});
