@@ -8,6 +8,7 @@
 #include "core/system_context.h"
 #include "core/text/language.h"
 #include "core/text/ui_texts.h"
+#include "link/link.h"
 #include "platform/system_actions.h"
 #include "system/system_seams.h"
 #include "ui/message_dlg.h"
@@ -111,7 +112,7 @@ void ZEB_MiscDlg::CreateEmbeddedPages() {
   m_auxPvwDlg = std::make_unique<ZEB_MiscStandInPage>(224, 182, this);
   m_machineInfoDlg = std::make_unique<ZEB_MiscStandInPage>(244, 183, this);
   m_auxCloneDlg = std::make_unique<ZEB_MiscStandInPage>(301, 185, this);
-  m_factoryDlg = std::make_unique<ZEB_MiscStandInPage>(303, 184, this);
+  m_factoryDlg = std::make_unique<ZEB_FirmwareUpdateDlg>(this);
   m_mediaServerDlg = std::make_unique<ZEB_MiscStandInPage>(315, 187, this);
   m_logoDlg = std::make_unique<ZEB_CustomLogoDlg>(this);
   m_preferenceDlg = std::make_unique<ZEB_PreferenceDlg>(this);
@@ -202,6 +203,23 @@ void ZEB_MiscDlg::OnShutDown() {
     qCWarning(lcUi) << "shut down failed:" << off.error;
     ask.showMessage(SIDS_180, MB_ICON_FLAGS);
   }
+}
+
+void ZEB_MiscDlg::OnDeviceEvent(int id, int value) {
+  if (!m_factoryDlg) return;
+  switch (id) {
+    case EVT_FW_ERASE_RESULT: m_factoryDlg->OnPanelEraseResult(value); break;
+    case EVT_FW_BLOCK_ACK: m_factoryDlg->OnPanelBlockAck(value); break;
+    case EVT_USB_FW_ERASE_RESULT: m_factoryDlg->OnUsbKeyboardEraseResult(value); break;
+    case EVT_USB_FW_BLOCK_ACK: m_factoryDlg->OnUsbKeyboardBlockAck(value); break;
+    case EVT_DETECT_DONE: m_factoryDlg->OnKeyboardDetectionDone(); break;
+    case EVT_DETECT_ERROR: m_factoryDlg->OnKeyboardDetectionError(static_cast<std::uint8_t>(value)); break;
+    default: break;
+  }
+}
+
+void ZEB_MiscDlg::RefreshUpdateFiles() {
+  if (m_factoryDlg) m_factoryDlg->RefreshUpdateFiles();
 }
 
 void ZEB_MiscDlg::OnLanguageOptionChanged() {

@@ -11,6 +11,7 @@
 #include "core/rect.h"
 #include "platform/messages.h"
 #include "system/custom_logo_dlg.h"
+#include "system/factory_dlg.h"
 #include "system/misc_embedded_stand_ins.h"
 #include "system/preference_dlg.h"
 #include "ui/gdip_button.h"
@@ -58,6 +59,9 @@ class ZEB_MiscDlg : public CHostedPage {
   bool OnInitDialog() override;
   void ShowPanel(bool show) override;
   void ApplyLanguage() override;
+  // The device events of the firmware updates and of the keyboard key test go
+  // on to the factory menu.
+  void OnDeviceEvent(int id, int value) override;
   zeb::LRESULT HandleMessage(unsigned msg, zeb::WPARAM wParam, zeb::LPARAM lParam) override;
 
   void OnTabButton(int id);
@@ -70,7 +74,7 @@ class ZEB_MiscDlg : public CHostedPage {
   void RedrawSubPages();
   void SetExternScreenButton(bool on);
   bool ExternScreenButton() const { return m_tabs[MISC_TAB_EXTERN_SOFTWARE].IsChecked() != 0; }
-  void RefreshUpdateFiles() {}
+  void RefreshUpdateFiles();
   void FollowMainAuxSwitch() {}
   void ClearBoardList() {}
   void OnInputDrag(zeb::WPARAM /*input*/, zeb::Point /*screen*/) {}
@@ -96,6 +100,7 @@ class ZEB_MiscDlg : public CHostedPage {
   int ActiveLanguageLabel() const { return m_activeLabel; }
   MBaseDialog* EmbeddedPage(int tab);
   ZEB_PreferenceDlg& PreferencePage() { return *m_preferenceDlg; }
+  ZEB_FirmwareUpdateDlg& FactoryPage() { return *m_factoryDlg; }
   ZEB_CustomLogoDlg& LogoPage() { return *m_logoDlg; }
 
  protected:
@@ -121,7 +126,7 @@ class ZEB_MiscDlg : public CHostedPage {
   std::unique_ptr<ZEB_MiscStandInPage> m_auxPvwDlg;
   std::unique_ptr<ZEB_MiscStandInPage> m_machineInfoDlg;
   std::unique_ptr<ZEB_MiscStandInPage> m_auxCloneDlg;
-  std::unique_ptr<ZEB_MiscStandInPage> m_factoryDlg;
+  std::unique_ptr<ZEB_FirmwareUpdateDlg> m_factoryDlg;
   std::unique_ptr<ZEB_MiscStandInPage> m_mediaServerDlg;
   std::unique_ptr<ZEB_CustomLogoDlg> m_logoDlg;
   std::unique_ptr<ZEB_PreferenceDlg> m_preferenceDlg;
