@@ -116,10 +116,13 @@ void ZEB_MiscDlg::CreateEmbeddedPages() {
   m_mediaServerDlg = std::make_unique<ZEB_MiscStandInPage>(315, 187, this);
   m_logoDlg = std::make_unique<ZEB_CustomLogoDlg>(this);
   m_preferenceDlg = std::make_unique<ZEB_PreferenceDlg>(this);
-  for (MBaseDialog* d : std::initializer_list<MBaseDialog*>{m_auxPvwDlg.get(), m_machineInfoDlg.get(), m_auxCloneDlg.get(),
-                                                            m_factoryDlg.get(), m_mediaServerDlg.get(), m_logoDlg.get(),
-                                                            m_preferenceDlg.get()})
+  for (MBaseDialog* d : EmbeddedPages())
     d->Create();
+}
+
+std::array<MBaseDialog*, 7> ZEB_MiscDlg::EmbeddedPages() const {
+  return {m_auxPvwDlg.get(), m_machineInfoDlg.get(), m_auxCloneDlg.get(), m_factoryDlg.get(),
+          m_mediaServerDlg.get(), m_logoDlg.get(), m_preferenceDlg.get()};
 }
 
 MBaseDialog* ZEB_MiscDlg::EmbeddedPage(int tab) {
@@ -218,6 +221,13 @@ void ZEB_MiscDlg::OnDeviceEvent(int id, int value) {
   }
 }
 
+std::vector<QWidget*> ZEB_MiscDlg::OpenEmbeddedPages() const {
+  std::vector<QWidget*> out;
+  for (MBaseDialog* d : EmbeddedPages())
+    if (d && d->isVisible()) out.push_back(d);
+  return out;
+}
+
 void ZEB_MiscDlg::RefreshUpdateFiles() {
   if (m_factoryDlg) m_factoryDlg->RefreshUpdateFiles();
 }
@@ -250,9 +260,7 @@ void ZEB_MiscDlg::ShowPanel(bool show) {
 
 void ZEB_MiscDlg::ApplyLanguage() {
   ApplyDialogLanguage(this, IDD);
-  for (MBaseDialog* d : std::initializer_list<MBaseDialog*>{m_auxPvwDlg.get(), m_machineInfoDlg.get(), m_auxCloneDlg.get(),
-                                                            m_factoryDlg.get(), m_mediaServerDlg.get(), m_logoDlg.get(),
-                                                            m_preferenceDlg.get()})
+  for (MBaseDialog* d : EmbeddedPages())
     if (d) d->ApplyLanguage();
   for (int i = 0; i < kMiscTabCount; ++i)
     if (Tab(i).GetDlgCtrlID() != 0) Tab(i).SetCaption(g_uiTexts[kTabText[i]]);
@@ -260,9 +268,7 @@ void ZEB_MiscDlg::ApplyLanguage() {
 }
 
 void ZEB_MiscDlg::RedrawSubPages() {
-  for (MBaseDialog* d : std::initializer_list<MBaseDialog*>{m_auxPvwDlg.get(), m_machineInfoDlg.get(), m_auxCloneDlg.get(),
-                                                            m_factoryDlg.get(), m_mediaServerDlg.get(), m_logoDlg.get(),
-                                                            m_preferenceDlg.get()})
+  for (MBaseDialog* d : EmbeddedPages())
     if (d && d->isVisible()) d->repaint();
   update();
 }

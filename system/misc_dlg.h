@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <array>
 #include <memory>
+#include <vector>
 
 #include "core/rect.h"
 #include "platform/messages.h"
@@ -71,6 +72,8 @@ class ZEB_MiscDlg : public CHostedPage {
 
   // The main window's calls.
   QWidget* GetMediaServerPage() { return m_mediaServerDlg.get(); }
+  // The embedded pages on screen, in creation order (pop-ups the main window keeps in front of it).
+  std::vector<QWidget*> OpenEmbeddedPages() const;
   void RedrawSubPages();
   void SetExternScreenButton(bool on);
   bool ExternScreenButton() const { return m_tabs[MISC_TAB_EXTERN_SOFTWARE].IsChecked() != 0; }
@@ -112,6 +115,8 @@ class ZEB_MiscDlg : public CHostedPage {
   void InitLanguageLabels();
   void CreateTabButtons();
   void CreateEmbeddedPages();
+  // The seven embedded pages in creation order (null before they exist).
+  std::array<MBaseDialog*, 7> EmbeddedPages() const;
   void ColourLabels();
   void PlaceEmbeddedPages();
   void OnExternSoftware();
