@@ -19,13 +19,16 @@
 
 namespace zeb::test {
 
-// A program folder holding the language files; the program is pointed at it.
+// A program folder as installed; the program is pointed at it.
 struct E2eProgramFolder {
   E2eProgramFolder() {
-    QDir().mkpath(folder.path() + "/Language");
-    const QDir source(QStringLiteral(ZEB_BIN_DIR "/Language"));
-    for (const QString& name : source.entryList(QDir::Files))
-      QFile::copy(source.filePath(name), folder.path() + "/Language/" + name);
+    // The folders an installed program carries: the language files and the default lock logo.
+    for (const QString sub : {QStringLiteral("Language"), QStringLiteral("LockMachine")}) {
+      QDir().mkpath(folder.path() + "/" + sub);
+      const QDir source(QStringLiteral(ZEB_BIN_DIR "/") + sub);
+      for (const QString& name : source.entryList(QDir::Files))
+        QFile::copy(source.filePath(name), folder.path() + "/" + sub + "/" + name);
+    }
     qputenv("ZEB_PROGRAM_DIR", Path().toUtf8());
   }
   ~E2eProgramFolder() { qunsetenv("ZEB_PROGRAM_DIR"); }
