@@ -12,10 +12,12 @@
 #include <QScreen>
 #include <QWindow>
 #include <QTest>
+#include <QTimer>
 
 #include "core/files/ini.h"
 #include "core/files/project_paths.h"
 #include "core/text/ui_texts.h"
+#include "system/password_dlg.h"
 #include "system/update_mode.h"
 #include "tests/e2e_app/system_e2e_support.h"
 #include "tests/system/factory_support.h"
@@ -156,6 +158,45 @@ TEST_F(FactoryUpdateE2E, FailedEraseStopsTheUpdateAndKeepsTheProgramInUpdateMode
   EXPECT_EQ(restarts, 0);
   EXPECT_TRUE(w.main.LinkRunning());
   EXPECT_EQ(IniRead(prog.Path() + "Info.ini", "UpdateMode", "UpdateMode").trimmed(), "1");
+}
+
+// The factory menu's access-code check through the program's own prompt: a
+// wrong code confirmed with Enter shows "Password Error", the right code typed
+// and then Cancel does nothing, the right code with Enter starts the T-bar
+// adjustment (CMD_TBAR_CALIBRATE) - the one command the keyboard receives.
+TEST_F(FactoryUpdateE2E, AccessCodePromptGuardsTheTbarAdjustment) {
+  E2eMainWindow w(sim);
+  ZEB_FirmwareUpdateDlg& page = w.main.Misc().FactoryPage();
+  ASSERT_TRUE(WaitFor([&] { return page.isVisible(); }, 10000));
+  struct Case {
+    const char* typed;
+    bool enter;  // else Cancel
+    std::vector<QString> boxes;
+  };
+  const QString question = UiTextEnglish(115);
+  const Case cases[] = {
+      {"123456", true, {question, "Password Error"}},
+      {"807970", false, {question}},
+      {"807970", true, {question}},
+  };
+  for (const Case& k : cases) {
+    BoxAnswerer boxes;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+      for (QWidget* top : QApplication::topLevelWidgets()) {
+        auto* prompt = qobject_cast<ZEB_PasswordDlg*>(top);
+        if (!prompt || !prompt->isVisible()) continue;
+        prompt->Edit().setText(QString::fromLatin1(k.typed));
+        if (k.enter) QTest::keyClick(&prompt->Edit(), Qt::Key_Return);
+        else prompt->CancelButton().click();
+      }
+    });
+    answer.start(10);
+    page.Button(9).click();
+    EXPECT_EQ(boxes.texts, k.boxes) << k.typed << (k.enter ? " Enter" : " Cancel");
+  }
+  ASSERT_TRUE(WaitFor([&] { return !Logged(sim, "CMD", 62).empty(); }, 10000));
+  EXPECT_EQ(Logged(sim, "CMD", 62).size(), 1u);
 }
 
 }  // namespace
