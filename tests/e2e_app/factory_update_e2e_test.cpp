@@ -160,6 +160,48 @@ TEST_F(FactoryUpdateE2E, FailedEraseStopsTheUpdateAndKeepsTheProgramInUpdateMode
   EXPECT_EQ(IniRead(prog.Path() + "Info.ini", "UpdateMode", "UpdateMode").trimmed(), "1");
 }
 
+// The OLED file to both displays with the second display failing its erase,
+// then the USB keyboard file in 32-byte blocks: the first display's stream
+// runs to its end, which completes the OLED update and starts the next slot.
+TEST_F(FactoryUpdateE2E, OledWithOneDisplayFailingThenUsbKeyboardBlocks) {
+  QByteArray oled(100, '\0'), usb(40, '\0');
+  for (int i = 0; i < oled.size(); ++i) oled[i] = char(0x10 + i);
+  for (int i = 0; i < usb.size(); ++i) usb[i] = char(0x80 + i);
+  for (auto [name, bytes] : {std::pair{"P2_P4_OLED_APP.bin", oled}, std::pair{"U79_USBKB_APP.bin", usb}}) {
+    QFile f(drives.path() + "/USBDISK/" + name);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+  }
+  ASSERT_TRUE(sim.Control("fwfault erasefail 1"));
+  E2eMainWindow w(sim);
+  ZEB_FirmwareUpdateDlg& page = OpenAndSelect(w);
+  for (int slot : {0, 2, 4}) {  // the keyboard file off, the OLED and USB keyboard files on
+    const zeb::Rect box = page.FileBox(slot);
+    QTest::mouseClick(&page, Qt::LeftButton, {}, QPoint((box.left + box.right) / 2, (box.top + box.bottom) / 2));
+  }
+  ASSERT_FALSE(page.Updater().Selected(0));
+  ASSERT_TRUE(page.Updater().Selected(2) && page.Updater().Selected(4));
+  const std::size_t before = sim.LogLines().size();
+
+  BoxAnswerer boxes;
+  page.Button(5).click();
+  ASSERT_TRUE(WaitFor([&] { return restarts == 1; }, 30000)) << "no restart after the updates";
+
+  EXPECT_EQ(Logged(sim, "CMD", 53, before), (std::vector<std::string>{kModePrepare, kModeRun}));
+  EXPECT_EQ(Logged(sim, "CMD", 54, before), std::vector<std::string>{kModePrepare}) << "display 2 failed: no run";
+  EXPECT_EQ(Logged(sim, "CMD", 57, before), std::vector<std::string>{kErase}) << "one erase for both displays";
+  EXPECT_EQ(Logged(sim, "FW", 0, before), std::vector<std::string>{Hex(oled) + Repeat("FF", 924)});
+  EXPECT_TRUE(Logged(sim, "FW", 1, before).empty());
+  // The USB keyboard's mode command takes all 32 caller bytes.
+  EXPECT_EQ(Logged(sim, "CMD", 56, before), (std::vector<std::string>{Repeat("00", 32), "01" + Repeat("00", 31)}));
+  EXPECT_EQ(Logged(sim, "CMD", 59, before), std::vector<std::string>{kErase});
+  EXPECT_EQ(Logged(sim, "USBKB", 256, before),
+            (std::vector<std::string>{Hex(usb.left(32)), Hex(usb.mid(32)) + Repeat("55", 24)}));
+  ASSERT_GE(boxes.texts.size(), 3u);
+  EXPECT_EQ(boxes.texts[1], UiTextEnglish(93)) << "the second display's erase";
+  EXPECT_EQ(boxes.texts.back(), UiTextEnglish(94));
+}
+
 // The factory menu's access-code check through the program's own prompt: a
 // wrong code confirmed with Enter shows "Password Error", the right code typed
 // and then Cancel does nothing, the right code with Enter starts the T-bar

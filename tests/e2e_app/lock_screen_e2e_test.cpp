@@ -120,14 +120,23 @@ TEST(LockScreenE2E, LockCombinationShowsTheLockScreenBlocksTakeAndUnlocks) {
   EXPECT_TRUE(WaitFor([&] { return LockKeyInMask(sim, kLampOff, from); }, 5000));
   EXPECT_FALSE(LockKeyInMask(sim, kLampOn, from));
 
-  // A TAKE now goes out: it is the first CMD_TAKE the machine sees, so the
-  // locked ones before it sent nothing (one socket, sent in order).
+  // A TAKE now goes out; every CMD_TAKE the machine saw comes after the lamp
+  // of the unlock, so the locked ones sent nothing.
   ASSERT_TRUE(sim.Control("press 144"));
   ASSERT_TRUE(sim.Control("release 144"));
   ASSERT_TRUE(WaitFor([&] { return !Logged(sim, "CMD", 10).empty(); }, 10000));
-  const auto takes = Logged(sim, "CMD", 10);
-  EXPECT_EQ(takes.size(), 1u);
-  EXPECT_EQ(takes.front().substr(0, 2), "01") << "a TAKE, mode 1";
+  const auto lines = sim.LogLines();
+  std::size_t unlockLine = lines.size(), firstTake = lines.size();
+  for (std::size_t i = from; i < lines.size(); ++i) {
+    const auto at = lines[i].find(" PANEL 186 ");
+    if (at != std::string::npos && unlockLine == lines.size() &&
+        (std::stoi(lines[i].substr(at + 11 + 34, 2), nullptr, 16) & 0x02))
+      unlockLine = i;
+  }
+  for (std::size_t i = 0; i < lines.size() && firstTake == lines.size(); ++i)
+    if (lines[i].find(" CMD 10 ") != std::string::npos) firstTake = i;
+  EXPECT_LT(unlockLine, firstTake) << "a TAKE reached the machine while the console was locked";
+  EXPECT_EQ(Logged(sim, "CMD", 10).front().substr(0, 2), "01") << "a TAKE, mode 1";
 }
 
 }  // namespace
