@@ -60,6 +60,7 @@ CZEB_T1Dlg::CZEB_T1Dlg(QWidget* parent)
 }
 
 CZEB_T1Dlg::~CZEB_T1Dlg() {
+  RemoveSystemHooks();
   m_notifier.Stop();
   StopDeviceLink();
 }
@@ -174,6 +175,7 @@ bool CZEB_T1Dlg::OnInitDialog() {
   MBaseDialog::OnInitDialog();
   setWindowIcon(m_hIcon);
   EnsureInfoIni();
+  InstallSystemHooks();
   RegisterDeviceCallbacks();
   StoreScreenDpi(logicalDpiX(), logicalDpiY());
   // Full screen over monitor 1, then over both monitors in dual mode.

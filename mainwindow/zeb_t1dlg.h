@@ -77,6 +77,10 @@ class CZEB_T1Dlg : public MBaseDialog, public CMainDeviceServices {
   void RegisterDeviceCallbacks();
   void RegisterDeviceNotifications();
   void OpenUpdateFromUsbDisk();
+  // The hooks through which the service pages close the window, ask for an
+  // access code, reboot the PC and upload to the IP video board (zeb_t1dlg_system_hooks.cpp).
+  void InstallSystemHooks();
+  void RemoveSystemHooks();
   // The window's close: the pages are told, the device link ends, then the modal run.
   void OnClose();
 

@@ -47,7 +47,10 @@ QWidget* CZEB_T1Dlg::LayoutWindow(Win win) {
 }
 
 std::vector<QWidget*> CZEB_T1Dlg::Popups() {
-  return {&m_editNumDlg, &m_stateDlg, &m_keyboardDlg, &m_progressDlg, &m_lockDlg};
+  // The MISC page's open embedded pages are owned by this window too; they stay below the tool windows.
+  std::vector<QWidget*> out = m_miscDlg.OpenEmbeddedPages();
+  out.insert(out.end(), {&m_editNumDlg, &m_stateDlg, &m_keyboardDlg, &m_progressDlg, &m_lockDlg});
+  return out;
 }
 
 void CZEB_T1Dlg::CreatePages() {

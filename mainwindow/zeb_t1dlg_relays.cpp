@@ -282,7 +282,10 @@ zeb::LRESULT CZEB_T1Dlg::HandleMessage(unsigned msg, zeb::WPARAM wP, zeb::LPARAM
     case UM_SHOW_LAYER_PANEL:
       if ((w != 0) != m_layerInfoDlg.isVisible()) m_layerInfoDlg.ShowPanel(w != 0);
       return 0;
-    case UM_SHOW_KEYBOARD: m_keyboardDlg.ShowPanel(w != 0); return 0;
+    case UM_SHOW_KEYBOARD:
+      m_keyboardDlg.ShowPanel(w != 0);
+      if (m_lockDlg.isVisible()) m_lockDlg.raise();  // nothing opens above the lock screen
+      return 0;
     case UM_INPUT_CROP_CHANGED:
     case UM_CANVAS_CROP_CHANGED:
       zeb::SendMessage(&m_inputSrcDlg, UM_INPUT_CROP_CHANGED, wP, lP);

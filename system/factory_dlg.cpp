@@ -28,13 +28,13 @@ std::function<std::optional<QString>(bool)>& PromptHook() {
   static std::function<std::optional<QString>(bool)> hook;
   return hook;
 }
-std::function<void(const QString&)>& UploadHook() {
-  static std::function<void(const QString&)> hook;
+VideoBoardUpload& UploadHook() {
+  static VideoBoardUpload hook;
   return hook;
 }
 }  // namespace
 void SetAccessPromptHook(std::function<std::optional<QString>(bool)> hook) { PromptHook() = std::move(hook); }
-void SetVideoBoardUploadHook(std::function<void(const QString&)> hook) { UploadHook() = std::move(hook); }
+void SetVideoBoardUploadHook(VideoBoardUpload hook) { UploadHook() = std::move(hook); }
 }  // namespace zeb
 
 namespace {
@@ -43,6 +43,7 @@ namespace {
 constexpr unsigned kUmSearchMachines = 0x49D;
 constexpr unsigned kTbarAdjustMs = 10000;
 constexpr unsigned kKeyboardDetectMs = 320000;
+constexpr unsigned kVideoBoardUploadMs = 120000;
 constexpr int kCaptions[kFactoryButtons] = {121, 123, 122, 126, 124, 127, 125, 113, 129, 128, 130, 131, 84, 98, 295, 120};
 
 zeb::MessageTarget* MainOwner(QWidget* w) {
@@ -86,7 +87,6 @@ ZEB_FirmwareUpdateDlg::~ZEB_FirmwareUpdateDlg() = default;
 
 bool ZEB_FirmwareUpdateDlg::OnInitDialog() {
   MBaseDialog::OnInitDialog();
-  setWindowFlags(Qt::Widget);
   m_network.Create();
   m_network.hide();
   CreateTitleButtons();
@@ -170,8 +170,7 @@ void ZEB_FirmwareUpdateDlg::OnFactoryButton(int id) {
         ShowMessage(g_uiTexts[112], nullptr, 0);
         return;
       }
-      if (zeb::UploadHook()) zeb::UploadHook()(drives.front().root);
-      else qCWarning(lcUi) << "factory menu: no IP video board upload is available";
+      StartVideoBoardUpload(drives.front().root);
       return;
     }
     case 7:
@@ -244,6 +243,37 @@ void ZEB_FirmwareUpdateDlg::OnFactoryButton(int id) {
   }
 }
 
+void ZEB_FirmwareUpdateDlg::StartVideoBoardUpload(const QString& driveRoot) {
+  if (m_uploadRunning) {
+    // The running upload keeps its file and connection; a second one waits for its end.
+    qCInfo(lcUi) << "factory menu: an IP video board upload is still running";
+    return;
+  }
+  const QString path = driveRoot + QStringLiteral("vb_venc.tar.gz");
+  if (!QFileInfo(path).isFile()) {
+    qCInfo(lcFiles) << "IP video board update: no" << path;
+    ShowMessage(g_uiTexts[111], nullptr, 0);
+    return;
+  }
+  if (ShowMessage(g_uiTexts[109], nullptr, 0x31) != 1) return;
+  Busy(&g_uiTexts[110]);
+  m_timers.Set(zeb::IDT_UPDATE_TIMEOUT, kVideoBoardUploadMs);
+  if (!zeb::UploadHook()) {
+    qCWarning(lcUi) << "factory menu: no IP video board upload is available";
+    return;
+  }
+  // Nothing started (no current machine, unreadable file): the time-out reports it.
+  m_uploadRunning = zeb::UploadHook()(this, path, [this](const QString& text) { FinishVideoBoardUpload(text); });
+}
+
+void ZEB_FirmwareUpdateDlg::FinishVideoBoardUpload(const QString& resultText) {
+  m_uploadRunning = false;
+  m_timers.Kill(zeb::IDT_UPDATE_TIMEOUT);
+  Busy(nullptr);
+  const QString title = g_uiTexts[96];
+  ShowMessage(resultText, &title, 0);
+}
+
 void ZEB_FirmwareUpdateDlg::ExportDump() {
   const auto drives = zeb::ListRemovableDrives();
   if (drives.empty()) {
@@ -281,6 +311,9 @@ void ZEB_FirmwareUpdateDlg::OnTimer(unsigned id) {
   } else if (id == zeb::IDT_KEYBOARD_DETECT_TIMEOUT) {
     Busy(nullptr);
     ShowMessage(g_uiTexts[103], nullptr, 0);
+  } else if (id == zeb::IDT_UPDATE_TIMEOUT) {
+    Busy(nullptr);
+    ShowMessage(g_uiTexts[101], nullptr, 0);
   }
 }
 

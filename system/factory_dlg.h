@@ -19,8 +19,12 @@ namespace zeb {
 // The access-code prompt: the typed text on OK, nothing on Cancel. The MISC
 // page's prompt is installed here; unset, a plain masked input box stands in.
 void SetAccessPromptHook(std::function<std::optional<QString>(bool showHint)> hook);
-// The IP video board upload of a drive root; the machines area installs it.
-void SetVideoBoardUploadHook(std::function<void(const QString& driveRoot)> hook);
+// The IP video board upload of an update file to the current machine's board:
+// false when nothing was started; otherwise done runs on receiver's thread
+// with the result text. The program installs the machines area's upload.
+using VideoBoardUpload = std::function<bool(QObject* receiver, const QString& filePath,
+                                            std::function<void(const QString& resultText)> done)>;
+void SetVideoBoardUploadHook(VideoBoardUpload hook);
 }  // namespace zeb
 
 inline constexpr int IDC_FACTORY_FIRST = 43680;  // .. 43695
@@ -48,6 +52,9 @@ class ZEB_FirmwareUpdateDlg : public MBaseDialog {
   void OnUsbKeyboardBlockAck(std::int32_t v) { m_updater->OnUsbKeyboardBlockAck(v); }
   void OnKeyboardDetectionDone();
   void OnKeyboardDetectionError(std::uint8_t flag);
+  // The end of an IP video board upload: the busy window goes, the result is shown.
+  void FinishVideoBoardUpload(const QString& resultText);
+  bool VideoBoardUploadRunning() const { return m_uploadRunning; }
 
   void OnFactoryButton(int id);
   void OnTimer(unsigned id);
@@ -67,6 +74,7 @@ class ZEB_FirmwareUpdateDlg : public MBaseDialog {
   void Layout();
   void Busy(const QString* text);
   void ExportDump();
+  void StartVideoBoardUpload(const QString& driveRoot);
   void ShowRightButtons();
   std::optional<QString> AskCode(bool showHint);
 
@@ -75,4 +83,5 @@ class ZEB_FirmwareUpdateDlg : public MBaseDialog {
   ZEB_NetworkSetDLg m_network;
   std::unique_ptr<zeb::FirmwareUpdater> m_updater;
   zeb::IdTimers m_timers;
+  bool m_uploadRunning = false;
 };

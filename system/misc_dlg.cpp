@@ -8,6 +8,7 @@
 #include "core/system_context.h"
 #include "core/text/language.h"
 #include "core/text/ui_texts.h"
+#include "link/link.h"
 #include "platform/system_actions.h"
 #include "system/system_seams.h"
 #include "ui/message_dlg.h"
@@ -111,14 +112,17 @@ void ZEB_MiscDlg::CreateEmbeddedPages() {
   m_auxPvwDlg = std::make_unique<ZEB_MiscStandInPage>(224, 182, this);
   m_machineInfoDlg = std::make_unique<ZEB_MachineInfoDlg>(this);
   m_auxCloneDlg = std::make_unique<ZEB_MiscStandInPage>(301, 185, this);
-  m_factoryDlg = std::make_unique<ZEB_MiscStandInPage>(303, 184, this);
+  m_factoryDlg = std::make_unique<ZEB_FirmwareUpdateDlg>(this);
   m_mediaServerDlg = std::make_unique<ZEB_MiscStandInPage>(315, 187, this);
   m_logoDlg = std::make_unique<ZEB_CustomLogoDlg>(this);
   m_preferenceDlg = std::make_unique<ZEB_PreferenceDlg>(this);
-  for (MBaseDialog* d : std::initializer_list<MBaseDialog*>{m_auxPvwDlg.get(), m_machineInfoDlg.get(), m_auxCloneDlg.get(),
-                                                            m_factoryDlg.get(), m_mediaServerDlg.get(), m_logoDlg.get(),
-                                                            m_preferenceDlg.get()})
+  for (MBaseDialog* d : EmbeddedPages())
     d->Create();
+}
+
+std::array<MBaseDialog*, 7> ZEB_MiscDlg::EmbeddedPages() const {
+  return {m_auxPvwDlg.get(), m_machineInfoDlg.get(), m_auxCloneDlg.get(), m_factoryDlg.get(),
+          m_mediaServerDlg.get(), m_logoDlg.get(), m_preferenceDlg.get()};
 }
 
 MBaseDialog* ZEB_MiscDlg::EmbeddedPage(int tab) {
@@ -204,6 +208,30 @@ void ZEB_MiscDlg::OnShutDown() {
   }
 }
 
+void ZEB_MiscDlg::OnDeviceEvent(int id, int value) {
+  if (!m_factoryDlg) return;
+  switch (id) {
+    case EVT_FW_ERASE_RESULT: m_factoryDlg->OnPanelEraseResult(value); break;
+    case EVT_FW_BLOCK_ACK: m_factoryDlg->OnPanelBlockAck(value); break;
+    case EVT_USB_FW_ERASE_RESULT: m_factoryDlg->OnUsbKeyboardEraseResult(value); break;
+    case EVT_USB_FW_BLOCK_ACK: m_factoryDlg->OnUsbKeyboardBlockAck(value); break;
+    case EVT_DETECT_DONE: m_factoryDlg->OnKeyboardDetectionDone(); break;
+    case EVT_DETECT_ERROR: m_factoryDlg->OnKeyboardDetectionError(static_cast<std::uint8_t>(value)); break;
+    default: break;
+  }
+}
+
+std::vector<QWidget*> ZEB_MiscDlg::OpenEmbeddedPages() const {
+  std::vector<QWidget*> out;
+  for (MBaseDialog* d : EmbeddedPages())
+    if (d && d->isVisible()) out.push_back(d);
+  return out;
+}
+
+void ZEB_MiscDlg::RefreshUpdateFiles() {
+  if (m_factoryDlg) m_factoryDlg->RefreshUpdateFiles();
+}
+
 void ZEB_MiscDlg::OnLanguageOptionChanged() {
   const bool show = GetSystemContext().preferences[PREF_SHOW_LANGUAGE] != 0;
   for (const auto& l : m_labels)
@@ -232,9 +260,7 @@ void ZEB_MiscDlg::ShowPanel(bool show) {
 
 void ZEB_MiscDlg::ApplyLanguage() {
   ApplyDialogLanguage(this, IDD);
-  for (MBaseDialog* d : std::initializer_list<MBaseDialog*>{m_auxPvwDlg.get(), m_machineInfoDlg.get(), m_auxCloneDlg.get(),
-                                                            m_factoryDlg.get(), m_mediaServerDlg.get(), m_logoDlg.get(),
-                                                            m_preferenceDlg.get()})
+  for (MBaseDialog* d : EmbeddedPages())
     if (d) d->ApplyLanguage();
   for (int i = 0; i < kMiscTabCount; ++i)
     if (Tab(i).GetDlgCtrlID() != 0) Tab(i).SetCaption(g_uiTexts[kTabText[i]]);
@@ -242,9 +268,7 @@ void ZEB_MiscDlg::ApplyLanguage() {
 }
 
 void ZEB_MiscDlg::RedrawSubPages() {
-  for (MBaseDialog* d : std::initializer_list<MBaseDialog*>{m_auxPvwDlg.get(), m_machineInfoDlg.get(), m_auxCloneDlg.get(),
-                                                            m_factoryDlg.get(), m_mediaServerDlg.get(), m_logoDlg.get(),
-                                                            m_preferenceDlg.get()})
+  for (MBaseDialog* d : EmbeddedPages())
     if (d && d->isVisible()) d->repaint();
   update();
 }

@@ -7,11 +7,13 @@
 #include <QLabel>
 #include <array>
 #include <memory>
+#include <vector>
 
 #include "core/rect.h"
 #include "machines/machine_info_dlg.h"
 #include "platform/messages.h"
 #include "system/custom_logo_dlg.h"
+#include "system/factory_dlg.h"
 #include "system/misc_embedded_stand_ins.h"
 #include "system/preference_dlg.h"
 #include "ui/gdip_button.h"
@@ -59,6 +61,9 @@ class ZEB_MiscDlg : public CHostedPage {
   bool OnInitDialog() override;
   void ShowPanel(bool show) override;
   void ApplyLanguage() override;
+  // The device events of the firmware updates and of the keyboard key test go
+  // on to the factory menu.
+  void OnDeviceEvent(int id, int value) override;
   zeb::LRESULT HandleMessage(unsigned msg, zeb::WPARAM wParam, zeb::LPARAM lParam) override;
 
   void OnTabButton(int id);
@@ -68,10 +73,12 @@ class ZEB_MiscDlg : public CHostedPage {
 
   // The main window's calls.
   QWidget* GetMediaServerPage() { return m_mediaServerDlg.get(); }
+  // The embedded pages on screen, in creation order (pop-ups the main window keeps in front of it).
+  std::vector<QWidget*> OpenEmbeddedPages() const;
   void RedrawSubPages();
   void SetExternScreenButton(bool on);
   bool ExternScreenButton() const { return m_tabs[MISC_TAB_EXTERN_SOFTWARE].IsChecked() != 0; }
-  void RefreshUpdateFiles() {}
+  void RefreshUpdateFiles();
   void FollowMainAuxSwitch() {}
   void ClearBoardList() { if (m_machineInfoDlg) m_machineInfoDlg->ClearBoardList(); }
   void OnDeviceEvent(int id, int value) override { if (m_machineInfoDlg) m_machineInfoDlg->OnDeviceEvent(id, value); }
@@ -98,6 +105,7 @@ class ZEB_MiscDlg : public CHostedPage {
   int ActiveLanguageLabel() const { return m_activeLabel; }
   MBaseDialog* EmbeddedPage(int tab);
   ZEB_PreferenceDlg& PreferencePage() { return *m_preferenceDlg; }
+  ZEB_FirmwareUpdateDlg& FactoryPage() { return *m_factoryDlg; }
   ZEB_CustomLogoDlg& LogoPage() { return *m_logoDlg; }
 
  protected:
@@ -109,6 +117,8 @@ class ZEB_MiscDlg : public CHostedPage {
   void InitLanguageLabels();
   void CreateTabButtons();
   void CreateEmbeddedPages();
+  // The seven embedded pages in creation order (null before they exist).
+  std::array<MBaseDialog*, 7> EmbeddedPages() const;
   void ColourLabels();
   void PlaceEmbeddedPages();
   void OnExternSoftware();
@@ -123,7 +133,7 @@ class ZEB_MiscDlg : public CHostedPage {
   std::unique_ptr<ZEB_MiscStandInPage> m_auxPvwDlg;
   std::unique_ptr<ZEB_MachineInfoDlg> m_machineInfoDlg;
   std::unique_ptr<ZEB_MiscStandInPage> m_auxCloneDlg;
-  std::unique_ptr<ZEB_MiscStandInPage> m_factoryDlg;
+  std::unique_ptr<ZEB_FirmwareUpdateDlg> m_factoryDlg;
   std::unique_ptr<ZEB_MiscStandInPage> m_mediaServerDlg;
   std::unique_ptr<ZEB_CustomLogoDlg> m_logoDlg;
   std::unique_ptr<ZEB_PreferenceDlg> m_preferenceDlg;

@@ -176,4 +176,67 @@ TEST_F(FactoryMenu, AccessCodesGuardTheirActions) {
   }
 }
 
+// The IP video board update of button 6: the file on the first drive, the
+// question, the busy window while the upload runs, and its result with the title.
+TEST_F(FactoryMenu, VideoBoardUploadFromTheFirstDrive) {
+  Make(false);
+  QTemporaryDir drives;
+  QDir().mkpath(drives.path() + "/A_DISK");
+  qputenv("ZEB_DRIVES_DIR", drives.path().toUtf8());
+  std::vector<QString> uploaded;
+  std::function<void(const QString&)> finish;
+  zeb::SetVideoBoardUploadHook([&](QObject*, const QString& path, std::function<void(const QString&)> done) {
+    uploaded.push_back(path);
+    finish = std::move(done);
+    return true;
+  });
+  struct Restore {
+    ~Restore() {
+      zeb::SetVideoBoardUploadHook(nullptr);
+      qunsetenv("ZEB_DRIVES_DIR");
+    }
+  } restore;
+
+  {  // No update file on the drive: its message, nothing uploaded.
+    BoxAnswerer boxes;
+    page->OnFactoryButton(IDC_FACTORY_FIRST + 6);
+    ASSERT_EQ(boxes.texts, std::vector<QString>{"No Ip Video Update File"});
+    EXPECT_TRUE(uploaded.empty());
+  }
+  QFile f(drives.path() + "/A_DISK/vb_venc.tar.gz");
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("archive");
+  f.close();
+  {  // Cancel at the question: nothing uploaded.
+    BoxAnswerer boxes;
+    boxes.cancel = true;
+    page->OnFactoryButton(IDC_FACTORY_FIRST + 6);
+    ASSERT_EQ(boxes.texts, std::vector<QString>{"Update Ip Video Output Board ?"});
+    EXPECT_TRUE(uploaded.empty());
+  }
+  {  // OK: the busy window while it runs; a second click meanwhile starts nothing.
+    BoxAnswerer boxes;
+    page->OnFactoryButton(IDC_FACTORY_FIRST + 6);
+    ASSERT_EQ(uploaded, std::vector<QString>{drives.path() + "/A_DISK/vb_venc.tar.gz"});
+    ASSERT_FALSE(main().busy.empty());
+    EXPECT_EQ(main().busy.back(), "Update Ip Video Output Board Program");
+    EXPECT_TRUE(page->VideoBoardUploadRunning());
+    page->OnFactoryButton(IDC_FACTORY_FIRST + 6);
+    EXPECT_EQ(uploaded.size(), 1u);
+  }
+  QString title;
+  BoxAnswerer boxes;
+  QTimer peek;
+  QObject::connect(&peek, &QTimer::timeout, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* box = qobject_cast<ZEB_MessageDlg*>(w); box && box->isVisible()) title = box->Title();
+  });
+  peek.start(1);
+  finish("Update Success,need Restart Machine");
+  EXPECT_EQ(boxes.texts.back(), "Update Success,need Restart Machine");
+  EXPECT_EQ(title, "Update Ip Video Board");
+  EXPECT_EQ(main().busy.back(), QString()) << "the busy window is hidden";
+  EXPECT_FALSE(page->VideoBoardUploadRunning());
+}
+
 }  // namespace
