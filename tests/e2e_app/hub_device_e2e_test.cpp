@@ -197,7 +197,17 @@ TEST(HubE2E, GroupPresetLoadReachesEachMachineWithWhatDiffers) {
   ASSERT_TRUE(Pump([&] {
     const auto l = sim.LogLines();
     return FirstLine(l, key8, before) >= 0 && FirstLine(l, key9, before) >= 0;
-  }, 10000));
+  }, 10000)) << [&] {
+    std::string a = "online members " + std::to_string(c.groupOnline[0]) + " " + std::to_string(c.groupOnline[1]) +
+                    ", snapshots " + std::to_string(c.GetPresetStateByLastOctet(2, 8) != nullptr) +
+                    std::to_string(c.GetPresetStateByLastOctet(2, 9) != nullptr) + ", group mode " +
+                    std::to_string(c.groupMode) + ", panel ready " + std::to_string(c.panelReady) + ", inquiry " + std::to_string(c.inquiryRunning) +
+                    ", program blocks " + std::to_string(c.machines[0].state.mainProgramBlock) + " " +
+                    std::to_string(c.machines[1].state.mainProgramBlock) + "\n";
+    for (const auto& t : MachineTraffic(sim.LogLines(), "127.0.0.8", before)) a += t + "\n";
+    for (const auto& t : MachineTraffic(sim.LogLines(), "127.0.0.9", before)) a += t + "\n";
+    return a;
+  }();
   Settle(300);
   const auto lines = sim.LogLines();
   std::vector<std::string> sections;

@@ -11,6 +11,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -101,18 +102,15 @@ class MainWindowRun {
     // The settings file and the language, as the program's start sets them.
     g_strInfoIni = Folder() + QStringLiteral("Info.ini");
     SelectLanguage(QStringLiteral("English"));
-    GetSystemContext().machines.clear();
+    ResetRunState();
     main_ = std::make_unique<CZEB_T1Dlg>();
     g_pMainDlg = main_.get();
   }
   ~MainWindowRun() {
     if (main_->LinkRunning()) main_->ShellCloseButton().click();
-    CSystemContext& c = GetSystemContext();
-    c.groupMode = 0;
-    std::memset(c.groupMembers, 0, sizeof c.groupMembers);
     g_pMainDlg = nullptr;
     main_.reset();
-    GetSystemContext().machines.clear();
+    ResetRunState();
     zeb::link::SetBasePort(0);
     qunsetenv("ZEB_PROGRAM_DIR");
     g_strInfoIni.clear();
@@ -130,10 +128,20 @@ class MainWindowRun {
     main_->Create();
     main_->show();
     CSystemContext& c = GetSystemContext();
-    const bool ok = Pump([&] { return c.machines.size() == machines && !c.inquiryRunning && c.connected; });
+    // Every search answer of the current machine starts its inquiry again:
+    // wait until the search is over and the inquiry has stayed done a while.
+    QElapsedTimer quiet;
+    const bool ok = Pump([&] {
+      const bool done = c.machines.size() == machines && !c.inquiryRunning && c.connected &&
+                        !main_->Search().IsSearching();
+      if (!done) quiet.invalidate();
+      else if (!quiet.isValid()) quiet.start();
+      return done && quiet.elapsed() >= 500;
+    });
     if (!ok)
-      qWarning("no inquiry: %zu machines, inquiry running %d, connected %d, panel locked %d, update mode %d",
-               c.machines.size(), int(c.inquiryRunning), int(c.connected), int(c.panelLocked), int(c.updateMode));
+      qWarning("no inquiry: %zu machines, inquiry running %d, connected %d, panel locked %d, searching %d",
+               c.machines.size(), int(c.inquiryRunning), int(c.connected), int(c.panelLocked),
+               int(main_->Search().IsSearching()));
     return ok;
   }
 
@@ -152,6 +160,20 @@ class MainWindowRun {
   const std::vector<QString>& Messages() const { return messages_; }
 
  private:
+  // What one run leaves in the process-wide context and the next program
+  // start would not find: a close in the middle of an inquiry leaves it
+  // running and the panel locked.
+  static void ResetRunState() {
+    CSystemContext& c = GetSystemContext();
+    c.FreeAllPresetSnapshots();
+    c.machines.clear();
+    c.connected = 0;
+    c.inquiryRunning = 0;
+    c.panelReady = c.panelLocked = 0;
+    c.groupMode = c.currentGroup = 0;
+    std::memset(c.groupMembers, 0, sizeof c.groupMembers);
+  }
+
   QTemporaryDir folder_;
   std::unique_ptr<CZEB_T1Dlg> main_;
   std::vector<QString> messages_;
