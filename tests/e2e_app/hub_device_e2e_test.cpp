@@ -29,6 +29,8 @@ TEST(HubE2E, InquiryOfASilentMachineTimesOutOnce) {
   MainWindowRun run(sim);
   ASSERT_TRUE(run.StartAndInquire(1));
   CZEB_T1Dlg& main = run.Main();
+  // The first inquiry, answered, closed its busy window.
+  ASSERT_TRUE(Pump([&] { return !main.BusyWindow().isVisible(); }, 10000));
   run.WatchMessages();
 
   ASSERT_TRUE(sim.Control("drop 127.0.0.5 1000000"));
