@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/device/command_codes.h"
+#include "core/log.h"
 #include "core/panel/key_table.h"
 #include "core/seams.h"
 #include "core/system_context.h"
@@ -234,7 +235,20 @@ void CMainDeviceServices::KillTimer(unsigned id) {
   timers_.Kill(id);
 }
 
-void CMainDeviceServices::OnExternalDeviceData(int, const std::uint8_t*, std::int32_t*, const char*) {}
+void CMainDeviceServices::OnExternalDeviceData(int id, const std::uint8_t* data, std::int32_t* length,
+                                               const char* sender) {
+  if (id != EVT_DEVICE_DATA) return;
+  if (!data || !length || *length < 0 || !sender) {
+    qCInfo(lcDevice) << "external device data dropped: no bytes or no sender";
+    return;
+  }
+  if (!externalData_) {
+    qCInfo(lcDevice) << "external device data from" << sender << "dropped:" << *length
+                     << "bytes and no page that serves external devices";
+    return;
+  }
+  externalData_(data, length, sender);
+}
 
 bool IsSameIpText(const char* narrow, const QString& wide) {
   if (!narrow) return false;

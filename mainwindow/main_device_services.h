@@ -5,6 +5,7 @@
 // part. Everything runs on the UI thread.
 #include <QObject>
 #include <QString>
+#include <functional>
 
 #include "core/main_window_services.h"
 #include "platform/messages.h"
@@ -49,7 +50,12 @@ class CMainDeviceServices : public CMainWindowServices {
 
   void ShowMessageBox(const QString& text) override { lastMessage_ = text; }
 
+  // Data from an external device (id 67): handed unchanged to the receiver the
+  // page that serves external devices installs; without one it is dropped
+  // with a log line. Other ids do nothing.
   void OnExternalDeviceData(int id, const std::uint8_t* data, std::int32_t* length, const char* sender) override;
+  using ExternalDataReceiver = std::function<void(const std::uint8_t* data, std::int32_t* length, const char* sender)>;
+  void SetExternalDeviceDataReceiver(ExternalDataReceiver receiver) { externalData_ = std::move(receiver); }
 
   // The timers of the device side; then the watchdog walk (for every id).
   virtual void OnDeviceTimer(unsigned id);
@@ -83,4 +89,5 @@ class CMainDeviceServices : public CMainWindowServices {
   int lastEventId_ = 0;
   int lastEventValue_ = 0;
   QString lastMessage_;
+  ExternalDataReceiver externalData_;
 };

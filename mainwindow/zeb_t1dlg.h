@@ -188,6 +188,7 @@ class CZEB_T1Dlg : public MBaseDialog, public CMainDeviceServices {
   ZEB_MStateDlg& StatusStrip() { return m_stateDlg; }
   ZEB_LockMachineDlg& LockScreen() { return m_lockDlg; }
   zeb::MachineSearch& Search() { return m_search; }
+  ZEB_ProjectDlg& ProjectPage() { return m_projectDlg; }
   // The way out while the MISC page is a stand-in: a close cross at the top right.
   CGdipButton& ShellCloseButton() { return m_closeShell; }
   bool LinkRunning() const { return m_linkStarted; }

@@ -49,9 +49,9 @@ int DeleteContents(const fs::path& folder) {
   fs::directory_iterator it(folder, ec);
   if (ec) return 0;
   int result = 1;
+  // Every entry goes, hidden ones too: a folder that keeps one cannot be removed.
   for (; it != fs::directory_iterator(); it.increment(ec)) {
     const fs::path path = it->path();
-    if (StartsWithDot(path.filename())) continue;
     std::error_code rc;
     if (IsRealDirectory(path)) DeleteContents(path);
     // Files, links (the link itself, never its target) and anything else.

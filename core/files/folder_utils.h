@@ -11,10 +11,9 @@
 #include <QString>
 #include <cstdint>
 
-// Deletes everything in folder (entries whose names begin with '.' are
-// neither deleted nor looked into), then the folder itself. 1 when the listing
-// ran to its end (0 when the folder cannot be listed), otherwise the result of
-// the last deletion.
+// Deletes everything in folder, hidden entries (names beginning with '.')
+// included, then the folder itself. 1 when the listing ran to its end (0 when
+// the folder cannot be listed), otherwise the result of the last deletion.
 int DeleteFolderContents(const QString& folder);
 
 // DeleteFolderContents, then removes the folder; true when the contents went.

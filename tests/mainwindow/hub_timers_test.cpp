@@ -3,6 +3,7 @@
 // whole-address compare of IP texts.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLoggingCategory>
 #include <QThread>
 
 #include "core/device/command_codes.h"
@@ -86,6 +87,41 @@ TEST_F(HubTimersTest, TakeSendsRoundedTenths) {
     ASSERT_EQ(RecordingLink::Commands().size(), 1u);
     EXPECT_EQ(RecordingLink::Commands()[0].bytes[1], k.tenths) << k.seconds;
   }
+}
+
+// Data from an external device goes unchanged to the page that serves external
+// devices; with none it is dropped with a line saying why; other ids do nothing.
+TEST_F(HubTimersTest, ExternalDeviceDataGoesToItsReceiverOrIsDroppedWithAReason) {
+  const std::uint8_t bytes[] = {'P', 'L', 'A', 'Y', 0};
+  std::int32_t length = 4;
+  static QStringList logged;
+  logged.clear();
+  QLoggingCategory::setFilterRules(QStringLiteral("zeb.device.info=true"));
+  const QtMessageHandler previous =
+      qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) { logged << m; });
+  services.OnExternalDeviceData(EVT_DEVICE_DATA, bytes, &length, "10.0.0.9");
+  services.OnExternalDeviceData(EVT_DEVICE_DATA, nullptr, &length, "10.0.0.9");
+  qInstallMessageHandler(previous);
+  QLoggingCategory::setFilterRules(QString());
+  ASSERT_EQ(logged.size(), 2);
+  EXPECT_TRUE(logged[0].contains("10.0.0.9") && logged[0].contains("dropped")) << logged[0].toStdString();
+  EXPECT_TRUE(logged[1].contains("dropped")) << logged[1].toStdString();
+
+  struct Got {
+    const std::uint8_t* data;
+    std::int32_t* length;
+    std::string sender;
+  };
+  std::vector<Got> got;
+  services.SetExternalDeviceDataReceiver(
+      [&](const std::uint8_t* d, std::int32_t* n, const char* ip) { got.push_back({d, n, ip}); });
+  services.OnExternalDeviceData(EVT_DEVICE_DATA, bytes, &length, "10.0.0.9");
+  services.OnExternalDeviceData(EVT_DEVICE_LINK_STATE, bytes, &length, "10.0.0.9");
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].data, bytes);
+  EXPECT_EQ(got[0].length, &length);
+  EXPECT_EQ(*got[0].length, 4);
+  EXPECT_EQ(got[0].sender, "10.0.0.9");
 }
 
 TEST(HubIpText, WholeAddressOnly) {

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <deque>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "core/files/app_paths.h"
 #include "core/files/ini.h"
@@ -433,14 +434,27 @@ TEST_F(ProjectPageTest, DeleteRemovesOnlyItsOwnProject) {
   EXPECT_EQ(Rows(), QStringList{QStringLiteral("Keep")});
   EXPECT_EQ(page_->List().GetSelectedItem(), -1);
 
-  // A folder that stays on disk (a hidden file is never deleted) keeps its row.
+  // A folder that stays on disk (here: its parent takes no deletes) keeps its row.
+  if (::geteuid() != 0) {
+    QFile::setPermissions(Projects(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    boxes.texts.clear();
+    SelectRow(0);
+    page_->OnDeleteProject();
+    QFile::setPermissions(Projects(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(Rows(), QStringList{QStringLiteral("Keep")});
+    EXPECT_EQ(ReadProjectList(), QStringList{QStringLiteral("Keep")});
+    EXPECT_EQ(boxes.texts.back(), QStringLiteral("Delete Project Failed"));
+  }
+
+  // A project folder holding hidden entries goes whole, without a failure.
   Put(Projects() + QStringLiteral("Keep/.hold"), "x");
+  Put(Projects() + QStringLiteral("Keep/.cache/x"), "x");
   boxes.texts.clear();
   SelectRow(0);
   page_->OnDeleteProject();
-  EXPECT_EQ(Rows(), QStringList{QStringLiteral("Keep")});
-  EXPECT_EQ(ReadProjectList(), QStringList{QStringLiteral("Keep")});
-  EXPECT_EQ(boxes.texts.back(), QStringLiteral("Delete Project Failed"));
+  EXPECT_FALSE(QFileInfo::exists(Projects() + QStringLiteral("Keep")));
+  EXPECT_TRUE(Rows().isEmpty());
+  EXPECT_EQ(boxes.texts, std::vector<QString>{QStringLiteral("Delete The Project?")});
 }
 
 TEST_F(ProjectPageTest, DeleteAllEmptiesProjectsListAndCurrentProject) {

@@ -58,13 +58,17 @@ TEST_F(FolderUtils, DeleteRemovesTreeWithReadOnlyPartsButNotWhatLinksPointAt) {
   EXPECT_EQ(ReadFile(root + "outside/secret.txt"), "keep me");
 }
 
-TEST_F(FolderUtils, DeleteKeepsDotEntriesAndSoTheirFolder) {
+// Hidden entries go as well, so the folder itself can go; a hidden link goes,
+// what it points at stays.
+TEST_F(FolderUtils, DeleteRemovesHiddenEntriesAndSoTheFolder) {
   const QString f = root + "proj";
   WriteFile(f + "/.keep", "x");
+  WriteFile(f + "/.cache/deep/.x", "x");
   WriteFile(f + "/gone.txt", "y");
-  EXPECT_EQ(DeleteFolderContents(f), 1);
-  EXPECT_TRUE(QFileInfo::exists(f + "/.keep"));
-  EXPECT_FALSE(QFileInfo::exists(f + "/gone.txt"));
+  Link(root + "outside", f + "/.outside");
+  EXPECT_TRUE(DeleteFolder(f));
+  EXPECT_FALSE(QFileInfo::exists(f));
+  EXPECT_EQ(ReadFile(root + "outside/secret.txt"), "keep me");
 
   EXPECT_EQ(DeleteFolderContents(root + "missing"), 0);
   EXPECT_FALSE(DeleteFolder(root + "missing"));

@@ -64,8 +64,13 @@ TEST_F(ProjectList, DeleteRemovesOnlyTheProjectsOwnFolder) {
   EXPECT_TRUE(Exists("Info.ini"));
   EXPECT_TRUE(Exists("outside.txt"));
 
+  // Hidden entries do not hold the folder back; a hidden link to the outside goes alone.
+  WriteFile("Project/Show/.hold", "x");
+  WriteFile("Project/Show/0200000bff10/.meta/.x", "x");
+  QFile::link(Folder() + "Project/Keep", Folder() + "Project/Show/.keep-link");
   EXPECT_TRUE(DeleteProjectFolder("Show"));
   EXPECT_FALSE(Exists("Project/Show"));
+  EXPECT_TRUE(Exists("Project/Keep/Keep.Prj"));
   EXPECT_TRUE(Exists("Project/Keep/0200000bff10/Preset-1.prt"));
   EXPECT_TRUE(DeleteProjectFolder("Show"));  // already gone
 
@@ -78,6 +83,8 @@ TEST_F(ProjectList, DeleteRemovesOnlyTheProjectsOwnFolder) {
 TEST_F(ProjectList, DeleteAllEmptiesOnlyTheProjectsFolder) {
   MakeProject("Show");
   MakeProject("Tour");
+  WriteFile("Project/Tour/.hold", "x");
+  WriteFile("Project/.hidden", "x");
   WriteFile("outside.txt", "x");
   EXPECT_TRUE(DeleteAllProjectFolders());
   EXPECT_TRUE(QFileInfo(Folder() + "Project").isDir());
