@@ -102,6 +102,15 @@ void ZEB_InputSrcDlg::AttachPreviews(CPreviewChannel* channels) {
   update();
 }
 
+void ZEB_InputSrcDlg::SetPreviewSnapshot(bool on) {
+  constexpr int kSnapshotChannel = 8;
+  if (!channels_) {
+    qCInfo(lcUi, "preview snapshot not armed: no previews attached");
+    return;
+  }
+  channels_[kSnapshotChannel].SetSnapshot(on);
+}
+
 void ZEB_InputSrcDlg::OnDeviceEvent(int id, int) {
   if (id == kDeviceEventEthEntry && channels_ && !reattachPending_) {
     // The map arrives entry by entry: the tiles follow it once, after the burst.
