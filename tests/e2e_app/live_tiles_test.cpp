@@ -111,7 +111,8 @@ class LivePreviewE2E : public ::testing::Test {
     ASSERT_NE(panel_, nullptr);
     // The first tiles play (a bound for a loaded machine, not a speed check).
     ASSERT_TRUE(Pump([&] { return panel_->isVisible() && Playing(0) && Playing(1); }, 30000))
-        << "channel of tile 0: " << panel_->TileChannel(0) << ", log lines " << sim_.LogLines().size();
+        << "channel of tile 0: " << panel_->TileChannel(0) << ", log lines " << sim_.LogLines().size() << ", "
+        << MapText();
   }
 
   void TearDown() override {
@@ -121,6 +122,20 @@ class LivePreviewE2E : public ::testing::Test {
     g_pMainDlg = nullptr;
     zeb::link::SetBasePort(0);
     qunsetenv("ZEB_PROGRAM_DIR");
+  }
+
+  // The current machine's preview state and map, for a failure message.
+  static std::string MapText() {
+    CSystemContext& c = GetSystemContext();
+    const MachineState* state = c.GetCurrentState();
+    if (!state) return "no current machine";
+    std::string text = "preview " + std::to_string(c.previewOn) + ", map on:";
+    for (const EthEntry& e : state->ethMap)
+      if (e.ETHONOFF) text += " " + std::to_string(e.ETHID) + "=" + std::to_string(e.ETHSLOT) + "/" + std::to_string(e.ETHINDEX);
+    text += ", inputs with signal:";
+    for (int i = 0; i < 40; ++i)
+      if (state->inputs[i].IsPresent() && state->inputs[i].HasSignal()) text += " " + std::to_string(i);
+    return text;
   }
 
   bool Playing(int position) const {
