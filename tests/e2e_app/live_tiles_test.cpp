@@ -243,4 +243,23 @@ TEST_F(LivePreviewE2E, ArmedSnapshotChannelWritesItsPictureFile) {
   }
 }
 
+// A page without the inputs panel hides it, and with it its tiles' views:
+// they take no frames while hidden (the channels go on decoding) and play
+// again once the layer page shows the panel.
+TEST_F(LivePreviewE2E, APageWithoutTheInputsPanelPausesItsTiles) {
+  zeb::SendMessage(main_.get(), WM_COMMAND, IDC_PAGE_FIRST + PAGE_PROJECT);
+  ASSERT_TRUE(Pump([&] { return !panel_->isVisible(); }, 5000));
+  Pump([] { return false; }, 200);  // a frame already queued lands
+  const zeb::SdlView& view = panel_->Tile(0)->GetPreview()->View();
+  const int64_t received = view.FramesReceived();
+  const int64_t decoded = GetSystemContext().GetPreviewChannels()[panel_->TileChannel(0)].PicturesDecoded();
+  Pump([] { return false; }, 600);
+  EXPECT_EQ(view.FramesReceived(), received) << "a hidden tile still takes frames";
+  EXPECT_GT(GetSystemContext().GetPreviewChannels()[panel_->TileChannel(0)].PicturesDecoded(), decoded);
+
+  zeb::SendMessage(main_.get(), WM_COMMAND, IDC_PAGE_FIRST + PAGE_LAYER);
+  EXPECT_TRUE(Pump([&] { return panel_->isVisible() && view.FramesPresented() > received + 5; }, 10000))
+      << "the tile does not play again";
+}
+
 }  // namespace
