@@ -3,7 +3,8 @@
 // child window) on this thread, against bare libavcodec decoding of the same
 // packets. Needs an X display (under Xvfb: xvfb-run -a build/bench/bench_canvas_preview_views).
 // Reported: frames presented against frames decoded bare, CPU per presented
-// frame against CPU per bare decode, the UI thread's busy share, resident memory.
+// frame against CPU per bare decode, the UI thread's busy share, resident
+// memory before the views, once they are made, and after the 20 s.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -22,6 +23,7 @@
 #include "canvas/sdl_glue.h"
 #include "canvas/show_static.h"
 #include "core/preview/preview_channel.h"
+#include "core/preview/vdec.h"
 #include "sim/stream/h264_stream_encoder.h"
 
 extern "C" {
@@ -100,12 +102,45 @@ void BareDecode18(benchmark::State& state) {
   }
 }
 
+// Resident memory of the eighteen decoders alone: opened, then fed the same
+// 20 s of packets, each on a thread of its own as in the channels.
+void Decoders18Memory(benchmark::State& state) {
+  Streams();
+  for (auto _ : state) {
+    const double resident0 = ResidentMb();
+    VdecAttr attr;
+    attr.widthMbs = 22;
+    attr.heightMbs = 15;
+    attr.bufferCount = 16;
+    std::vector<VdecHandle> decoders;
+    for (int i = 0; i < kChannels; ++i) decoders.push_back(VdecCreate(&attr));
+    const double resident1 = ResidentMb();
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kChannels; ++i)
+      threads.emplace_back([&decoders, i] {
+        VdecPicture picture;
+        const Units& units = Streams()[size_t(i)];
+        for (int f = 0; f < kFrames; ++f) {
+          const auto& u = units[size_t(f) % units.size()];
+          int r = VdecDecodeFrame(decoders[size_t(i)], u.data(), int(u.size()), 0, &picture, 0);
+          while (r == VDEC_OK) r = VdecDecodeFrame(decoders[size_t(i)], nullptr, 0, 0, &picture, 0);
+        }
+      });
+    for (auto& t : threads) t.join();
+    state.counters["resident_opened_mb"] = resident1 - resident0;
+    state.counters["resident_decoding_mb"] = ResidentMb() - resident0;
+    for (VdecHandle d : decoders) VdecDestroy(d);
+  }
+}
+
 void Views18RealTime(benchmark::State& state) {
   if (!EnsureApp()) {
     state.SkipWithError("no SDL video (needs an X display)");
     return;
   }
+  Streams();  // encoded before the figures are taken
   for (auto _ : state) {
+    const double residentBefore = ResidentMb();
     QWidget window;
     window.resize(6 * 180, 3 * 124);
     window.show();
@@ -123,6 +158,7 @@ void Views18RealTime(benchmark::State& state) {
       channels[i].AddViewer(&views[i], VIEWER_STATIC);
     }
     QCoreApplication::processEvents();
+    const double residentViews = ResidentMb();
     const double cpu0 = CpuSeconds();
     QElapsedTimer clock;
     clock.start();
@@ -152,6 +188,8 @@ void Views18RealTime(benchmark::State& state) {
     state.counters["cpu_us_per_presented"] = presented ? cpu * 1e6 / double(presented) : 0;
     state.counters["ui_busy_share"] = busyNs / 1e9 / wall;
     state.counters["resident_mb"] = ResidentMb();
+    state.counters["resident_before_mb"] = residentBefore;
+    state.counters["resident_views_made_mb"] = residentViews;
     for (int i = 0; i < kChannels; ++i) {
       channels[i].Stop();
       views[i].Release();
@@ -162,4 +200,5 @@ void Views18RealTime(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BareDecode18)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(Decoders18Memory)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(Views18RealTime)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

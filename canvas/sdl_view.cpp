@@ -21,6 +21,21 @@ bool OnX11() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
 
 SDL_Rect ToSdl(const Rect& xywh) { return SDL_Rect{xywh.left, xywh.top, xywh.right, xywh.bottom}; }
 
+// Index of SDL's software render driver, -1 when SDL has none.
+int SoftwareDriver() {
+  for (int i = 0, n = SDL_GetNumRenderDrivers(); i < n; ++i) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRenderDriverInfo(i, &info) == 0 && info.name && std::strcmp(info.name, "software") == 0) return i;
+  }
+  return -1;
+}
+
+// A render driver named in SDL's own setting (SDL_RENDER_DRIVER), else none.
+bool DriverChosen() {
+  const char* name = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  return name && *name;
+}
+
 }  // namespace
 
 // ---- host ----------------------------------------------------------------------
@@ -94,9 +109,17 @@ bool SdlView::Create() {
     qCInfo(lcUi, "live view not made: SDL video is not running");
     return false;
   }
+  // Views draw with SDL's software renderer straight into the window's own
+  // X image: a GL context per view (eighteen of them on a software GL cost
+  // some 6 MB each, the first one 70 MB of libraries) buys nothing for
+  // pictures of 352 x 240. A driver named in SDL's own setting is used instead.
+  const bool chosen = DriverChosen();
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (!window_) {
     if (OnX11()) {
-      SDL_SetHint(SDL_HINT_VIDEO_FOREIGN_WINDOW_OPENGL, "1");
+      // Only a chosen driver may need GL on the host's window; the software
+      // renderer's window surface stays a plain X image.
+      SDL_SetHint(SDL_HINT_VIDEO_FOREIGN_WINDOW_OPENGL, chosen ? "1" : "0");
       window_ = SDL_CreateWindowFrom(reinterpret_cast<const void*>(host_->winId()));
       ownWindow_ = false;
     } else {
@@ -111,10 +134,8 @@ bool SdlView::Create() {
     SdlViewsChanged(+1);
   }
   if (!renderer_) {
-    // The first render driver, accelerated; else the software one. A hidden
-    // window of the view's own has nothing to accelerate.
-    if (!ownWindow_) renderer_ = SDL_CreateRenderer(window_, 0, SDL_RENDERER_ACCELERATED);
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (chosen && !ownWindow_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, SoftwareDriver(), SDL_RENDERER_SOFTWARE);
     if (!renderer_) {
       qCWarning(lcUi, "live view: no SDL renderer: %s", SDL_GetError());
       return false;

@@ -12,7 +12,9 @@
 //
 // On X11 (the xcb platform) the SDL window is made from the host's window.
 // Elsewhere (the offscreen platform of tests) the view renders into a hidden
-// SDL window of its own with the software renderer, which ReadBack reads.
+// SDL window of its own, which ReadBack reads. Both draw with SDL's software
+// renderer into the window's own image (no GL context per view), unless SDL's
+// own SDL_RENDER_DRIVER setting names another driver.
 #include <QString>
 #include <QWidget>
 #include <atomic>

@@ -24,7 +24,9 @@ class ZEB_InputSrcDlg : public CHostedPage {
   int PanelMode() const { return panelMode_; }
   void SelectInputCell(int /*slot*/, int /*index*/, int /*part*/) {}
   void OnInputConnectorChanged(zeb::WPARAM /*input*/) {}
-  void SetPreviewSnapshot(bool /*on*/) {}
+  // While previews are attached: the next picture of preview channel 8 is
+  // written as a picture file (on), or not (off).
+  void SetPreviewSnapshot(bool on);
   // Channels: every tile whose input has a map entry shows that channel's
   // pictures (its channel started); null: every tile's preview stops.
   void AttachPreviews(CPreviewChannel* channels);

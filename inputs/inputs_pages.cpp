@@ -11,6 +11,8 @@ constexpr int kDeviceEventInput = 9;
 constexpr int kDeviceEventInputChanged = 10;
 constexpr int kDeviceEventQueryAnswer = 1;
 constexpr int kDeviceEventEthEntry = 11;
+constexpr unsigned kSelectImage = 211;      // frame stretched over a selected tile
+constexpr unsigned kDeleteMarkImage = 158;  // cross over a picture from a file
 }  // namespace
 
 ZEB_InputSrcDlg::ZEB_InputSrcDlg(QWidget* parent)
@@ -55,6 +57,8 @@ void ZEB_InputSrcDlg::RefreshTiles() {
     ++row;
     if (!tile) {
       tile = std::make_unique<InputSrcCell>(r, this);
+      tile->SetSelectImage(kSelectImage);
+      tile->SetDeleteMarkImage(kDeleteMarkImage);
     } else if (tile->GetCellRect().left != r.left || tile->GetCellRect().top != r.top ||
                tile->GetCellRect().right != r.right || tile->GetCellRect().bottom != r.bottom) {
       tile->LayoutCell(r);
@@ -100,6 +104,15 @@ void ZEB_InputSrcDlg::AttachPreviews(CPreviewChannel* channels) {
     tile->SetVideoOnIp(true);
   }
   update();
+}
+
+void ZEB_InputSrcDlg::SetPreviewSnapshot(bool on) {
+  constexpr int kSnapshotChannel = 8;
+  if (!channels_) {
+    qCInfo(lcUi, "preview snapshot not armed: no previews attached");
+    return;
+  }
+  channels_[kSnapshotChannel].SetSnapshot(on);
 }
 
 void ZEB_InputSrcDlg::OnDeviceEvent(int id, int) {

@@ -101,6 +101,12 @@ void PreviewStreamer::SetChannelEnabled(int channel, bool on) {
   channelOn_[size_t(channel)] = on;
 }
 
+void PreviewStreamer::SetChannelInput(int channel, int input) {
+  if (channel < 0 || channel >= kPreviewChannels) return;
+  std::lock_guard<std::mutex> lock(mu_);
+  fixedInputs_[size_t(channel)] = input > 0 ? input : 0;
+}
+
 bool PreviewStreamer::IsConnected() const {
   std::lock_guard<std::mutex> lock(mu_);
   return connected_;
@@ -119,7 +125,9 @@ void PreviewStreamer::Run() {
       next = Clock::now();
       continue;
     }
-    const std::array<int, kPreviewChannels> inputs = inputs_;
+    std::array<int, kPreviewChannels> inputs = inputs_;
+    for (int ch = 0; ch < kPreviewChannels; ++ch)
+      if (fixedInputs_[size_t(ch)]) inputs[size_t(ch)] = fixedInputs_[size_t(ch)];
     const std::array<bool, kPreviewChannels> on = channelOn_;
     const sockaddr_in to = to_;
     lock.unlock();

@@ -47,6 +47,10 @@ class PreviewStreamer {
   // "preview IP on|off": all streams; "stream IP CHANNEL on|off": one channel.
   void SetEnabled(bool on);
   void SetChannelEnabled(int channel, bool on);
+  // "stream IP CHANNEL on INPUT": the channel streams that input's picture
+  // whatever the map says (as the fixed channels 8 and 17 carry a bus
+  // window's picture); 0 gives the channel back to the map.
+  void SetChannelInput(int channel, int input);
   bool IsConnected() const;
   // Access units sent so far (for tests).
   int64_t UnitsSent() const { return unitsSent_.load(); }
@@ -64,6 +68,7 @@ class PreviewStreamer {
   int fd_ = -1;
   sockaddr_in to_{};
   std::array<int, kPreviewChannels> inputs_{};
+  std::array<int, kPreviewChannels> fixedInputs_{};
   std::array<bool, kPreviewChannels> channelOn_{};
   std::atomic<int64_t> unitsSent_{0};
   std::thread thread_;

@@ -926,7 +926,7 @@ struct Simulator::Impl {
   std::string Control(const std::string& line);
   std::string Flood(std::istringstream& in);
   // preview IP on|off (the board reports preview on or off and streams or stops);
-  // stream IP CHANNEL on|off (one channel's stream).
+  // stream IP CHANNEL on|off (one channel's stream); on INPUT: that input's picture.
   std::string PreviewControl(const std::string& cmd, const std::string& ip, std::istringstream& in) {
     Machine* m = FindMachine(ip);
     if (!m) return "error: no machine " + ip;
@@ -937,6 +937,8 @@ struct Simulator::Impl {
     if (onOff != "on" && onOff != "off") return "error: on|off";
     const bool on = onOff == "on";
     if (cmd == "stream") {
+      int input = 0;
+      if (on && in >> input) m->streamer.SetChannelInput(channel, input);
       m->streamer.SetChannelEnabled(channel, on);
       return "ok";
     }
@@ -1046,6 +1048,7 @@ std::string Simulator::Control(const std::string& line) {
 //   preview IP on|off     the video board reports preview on/off and streams or stops
 //   stream IP CH on|off   one preview channel's stream on or off
 //   status hold|release IP|all   hold back / let go the machine's status reports
+//   stream IP CH on N     channel CH streams input N's picture (fixed channels 8, 17)
 //   flood search COUNT / flood heartbeat MACHINES PER-SECOND SECONDS / flood wait / flood stop
 //                         many machines on 127.1.x.y (Flood, below)
 std::string Simulator::Impl::Control(const std::string& line) {

@@ -1,13 +1,14 @@
 // Live views of the canvas and of preview windows, on SDL's offscreen video
 // driver (the view renders into a hidden SDL window of its own, read back
 // here): boxes bound to channels, frames drawn on the UI thread only, views
-// torn down while frames arrive, and the input tile's layout.
+// torn down while frames arrive, and the input tile's layout and faces.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 
 #include <QElapsedTimer>
 #include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QThread>
 #include <atomic>
@@ -22,6 +23,8 @@
 #include "canvas/show_static.h"
 #include "core/preview/preview_channel.h"
 #include "tests/canvas/canvas_support.h"
+#include "tests/ui/gallery.h"
+#include "resources/resources.h"
 
 namespace {
 
@@ -277,6 +280,110 @@ TEST(InputTile, LayoutWithoutPicture) {
     EXPECT_TRUE(eq(tile.NumberBox(), c.number)) << tile.NumberBox().left << "," << tile.NumberBox().top << ","
                                                 << tile.NumberBox().right << "," << tile.NumberBox().bottom;
   }
+}
+
+// The selection picture: 720 x 270, an opaque band of 8 pixels in more than
+// one colour around a fully transparent inside, so that stretched over a tile
+// it draws only a frame.
+TEST(InputTile, SelectionPictureIsAnOpaqueBandAroundAClearInside) {
+  canvas_test::EnsureApp();
+  QImage frame;
+  ASSERT_TRUE(frame.loadFromData(zeb::res::Bytes("PNG", 211)));
+  ASSERT_EQ(frame.size(), QSize(720, 270));
+  frame = frame.convertToFormat(QImage::Format_ARGB32);
+  QSet<QRgb> bandColours;
+  int badBand = 0, badInside = 0;
+  for (int y = 0; y < 270; ++y)
+    for (int x = 0; x < 720; ++x) {
+      const int edge = std::min({x, y, 719 - x, 269 - y});
+      const QRgb p = frame.pixel(x, y);
+      if (edge < 8) {
+        badBand += qAlpha(p) != 255;
+        bandColours.insert(p);
+      } else {
+        badInside += qAlpha(p) != 0;
+      }
+    }
+  EXPECT_EQ(badBand, 0) << "pixels of the band that are not opaque";
+  EXPECT_EQ(badInside, 0) << "pixels inside that are not transparent";
+  EXPECT_GT(bandColours.size(), 8) << "the band is a gradient, not one colour";
+}
+
+// The tile's faces side by side in <build>/gallery/live_input_tile_states.png:
+// a signal, no signal, selected, a picture from a file with its delete mark,
+// the live preview's frame, a signal text wider than the tile. The selected
+// tile's edge carries the selection frame; the plain tile's does not.
+TEST(InputTile, GalleryOfTileFaces) {
+  ASSERT_TRUE(StartSdl());
+  QTemporaryDir dir;
+  QImage still(320, 180, QImage::Format_RGB32);
+  {
+    QPainter p(&still);
+    QLinearGradient sky(0, 0, 0, 180);
+    sky.setColorAt(0, QColor(40, 90, 170));
+    sky.setColorAt(1, QColor(200, 170, 120));
+    p.fillRect(still.rect(), sky);
+    p.setBrush(QColor(30, 70, 30));
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(QRect(-60, 120, 440, 140));
+  }
+  const QString picture = dir.filePath("still.png");
+  ASSERT_TRUE(still.save(picture));
+
+  class Board : public QWidget {
+   public:
+    std::vector<InputSrcCell*> tiles;
+
+   protected:
+    void paintEvent(QPaintEvent*) override {
+      QPainter p(this);
+      p.fillRect(rect(), QColor(0x1E, 0x1E, 0x1E));
+      for (InputSrcCell* t : tiles) t->DrawCell(&p);
+    }
+  } board;
+  constexpr int kW = 330, kH = 100;  // as wide as the panel's tiles at 1920 x 1080
+  board.resize(2 * (kW + 8) + 8, 3 * (kH + 8) + 8);
+  const QBrush tileBrush(zeb::ToQColor(0x303030)), numberBrush(zeb::ToQColor(0x202020));
+  std::vector<std::unique_ptr<InputSrcCell>> tiles;
+  auto add = [&](int n, const QString& signal) {
+    const int col = (n - 1) % 2, row = (n - 1) / 2;
+    const Rect r{8 + col * (kW + 8), 8 + row * (kH + 8), 8 + col * (kW + 8) + kW, 8 + row * (kH + 8) + kH};
+    auto tile = std::make_unique<InputSrcCell>(r, &board);
+    tile->SetSelectImage(211);
+    tile->SetDeleteMarkImage(158);
+    tile->SetBrushes(&tileBrush, &numberBrush);
+    tile->SetName(QStringLiteral("IN %1").arg(n));
+    tile->SetRemark(QStringLiteral("Camera %1").arg(n));
+    tile->SetSignalText(signal);
+    tile->SetNumberText(QString::number(n));
+    board.tiles.push_back(tile.get());
+    tiles.push_back(std::move(tile));
+    return board.tiles.back();
+  };
+  InputSrcCell* plain = add(1, QStringLiteral("1920x1080"));
+  add(2, QStringLiteral("NO SIGNAL"));
+  InputSrcCell* selected = add(3, QStringLiteral("1280x720"));
+  selected->SetFlags(InputSrcCell::kSelected);
+  InputSrcCell* still4 = add(4, QStringLiteral("3840x2160"));
+  still4->SetPictureFile(picture);
+  still4->LayoutCell(still4->GetCellRect());
+  still4->ShowDeleteMark(true);
+  InputSrcCell* live = add(5, QStringLiteral("1920x1080"));
+  live->StartPreview();
+  live->SetVideoOnIp(true);
+  add(6, QStringLiteral("1920x1080 59.94 Hz interlaced, colour space BT.709 studio range"));
+
+  const QImage shot = gallery::Render(&board, QStringLiteral("live_input_tile_states"));
+  ASSERT_TRUE(gallery::HasContent(shot));
+  auto edge = [&](const InputSrcCell* t) {
+    const Rect& r = t->GetCellRect();
+    return QColor(shot.pixel(r.left + 1, (r.top + r.bottom) / 2));
+  };
+  const QColor frameEdge = edge(selected), plainEdge = edge(plain);
+  EXPECT_GT(frameEdge.red(), 150) << "selection frame missing at the tile's edge";
+  EXPECT_GT(frameEdge.red(), frameEdge.blue() + 80);
+  EXPECT_LT(plainEdge.red(), 120) << "an unselected tile has no frame";
+  live->StopPreview();
 }
 
 }  // namespace

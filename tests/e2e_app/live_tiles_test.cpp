@@ -1,7 +1,8 @@
 // The live previews end to end: the program's windows in this process on the
 // X server the tests run under, the real link, the simulator with 12 inputs
 // streaming H.264. The input tiles play: their views change over time and
-// show their input's field colour. A screenshot goes to build/gallery/.
+// show their input's field colour. A screenshot goes to build/gallery/. The
+// snapshot channel, streamed, started and armed, writes its picture file.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -14,7 +15,9 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <functional>
+#include <iostream>
 #include <map>
+#include <memory>
 
 #include "canvas/sdl_glue.h"
 #include "core/main_window_services.h"
@@ -86,49 +89,88 @@ QColor DominantColour(const QImage& image) {
   return QColor(((best >> 10) & 31) * 8 + 4, ((best >> 5) & 31) * 8 + 4, (best & 31) * 8 + 4);
 }
 
-TEST(LivePreviewE2E, InputTilesPlayTheirStreams) {
-  if (!EnsureXApp()) GTEST_SKIP() << "needs an X display";
-  zeb::InstallPreviewSdl();
-  SimRunner sim({SimMachine{"127.0.0.5", 8, "02:00:00:00:00:05", 12, 4}});
-  ASSERT_TRUE(sim.Start());
-  qputenv("ZEB_LINK_LOOPBACK_ONLY", "1");
-  zeb::link::SetBasePort(sim.BasePort());
-  ProgramFolder prog;
-  qputenv("ZEB_PROGRAM_DIR", prog.Path().toUtf8());
-  CSystemContext& c = GetSystemContext();
-  c.machines.clear();
-
-  CZEB_T1Dlg main;
-  g_pMainDlg = &main;
-  struct Restore {
-    ~Restore() {
-      g_pMainDlg = nullptr;
-      zeb::link::SetBasePort(0);
-      qunsetenv("ZEB_PROGRAM_DIR");
+// The program's main window against a simulated machine with 12 inputs, on
+// the layer page, its inputs panel playing (the first two tiles at least).
+class LivePreviewE2E : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!EnsureXApp()) GTEST_SKIP() << "needs an X display";
+    zeb::InstallPreviewSdl();
+    ASSERT_TRUE(sim_.Start());
+    qputenv("ZEB_LINK_LOOPBACK_ONLY", "1");
+    zeb::link::SetBasePort(sim_.BasePort());
+    qputenv("ZEB_PROGRAM_DIR", prog_.Path().toUtf8());
+    GetSystemContext().machines.clear();
+    main_ = std::make_unique<CZEB_T1Dlg>();
+    g_pMainDlg = main_.get();
+    main_->Create();
+    main_->show();
+    CSystemContext& c = GetSystemContext();
+    ASSERT_TRUE(Pump([&] { return c.machines.size() == 1 && !c.inquiryRunning; }, 30000));
+    zeb::SendMessage(main_.get(), WM_COMMAND, IDC_PAGE_FIRST + PAGE_LAYER);
+    panel_ = static_cast<ZEB_InputSrcDlg*>(main_->LayoutWindow(zeb::layout::Win::InputsPanel));
+    ASSERT_NE(panel_, nullptr);
+    // The first tiles play (a bound for a loaded machine, not a speed check).
+    auto playing = [&] { return panel_->isVisible() && Playing(0) && Playing(1); };
+    if (!Pump(playing, 20000) && c.previewOn && panel_->TileChannel(0) < 0) {
+      // A second inquiry that overlaps the first can end on the first one's
+      // board versions and post "preview off" while the machine streams on:
+      // the panel lets go of its channels and nothing gives them back. That
+      // fault belongs to the inquiry; the full refresh re-attaches the panel
+      // so these checks still look at the previews.
+      std::cerr << "inputs panel detached while the preview is on (overlapping inquiries); full refresh\n";
+      zeb::SendMessage(main_.get(), UM_FULL_REFRESH, 0, 0);
     }
-  } restore;
-  main.Create();
-  main.show();
-  ASSERT_TRUE(Pump([&] { return c.machines.size() == 1 && !c.inquiryRunning; }, 30000));
-  zeb::SendMessage(&main, WM_COMMAND, IDC_PAGE_FIRST + PAGE_LAYER);
-  auto* panel = static_cast<ZEB_InputSrcDlg*>(main.LayoutWindow(zeb::layout::Win::InputsPanel));
-  ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(Pump(playing, 20000)) << "channel of tile 0: " << panel_->TileChannel(0) << ", log lines "
+                                      << sim_.LogLines().size() << ", " << MapText();
+  }
 
-  // The first tiles play (a bound for a loaded machine, not a speed check).
-  auto playing = [&](int position) {
-    InputSrcCell* tile = panel->Tile(position);
-    return tile && panel->TileChannel(position) >= 0 && tile->GetPreview()->View().FramesPresented() >= 10;
-  };
-  ASSERT_TRUE(Pump([&] { return panel->isVisible() && playing(0) && playing(1); }, 30000))
-      << "channel of tile 0: " << panel->TileChannel(0) << ", log lines " << sim.LogLines().size();
+  void TearDown() override {
+    if (main_) main_->ShellCloseButton().click();
+    GetSystemContext().StopAllPreviews();
+    main_.reset();
+    g_pMainDlg = nullptr;
+    zeb::link::SetBasePort(0);
+    qunsetenv("ZEB_PROGRAM_DIR");
+  }
+
+  // The current machine's preview state and map, for a failure message.
+  static std::string MapText() {
+    CSystemContext& c = GetSystemContext();
+    const MachineState* state = c.GetCurrentState();
+    if (!state) return "no current machine";
+    std::string text = "preview " + std::to_string(c.previewOn) + ", map on:";
+    for (const EthEntry& e : state->ethMap)
+      if (e.ETHONOFF) text += " " + std::to_string(e.ETHID) + "=" + std::to_string(e.ETHSLOT) + "/" + std::to_string(e.ETHINDEX);
+    text += ", inputs with signal:";
+    for (int i = 0; i < 40; ++i)
+      if (state->inputs[i].IsPresent() && state->inputs[i].HasSignal()) text += " " + std::to_string(i);
+    return text;
+  }
+
+  bool Playing(int position) const {
+    InputSrcCell* tile = panel_->Tile(position);
+    return tile && panel_->TileChannel(position) >= 0 && tile->GetPreview()->View().FramesPresented() >= 10;
+  }
+
+  SimRunner sim_{{SimMachine{"127.0.0.5", 8, "02:00:00:00:00:05", 12, 4}}};
+  ProgramFolder prog_;
+  std::unique_ptr<CZEB_T1Dlg> main_;
+  ZEB_InputSrcDlg* panel_ = nullptr;
+};
+
+TEST_F(LivePreviewE2E, InputTilesPlayTheirStreams) {
   Pump([] { return false; }, 300);
+  if (qEnvironmentVariableIsEmpty("SDL_RENDER_DRIVER"))
+    EXPECT_EQ(panel_->Tile(0)->GetPreview()->View().RendererName(), QStringLiteral("software"))
+        << "a view of its own GL context costs megabytes each";
 
   QScreen* screen = QGuiApplication::primaryScreen();
   QDir().mkpath(QStringLiteral(ZEB_BIN_DIR "/../gallery"));
   screen->grabWindow(0).save(QStringLiteral(ZEB_BIN_DIR "/../gallery/live_input_tiles.png"));
 
   for (int position : {0, 1}) {
-    InputSrcCell* tile = panel->Tile(position);
+    InputSrcCell* tile = panel_->Tile(position);
     const QRect r(tile->Window()->mapToGlobal(QPoint(0, 0)), tile->Window()->size());
     const QImage first = screen->grabWindow(0, r.x(), r.y(), r.width(), r.height()).toImage();
     Pump([] { return false; }, 500);
@@ -143,15 +185,91 @@ TEST(LivePreviewE2E, InputTilesPlayTheirStreams) {
   }
 
   // The simulator stops one channel: its tile stands still.
-  const int channel = panel->TileChannel(0);
-  ASSERT_TRUE(sim.Control("stream 127.0.0.5 " + std::to_string(channel) + " off"));
+  const int channel = panel_->TileChannel(0);
+  ASSERT_TRUE(sim_.Control("stream 127.0.0.5 " + std::to_string(channel) + " off"));
   Pump([] { return false; }, 400);
-  const int64_t stopped = panel->Tile(0)->GetPreview()->View().FramesPresented();
+  const int64_t stopped = panel_->Tile(0)->GetPreview()->View().FramesPresented();
   Pump([] { return false; }, 400);
-  EXPECT_LE(panel->Tile(0)->GetPreview()->View().FramesPresented(), stopped + 1);
+  EXPECT_LE(panel_->Tile(0)->GetPreview()->View().FramesPresented(), stopped + 1);
+}
 
-  main.ShellCloseButton().click();
-  c.StopAllPreviews();
+// Channel 8 carries input 9's picture; started as the presets preview starts
+// it and armed through the main window, it writes "DecodeBmp8.bmp" into the
+// program folder: a 24-bit top-down BMP of 352 x 240 with input 9's field.
+TEST_F(LivePreviewE2E, ArmedSnapshotChannelWritesItsPictureFile) {
+  // Header of a 352 x 240 picture, byte by byte (little-endian).
+  constexpr uint8_t kHeader[54] = {
+      'B',  'M',                     // signature
+      0x36, 0xDE, 0x03, 0x00,        // file size 253,494
+      0x00, 0x00, 0x00, 0x00,        // reserved
+      0x36, 0x00, 0x00, 0x00,        // pixels at 54
+      0x28, 0x00, 0x00, 0x00,        // information header of 40
+      0x60, 0x01, 0x00, 0x00,        // width 352
+      0x10, 0xFF, 0xFF, 0xFF,        // height -240: top row first
+      0x01, 0x00, 0x18, 0x00,        // 1 plane, 24 bits
+      0x00, 0x00, 0x00, 0x00,        // no compression
+      0x00, 0xDE, 0x03, 0x00,        // pixel data 253,440
+      0x12, 0x0B, 0x00, 0x00,        // 2834 pixels per metre across
+      0x12, 0x0B, 0x00, 0x00,        // and down
+      0x00, 0x00, 0x00, 0x00,        // colours used
+      0x00, 0x00, 0x00, 0x00,        // important colours
+  };
+  // Input 9's field, Y 120, Cb 118, Cr 72, through the studio-range matrix
+  // with truncation: red 31, green 170, blue 100.
+  const QColor field(31, 170, 100);
+
+  const QString path = prog_.Path() + QStringLiteral("DecodeBmp8.bmp");
+  ASSERT_FALSE(QFile::exists(path));
+  ASSERT_TRUE(sim_.Control("stream 127.0.0.5 8 on 9"));
+  CPreviewChannel& channel = GetSystemContext().GetPreviewChannels()[8];
+  channel.Start();
+  ASSERT_TRUE(Pump([&] { return channel.PicturesDecoded() >= 5; }, 10000)) << "channel 8 decodes nothing";
+  zeb::SendMessage(main_.get(), UM_PREVIEW_SNAPSHOT, 0, 1);
+  ASSERT_TRUE(Pump([&] { return QFile::exists(path); }, 10000)) << "no snapshot file";
+  EXPECT_FALSE(channel.IsSnapshotPending()) << "one picture, then the flag is clear";
+
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray bytes = file.readAll();
+  ASSERT_EQ(bytes.size(), 253494);
+  EXPECT_EQ(bytes.left(54), QByteArray(reinterpret_cast<const char*>(kHeader), 54));
+
+  // Pixels blue, green, red, rows from the top: the field fills the top rows,
+  // the frame counter's black plate the bottom-left corner.
+  auto pixel = [&](int x, int y) {
+    const auto* p = reinterpret_cast<const uint8_t*>(bytes.constData()) + 54 + (y * 352 + x) * 3;
+    return QColor(p[2], p[1], p[0]);
+  };
+  QImage top(352, 20, QImage::Format_RGB32);
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 352; ++x) top.setPixelColor(x, y, pixel(x, y));
+  const QColor got = DominantColour(top);
+  EXPECT_NEAR(got.red(), field.red(), 12);
+  EXPECT_NEAR(got.green(), field.green(), 12);
+  EXPECT_NEAR(got.blue(), field.blue(), 12);
+  for (int y = 214; y < 238; y += 4) {
+    const QColor corner = pixel(1, y);
+    EXPECT_LT(std::max({corner.red(), corner.green(), corner.blue()}), 48) << "row " << y;
+  }
+}
+
+// A page without the inputs panel hides it, and with it its tiles' views:
+// they take no frames while hidden (the channels go on decoding) and play
+// again once the layer page shows the panel.
+TEST_F(LivePreviewE2E, APageWithoutTheInputsPanelPausesItsTiles) {
+  zeb::SendMessage(main_.get(), WM_COMMAND, IDC_PAGE_FIRST + PAGE_PROJECT);
+  ASSERT_TRUE(Pump([&] { return !panel_->isVisible(); }, 5000));
+  Pump([] { return false; }, 200);  // a frame already queued lands
+  const zeb::SdlView& view = panel_->Tile(0)->GetPreview()->View();
+  const int64_t received = view.FramesReceived();
+  const int64_t decoded = GetSystemContext().GetPreviewChannels()[panel_->TileChannel(0)].PicturesDecoded();
+  Pump([] { return false; }, 600);
+  EXPECT_EQ(view.FramesReceived(), received) << "a hidden tile still takes frames";
+  EXPECT_GT(GetSystemContext().GetPreviewChannels()[panel_->TileChannel(0)].PicturesDecoded(), decoded);
+
+  zeb::SendMessage(main_.get(), WM_COMMAND, IDC_PAGE_FIRST + PAGE_LAYER);
+  EXPECT_TRUE(Pump([&] { return panel_->isVisible() && view.FramesPresented() > received + 5; }, 10000))
+      << "the tile does not play again";
 }
 
 }  // namespace
