@@ -209,6 +209,7 @@ void ZEB_MiscDlg::OnShutDown() {
 }
 
 void ZEB_MiscDlg::OnDeviceEvent(int id, int value) {
+  if (m_machineInfoDlg) m_machineInfoDlg->OnDeviceEvent(id, value);
   if (!m_factoryDlg) return;
   switch (id) {
     case EVT_FW_ERASE_RESULT: m_factoryDlg->OnPanelEraseResult(value); break;

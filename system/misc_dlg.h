@@ -61,8 +61,8 @@ class ZEB_MiscDlg : public CHostedPage {
   bool OnInitDialog() override;
   void ShowPanel(bool show) override;
   void ApplyLanguage() override;
-  // The device events of the firmware updates and of the keyboard key test go
-  // on to the factory menu.
+  // The device events go on to the machine information page; those of the
+  // firmware updates and of the keyboard key test also to the factory menu.
   void OnDeviceEvent(int id, int value) override;
   zeb::LRESULT HandleMessage(unsigned msg, zeb::WPARAM wParam, zeb::LPARAM lParam) override;
 
@@ -81,7 +81,6 @@ class ZEB_MiscDlg : public CHostedPage {
   void RefreshUpdateFiles();
   void FollowMainAuxSwitch() {}
   void ClearBoardList() { if (m_machineInfoDlg) m_machineInfoDlg->ClearBoardList(); }
-  void OnDeviceEvent(int id, int value) override { if (m_machineInfoDlg) m_machineInfoDlg->OnDeviceEvent(id, value); }
   void OnInputDrag(zeb::WPARAM /*input*/, zeb::Point /*screen*/) {}
   void OnInputDrop(zeb::WPARAM /*input*/) {}
   void OnInputQuadDrag(zeb::WPARAM /*inputPart*/, zeb::Point /*screen*/) {}
