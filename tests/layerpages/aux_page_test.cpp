@@ -344,3 +344,21 @@ TEST_F(AuxPage, MachineStripGeometryAndDoubleClick) {
   page->OnLButtonDblClk({1300, 190});
   EXPECT_EQ(host.enabled.size(), 1u);
 }
+
+TEST_F(AuxPage, LayerKeyLampsCoverEightSlotsAndLeaveTheRestDark) {
+  Output(0, 0, 0);
+  OpenAt(2, 0, 0, 100, 100);
+  CSystemContext& c = GetSystemContext();
+  for (int k = 53; k <= 68; ++k) c.keys[k] = KeyRecord{0, 1, 0, 0, 5, 0};
+  page->UpdateLayerKeyLamps();
+  for (int k = 53; k <= 68; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(c.keys[k].lampB, k == 55 ? 1 : 0);
+    EXPECT_EQ(c.keys[k].mode, k == 55 ? 4 : 0);
+  }
+  // A hidden page writes no layer lamps.
+  page->ShowPanel(false);
+  c.keys[55].changed = 0;
+  page->UpdateLayerKeyLamps();
+  EXPECT_EQ(c.keys[55].changed, 0);
+}
