@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFont>
 #include <cstring>
 #include <deque>
@@ -334,6 +335,14 @@ TEST_F(AuxPage, MachineStripGeometryAndDoubleClick) {
   EXPECT_EQ(layerpages::InfoPanelGeometry::Box(e0, 3), (Rect{1388, 71, 1418, 101}));
   EXPECT_EQ(layerpages::InfoPanelGeometry::Box(e0, 4), (Rect{1268, 111, 1298, 141}));
   EXPECT_EQ(layerpages::InfoPanelGeometry::Box(e1, 0), (Rect{1268, 181, 1298, 211}));
+
+  // A picture of the page with its strip, for a person to see.
+  Output(1, 1920, 0);
+  GetSystemContext().machines.begin()->displayName = QStringLiteral("Wall A");
+  page->update();
+  const QString dir = QStringLiteral(ZEB_BIN_DIR "/../gallery");
+  QDir().mkpath(dir);
+  EXPECT_TRUE(page->grab().save(dir + QStringLiteral("/layerpages_aux_machine_strip.png")));
 
   // Box 0 of the second entry switches output 0 of the current machine's edited bank on.
   page->OnLButtonDblClk({1270, 190});
