@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFont>
 #include <cstring>
 #include <deque>
@@ -335,6 +336,14 @@ TEST_F(AuxPage, MachineStripGeometryAndDoubleClick) {
   EXPECT_EQ(layerpages::InfoPanelGeometry::Box(e0, 4), (Rect{1268, 111, 1298, 141}));
   EXPECT_EQ(layerpages::InfoPanelGeometry::Box(e1, 0), (Rect{1268, 181, 1298, 211}));
 
+  // A picture of the page with its strip, for a person to see.
+  Output(1, 1920, 0);
+  GetSystemContext().machines.begin()->displayName = QStringLiteral("Wall A");
+  page->update();
+  const QString dir = QStringLiteral(ZEB_BIN_DIR "/../gallery");
+  QDir().mkpath(dir);
+  EXPECT_TRUE(page->grab().save(dir + QStringLiteral("/layerpages_aux_machine_strip.png")));
+
   // Box 0 of the second entry switches output 0 of the current machine's edited bank on.
   page->OnLButtonDblClk({1270, 190});
   ASSERT_EQ(host.enabled.size(), 1u);
@@ -343,4 +352,22 @@ TEST_F(AuxPage, MachineStripGeometryAndDoubleClick) {
   page->OnLButtonDblClk({1310, 190});
   page->OnLButtonDblClk({1300, 190});
   EXPECT_EQ(host.enabled.size(), 1u);
+}
+
+TEST_F(AuxPage, LayerKeyLampsCoverEightSlotsAndLeaveTheRestDark) {
+  Output(0, 0, 0);
+  OpenAt(2, 0, 0, 100, 100);
+  CSystemContext& c = GetSystemContext();
+  for (int k = 53; k <= 68; ++k) c.keys[k] = KeyRecord{0, 1, 0, 0, 5, 0};
+  page->UpdateLayerKeyLamps();
+  for (int k = 53; k <= 68; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(c.keys[k].lampB, k == 55 ? 1 : 0);
+    EXPECT_EQ(c.keys[k].mode, k == 55 ? 4 : 0);
+  }
+  // A hidden page writes no layer lamps.
+  page->ShowPanel(false);
+  c.keys[55].changed = 0;
+  page->UpdateLayerKeyLamps();
+  EXPECT_EQ(c.keys[55].changed, 0);
 }

@@ -661,3 +661,32 @@ TEST_F(MainPage, CapturesAnswerWithRectanglesOrSlots) {
   page->CapturePositionTemplate(false);
   EXPECT_EQ(host.Count(UM_POSITION_TEMPLATE_MAIN), positions);
 }
+
+TEST_F(MainPage, KeyLampsFollowTheOpenLayersAndTheSelection) {
+  OpenAt(5, 500, 0, 100, 100, false);
+  OpenAt(3, 0, 0, 100, 100);  // slot 3 carries number 3: key 56
+  CSystemContext& c = GetSystemContext();
+  page->UpdateLayerKeyLamps();
+  page->UpdateOutputKeyLamps();
+  struct Lamp {
+    int key, lampB, mode;
+  };
+  const Lamp lamps[] = {{56, 1, 4}, {58, 1, 0}, {53, 0, 0}, {39, 1, 4}, {40, 0, 0}};
+  for (const Lamp& l : lamps) {
+    EXPECT_EQ(c.keys[l.key].lampB, l.lampB) << l.key;
+    EXPECT_EQ(c.keys[l.key].mode, l.mode) << l.key;
+    EXPECT_EQ(c.keys[l.key].changed, 1) << l.key;
+  }
+  // While the keys address the AUX screen, and without a current machine, nothing is written.
+  c.keys[56].changed = 0;
+  c.keyScreen = 4;
+  page->UpdateLayerKeyLamps();
+  EXPECT_EQ(c.keys[56].changed, 0);
+  c.keyScreen = 0;
+  c.machines.begin()->current = 0;
+  const int pushes = host.Count(UM_KEYBOARD);
+  page->UpdateLayerKeyLamps();
+  page->UpdateOutputKeyLamps();
+  EXPECT_EQ(c.keys[56].changed, 0);
+  EXPECT_EQ(host.Count(UM_KEYBOARD), pushes);
+}
