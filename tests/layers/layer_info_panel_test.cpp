@@ -15,6 +15,7 @@
 #include "mainwindow/main_window_ids.h"
 #include "platform/messages.h"
 #include "tests/core/device_fixture.h"
+#include "tests/support/edited_banks.h"
 #include "tests/support/widget_app.h"
 
 using zeb::test::RecordingLink;
@@ -54,15 +55,8 @@ class LayerPanel : public ::testing::Test {
  protected:
   void SetUp() override {
     zeb::test::ResetContext();
-    CSystemContext& c = GetSystemContext();
-    MachineRecord r;
-    std::strcpy(r.ipText, "127.0.0.1");
-    r.current = 1;
-    r.state.mainProgramBlock = 0;  // Main bank 1 is edited
-    r.state.auxProgramBlock = 1;   // AUX bank 0 is edited
-    c.machines.push_back(r);
-    c.connected = 1;
-    c.keyGroup = 6;  // the layer's position and size
+    zeb::test::AddMachineEditingMain1Aux0();
+    GetSystemContext().keyGroup = 6;  // the layer's position and size
     panel = new ZEB_LayerInfoDlg(&window);
   }
   void TearDown() override {

@@ -14,6 +14,7 @@
 #include "outputs/output_info_dlg.h"
 #include "platform/messages.h"
 #include "tests/core/device_fixture.h"
+#include "tests/support/edited_banks.h"
 #include "tests/support/widget_app.h"
 
 using zeb::test::RecordingLink;
@@ -68,13 +69,8 @@ class OutputPanel : public ::testing::Test {
  protected:
   void SetUp() override {
     zeb::test::ResetContext();
-    CSystemContext& c = GetSystemContext();
-    MachineRecord r;
-    std::strcpy(r.ipText, "127.0.0.1");
-    r.current = 1;
-    r.state.mainProgramBlock = 0;  // Main bank 1 is edited
-    r.state.auxProgramBlock = 1;   // AUX bank 0 is edited
-    for (DisplayBlock* b : {&r.state.mainBlocks[1], &r.state.auxBlocks[0]}) {
+    MachineState& s = zeb::test::AddMachineEditingMain1Aux0();
+    for (DisplayBlock* b : {&s.mainBlocks[1], &s.auxBlocks[0]}) {
       OutputRecord& o = b->outputs[2];
       o.OPBOARDSLOT = 3, o.OPBOARDINDEX = 1, o.OUTPUTONOFF = 1;
       o.OPPANELHACT = 3840, o.OPPANELVACT = 2160;
@@ -82,8 +78,6 @@ class OutputPanel : public ::testing::Test {
       o.OPBRIGHTNESS = 0x80, o.OPCONTRAST = 0x81;
       o.OUTPUTHACT = 1920, o.OUTPUTVACT = 1080;
     }
-    c.machines.push_back(r);
-    c.connected = 1;
     panel = new ZEB_OutputInfoDlg(&window);
   }
   void TearDown() override {
