@@ -90,6 +90,8 @@ bool CMainKeyActions::LayerPanelVisible() const { return w_.m_layerInfoDlg.isVis
 
 int CMainKeyActions::SelectedOutput() const { return w_.m_outputInfoDlg.GetSelectedOutput(); }
 
+int CMainKeyActions::SelectedLayer() const { return w_.m_layerInfoDlg.GetSelectedLayer(); }
+
 bool CMainKeyActions::NumberEntryVisible() const { return w_.m_editNumDlg.isVisible(); }
 
 void CMainKeyActions::ShowNumberEntry(bool show) {

@@ -24,6 +24,7 @@ class CMainKeyActions : public zeb::KeyActions {
   bool OutputPanelVisible() const override;
   bool LayerPanelVisible() const override;
   int SelectedOutput() const override;
+  int SelectedLayer() const override;
   bool NumberEntryVisible() const override;
   void ShowNumberEntry(bool show) override;
   void NumberEntryTarget(int index, int target) override;

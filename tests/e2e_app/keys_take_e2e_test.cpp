@@ -242,11 +242,16 @@ class EnteredNumbers : public QObject {
 // The number pad of the simulated keyboard: MAIN bus, OUTPUT target, HPOS,
 // 100 typed with the digit keys into the focused value field and entered,
 // then HPOS again and +1 held: the values double their step up to 32 until
-// +1 is let go.
+// +1 is let go. Each value reaches the machine as the x of the output
+// selected on the canvas, in its output command.
 TEST_F(KeysE2E, HeldPlusOneFromTheKeyboardStepsTheNumberEntry) {
   ASSERT_TRUE(sim.Control("tbar 0 1"));
   ASSERT_TRUE(Pump([&] { return c.panelReady == 1; }));
   zeb::PostMessage(main.get(), UM_SHOW_OUTPUT_PANEL, 1, 0);
+  // The edited Main block is the one off program: CMD 8 for block 0, 9 for block 1.
+  const int block = c.GetMainPreviewBlock();
+  ASSERT_TRUE(block == 0 || block == 1);
+  const std::string outputKey = " " + ip + " CMD " + std::to_string(8 + block) + " ";
   EnteredNumbers entered;
   main->installEventFilter(&entered);
   ZEB_EditNumTipDlg& entry = main->NumberEntry();
@@ -255,6 +260,9 @@ TEST_F(KeysE2E, HeldPlusOneFromTheKeyboardStepsTheNumberEntry) {
   ASSERT_TRUE(tap(157));  // MAIN
   ASSERT_TRUE(tap(154));  // OUTPUT
   ASSERT_TRUE(Pump([&] { return c.keyScreen == 3 && c.keyGroup == 5; }, 10000));
+  // The Main page has selected its first output on the canvas and shown it
+  // in the output panel.
+  ASSERT_TRUE(Pump([&] { return main->OutputInfo().GetSelectedOutput() == 0; }, 10000));
   ASSERT_TRUE(tap(148));  // HPOS
   ASSERT_TRUE(Pump([&] { return entry.isVisible() && c.numberEntryTarget == 8; }, 10000));
   ASSERT_TRUE(Pump([&] { return QApplication::focusWidget() == &entry.ValueEdit(); }, 10000))
@@ -284,6 +292,20 @@ TEST_F(KeysE2E, HeldPlusOneFromTheKeyboardStepsTheNumberEntry) {
   EXPECT_LE(got.size(), expected.size() + 1) << "the release stops the repeat";
   for (auto [value, field] : entered.values) EXPECT_EQ(field, 8);
   main->removeEventFilter(&entered);
+
+  // The machine got one output command per value, in order: x at P16..P19
+  // (low byte first), the output's index at P24. Nothing follows the release.
+  const std::vector<std::string> xBytes = {"64000000", "65000000", "67000000", "6B000000",
+                                           "73000000", "83000000", "A3000000", "C3000000"};
+  ASSERT_TRUE(Pump([&] { return Logged(sim, outputKey).size() >= got.size(); }, 10000))
+      << Logged(sim, outputKey).size() << " of " << got.size();
+  const auto sent = Logged(sim, outputKey);
+  EXPECT_EQ(sent.size(), got.size()) << "one command per value, none after the release";
+  for (std::size_t i = 0; i < xBytes.size() && i < sent.size(); ++i) {
+    ASSERT_EQ(sent[i].size(), 64u) << sent[i];
+    EXPECT_EQ(sent[i].substr(32, 8), xBytes[i]) << "value " << i;
+    EXPECT_EQ(sent[i].substr(48, 2), "00") << "value " << i;
+  }
 }
 
 }  // namespace
