@@ -23,15 +23,14 @@ namespace {
 TEST(HubE2E, InquiryOfASilentMachineTimesOutOnce) {
   SimRunner sim({SimMachine{"127.0.0.5", 8, "02:00:00:00:00:05", 12, 4}});
   ASSERT_TRUE(sim.Start());
-  Seams seams = CurrentSeams();
-  seams.inquiryTimeoutMs = 1500;
-  ScopedSeams scoped(seams);
   MainWindowRun run(sim);
   ASSERT_TRUE(run.StartAndInquire(1));
   CZEB_T1Dlg& main = run.Main();
-  // The first inquiry, answered, closed its busy window.
-  ASSERT_TRUE(Pump([&] { return !main.BusyWindow().isVisible(); }, 10000));
-  run.WatchMessages();
+  ASSERT_EQ(run.Messages(), std::vector<QString>{});
+  // Shortened from here on: the next arming of the time-out takes it.
+  Seams seams = CurrentSeams();
+  seams.inquiryTimeoutMs = 1500;
+  ScopedSeams scoped(seams);
 
   ASSERT_TRUE(sim.Control("drop 127.0.0.5 1000000"));
   const int before = static_cast<int>(sim.LogLines().size());

@@ -105,6 +105,8 @@ class MainWindowRun {
     ResetRunState();
     main_ = std::make_unique<CZEB_T1Dlg>();
     g_pMainDlg = main_.get();
+    // A modal box nobody closes would hold the test for ever.
+    WatchMessages();
   }
   ~MainWindowRun() {
     if (main_->LinkRunning()) main_->ShellCloseButton().click();
@@ -136,7 +138,7 @@ class MainWindowRun {
                         !main_->Search().IsSearching();
       if (!done) quiet.invalidate();
       else if (!quiet.isValid()) quiet.start();
-      return done && quiet.elapsed() >= 500;
+      return done && quiet.elapsed() >= 1000;
     });
     if (!ok)
       qWarning("no inquiry: %zu machines, inquiry running %d, connected %d, panel locked %d, searching %d",
@@ -145,7 +147,10 @@ class MainWindowRun {
     return ok;
   }
 
-  // Closes every message box that opens from now on and keeps its text.
+  // The texts of the message boxes shown so far (each closed at once).
+  const std::vector<QString>& Messages() const { return messages_; }
+
+ private:
   void WatchMessages() {
     auto* t = new QTimer(main_.get());
     QObject::connect(t, &QTimer::timeout, [this] {
@@ -157,9 +162,7 @@ class MainWindowRun {
     });
     t->start(10);
   }
-  const std::vector<QString>& Messages() const { return messages_; }
 
- private:
   // What one run leaves in the process-wide context and the next program
   // start would not find: a close in the middle of an inquiry leaves it
   // running and the panel locked.

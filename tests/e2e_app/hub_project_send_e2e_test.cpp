@@ -50,7 +50,11 @@ TEST(HubE2E, ProjectSendReachesTheMachineInOrderWithItsBytes) {
       "127.0.0.10 CMD 12", "127.0.0.10 CMD 13", "127.0.0.10 CMD 18", "127.0.0.10 CMD 19",
       "127.0.0.10 SEC 15", "127.0.0.10 SEC 4",  "127.0.0.10 SEC 1",  "127.0.0.10 SEC 0",
       "127.0.0.10 SEC 6",  "127.0.0.10 SEC 3",  "127.0.0.10 SEC 2"};
-  EXPECT_EQ(MachineTraffic(lines, "127.0.0.10", before), order);
+  EXPECT_EQ(MachineTraffic(lines, "127.0.0.10", before), order) << [&] {
+    std::string a;
+    for (std::size_t i = static_cast<std::size_t>(before); i < lines.size(); ++i) a += lines[i].substr(0, 40) + "\n";
+    return a;
+  }();
   for (int code : {12, 13, 18, 19})
     EXPECT_EQ(Payloads(lines, " 127.0.0.10 CMD " + std::to_string(code) + " ", before).at(0), Filler(32)) << code;
 
