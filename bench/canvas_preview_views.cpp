@@ -200,5 +200,6 @@ void Views18RealTime(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BareDecode18)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(Decoders18Memory)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(Views18RealTime)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+// After the views, so the heap its eighteen threads leave does not count for them.
+BENCHMARK(Decoders18Memory)->Iterations(1)->Unit(benchmark::kMillisecond);
