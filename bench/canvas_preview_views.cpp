@@ -201,5 +201,7 @@ void Views18RealTime(benchmark::State& state) {
 
 BENCHMARK(BareDecode18)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(Views18RealTime)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-// After the views, so the heap its eighteen threads leave does not count for them.
+// Resident figures are growth within one process: read each memory figure from
+// a run of its own (--benchmark_filter=Views18 or =Decoders18), as the heap one
+// leaves behind is reused by the next.
 BENCHMARK(Decoders18Memory)->Iterations(1)->Unit(benchmark::kMillisecond);
