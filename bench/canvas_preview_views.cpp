@@ -200,5 +200,8 @@ void Views18RealTime(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BareDecode18)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(Decoders18Memory)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(Views18RealTime)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Resident figures are growth within one process: read each memory figure from
+// a run of its own (--benchmark_filter=Views18 or =Decoders18), as the heap one
+// leaves behind is reused by the next.
+BENCHMARK(Decoders18Memory)->Iterations(1)->Unit(benchmark::kMillisecond);
