@@ -58,11 +58,7 @@ void ZEB_LayerInfoDlg::ApplyEnteredNumber(int value, int parameter) {
     default: qCInfo(lcUi) << "layer panel: no position field for parameter" << parameter; return;
   }
   const bool aux = mainAux_ == 1;
-  static constexpr std::uint16_t kMainCmd[2] = {CMD_MAIN_LAYER_0, CMD_MAIN_LAYER_1};
-  static constexpr std::uint16_t kAuxCmd[2] = {CMD_AUX_LAYER_0, CMD_AUX_LAYER_1};
-  std::uint8_t data[32] = {};
-  data[0] = static_cast<std::uint8_t>(selected_);
-  c.SendCommand(aux ? kAuxCmd[bank] : kMainCmd[bank], data);
+  // The page under the panel sends the record (and the Main page holds the per-screen limit).
   zeb::SendMessage(dynamic_cast<zeb::MessageTarget*>(parentWidget()), UM_SELECT_LAYER,
                    static_cast<zeb::WPARAM>(selected_), aux ? ROUTE_AUX : ROUTE_MAIN);
 }

@@ -84,11 +84,7 @@ void ZEB_OutputInfoDlg::SetGeometryValue(int value, int parameter) {
   r.OUTPUTHACT = Field<std::uint16_t>(geometry_, 8);
   r.OUTPUTVACT = Field<std::uint16_t>(geometry_, 10);
 
-  static constexpr std::uint16_t kMainCmd[2] = {CMD_MAIN_OUTPUT_0, CMD_MAIN_OUTPUT_1};
-  static constexpr std::uint16_t kAuxCmd[2] = {CMD_AUX_OUTPUT_0, CMD_AUX_OUTPUT_1};
-  std::uint8_t data[32] = {};
-  data[0] = static_cast<std::uint8_t>(selected_);
-  c.SendCommand(aux ? kAuxCmd[bank] : kMainCmd[bank], data);
+  // The page under the panel sends the record (and the Main page holds the per-screen limit).
   zeb::SendMessage(dynamic_cast<zeb::MessageTarget*>(parentWidget()), UM_OUTPUT_GEOMETRY,
                    reinterpret_cast<zeb::WPARAM>(geometry_), aux ? ROUTE_AUX : ROUTE_MAIN);
 }

@@ -32,25 +32,6 @@ class MainWindow : public QWidget, public zeb::MessageTarget {
   std::vector<std::pair<int, int>> got;
 };
 
-using Bytes = std::vector<std::uint8_t>;
-
-// Layer 5 of the fixture: source 2/1, zoom window 1920 x 1080, open, key 5,
-// area 0, alpha 0xFF; x, y, w, h as their low three bytes.
-Bytes LayerPayload(int x, int y, int w, int h) {
-  Bytes p(32, 0x55);
-  p[0] = 2, p[1] = 1;
-  p[2] = p[3] = p[4] = p[5] = 0;
-  p[6] = 0x80, p[7] = 0x07, p[8] = 0x38, p[9] = 0x04;
-  p[10] = p[11] = p[12] = p[13] = 0;
-  const int v[4] = {x, y, w, h};
-  for (int k = 0; k < 4; ++k)
-    for (int b = 0; b < 3; ++b) p[14 + 3 * k + b] = std::uint8_t(unsigned(v[k]) >> (8 * b));
-  p[26] = 1, p[27] = 5, p[28] = 0;
-  p[30] = 5;
-  p[31] = 0xFF;
-  return p;
-}
-
 class LayerPanel : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -82,20 +63,19 @@ class LayerPanel : public ::testing::Test {
 };
 
 // Each parameter is stored as entered into its field of the selected layer
-// of the edited bank and sent in that bank's layer command; the canvas of the
-// bank is told to place the layer again.
+// of the edited bank; the page of the bank is told to place and send the
+// layer again.
 TEST_F(LayerPanel, EnteredNumbersAreStoredAndSent) {
   struct Case {
     int mode, parameter, value;
-    int code;        // 7: Main bank 1's layer, 16: AUX bank 0's
     int x, y, w, h;  // the layer afterwards
   } cases[] = {
-      {0, 8, 300, 7, 300, 200, 1920, 1080},
-      {0, 9, 70000, 7, 100, 70000, 1920, 1080},
-      {0, 10, 50, 7, 100, 200, 50, 1080},  // stored as entered, below the field's 64
-      {0, 11, 2160, 7, 100, 200, 1920, 2160},
-      {1, 8, 640, 16, 640, 200, 1920, 1080},
-      {1, 11, 999990, 16, 100, 200, 1920, 999990},
+      {0, 8, 300, 300, 200, 1920, 1080},
+      {0, 9, 70000, 100, 70000, 1920, 1080},
+      {0, 10, 50, 100, 200, 50, 1080},  // stored as entered, below the field's 64
+      {0, 11, 2160, 100, 200, 1920, 2160},
+      {1, 8, 640, 640, 200, 1920, 1080},
+      {1, 11, 999990, 100, 200, 1920, 999990},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << "mode " << k.mode << " parameter " << k.parameter << " value " << k.value);
@@ -114,10 +94,8 @@ TEST_F(LayerPanel, EnteredNumbersAreStoredAndSent) {
     EXPECT_EQ(l.VSVS, k.y);
     EXPECT_EQ(l.VSHACT, k.w);
     EXPECT_EQ(l.VSVACT, k.h);
-    const auto sent = RecordingLink::Commands();
-    ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].code, k.code);
-    EXPECT_EQ(sent[0].bytes, LayerPayload(k.x, k.y, k.w, k.h));
+    // The page under the panel sends the record, once (it also holds the per-screen limit).
+    EXPECT_TRUE(RecordingLink::Commands().empty());
     EXPECT_EQ(window.got, (std::vector<std::pair<int, int>>{{5, aux ? ROUTE_AUX : ROUTE_MAIN}}));
   }
 }

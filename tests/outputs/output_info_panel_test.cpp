@@ -47,24 +47,6 @@ void Put32(Bytes& p, int at, int v) {
   for (int b = 0; b < 4; ++b) p[at + b] = std::uint8_t(unsigned(v) >> (8 * b));
 }
 
-// Output 2 of the fixture: board 3/1, on, resolution 3840 x 2160, window
-// 0, 0, 1920, 1080, brightness 0x80, contrast 0x81.
-Bytes OutputPayload(bool aux, int x, int y, int w, int h) {
-  Bytes p(32, 0x55);
-  p[0] = 3, p[1] = 1, p[2] = 1;
-  Put16(p, 4, 3840), Put16(p, 6, 2160);
-  Put16(p, 8, 0), Put16(p, 10, 0), Put16(p, 12, 1920), Put16(p, 14, 1080);
-  Put32(p, 16, x), Put32(p, 20, y);
-  p[24] = 2;
-  if (aux) {
-    Put16(p, 25, w), Put16(p, 27, h);
-  } else {
-    p[25] = 0x80, p[26] = 0x81;
-    Put16(p, 27, w), Put16(p, 29, h);
-  }
-  return p;
-}
-
 class OutputPanel : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -102,22 +84,21 @@ class OutputPanel : public ::testing::Test {
 };
 
 // Each parameter lands in its field of the selected output of the edited
-// bank, goes to the machine in that bank's output command and to the canvas.
+// bank and goes to the page of that bank, which sends it to the machine.
 TEST_F(OutputPanel, EnteredNumbersAreStoredSentAndHandedToTheCanvas) {
   struct Case {
     int mode, parameter, value;
-    int code;        // 9: Main bank 1's output, 41: AUX bank 0's
     int x, y, w, h;  // the output's mosaic afterwards
   } cases[] = {
-      {0, 8, 300, 9, 300, 0, 1920, 1080},
-      {0, 9, 70000, 9, 0, 70000, 1920, 1080},
-      {0, 8, 120000, 9, 99999, 0, 1920, 1080},  // the field's range
-      {0, 10, 50, 9, 0, 0, 64, 1080},           // sizes start at 64
-      {0, 11, 2400, 9, 0, 0, 1920, 2400},
-      {0, 10, 5000, 9, 0, 0, 5000, 1080},       // Main: not held to the resolution
-      {1, 8, 640, 41, 640, 0, 1920, 1080},
-      {1, 10, 5000, 41, 0, 0, 3840, 1080},        // AUX: held to the resolution
-      {1, 11, 1000, 41, 0, 0, 1920, 1000},
+      {0, 8, 300, 300, 0, 1920, 1080},
+      {0, 9, 70000, 0, 70000, 1920, 1080},
+      {0, 8, 120000, 99999, 0, 1920, 1080},  // the field's range
+      {0, 10, 50, 0, 0, 64, 1080},           // sizes start at 64
+      {0, 11, 2400, 0, 0, 1920, 2400},
+      {0, 10, 5000, 0, 0, 5000, 1080},       // Main: not held to the resolution
+      {1, 8, 640, 640, 0, 1920, 1080},
+      {1, 10, 5000, 0, 0, 3840, 1080},        // AUX: held to the resolution
+      {1, 11, 1000, 0, 0, 1920, 1000},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << "mode " << k.mode << " parameter " << k.parameter << " value " << k.value);
@@ -136,10 +117,8 @@ TEST_F(OutputPanel, EnteredNumbersAreStoredSentAndHandedToTheCanvas) {
     EXPECT_EQ(r.OUTPUTVS, k.y);
     EXPECT_EQ(r.OUTPUTHACT, k.w);
     EXPECT_EQ(r.OUTPUTVACT, k.h);
-    const auto sent = RecordingLink::Commands();
-    ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].code, k.code);
-    EXPECT_EQ(sent[0].bytes, OutputPayload(aux, k.x, k.y, k.w, k.h));
+    // The page under the panel sends the output record, once.
+    EXPECT_TRUE(RecordingLink::Commands().empty());
     ASSERT_EQ(window.got.size(), 1u);
     EXPECT_EQ(window.got[0].route, aux ? ROUTE_AUX : ROUTE_MAIN);
     Bytes g(window.got[0].bytes.begin(), window.got[0].bytes.end());
