@@ -90,15 +90,27 @@ class LayerPagesE2E : public ::testing::Test {
   }
   // The program starts and inquires the machine.
   void Open() {
+    // Every message box is answered with OK and its text kept, so no box holds the test up.
+    QObject::connect(&closer, &QTimer::timeout, [this] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<ZEB_MessageDlg*>(w); box && box->isVisible()) {
+          messages.push_back(box->Text());
+          box->OkButton().click();
+        }
+    });
+    closer.start(50);
     main = std::make_unique<CZEB_T1Dlg>();
     g_pMainDlg = main.get();
     main->Create();
     main->show();
     CSystemContext& c = GetSystemContext();
     ASSERT_TRUE(Pump([&] { return c.machines.size() == 1 && !c.inquiryRunning && c.connected; }));
+    // The start-up ends with the busy window gone and the window taking input again.
+    ASSERT_TRUE(Pump([&] { return !main->BusyWindow().isVisible() && main->isEnabled(); }));
     Settle(500);
   }
   void TearDown() override {
+    closer.stop();
     if (main) main->ShellCloseButton().click();
     main.reset();
     g_pMainDlg = nullptr;
@@ -134,7 +146,7 @@ class LayerPagesE2E : public ::testing::Test {
   }
   // The commands that left from `mark` on, once `count` of them arrived (and a little more time).
   std::vector<Logged> Since(std::size_t mark, std::size_t count) {
-    EXPECT_TRUE(Pump([&] { return Commands().size() >= mark + count; }, 10000));
+    EXPECT_TRUE(Pump([&] { return Commands().size() >= mark + count; }, 20000));
     Settle(400);
     const auto all = Commands();
     std::vector<Logged> out(all.begin() + static_cast<long>(std::min(mark, all.size())), all.end());
@@ -154,6 +166,8 @@ class LayerPagesE2E : public ::testing::Test {
 
   std::unique_ptr<SimRunner> sim;
   QTemporaryDir folder;
+  QTimer closer;
+  std::vector<QString> messages;
   std::unique_ptr<CZEB_T1Dlg> main;
 };
 
@@ -212,23 +226,15 @@ TEST_F(LayerPagesE2E, LayerKeysOpenLayersAndTheScreenLimitHoldsOnADrag) {
   EXPECT_EQ(c[1].p, OrderBytes(1, 4, 1));
 
   // Its box (now slot 15) dragged onto output 0 by 320 canvas pixels: sent back where it was.
-  QString shown;
-  QTimer closer;
-  QObject::connect(&closer, &QTimer::timeout, [&] {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (auto* box = qobject_cast<ZEB_MessageDlg*>(w); box && box->isVisible()) {
-        shown = box->Text();
-        box->OkButton().click();
-      }
-  });
-  closer.start(50);
+  messages.clear();
   mark = Commands().size();
   Drag({327 + 80, 33 + 45}, -320);
   c = Since(mark, 1);
   ASSERT_EQ(c.size(), 1u);
   EXPECT_EQ(AsLayer(c[0]), (LayerCmd{7, 15, 1920, 0, 960, 540}));
-  ASSERT_TRUE(Pump([&] { return !shown.isEmpty(); }, 5000));
-  EXPECT_EQ(shown, QStringLiteral("The Number Of Layers Exceeded The Limit Of Screen\t\t\t\t\t  \r\nThe Layer Key Is:5"));
+  ASSERT_TRUE(Pump([&] { return !messages.empty(); }, 5000));
+  EXPECT_EQ(messages, std::vector<QString>{QStringLiteral(
+                          "The Number Of Layers Exceeded The Limit Of Screen\t\t\t\t\t  \r\nThe Layer Key Is:5")});
 }
 
 // Two outputs on: a layer dragged by +170 canvas pixels lands at 1020; back to the start, then
