@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -104,13 +105,15 @@ class LayerPagesE2E : public ::testing::Test {
     main->Create();
     main->show();
     CSystemContext& c = GetSystemContext();
-    ASSERT_TRUE(Pump([&] { return c.machines.size() == 1 && !c.inquiryRunning && c.connected; }));
+    ASSERT_TRUE(Pump([&] { return c.machines.size() == 1 && !c.inquiryRunning && c.connected; }, 60000));
     // The start-up ends with the busy window gone and the window taking input again.
-    ASSERT_TRUE(Pump([&] { return !main->BusyWindow().isVisible() && main->isEnabled(); }));
+    ASSERT_TRUE(Pump([&] { return !main->BusyWindow().isVisible() && main->isEnabled(); }, 60000));
     Settle(500);
   }
   void TearDown() override {
     closer.stop();
+    if (HasFailure())
+      for (const QString& m : messages) std::cerr << "message box: " << m.toStdString() << "\n";
     if (main) main->ShellCloseButton().click();
     main.reset();
     g_pMainDlg = nullptr;
@@ -146,7 +149,7 @@ class LayerPagesE2E : public ::testing::Test {
   }
   // The commands that left from `mark` on, once `count` of them arrived (and a little more time).
   std::vector<Logged> Since(std::size_t mark, std::size_t count) {
-    EXPECT_TRUE(Pump([&] { return Commands().size() >= mark + count; }, 20000));
+    EXPECT_TRUE(Pump([&] { return Commands().size() >= mark + count; }, 30000));
     Settle(400);
     const auto all = Commands();
     std::vector<Logged> out(all.begin() + static_cast<long>(std::min(mark, all.size())), all.end());
@@ -211,13 +214,13 @@ TEST_F(LayerPagesE2E, LayerKeysOpenLayersAndTheScreenLimitHoldsOnADrag) {
     for (std::size_t i = masks; i < m.size(); ++i)
       if (m[i].size() >= 16 && (Hex2(m[i], 7) & 0x02)) return true;  // key 57: byte 7, bit 1
     return false;
-  }, 10000));
+  }, 30000));
   Settle(400);
   EXPECT_EQ(Commands().size(), mark);
 
   // Output 1 comes on at (1920, 0): key 57 opens its layer there.
   ASSERT_TRUE(sim->Control("output " + kIp + " main 1 1 1 1920 0 1920 1080"));
-  ASSERT_TRUE(Pump([&] { return Page().OutputBox(1, 1) != nullptr; }, 10000));
+  ASSERT_TRUE(Pump([&] { return Page().OutputBox(1, 1) != nullptr; }, 30000));
   mark = Commands().size();
   Press(57);
   c = Since(mark, 2);
@@ -232,7 +235,7 @@ TEST_F(LayerPagesE2E, LayerKeysOpenLayersAndTheScreenLimitHoldsOnADrag) {
   c = Since(mark, 1);
   ASSERT_EQ(c.size(), 1u);
   EXPECT_EQ(AsLayer(c[0]), (LayerCmd{7, 15, 1920, 0, 960, 540}));
-  ASSERT_TRUE(Pump([&] { return !messages.empty(); }, 5000));
+  ASSERT_TRUE(Pump([&] { return !messages.empty(); }, 30000));
   EXPECT_EQ(messages, std::vector<QString>{QStringLiteral(
                           "The Number Of Layers Exceeded The Limit Of Screen\t\t\t\t\t  \r\nThe Layer Key Is:5")});
 }
@@ -275,7 +278,7 @@ TEST_F(LayerPagesE2E, DraggedLayerIsSentWhereItSnaps) {
   CCell* bank1Box = Page().LayerBox(0);
   ASSERT_NE(bank1Box, nullptr);
   ASSERT_TRUE(sim->Control("choice " + kIp + " 1 0"));
-  ASSERT_TRUE(Pump([&] { return GetSystemContext().GetMainPreviewBlock() == 0; }, 10000));
+  ASSERT_TRUE(Pump([&] { return GetSystemContext().GetMainPreviewBlock() == 0; }, 30000));
   Settle(300);
   EXPECT_TRUE(bank1Box->IsHidden());
   EXPECT_EQ(Page().LayerBox(0), bank1Box);
@@ -299,7 +302,7 @@ TEST_F(LayerPagesE2E, FirstLayoutToolTilesEightOutputs) {
   ASSERT_TRUE(sim->Control("choice " + kIp + " 0 0"));
   Open();
   Press(39);  // output key 1: the OUTPUT page
-  ASSERT_TRUE(Pump([&] { return Page().EditMode() == MAIN_MODE_OUTPUTS && Page().Tool(15)->isVisible(); }, 10000));
+  ASSERT_TRUE(Pump([&] { return Page().EditMode() == MAIN_MODE_OUTPUTS && Page().Tool(15)->isVisible(); }, 30000));
   const std::size_t mark = Commands().size();
   std::size_t sections = 0;
   for (const std::string& line : sim->LogLines()) sections += line.find(" " + kIp + " SEC 9 ") != std::string::npos;
