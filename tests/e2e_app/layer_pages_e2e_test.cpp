@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "canvas/picture_ctrl.h"
+#include "core/seams.h"
 #include "core/system_context.h"
 #include "core/text/language.h"
 #include "link/link_config.h"
@@ -78,6 +79,10 @@ class LayerPagesE2E : public ::testing::Test {
   // One machine, model 8, inputs 0..3 with a signal and `boards` output boards.
   void Start(int boards) {
     zeb::test::EnsureWidgetApp("test_e2e_app");
+    // A loaded test machine may take longer than a real one to answer the inquiry.
+    zeb::Seams slow = zeb::CurrentSeams();
+    slow.inquiryTimeoutMs = 120000;
+    seams = std::make_unique<zeb::ScopedSeams>(slow);
     sim = std::make_unique<SimRunner>(std::vector<SimMachine>{SimMachine{kIp, 8, "02:00:00:00:00:05", 4, boards}},
                                       SimRunner::Mode::Process);
     ASSERT_TRUE(sim->Start());
@@ -171,6 +176,7 @@ class LayerPagesE2E : public ::testing::Test {
   QTemporaryDir folder;
   QTimer closer;
   std::vector<QString> messages;
+  std::unique_ptr<zeb::ScopedSeams> seams;
   std::unique_ptr<CZEB_T1Dlg> main;
 };
 
