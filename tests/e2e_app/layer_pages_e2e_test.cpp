@@ -12,11 +12,13 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "canvas/picture_ctrl.h"
+#include "core/seams.h"
 #include "core/system_context.h"
 #include "core/text/language.h"
 #include "link/link_config.h"
@@ -77,6 +79,10 @@ class LayerPagesE2E : public ::testing::Test {
   // One machine, model 8, inputs 0..3 with a signal and `boards` output boards.
   void Start(int boards) {
     zeb::test::EnsureWidgetApp("test_e2e_app");
+    // A loaded test machine may take longer than a real one to answer the inquiry.
+    zeb::Seams slow = zeb::CurrentSeams();
+    slow.inquiryTimeoutMs = 120000;
+    seams = std::make_unique<zeb::ScopedSeams>(slow);
     sim = std::make_unique<SimRunner>(std::vector<SimMachine>{SimMachine{kIp, 8, "02:00:00:00:00:05", 4, boards}},
                                       SimRunner::Mode::Process);
     ASSERT_TRUE(sim->Start());
@@ -90,15 +96,29 @@ class LayerPagesE2E : public ::testing::Test {
   }
   // The program starts and inquires the machine.
   void Open() {
+    // Every message box is answered with OK and its text kept, so no box holds the test up.
+    QObject::connect(&closer, &QTimer::timeout, [this] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<ZEB_MessageDlg*>(w); box && box->isVisible()) {
+          messages.push_back(box->Text());
+          box->OkButton().click();
+        }
+    });
+    closer.start(50);
     main = std::make_unique<CZEB_T1Dlg>();
     g_pMainDlg = main.get();
     main->Create();
     main->show();
     CSystemContext& c = GetSystemContext();
-    ASSERT_TRUE(Pump([&] { return c.machines.size() == 1 && !c.inquiryRunning && c.connected; }));
+    ASSERT_TRUE(Pump([&] { return c.machines.size() == 1 && !c.inquiryRunning && c.connected; }, 60000));
+    // The start-up ends with the busy window gone and the window taking input again.
+    ASSERT_TRUE(Pump([&] { return !main->BusyWindow().isVisible() && main->isEnabled(); }, 60000));
     Settle(500);
   }
   void TearDown() override {
+    closer.stop();
+    if (HasFailure())
+      for (const QString& m : messages) std::cerr << "message box: " << m.toStdString() << "\n";
     if (main) main->ShellCloseButton().click();
     main.reset();
     g_pMainDlg = nullptr;
@@ -134,7 +154,7 @@ class LayerPagesE2E : public ::testing::Test {
   }
   // The commands that left from `mark` on, once `count` of them arrived (and a little more time).
   std::vector<Logged> Since(std::size_t mark, std::size_t count) {
-    EXPECT_TRUE(Pump([&] { return Commands().size() >= mark + count; }, 10000));
+    EXPECT_TRUE(Pump([&] { return Commands().size() >= mark + count; }, 30000));
     Settle(400);
     const auto all = Commands();
     std::vector<Logged> out(all.begin() + static_cast<long>(std::min(mark, all.size())), all.end());
@@ -154,6 +174,9 @@ class LayerPagesE2E : public ::testing::Test {
 
   std::unique_ptr<SimRunner> sim;
   QTemporaryDir folder;
+  QTimer closer;
+  std::vector<QString> messages;
+  std::unique_ptr<zeb::ScopedSeams> seams;
   std::unique_ptr<CZEB_T1Dlg> main;
 };
 
@@ -197,13 +220,13 @@ TEST_F(LayerPagesE2E, LayerKeysOpenLayersAndTheScreenLimitHoldsOnADrag) {
     for (std::size_t i = masks; i < m.size(); ++i)
       if (m[i].size() >= 16 && (Hex2(m[i], 7) & 0x02)) return true;  // key 57: byte 7, bit 1
     return false;
-  }, 10000));
+  }, 30000));
   Settle(400);
   EXPECT_EQ(Commands().size(), mark);
 
   // Output 1 comes on at (1920, 0): key 57 opens its layer there.
   ASSERT_TRUE(sim->Control("output " + kIp + " main 1 1 1 1920 0 1920 1080"));
-  ASSERT_TRUE(Pump([&] { return Page().OutputBox(1, 1) != nullptr; }, 10000));
+  ASSERT_TRUE(Pump([&] { return Page().OutputBox(1, 1) != nullptr; }, 30000));
   mark = Commands().size();
   Press(57);
   c = Since(mark, 2);
@@ -212,23 +235,15 @@ TEST_F(LayerPagesE2E, LayerKeysOpenLayersAndTheScreenLimitHoldsOnADrag) {
   EXPECT_EQ(c[1].p, OrderBytes(1, 4, 1));
 
   // Its box (now slot 15) dragged onto output 0 by 320 canvas pixels: sent back where it was.
-  QString shown;
-  QTimer closer;
-  QObject::connect(&closer, &QTimer::timeout, [&] {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (auto* box = qobject_cast<ZEB_MessageDlg*>(w); box && box->isVisible()) {
-        shown = box->Text();
-        box->OkButton().click();
-      }
-  });
-  closer.start(50);
+  messages.clear();
   mark = Commands().size();
   Drag({327 + 80, 33 + 45}, -320);
   c = Since(mark, 1);
   ASSERT_EQ(c.size(), 1u);
   EXPECT_EQ(AsLayer(c[0]), (LayerCmd{7, 15, 1920, 0, 960, 540}));
-  ASSERT_TRUE(Pump([&] { return !shown.isEmpty(); }, 5000));
-  EXPECT_EQ(shown, QStringLiteral("The Number Of Layers Exceeded The Limit Of Screen\t\t\t\t\t  \r\nThe Layer Key Is:5"));
+  ASSERT_TRUE(Pump([&] { return !messages.empty(); }, 30000));
+  EXPECT_EQ(messages, std::vector<QString>{QStringLiteral(
+                          "The Number Of Layers Exceeded The Limit Of Screen\t\t\t\t\t  \r\nThe Layer Key Is:5")});
 }
 
 // Two outputs on: a layer dragged by +170 canvas pixels lands at 1020; back to the start, then
@@ -269,7 +284,7 @@ TEST_F(LayerPagesE2E, DraggedLayerIsSentWhereItSnaps) {
   CCell* bank1Box = Page().LayerBox(0);
   ASSERT_NE(bank1Box, nullptr);
   ASSERT_TRUE(sim->Control("choice " + kIp + " 1 0"));
-  ASSERT_TRUE(Pump([&] { return GetSystemContext().GetMainPreviewBlock() == 0; }, 10000));
+  ASSERT_TRUE(Pump([&] { return GetSystemContext().GetMainPreviewBlock() == 0; }, 30000));
   Settle(300);
   EXPECT_TRUE(bank1Box->IsHidden());
   EXPECT_EQ(Page().LayerBox(0), bank1Box);
@@ -293,7 +308,7 @@ TEST_F(LayerPagesE2E, FirstLayoutToolTilesEightOutputs) {
   ASSERT_TRUE(sim->Control("choice " + kIp + " 0 0"));
   Open();
   Press(39);  // output key 1: the OUTPUT page
-  ASSERT_TRUE(Pump([&] { return Page().EditMode() == MAIN_MODE_OUTPUTS && Page().Tool(15)->isVisible(); }, 10000));
+  ASSERT_TRUE(Pump([&] { return Page().EditMode() == MAIN_MODE_OUTPUTS && Page().Tool(15)->isVisible(); }, 30000));
   const std::size_t mark = Commands().size();
   std::size_t sections = 0;
   for (const std::string& line : sim->LogLines()) sections += line.find(" " + kIp + " SEC 9 ") != std::string::npos;
