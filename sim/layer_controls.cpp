@@ -56,7 +56,13 @@ std::string LayerControl(const std::string& cmd, std::istringstream& in, Machine
            std::to_string(r.OUTPUTVACT);
   }
   if (cmd == "banks")
-    return std::memcmp(&s.mainBlocks[0], &s.mainBlocks[1], sizeof(DisplayBlock)) == 0 ? "ok" : "error: the Main banks differ";
+  {
+    const auto* a = reinterpret_cast<const unsigned char*>(&s.mainBlocks[0]);
+    const auto* b = reinterpret_cast<const unsigned char*>(&s.mainBlocks[1]);
+    for (std::size_t i = 0; i < sizeof(DisplayBlock); ++i)
+      if (a[i] != b[i]) return "error: the Main banks differ from byte " + std::to_string(i);
+    return "ok";
+  }
   return "error: unknown command " + cmd;
 }
 

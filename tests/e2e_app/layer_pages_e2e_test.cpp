@@ -96,12 +96,13 @@ class LayerPagesE2E : public ::testing::Test {
   }
   // The program starts and inquires the machine.
   void Open() {
-    // Every message box is answered with OK and its text kept, so no box holds the test up.
+    // Every message box is answered (OK unless the test says Cancel) and its text kept, so no
+    // box holds the test up.
     QObject::connect(&closer, &QTimer::timeout, [this] {
       for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* box = qobject_cast<ZEB_MessageDlg*>(w); box && box->isVisible()) {
           messages.push_back(box->Text());
-          box->OkButton().click();
+          (answerCancel ? box->CancelButton() : box->OkButton()).click();
         }
     });
     closer.start(50);
@@ -141,6 +142,14 @@ class LayerPagesE2E : public ::testing::Test {
     }
     return out;
   }
+  // The state sections sent to the machine so far, in order.
+  std::vector<int> Sections() const {
+    std::vector<int> out;
+    const std::string key = " " + kIp + " SEC ";
+    for (const std::string& line : sim->LogLines())
+      if (const auto at = line.find(key); at != std::string::npos) out.push_back(std::stoi(line.substr(at + key.size())));
+    return out;
+  }
   // The lamp masks of code 192 (mode: error) pushed so far.
   std::vector<std::string> ErrorMasks() const {
     std::vector<std::string> out;
@@ -176,6 +185,7 @@ class LayerPagesE2E : public ::testing::Test {
   QTemporaryDir folder;
   QTimer closer;
   std::vector<QString> messages;
+  bool answerCancel = false;
   std::unique_ptr<zeb::ScopedSeams> seams;
   std::unique_ptr<CZEB_T1Dlg> main;
 };
@@ -325,6 +335,38 @@ TEST_F(LayerPagesE2E, FirstLayoutToolTilesEightOutputs) {
     EXPECT_TRUE(sim->Control("outputis " + kIp + " main 1 " + std::to_string(o) + " 1 " + std::to_string(o % 4 * 1920) +
                              " " + std::to_string(o / 4 * 1080) + " 1920 1080"))
         << o;
+}
+
+// Copy Program Data on the LAYER page: the edited bank 1 holds a layer the program bank 0
+// has not. Cancel sends nothing; OK sends the colour-key section then the Main block
+// section, after which the machine's two banks are equal.
+TEST_F(LayerPagesE2E, CopyProgramDataSendsTheEditedBankOnlyWhenConfirmed) {
+  Start(8);  // every output present, so the program knows every output record the machine holds
+  ASSERT_TRUE(sim->Control("choice " + kIp + " 0 0"));
+  Open();
+  ASSERT_EQ(GetSystemContext().GetMainPreviewBlock(), 1);
+  std::size_t mark = Commands().size();
+  Press(53);
+  ASSERT_EQ(Since(mark, 1).size(), 1u);
+  ASSERT_FALSE(sim->Control("banks " + kIp));
+
+  answerCancel = true;
+  mark = Commands().size();
+  const std::size_t sections = Sections().size();
+  Page().Tool(23)->click();
+  ASSERT_TRUE(Pump([&] { return !messages.empty(); }, 10000));
+  Settle(400);
+  EXPECT_EQ(Commands().size(), mark);
+  EXPECT_EQ(Sections().size(), sections);
+  EXPECT_FALSE(sim->Control("banks " + kIp));
+
+  answerCancel = false;
+  Page().Tool(23)->click();
+  ASSERT_TRUE(Pump([&] { return Sections().size() >= sections + 2; }, 30000));
+  Settle(400);
+  const auto all = Sections();
+  EXPECT_EQ(std::vector<int>(all.begin() + static_cast<long>(sections), all.end()), (std::vector<int>{3, 2}));
+  EXPECT_TRUE(Pump([&] { return sim->Control("banks " + kIp); }, 10000));
 }
 
 }  // namespace

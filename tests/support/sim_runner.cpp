@@ -202,6 +202,7 @@ bool SimRunner::Control(const std::string& line) {
     if (poll(&p, 1, 30000) <= 0 || read(impl_->stdoutFd, &c, 1) != 1) return false;
     reply.push_back(c);
   }
+  if (reply != "ok\n") fprintf(stderr, "sim: %s", reply.c_str());  // kept in the test log for a failing check
   return reply == "ok\n";
 }
 
