@@ -21,30 +21,14 @@
 #include "core/text/language.h"
 #include "link/link_config.h"
 #include "mainwindow/zeb_t1dlg.h"
+#include "tests/support/main_window_run.h"
 #include "tests/support/sim_runner.h"
 #include "ui/message_dlg.h"
 
 namespace zeb::test::hub {
 
-inline void EnsureApp() {
-  if (QApplication::instance()) return;
-  static int argc = 1;
-  static char name[] = "test_e2e_app";
-  static char* argv[] = {name, nullptr};
-  new QApplication(argc, argv);
-}
-
-// Runs the event loop until done() holds or ms have passed; done() at the end.
-inline bool Pump(const std::function<bool()>& done, int ms = 30000) {
-  QElapsedTimer t;
-  t.start();
-  while (t.elapsed() < ms) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    if (done()) return true;
-    QThread::msleep(5);
-  }
-  return done();
-}
+using zeb::test::EnsureApp;
+using zeb::test::Pump;
 inline void Settle(int ms) { Pump([] { return false; }, ms); }
 
 // Index of the first log line from `from` on that contains key; -1 when none.
