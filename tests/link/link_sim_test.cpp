@@ -123,7 +123,7 @@ TEST_F(LinkSim, MalformedDatagramsAreDroppedAndCounted) {
   EXPECT_TRUE(Events(EVT_SEARCH_ANSWER).empty());
   EXPECT_TRUE(Events(EVT_MAIN_LAYER_0).empty());
   const auto s = zeb::link::GetStats();
-  EXPECT_EQ(s.received, 10u);
+  EXPECT_GE(s.received, 10u);  // a heartbeat of the machine may come in between
   EXPECT_EQ(s.dropped, 9u);
   EXPECT_EQ(s.droppedShort, 1u);
   EXPECT_EQ(s.droppedLong, 1u);
