@@ -54,8 +54,10 @@ echo "run:   $shot"
 echo "run: Ctrl+C ends the program and the simulator."
 
 # A virtual X server on a free display number (Xvfb picks it and reports it).
+# It runs in a session of its own, so Ctrl+C reaches the program first and the
+# server is ended only after the program has closed on it.
 displayfile=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$displayfile" 2>/dev/null &
+setsid Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$displayfile" 2>/dev/null &
 pids+=($!)
 for _ in $(seq 100); do
   [ -s "$displayfile" ] && break
