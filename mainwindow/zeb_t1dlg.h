@@ -205,6 +205,8 @@ class CZEB_T1Dlg : public MBaseDialog, public CMainDeviceServices {
   void StopDeviceLink();
   void StartInquiry();
   void EndInquiry();
+  // Hides the lock screen once the panel is no longer locked.
+  void FollowPanelLock();
   void RegisterPages();
   int DeviceEventRank(const zeb::PageClient* page);
   void ConnectScreens();

@@ -29,6 +29,13 @@ void CZEB_T1Dlg::SendKeyLamps() {
 unsigned CZEB_T1Dlg::InquiryTimeoutMs() { return zeb::CurrentSeams().inquiryTimeoutMs; }
 
 void CZEB_T1Dlg::StartInquiry() {
+  // A second answer of the current machine can arrive before the panel locks:
+  // a restart would reset the machine's state, and the first inquiry's last
+  // answer would then end the new one before its own answers came in.
+  if (GetSystemContext().inquiryRunning) {
+    qCInfo(lcDevice) << "machine answered while its inquiry runs; the inquiry goes on";
+    return;
+  }
   m_search.OnMachineAnswered();
   zeb::SendMessage(this, UM_BUSY, 1, reinterpret_cast<zeb::LPARAM>(&g_uiTexts[66]));
   SetTimer(IDT_INQUIRY_TIMEOUT, InquiryTimeoutMs());
@@ -49,12 +56,18 @@ void CZEB_T1Dlg::EndInquiry() {
     zeb::PostMessage(&m_destinationDlg, kLinkAdapterMessage, 0, 1);
   } else {
     KillTimer(IDT_INQUIRY_TIMEOUT);
-    PostPreviewStateEvent(false);
+    // A preview that streams stays with the pages that show it.
+    if (!c.previewOn) PostPreviewStateEvent(false);
+    else qCInfo(lcDevice) << "inquiry ended without a video board while the preview streams; previews kept";
     zeb::SendMessage(this, UM_BUSY, 0, 0);
   }
   m_presetsDlg.RequestReload();
   SetTimer(IDT_QUERY_OTHERS, kQueryOthersDelayMs);
   c.inquiryRunning = 0;
+}
+
+void CZEB_T1Dlg::FollowPanelLock() {
+  if (!GetSystemContext().panelLocked && m_lockDlg.isVisible()) zeb::SendMessage(this, UM_SHOW_LOCK_SCREEN, 0, 0);
 }
 
 // While a port step waits, no user action may slip in between its sends.
@@ -149,6 +162,8 @@ void CZEB_T1Dlg::OnDeviceEvent(int id, int value) {
   // panel, background, outputs, AUX, MISC, status strip, presets).
   m_host.DeliverDeviceEvent(id, value);
   if (id == EVT_MAIN_PAGE_BYTES) update();
+  // The inquiry's end, the preview's start and a search unlock the panel.
+  FollowPanelLock();
 }
 
 void CZEB_T1Dlg::OnMachineOnlineChanged(int) { m_destinationDlg.RefreshMachines(); }

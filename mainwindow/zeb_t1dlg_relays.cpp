@@ -147,7 +147,8 @@ void CZEB_T1Dlg::OnShowLockScreen(bool show) {
     m_lockDlg.raise();
     return;
   }
-  SetInputBlocked(false);
+  // A busy window that still shows keeps the window's input blocked.
+  if (!m_progressDlg.isVisible()) SetInputBlocked(false);
   if (m_lockDlg.isVisible()) m_lockDlg.hide();
   BringToTop();
 }
@@ -384,7 +385,10 @@ zeb::LRESULT CZEB_T1Dlg::HandleMessage(unsigned msg, zeb::WPARAM wP, zeb::LPARAM
       }
       return 0;
     case UM_LANGUAGE_OPTION_CHANGED: zeb::SendMessage(&m_miscDlg, UM_LANGUAGE_OPTION_CHANGED, 0, 0); return 0;
-    case UM_MACHINE_OFFLINE: SetCurrentMachineOnline(false); return 0;
+    case UM_MACHINE_OFFLINE:
+      SetCurrentMachineOnline(false);
+      FollowPanelLock();
+      return 0;
     case UM_PANEL_CLOSED:
       if (wP == kMultiviewerInputPageId) zeb::PostMessage(this, UM_SHOW_INPUT_PANEL, 0, 0);
       return 0;

@@ -63,6 +63,8 @@ void CZEB_T1Dlg::OnDeviceTimer(unsigned id) {
   }
   // The core's timers (re-query, versions, deferred take and cut), then the watchdog walk.
   CMainDeviceServices::OnDeviceTimer(id);
+  // The inquiry's time-out and a machine gone silent unlock the panel.
+  FollowPanelLock();
 }
 
 void CZEB_T1Dlg::OnDeviceChange(const zeb::DeviceChange& change) {

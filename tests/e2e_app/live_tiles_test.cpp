@@ -15,7 +15,6 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <functional>
-#include <iostream>
 #include <map>
 #include <memory>
 
@@ -112,15 +111,6 @@ class LivePreviewE2E : public ::testing::Test {
     ASSERT_NE(panel_, nullptr);
     // The first tiles play (a bound for a loaded machine, not a speed check).
     auto playing = [&] { return panel_->isVisible() && Playing(0) && Playing(1); };
-    if (!Pump(playing, 20000) && c.previewOn && panel_->TileChannel(0) < 0) {
-      // A second inquiry that overlaps the first can end on the first one's
-      // board versions and post "preview off" while the machine streams on:
-      // the panel lets go of its channels and nothing gives them back. That
-      // fault belongs to the inquiry; the full refresh re-attaches the panel
-      // so these checks still look at the previews.
-      std::cerr << "inputs panel detached while the preview is on (overlapping inquiries); full refresh\n";
-      zeb::SendMessage(main_.get(), UM_FULL_REFRESH, 0, 0);
-    }
     ASSERT_TRUE(Pump(playing, 20000)) << "channel of tile 0: " << panel_->TileChannel(0) << ", log lines "
                                       << sim_.LogLines().size() << ", " << MapText();
   }

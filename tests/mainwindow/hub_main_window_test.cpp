@@ -16,6 +16,7 @@
 #include "core/device/command_codes.h"
 #include "core/files/app_paths.h"
 #include "core/files/ini.h"
+#include "core/panel/panel_keys.h"
 #include "core/seams.h"
 #include "core/system_context.h"
 #include "core/text/language.h"
@@ -169,6 +170,100 @@ TEST_F(HubTest, InquiryTimeoutIsShownOnce) {
   EXPECT_FALSE(main->BusyWindow().isVisible());
   EXPECT_EQ(GetSystemContext().panelLocked, 0);
   EXPECT_EQ(GetSystemContext().inquiryRunning, 0);
+}
+
+// The machine answers a second time before the panel locks: the running
+// inquiry goes on (nothing sent twice, its answers kept) and its own last answer
+// ends it, waiting for the preview of the video board those answers reported.
+TEST_F(HubTest, SecondAnswerDuringAnInquiryDoesNotRestartIt) {
+  CSystemContext& c = GetSystemContext();
+  main->OnDeviceEvent(EVT_SEARCH_ANSWER, 0);
+  c.ethBoardSeen = 1;
+  main->OnDeviceEvent(EVT_SEARCH_ANSWER, 0);
+  EXPECT_EQ(Codes(), (std::vector<int>{CMD_CONNECT, CMD_SELECTION_CHANGED, CMD_QUERY_STATE}));
+  EXPECT_EQ(c.ethBoardSeen, 1);
+  main->OnDeviceEvent(EVT_BOARD_VERSIONS, 0);
+  EXPECT_EQ(c.inquiryRunning, 0);
+  EXPECT_TRUE(main->BusyWindow().isVisible());
+  EXPECT_TRUE(main->IsTimerSet(IDT_INQUIRY_TIMEOUT));
+  EXPECT_FALSE(main->LastEventId() == EVT_PREVIEW_STATE && main->LastEventValue() == 0);
+}
+
+// An inquiry that ends without a video board tells the pages to drop their
+// previews, unless a preview streams: then "off" would leave it on with no page
+// showing it.
+TEST_F(HubTest, InquiryWithoutVideoBoardDropsPreviewsOnlyWhenNoneStreams) {
+  for (const bool streaming : {true, false}) {
+    SCOPED_TRACE(streaming ? "streaming" : "not streaming");
+    CSystemContext& c = GetSystemContext();
+    c.previewOn = streaming ? 1 : 0;
+    main->OnDeviceEvent(EVT_SEARCH_ANSWER, 0);
+    main->OnDeviceEvent(EVT_BOARD_VERSIONS, 0);
+    EXPECT_FALSE(main->BusyWindow().isVisible());
+    EXPECT_FALSE(main->IsTimerSet(IDT_INQUIRY_TIMEOUT));
+    const bool offPosted = main->LastEventId() == EVT_PREVIEW_STATE && main->LastEventValue() == 0;
+    EXPECT_EQ(offPosted, !streaming);
+    Pump(50);
+    c.previewOn = 0;
+  }
+}
+
+// Every way that clears the panel's lock flag takes the lock screen down with
+// it, and the next lock combination locks again.
+TEST_F(HubTest, LockScreenFollowsTheLockFlag) {
+  CSystemContext& c = GetSystemContext();
+  main->show();
+  WatchMessages();
+  struct Way {
+    const char* name;
+    std::function<void()> unlock;
+  };
+  const Way ways[] = {
+      {"inquiry end",
+       [&] {
+         main->OnDeviceEvent(EVT_SEARCH_ANSWER, 0);
+         main->OnDeviceEvent(EVT_BOARD_VERSIONS, 0);
+       }},
+      {"preview start",
+       [&] {
+         const std::uint8_t on = 1;
+         Fire(Event(EVT_PREVIEW_STATE, &on, 1));
+       }},
+      {"machine offline", [&] { zeb::SendMessage(main.get(), UM_MACHINE_OFFLINE, 0, 0); }},
+      {"inquiry time-out",
+       [&] {
+         Seams s = CurrentSeams();
+         s.inquiryTimeoutMs = 100;
+         ScopedSeams seams(s);
+         main->OnDeviceEvent(EVT_SEARCH_ANSWER, 0);
+         PumpUntil([&] { return c.panelLocked == 0; }, 3000);
+       }},
+      {"machine silent",
+       [&] {
+         Seams s = CurrentSeams();
+         s.watchdogPeriodMs = 80;
+         ScopedSeams seams(s);
+         main->OnMachineStatus("10.0.0.7");
+         PumpUntil([&] { return c.machines[0].online == 0; }, 3000);
+       }},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    c.connected = 1;
+    main->RunPanelFunction(kFnLock, 0);
+    ASSERT_TRUE(PumpUntil([&] { return main->LockScreen().isVisible(); }, 3000));
+    way.unlock();
+    EXPECT_EQ(c.panelLocked, 0);
+    EXPECT_TRUE(PumpUntil([&] { return !main->LockScreen().isVisible(); }, 3000));
+    main->RunPanelFunction(kFnLock, 0);
+    EXPECT_EQ(c.panelLocked, 1);
+    EXPECT_TRUE(PumpUntil([&] { return main->LockScreen().isVisible(); }, 3000));
+    main->RunPanelFunction(kFnLock, 0);
+    EXPECT_TRUE(PumpUntil([&] { return !main->LockScreen().isVisible(); }, 3000));
+    c.SetPreviewEnabled(false);
+    main->KillTimer(IDT_QUERY_OTHERS);
+    Pump(50);
+  }
 }
 
 // Keyboard port (value 5): mode command, after 100 ms the lamps, after 2 s the
