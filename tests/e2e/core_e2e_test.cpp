@@ -333,9 +333,14 @@ TEST_F(CoreE2E, QueryAnswerOfTheCurrentMachineLeavesTheListAsItWas) {
   ASSERT_EQ(c.machines.size(), 1u) << "the answer asked for a new search";
   EXPECT_STREQ(c.machines[0].ipText, "127.0.0.7");
   EXPECT_FALSE(host_.Saw(EVT_QUERY_ANSWER, 0));
-  ASSERT_GE(host_.deviceEvents.size(), 2u);
-  EXPECT_EQ(host_.deviceEvents[0], std::make_pair(WPARAM(EVT_SEARCH_ANSWER), LPARAM(0)));
-  EXPECT_EQ(host_.deviceEvents[1], std::make_pair(WPARAM(EVT_MACHINE_LIST), LPARAM(0)));
+  // The answer's own events, in order (the keyboard's events may come in between).
+  std::vector<std::pair<WPARAM, LPARAM>> answer;
+  for (const auto& e : host_.deviceEvents)
+    if (e.first == WPARAM(EVT_SEARCH_ANSWER) || e.first == WPARAM(EVT_QUERY_ANSWER) || e.first == WPARAM(EVT_MACHINE_LIST))
+      answer.push_back(e);
+  ASSERT_GE(answer.size(), 2u);
+  EXPECT_EQ(answer[0], std::make_pair(WPARAM(EVT_SEARCH_ANSWER), LPARAM(0)));
+  EXPECT_EQ(answer[1], std::make_pair(WPARAM(EVT_MACHINE_LIST), LPARAM(0)));
 }
 
 TEST_F(CoreE2E, TbarRestEnds) {

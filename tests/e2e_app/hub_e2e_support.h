@@ -48,7 +48,8 @@ inline std::vector<std::string> Payloads(const std::vector<std::string>& lines, 
   return out;
 }
 
-// "TARGET KIND CODE" of the CMD and SEC lines to one machine, from line `from` on.
+// "TARGET KIND CODE" of the CMD and SEC lines to one machine, from line `from` on, without the
+// periodic version query.
 inline std::vector<std::string> MachineTraffic(const std::vector<std::string>& lines, const std::string& ip, int from = 0) {
   std::vector<std::string> out;
   for (std::size_t i = static_cast<std::size_t>(from); i < lines.size(); ++i) {
@@ -57,7 +58,9 @@ inline std::vector<std::string> MachineTraffic(const std::vector<std::string>& l
       const auto at = l.find(" " + ip + kind);
       if (at == std::string::npos) continue;
       const auto end = l.find(' ', at + ip.size() + 6);
-      out.push_back(l.substr(at + 1, end - at - 1));
+      std::string entry = l.substr(at + 1, end - at - 1);
+      // The program's own version query (CMD 60) goes out every few seconds whatever is tested.
+      if (entry != ip + " CMD 60") out.push_back(std::move(entry));
     }
   }
   return out;

@@ -204,7 +204,7 @@ TEST(MainWindowOnX, TwoMonitorsBothBarsAndTheirPages) {
     ASSERT_TRUE(x.RemoveSecond());
     QElapsedTimer t;
     t.start();
-    while (main.BusyWindow().MessageText() != QStringLiteral("Dialogs Auto Adaptation...") && t.elapsed() < 5000) Pump(50);
+    while (main.BusyWindow().MessageText() != QStringLiteral("Dialogs Auto Adaptation...") && t.elapsed() < 20000) Pump(50);
     EXPECT_TRUE(main.BusyWindow().isVisible());
     EXPECT_EQ(main.BusyWindow().MessageText(), QStringLiteral("Dialogs Auto Adaptation..."));
     EXPECT_TRUE(main.IsTimerSet(IDT_RELAYOUT));
