@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -111,7 +112,21 @@ class LayerPagesE2E : public ::testing::Test {
     main->Create();
     main->show();
     CSystemContext& c = GetSystemContext();
-    ASSERT_TRUE(Pump([&] { return c.machines.size() == 1 && !c.inquiryRunning && c.connected; }, 60000));
+    // Found, inquired, and the keyboard ports' steps done (with their re-inquiry): the state
+    // has to hold for a second, so a key is not pressed into a re-inquiry that refuses it.
+    QElapsedTimer quiet;
+    ASSERT_TRUE(Pump(
+        [&] {
+          if (!(c.machines.size() == 1 && !c.inquiryRunning && c.connected && !main->PauseRunning())) {
+            quiet.invalidate();
+            return false;
+          }
+          if (!quiet.isValid()) quiet.start();
+          return quiet.elapsed() >= 1000;
+        },
+        60000))
+        << "machines " << c.machines.size() << " inquiry " << int(c.inquiryRunning) << " connected " << int(c.connected)
+        << " pause " << main->PauseRunning();
     // The start-up ends with the busy window gone and the window taking input again.
     ASSERT_TRUE(Pump([&] { return !main->BusyWindow().isVisible() && main->isEnabled(); }, 60000));
     Settle(500);
