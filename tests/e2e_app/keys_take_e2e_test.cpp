@@ -19,6 +19,7 @@
 #include "mainwindow/number_entry_dlg.h"
 #include "mainwindow/zeb_t1dlg.h"
 #include "platform/messages.h"
+#include "tests/support/main_window_run.h"
 #include "tests/support/sim_runner.h"
 
 namespace {
@@ -46,16 +47,7 @@ std::vector<std::string> Logged(const SimRunner& sim, const std::string& key) {
   return out;
 }
 
-bool Pump(const std::function<bool()>& done, int ms = 30000) {
-  QElapsedTimer t;
-  t.start();
-  while (t.elapsed() < ms) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    if (done()) return true;
-    QThread::msleep(5);
-  }
-  return done();
-}
+using zeb::test::Pump;
 
 // Counts the panel's lines saying that a key report was ignored because the
 // panel is not ready: each one is a report the program has handled.

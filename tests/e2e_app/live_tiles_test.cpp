@@ -25,6 +25,7 @@
 #include "link/link_config.h"
 #include "mainwindow/zeb_t1dlg.h"
 #include "sim/stream/test_picture.h"
+#include "tests/support/main_window_run.h"
 #include "tests/support/sim_runner.h"
 
 namespace {
@@ -45,16 +46,7 @@ bool EnsureXApp() {
   return QGuiApplication::platformName() == QStringLiteral("xcb");
 }
 
-bool Pump(const std::function<bool()>& done, int ms) {
-  QElapsedTimer t;
-  t.start();
-  while (t.elapsed() < ms) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    if (done()) return true;
-    QThread::msleep(5);
-  }
-  return done();
-}
+using zeb::test::Pump;
 
 struct ProgramFolder {
   ProgramFolder() {
