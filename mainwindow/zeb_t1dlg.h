@@ -205,6 +205,8 @@ class CZEB_T1Dlg : public MBaseDialog, public CMainDeviceServices {
   void StopDeviceLink();
   void StartInquiry();
   void EndInquiry();
+  // The preview streams: the inquiry's wait for it is over.
+  void OnPreviewStreaming();
   // Hides the lock screen once the panel is no longer locked.
   void FollowPanelLock();
   void RegisterPages();

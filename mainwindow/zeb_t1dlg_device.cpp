@@ -54,6 +54,9 @@ void CZEB_T1Dlg::EndInquiry() {
   if (c.ethBoardSeen) {
     // The busy window and the time-out stay until the preview streams.
     zeb::PostMessage(&m_destinationDlg, kLinkAdapterMessage, 0, 1);
+    // A re-inquiry of a machine whose preview already streams: the board's
+    // report of it changes nothing and is not passed on, so the wait ends here.
+    if (c.previewOn) OnPreviewStreaming();
   } else {
     KillTimer(IDT_INQUIRY_TIMEOUT);
     // A preview that streams stays with the pages that show it.
@@ -64,6 +67,12 @@ void CZEB_T1Dlg::EndInquiry() {
   m_presetsDlg.RequestReload();
   SetTimer(IDT_QUERY_OTHERS, kQueryOthersDelayMs);
   c.inquiryRunning = 0;
+}
+
+void CZEB_T1Dlg::OnPreviewStreaming() {
+  KillTimer(IDT_INQUIRY_TIMEOUT);
+  zeb::SendMessage(this, UM_BUSY, 0, 0);
+  GetSystemContext().SendCommand(CMD_ETH_MAP, nullptr);
 }
 
 void CZEB_T1Dlg::FollowPanelLock() {
@@ -122,11 +131,7 @@ void CZEB_T1Dlg::OnDeviceEvent(int id, int value) {
       break;
     case EVT_PREVIEW_STATE:
       zeb::SendMessage(this, UM_PREVIEW_CHANGED, ROUTE_SIDE, value);
-      if (value != 0) {
-        KillTimer(IDT_INQUIRY_TIMEOUT);
-        zeb::SendMessage(this, UM_BUSY, 0, 0);
-        c.SendCommand(CMD_ETH_MAP, nullptr);
-      }
+      if (value != 0) OnPreviewStreaming();
       break;
     case EVT_VIDEO_LINK_RESULT:
       zeb::PostMessage(this, UM_PREVIEW_CHANGED, ROUTE_DESTINATION, value);

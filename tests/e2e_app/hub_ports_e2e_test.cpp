@@ -39,5 +39,30 @@ TEST(HubE2E, KeyboardPortSendsModeLampsThenReinquires) {
   EXPECT_FALSE(run.Main().LinkRunning());
 }
 
+// The keyboard's port report re-inquires a machine whose preview already streams:
+// the machine reports the preview on again, which changes nothing, so the end of
+// that inquiry has to close the busy window itself.
+TEST(HubE2E, ReinquiryWhileThePreviewStreamsEndsWithTheWindowFree) {
+  SimRunner sim({SimMachine{"127.0.0.4", 8, "02:00:00:00:00:04", 12, 4}});
+  ASSERT_TRUE(sim.Start());
+  MainWindowRun run(sim);
+  ASSERT_TRUE(run.StartAndInquire(1));
+  CSystemContext& c = GetSystemContext();
+  CZEB_T1Dlg& main = run.Main();
+  ASSERT_TRUE(Pump([&] { return c.previewOn == 1 && !main.BusyWindow().isVisible() && main.isEnabled(); }, 30000))
+      << "the preview never started after the first inquiry";
+  const int before = static_cast<int>(sim.LogLines().size());
+
+  ASSERT_TRUE(sim.Control("port 2 1"));
+  ASSERT_TRUE(Pump([&] { return FirstLine(sim.LogLines(), " 127.0.0.4 CMD 94 ", before) >= 0; }, 15000));
+  ASSERT_TRUE(Pump([&] { return !c.inquiryRunning && !main.PauseRunning(); }, 15000));
+  EXPECT_TRUE(Pump([&] { return !main.BusyWindow().isVisible() && main.isEnabled(); }, 5000))
+      << "busy window " << main.BusyWindow().isVisible() << ", preview " << int(c.previewOn);
+  EXPECT_EQ(c.previewOn, 1);
+  EXPECT_TRUE(run.Messages().empty()) << run.Messages().front().toStdString();
+
+  main.ShellCloseButton().click();
+}
+
 }  // namespace
 }  // namespace zeb::test::hub

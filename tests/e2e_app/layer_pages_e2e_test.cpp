@@ -128,11 +128,8 @@ class LayerPagesE2E : public ::testing::Test {
         << "machines " << c.machines.size() << " inquiry " << int(c.inquiryRunning) << " connected " << int(c.connected)
         << " pause " << main->PauseRunning();
     // The start-up ends with the busy window gone and the window taking input again.
-    // Known fault, under investigation: on some runs the busy window of the start-up's inquiry
-    // stays up after the inquiry has ended (the machine's preview report came before the
-    // inquiry waited for it), and the window takes no key or drag. Such a run says so and stops.
-    if (!Pump([&] { return !main->BusyWindow().isVisible() && main->isEnabled(); }, 60000))
-      GTEST_SKIP() << "the start-up's busy window stayed up after the inquiry ended";
+    ASSERT_TRUE(Pump([&] { return !main->BusyWindow().isVisible() && main->isEnabled(); }, 60000))
+        << "the start-up's busy window stayed up after the inquiry ended";
     Settle(500);
   }
   void TearDown() override {
@@ -217,7 +214,7 @@ TEST_F(LayerPagesE2E, LayerKeysOpenLayersAndTheScreenLimitHoldsOnADrag) {
   ASSERT_TRUE(sim->Control("choice " + kIp + " 0 0"));
   ASSERT_TRUE(sim->Control("output " + kIp + " main 1 1 0 1920 0 1920 1080"));
   Open();
-  if (IsSkipped()) return;
+  if (HasFatalFailure()) return;
   ASSERT_EQ(GetSystemContext().GetMainPreviewBlock(), 1);
 
   std::size_t mark = Commands().size();
@@ -283,7 +280,7 @@ TEST_F(LayerPagesE2E, DraggedLayerIsSentWhereItSnaps) {
   Start(2);
   ASSERT_TRUE(sim->Control("choice " + kIp + " 0 0"));
   Open();
-  if (IsSkipped()) return;
+  if (HasFatalFailure()) return;
   std::size_t mark = Commands().size();
   Press(53);
   auto c = Since(mark, 1);
@@ -338,7 +335,7 @@ TEST_F(LayerPagesE2E, FirstLayoutToolTilesEightOutputs) {
   Start(8);
   ASSERT_TRUE(sim->Control("choice " + kIp + " 0 0"));
   Open();
-  if (IsSkipped()) return;
+  if (HasFatalFailure()) return;
   Press(39);  // output key 1: the OUTPUT page
   ASSERT_TRUE(Pump([&] { return Page().EditMode() == MAIN_MODE_OUTPUTS && Page().Tool(15)->isVisible(); }, 30000));
   const std::size_t mark = Commands().size();
@@ -366,7 +363,7 @@ TEST_F(LayerPagesE2E, CopyProgramDataSendsTheEditedBankOnlyWhenConfirmed) {
   Start(8);  // every output present, so the program knows every output record the machine holds
   ASSERT_TRUE(sim->Control("choice " + kIp + " 0 0"));
   Open();
-  if (IsSkipped()) return;
+  if (HasFatalFailure()) return;
   ASSERT_EQ(GetSystemContext().GetMainPreviewBlock(), 1);
   std::size_t mark = Commands().size();
   Press(53);
