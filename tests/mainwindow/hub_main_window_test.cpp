@@ -4,6 +4,8 @@
 // without ever losing it, and the preset load and full-screen windows.
 #include <gtest/gtest.h>
 
+#include "tests/support/permission_checks.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -348,11 +350,14 @@ TEST_F(HubTest, CloseWithMachineWritesTheWholeProject) {
 }
 
 TEST_F(HubTest, CloseIntoReadOnlyFolderKeepsTheOldFile) {
-  if (::geteuid() == 0) GTEST_SKIP() << "file permissions do not bind root";
   const QByteArray old("\xFF\xFE[Old]\r\n", 10);
   MakeProject(old);
   QFile::setPermissions(dir.path() + "/Project/P1", QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-  main->OnClose();
+  {
+    zeb::test::ScopedPermissionChecks checked;
+    if (!checked.Binding()) GTEST_SKIP() << "file permissions cannot be made to bind this process";
+    main->OnClose();
+  }
   main.reset();
   QFile::setPermissions(dir.path() + "/Project/P1",
                         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);

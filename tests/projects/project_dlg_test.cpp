@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <deque>
 #include <gtest/gtest.h>
+
+#include "tests/support/permission_checks.h"
 #include <unistd.h>
 
 #include "core/files/app_paths.h"
@@ -435,7 +437,7 @@ TEST_F(ProjectPageTest, DeleteRemovesOnlyItsOwnProject) {
   EXPECT_EQ(page_->List().GetSelectedItem(), -1);
 
   // A folder that stays on disk (here: its parent takes no deletes) keeps its row.
-  if (::geteuid() != 0) {
+  if (zeb::test::ScopedPermissionChecks checked; checked.Binding()) {
     QFile::setPermissions(Projects(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     boxes.texts.clear();
     SelectRow(0);
