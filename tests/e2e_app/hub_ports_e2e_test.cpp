@@ -1,6 +1,7 @@
 // The main window against the simulator: when the control keyboard reports its
 // port, the keyboard mode goes out, then the key lamps after a short pause, then
-// the current machine is inquired again after the long one.
+// the current machine is inquired again after the long one; and the USB
+// keyboard coming and going.
 #include <gtest/gtest.h>
 
 #include "tests/e2e_app/hub_e2e_support.h"
@@ -60,6 +61,44 @@ TEST(HubE2E, ReinquiryWhileThePreviewStreamsEndsWithTheWindowFree) {
       << "busy window " << main.BusyWindow().isVisible() << ", preview " << int(c.previewOn);
   EXPECT_EQ(c.previewOn, 1);
   EXPECT_TRUE(run.Messages().empty()) << run.Messages().front().toStdString();
+
+  main.ShellCloseButton().click();
+}
+
+// The USB keyboard comes and goes (the device notifier's report injected): its
+// removal turns its lamp off; its arrival opens it 500 ms later (the simulator
+// plays it), turns the lamp on, sends its mode and inquires the machine again,
+// which ends with the window free.
+TEST(HubE2E, UsbKeyboardArrivalOpensItAndReinquires) {
+  SimRunner sim({SimMachine{"127.0.0.4", 8, "02:00:00:00:00:04", 12, 4}});
+  ASSERT_TRUE(sim.Start());
+  MainWindowRun run(sim);
+  ASSERT_TRUE(run.StartAndInquire(1));
+  CZEB_T1Dlg& main = run.Main();
+  zeb::DeviceChange keyboard;
+  keyboard.vendorId = 0xFA0A;
+  keyboard.productId = 0x4F79;
+  keyboard.arrived = false;
+  main.Notifier().Inject(keyboard);
+  EXPECT_FALSE(main.StatusStrip().UsbKeyboardLamp());
+
+  const int before = static_cast<int>(sim.LogLines().size());
+  keyboard.arrived = true;
+  main.Notifier().Inject(keyboard);
+  Settle(300);
+  EXPECT_FALSE(main.StatusStrip().UsbKeyboardLamp()) << "opened only after 500 ms";
+  ASSERT_TRUE(Pump([&] { return FirstLine(sim.LogLines(), " 127.0.0.4 CMD 94 ", before) >= 0; }, 15000));
+  EXPECT_TRUE(main.StatusStrip().UsbKeyboardLamp());
+  const auto lines = sim.LogLines();
+  const int mode = FirstLine(lines, " CMD 56 ", before);
+  ASSERT_GE(mode, 0);
+  EXPECT_EQ(Payloads(lines, " CMD 56 ", before).at(0).substr(0, 2), "01");
+  const auto traffic = MachineTraffic(lines, "127.0.0.4", mode + 1);
+  const std::vector<std::string> inquiry = {"127.0.0.4 CMD 5", "127.0.0.4 CMD 52", "127.0.0.4 CMD 94"};
+  ASSERT_GE(traffic.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(traffic.begin(), traffic.begin() + 3), inquiry);
+  EXPECT_TRUE(Pump([&] { return !GetSystemContext().inquiryRunning && !main.BusyWindow().isVisible() && main.isEnabled(); },
+                   15000));
 
   main.ShellCloseButton().click();
 }
