@@ -4,16 +4,26 @@
 // keyboard coming and going.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "tests/e2e_app/hub_e2e_support.h"
 
 namespace zeb::test::hub {
 namespace {
 
-TEST(HubE2E, KeyboardPortSendsModeLampsThenReinquires) {
-  SimRunner sim({SimMachine{"127.0.0.4", 8, "02:00:00:00:00:04", 12, 4}});
-  ASSERT_TRUE(sim.Start());
-  MainWindowRun run(sim);
-  ASSERT_TRUE(run.StartAndInquire(1));
+// One machine found and inquired, its keyboard and preview played by the simulator.
+class HubPortsE2E : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(sim.Start());
+    run = std::make_unique<MainWindowRun>(sim);
+    ASSERT_TRUE(run->StartAndInquire(1));
+  }
+  SimRunner sim{{SimMachine{"127.0.0.4", 8, "02:00:00:00:00:04", 12, 4}}};
+  std::unique_ptr<MainWindowRun> run;
+};
+
+TEST_F(HubPortsE2E, KeyboardPortSendsModeLampsThenReinquires) {
   const int before = static_cast<int>(sim.LogLines().size());
 
   ASSERT_TRUE(sim.Control("port 2 1"));
@@ -36,20 +46,16 @@ TEST(HubE2E, KeyboardPortSendsModeLampsThenReinquires) {
   EXPECT_GE(FirstLine(lines, " 127.0.0.4 CMD 52 ", connect), 0);
   EXPECT_GE(FirstLine(lines, " 127.0.0.4 CMD 94 ", connect), 0);
 
-  run.Main().ShellCloseButton().click();
-  EXPECT_FALSE(run.Main().LinkRunning());
+  run->Main().ShellCloseButton().click();
+  EXPECT_FALSE(run->Main().LinkRunning());
 }
 
 // The keyboard's port report re-inquires a machine whose preview already streams:
 // the machine reports the preview on again, which changes nothing, so the end of
 // that inquiry has to close the busy window itself.
-TEST(HubE2E, ReinquiryWhileThePreviewStreamsEndsWithTheWindowFree) {
-  SimRunner sim({SimMachine{"127.0.0.4", 8, "02:00:00:00:00:04", 12, 4}});
-  ASSERT_TRUE(sim.Start());
-  MainWindowRun run(sim);
-  ASSERT_TRUE(run.StartAndInquire(1));
+TEST_F(HubPortsE2E, ReinquiryWhileThePreviewStreamsEndsWithTheWindowFree) {
   CSystemContext& c = GetSystemContext();
-  CZEB_T1Dlg& main = run.Main();
+  CZEB_T1Dlg& main = run->Main();
   ASSERT_TRUE(Pump([&] { return c.previewOn == 1 && !main.BusyWindow().isVisible() && main.isEnabled(); }, 30000))
       << "the preview never started after the first inquiry";
   const int before = static_cast<int>(sim.LogLines().size());
@@ -60,7 +66,7 @@ TEST(HubE2E, ReinquiryWhileThePreviewStreamsEndsWithTheWindowFree) {
   EXPECT_TRUE(Pump([&] { return !main.BusyWindow().isVisible() && main.isEnabled(); }, 5000))
       << "busy window " << main.BusyWindow().isVisible() << ", preview " << int(c.previewOn);
   EXPECT_EQ(c.previewOn, 1);
-  EXPECT_TRUE(run.Messages().empty()) << run.Messages().front().toStdString();
+  EXPECT_TRUE(run->Messages().empty()) << run->Messages().front().toStdString();
 
   main.ShellCloseButton().click();
 }
@@ -69,12 +75,8 @@ TEST(HubE2E, ReinquiryWhileThePreviewStreamsEndsWithTheWindowFree) {
 // removal turns its lamp off; its arrival opens it 500 ms later (the simulator
 // plays it), turns the lamp on, sends its mode and inquires the machine again,
 // which ends with the window free.
-TEST(HubE2E, UsbKeyboardArrivalOpensItAndReinquires) {
-  SimRunner sim({SimMachine{"127.0.0.4", 8, "02:00:00:00:00:04", 12, 4}});
-  ASSERT_TRUE(sim.Start());
-  MainWindowRun run(sim);
-  ASSERT_TRUE(run.StartAndInquire(1));
-  CZEB_T1Dlg& main = run.Main();
+TEST_F(HubPortsE2E, UsbKeyboardArrivalOpensItAndReinquires) {
+  CZEB_T1Dlg& main = run->Main();
   zeb::DeviceChange keyboard;
   keyboard.vendorId = 0xFA0A;
   keyboard.productId = 0x4F79;
