@@ -42,8 +42,10 @@ class ZEB_MainDlg : public QWidget,
   // Machine state to boxes, edits, tools, templates and lamps: LayerPageCore's public operations.
   void OnOpenLayer(int slot, int key) { OpenLayer(slot, key); }
 
-  // Relays of the main window (later work fills these in).
-  void OnOutputDropped(zeb::WPARAM /*output*/, zeb::Point /*screen*/) {}
+  // An output box dropped from the output page: `output` points to {machine number, output
+  // number} (32-bit each), `screen` is the drop point. Enables that output of the edited bank
+  // and shows its box there; nothing is sent to the machine.
+  void OnOutputDropped(zeb::WPARAM output, zeb::Point screen);
 
  protected:
   bool event(QEvent* e) override;

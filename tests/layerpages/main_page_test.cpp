@@ -690,3 +690,117 @@ TEST_F(MainPage, KeyLampsFollowTheOpenLayersAndTheSelection) {
   EXPECT_EQ(c.keys[56].changed, 0);
   EXPECT_EQ(host.Count(UM_KEYBOARD), pushes);
 }
+
+namespace {
+// What the output page sends with UM_OUTPUT_DROP: {machine number, output number} and a screen point.
+struct OutputDrop {
+  std::int32_t machine, output;
+};
+}  // namespace
+
+TEST_F(MainPage, DroppedOutputIsSwitchedOnWhereItLandsWithoutACommand) {
+  // Output 2 is off in bank 1; its board (a DVI output board) sits in slot 5.
+  MachineState& s = State();
+  s.boards[2].OPBOARDSLOT = 5, s.boards[2].OPBOARDINDEX = 0, s.boards[2].OPBOARDTYPE = 2, s.boards[2].OPBOARDACKED = 1;
+  OutputRecord& r = s.mainBlocks[1].outputs[2];
+  r.OUTPUTHACT = 1920, r.OUTPUTVACT = 1080, r.OUTPUTDISPHACT = 1920, r.OUTPUTDISPVACT = 1080;
+  EnableOutput(1, 1920);
+  page->RebuildOutputCells(1);
+  page->ShowLayerCells(false);  // the OUTPUT page, as the main window opens it
+  page->SwitchEditMode(MAIN_MODE_OUTPUTS);
+  host.got.clear();
+  RecordingLink::Clear();
+  const OutputDrop drop{0, 2};
+  const QPoint at = page->mapToGlobal(QPoint(100, 50));
+  const std::int32_t point[2] = {at.x(), at.y()};
+  SendMessage(page, UM_OUTPUT_DROP, reinterpret_cast<WPARAM>(&drop), reinterpret_cast<LPARAM>(point));
+
+  // Placed at the client point times the zoom (6.0), on the board's own source.
+  EXPECT_EQ(r.OUTPUTONOFF, 1);
+  EXPECT_EQ(r.OPBOARDSLOT, 5);
+  EXPECT_EQ(r.OPBOARDINDEX, 0);
+  EXPECT_EQ(r.OUTPUTHS, 600);
+  EXPECT_EQ(r.OUTPUTVS, 300);
+  CCell* box = page->OutputBox(1, 2);
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->GetName(), QStringLiteral("Output-3:DVI"));
+  EXPECT_EQ(box->GetItemId(), 0x0005);
+  EXPECT_FALSE(box->IsHidden());
+  EXPECT_FALSE(box->IsLocked());  // output mode: an active box
+  EXPECT_TRUE(box->IsSelected());
+  const Rect d = box->GetDeviceRect();
+  const Point origin = box->GetViewOrigin();
+  const Rect wall{d.left - origin.x, d.top - origin.y, d.right - origin.x, d.bottom - origin.y};
+  EXPECT_EQ(wall, (Rect{600, 300, 2520, 1380}));
+  // The output page hears of it, then the selection shows the output in the panel.
+  const Msg* geometry = host.Last(UM_OUTPUT_GEOMETRY);
+  ASSERT_NE(geometry, nullptr);
+  EXPECT_EQ(geometry->w, WPARAM(0x0005));
+  EXPECT_EQ(geometry->l, LPARAM(ROUTE_SIDE));
+  const Msg* shown = host.Last(UM_SHOW_OUTPUT_GEOMETRY);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->l, 2);
+  EXPECT_EQ(page->SelectedOutput(1), 2);
+  // Nothing leaves for the machine and the edit copy waits for Send Output Data.
+  EXPECT_TRUE(Commands().empty());
+  EXPECT_EQ(page->EditCopy(2).enabled, 0);
+
+  // A picture of the page after the drop, for a person to look at.
+  QCoreApplication::processEvents();
+  const QString dir = QStringLiteral(ZEB_BIN_DIR "/../gallery");
+  QDir().mkpath(dir);
+  EXPECT_TRUE(host.grab().save(dir + QStringLiteral("/layerpages_main_output_drop.png")));
+}
+
+TEST_F(MainPage, OutputDroppedAgainReusesItsBoxAndKeepsItsPlace) {
+  EnableOutput(1, 1920);
+  page->RebuildOutputCells(1);
+  CCell* before = page->OutputBox(1, 1);
+  SendMessage(page, UM_OUTPUT_SWITCH, 1, 0);
+  ASSERT_TRUE(before->IsHidden());
+  RecordingLink::Clear();
+  const OutputDrop drop{0, 1};
+  const QPoint at = page->mapToGlobal(QPoint(10, 10));
+  const std::int32_t point[2] = {at.x(), at.y()};
+  SendMessage(page, UM_OUTPUT_DROP, reinterpret_cast<WPARAM>(&drop), reinterpret_cast<LPARAM>(point));
+  EXPECT_EQ(page->OutputBox(1, 1), before);
+  EXPECT_FALSE(before->IsHidden());
+  EXPECT_TRUE(before->IsLocked());  // layer mode: a passive outline
+  const OutputRecord& r = State().mainBlocks[1].outputs[1];
+  EXPECT_EQ(r.OUTPUTONOFF, 1);
+  EXPECT_EQ(r.OUTPUTHS, 1920);
+  EXPECT_EQ(r.OUTPUTVS, 0);
+  EXPECT_TRUE(Commands().empty());
+}
+
+TEST_F(MainPage, OutputDropsThatAreIgnored) {
+  MachineRecord other;
+  std::strcpy(other.ipText, "127.0.0.2");
+  other.number = 1;
+  other.state.boards[3].OPBOARDACKED = 1;
+  GetSystemContext().machines.push_back(other);
+  State().boards[3].OPBOARDACKED = 1;
+  struct Case {
+    const char* what;
+    OutputDrop drop;
+  } cases[] = {
+      {"no machine with that number", {7, 3}},
+      {"output number past 7", {0, 8}},
+      {"negative output number", {0, -1}},
+      {"output already on", {0, 0}},
+      {"a machine that is not the current one", {1, 3}},
+  };
+  const std::int32_t point[2] = {200, 200};
+  for (const Case& c : cases) {
+    const DisplayBlock before = State().mainBlocks[1];
+    const DisplayBlock otherBefore = GetSystemContext().machines[1].state.mainBlocks[1];
+    host.got.clear();
+    SendMessage(page, UM_OUTPUT_DROP, reinterpret_cast<WPARAM>(&c.drop), reinterpret_cast<LPARAM>(point));
+    EXPECT_EQ(std::memcmp(&before, &State().mainBlocks[1], sizeof before), 0) << c.what;
+    EXPECT_EQ(std::memcmp(&otherBefore, &GetSystemContext().machines[1].state.mainBlocks[1], sizeof before), 0)
+        << c.what;
+    EXPECT_EQ(page->OutputBox(1, 3), nullptr) << c.what;
+    EXPECT_EQ(host.Count(UM_OUTPUT_GEOMETRY), 0) << c.what;
+    EXPECT_TRUE(Commands().empty()) << c.what;
+  }
+}
