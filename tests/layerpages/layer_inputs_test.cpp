@@ -4,7 +4,9 @@
 // for the selected layer or every open layer with the sources-changed report.
 #include <gtest/gtest.h>
 
+#include "tests/layerpages/box_answers.h"
 #include "tests/layerpages/layer_page_fixture.h"
+#include "ui/gdip_button.h"
 
 using namespace zeb;
 using namespace zeb::test;
@@ -146,4 +148,34 @@ TEST_F(MainInputs, EveryLayerSkipsLayersWithoutABoxAndUnassignedKeysDoNothing) {
   SendMessage(page, UM_INPUT_KEY, 5, 1);
   SendMessage(page, UM_INPUT_KEY, 0, 2);
   EXPECT_TRUE(Commands().empty());
+}
+
+TEST_F(MainInputs, LockedLayersRefuseADropWithTheMessageButTakeAClick) {
+  OpenLayers({0});
+  Select(0);
+  page->Tool(22)->SetChecked(1);
+  page->OnToolCommand(IDC_TOOL_FIRST + 22);
+  EXPECT_FALSE(page->Tool(0)->isEnabled());
+  EXPECT_FALSE(page->Tool(21)->isEnabled());
+  EXPECT_TRUE(page->Tool(23)->isEnabled());
+  const QPoint at = page->mapToGlobal(QPoint(200, 200));
+  for (bool answer : {true, false}) {
+    BoxAnswers box({answer});
+    page->DragInputOver(1, Point{at.x(), at.y()});
+    ASSERT_EQ(box.texts.size(), 1u);
+    EXPECT_EQ(box.texts[0], QStringLiteral("Layers Are Locked!!"));
+    EXPECT_TRUE(Commands().empty());
+    EXPECT_EQ(Layer(1).VSONOFF, 0);
+  }
+  // A click on a tile still puts the input into the selected layer.
+  page->PutInput(3);
+  const auto c = Commands();
+  ASSERT_EQ(c.size(), 1u);
+  EXPECT_EQ(c[0].p[1], 3);
+  // Unlocked again, the same drop opens a layer.
+  page->Tool(22)->SetChecked(0);
+  page->OnToolCommand(IDC_TOOL_FIRST + 22);
+  EXPECT_TRUE(page->Tool(0)->isEnabled());
+  page->DragInputOver(1, Point{at.x(), at.y()});
+  EXPECT_EQ(Layer(1).VSONOFF, 1);
 }
