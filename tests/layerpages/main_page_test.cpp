@@ -804,3 +804,63 @@ TEST_F(MainPage, OutputDropsThatAreIgnored) {
     EXPECT_TRUE(Commands().empty()) << c.what;
   }
 }
+
+TEST_F(MainPage, ScreenLimitCountsOpenLayersOverlappingEnabledScreensOnly) {
+  // Screens: output 0 at (0, 0) and output 1 at (1920, 0), both 1920 x 1080; output 2 at
+  // (0, 1080) is present but off. Slot 15 is the layer being checked.
+  EnableOutput(1, 1920);
+  EnableOutput(2, 0);
+  OutputRecord& off = State().mainBlocks[1].outputs[2];
+  off.OUTPUTVS = 1080, off.OUTPUTONOFF = 0;
+  struct Case {
+    const char* what;
+    std::vector<Rect> others;  // the other open layers
+    Rect layer;
+    bool refused;
+  };
+  const Rect onOutput0{100, 100, 500, 400}, onOutput1{2000, 100, 2400, 400}, onOff{100, 1200, 500, 1500};
+  const std::vector<Rect> four0(4, onOutput0), three0(3, onOutput0), four1(4, onOutput1), three1(3, onOutput1);
+  std::vector<Rect> threeEach = three0;
+  threeEach.insert(threeEach.end(), three1.begin(), three1.end());
+  std::vector<Rect> fourOn1ThreeOn0 = four1;
+  fourOn1ThreeOn0.insert(fourOn1ThreeOn0.end(), three0.begin(), three0.end());
+  const Case cases[] = {
+      {"a fifth layer on a screen", four0, {0, 0, 960, 540}, true},
+      {"a fourth layer on a screen", three0, {0, 0, 960, 540}, false},
+      {"sharing only the screen's edge", four0, {1920, 0, 2880, 540}, false},
+      {"others sharing only its edge", std::vector<Rect>(4, {1440, 0, 1920, 540}), {2000, 0, 2880, 540}, false},
+      {"over two screens, three others on each", threeEach, {1800, 100, 2100, 400}, false},
+      {"over two screens, four others on one", fourOn1ThreeOn0, {1800, 100, 2100, 400}, true},
+      {"a screen that is off", std::vector<Rect>(4, onOff), {0, 1100, 960, 1640}, false},
+      {"an empty layer overlaps nothing", four0, {300, 300, 300, 900}, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    for (LayerRecord& l : State().mainBlocks[1].layers) l.VSONOFF = 0;
+    auto open = [](int s, const Rect& r) {
+      LayerRecord& l = State().mainBlocks[1].layers[s];
+      l.VSONOFF = 1, l.VSHS = r.left, l.VSVS = r.top, l.VSHACT = r.Width(), l.VSVACT = r.Height();
+    };
+    for (std::size_t i = 0; i < k.others.size(); ++i) open(int(i), k.others[i]);
+    open(15, k.layer);
+    EXPECT_EQ(page->EnforceScreenLayerLimit(15, false), k.refused);
+    EXPECT_EQ(Commands().size(), k.refused ? 1u : 0u);
+  }
+}
+
+TEST_F(MainPage, ScreenLimitWithTheCloseFlagClosesANewLayerAndRemovesItsBox) {
+  for (int k = 0; k < 4; ++k) OpenKey(k);
+  OpenAt(5, 100, 100, 400, 300, false);  // a fifth layer on output 0, as just opened
+  ASSERT_NE(page->LayerBox(5), nullptr);
+  host.got.clear();
+  EXPECT_TRUE(page->EnforceScreenLayerLimit(5, true));
+  EXPECT_EQ(State().mainBlocks[1].layers[5].VSONOFF, 0);
+  EXPECT_EQ(page->LayerBox(5), nullptr);
+  const auto c = Commands();
+  ASSERT_EQ(c.size(), 1u);
+  EXPECT_EQ(c[0].code, 7);
+  EXPECT_EQ(c[0].bytes[26], 0);  // sent closed
+  EXPECT_EQ(c[0].bytes[30], 5);
+  EXPECT_EQ(host.Count(UM_MESSAGE_BOX), 1);
+  EXPECT_EQ(host.Count(UM_SELECT_LAYER), 0);  // nothing to show: the layer is gone
+}
