@@ -9,6 +9,8 @@
 
 #include "canvas/picture_ctrl.h"
 #include "core/log.h"
+#include "core/state/input_labels.h"
+#include "link/link.h"
 #include "core/system_context.h"
 #include "layerpages/layer_geometry.h"
 #include "layerpages/shell_messages.h"
@@ -156,4 +158,35 @@ void ZEB_MainDlg::OnOutputDropped(WPARAM output, Point screen) {
   PlaceBox(box, OutputRectOf(r));
   SendToMain(UM_OUTPUT_GEOMETRY, r.OutputId(), ROUTE_SIDE);
   SelectAndReport(box);
+}
+
+// ---- an input changed ----------------------------------------------------------------------
+
+void ZEB_MainDlg::OnDeviceEvent(int id, int value) {
+  if (id == EVT_INPUT_CHANGED) OnInputChanged(value);
+}
+
+void ZEB_MainDlg::OnInputChanged(int i) {
+  const MachineState* st = GetSystemContext().GetCurrentState();
+  const DisplayBlock* block = EditedBlock();
+  if (!st || !block || !canvas_ || i < 0 || i >= MachineState::kInputs) return;
+  const InputRecord& in = st->inputs[i];
+  if (in.IPBOARDCAPHACTSTD == 0 || in.IPBOARDCAPVACTSTD == 0) return;
+  const int key = in.IPBOARDSLOT | (in.IPBOARDINDEX << 8);
+  if (CCell* box = SelectedLayerBox(); box && box->GetItemId() == key) {
+    const int id = box->GetLayerId();
+    SendToMain(UM_SELECT_LAYER, static_cast<WPARAM>(id >= 16 ? id - 16 : id), ROUTE_SIDE);
+    canvas_->update();
+  }
+  if (in.IPBOARDTYPE != kInputTypeDisplayPort) return;
+  // A DP input's resolution decides its halves or quarters: labels and crops follow it.
+  for (int p = 0; p < t_.layers; ++p) {
+    const LayerRecord& l = block->layers[p];
+    if (l.VSBOARDSLOT != in.IPBOARDSLOT || l.VSBOARDINDEX != in.IPBOARDINDEX) continue;
+    if (CCell* box = layerBoxes_[static_cast<std::size_t>(p)]) {
+      box->SetName(FormatLayerLabel(l.VSKEY + 1, l.VSBOARDSLOT, l.VSBOARDINDEX, l.VSAREA));
+      UpdateLayerCrop(p);
+    }
+    canvas_->update();
+  }
 }

@@ -46,6 +46,11 @@ class ZEB_MainDlg : public QWidget,
   // number} (32-bit each), `screen` is the drop point. Enables that output of the edited bank
   // and shows its box there; nothing is sent to the machine.
   void OnOutputDropped(zeb::WPARAM output, zeb::Point screen);
+  // An input changed (its record came again): the side pages reload the selected layer when it
+  // shows that input, and the layers of a DP input take their labels and crops anew.
+  void OnInputChanged(int input);
+  // The device events the page follows itself (an input change).
+  void OnDeviceEvent(int id, int value) override;
 
  protected:
   bool event(QEvent* e) override;

@@ -100,6 +100,18 @@ TEST_F(AuxInputs, LoopModeFillsTheSelectedEntry) {
   EXPECT_EQ(selected[0].l, 1);
 }
 
+TEST_F(AuxInputs, ASearchAnswerForgetsTheSelectedLoopEntry) {
+  aux->RebuildLoopCells();
+  SendMessage(aux, WM_COMMAND, IDC_AUX_MODE_LOOP);
+  SendMessage(aux, UM_CELL_SELECTED, reinterpret_cast<WPARAM>(aux->LoopBox(1)));
+  aux->OnDeviceEvent(EVT_SEARCH_ANSWER, 0);
+  RecordingLink::Clear();
+  aux->PutInput(2);
+  EXPECT_TRUE(Commands().empty());
+  EXPECT_EQ(State().auxLoop.auxLoopIndex[1], 0);
+  EXPECT_NE(aux->LoopBox(1), nullptr);  // the boxes stay
+}
+
 TEST_F(AuxInputs, TileDroppedOnThePageTakesTheTopLayerOrOpensOneOnlyInLayerEdit) {
   // Slot 0 spans x 0..400 and slot 2 x 200..600 (y 0..300). The canvas window sits at (4, 112)
   // of the page; a page point p is the wall point ((p.x - 4 - 7) * 6, (p.y - 112 - 33) * 6).

@@ -179,3 +179,38 @@ TEST_F(MainInputs, LockedLayersRefuseADropWithTheMessageButTakeAClick) {
   page->DragInputOver(1, Point{at.x(), at.y()});
   EXPECT_EQ(Layer(1).VSONOFF, 1);
 }
+
+TEST_F(MainInputs, AnInputChangeReloadsTheSelectedLayerAndRelabelsDpLayers) {
+  OpenLayers({0, 1});
+  Layer(1).VSAREA = 1;
+  Select(1);
+  // Input 1 shows on no layer: nothing; input 0 on the selected layer: the side pages reload it.
+  page->OnDeviceEvent(EVT_INPUT_CHANGED, 1);
+  EXPECT_TRUE(host.Of(UM_SELECT_LAYER).empty());
+  page->OnDeviceEvent(EVT_INPUT_CHANGED, 0);
+  auto selected = host.Of(UM_SELECT_LAYER);
+  ASSERT_EQ(selected.size(), 1u);
+  EXPECT_EQ(selected[0].w, 1u);
+  EXPECT_EQ(selected[0].l, LPARAM(ROUTE_SIDE));
+  EXPECT_TRUE(host.Of(UM_CANVAS_CROP_CHANGED).empty());  // not a DP input: no crop asked
+
+  // Input 0 turns out a wide DP input: both its layers take the half in their label and ask
+  // the inputs panel for the crop of their part.
+  MakeInput0(kInputTypeDisplayPort, 3840, 1080, 2);
+  host.got.clear();
+  page->OnDeviceEvent(EVT_INPUT_CHANGED, 0);
+  EXPECT_EQ(page->LayerBox(0)->GetName(), QStringLiteral("[ 1 ]_INPUT:[ 1 ]  DP-LEFT"));
+  EXPECT_EQ(page->LayerBox(1)->GetName(), QStringLiteral("[ 2 ]_INPUT:[ 1 ]  DP-RIGHT"));
+  const auto asked = host.Of(UM_CANVAS_CROP_CHANGED);
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[0].w, 0x0002u);
+  EXPECT_EQ(asked[0].l, 0);
+  EXPECT_EQ(asked[1].l, 1);
+  EXPECT_TRUE(Commands().empty());
+
+  // Without a signal nothing happens.
+  State().inputs[0].IPBOARDCAPHACTSTD = 0;
+  host.got.clear();
+  page->OnDeviceEvent(EVT_INPUT_CHANGED, 0);
+  EXPECT_TRUE(host.got.empty());
+}
