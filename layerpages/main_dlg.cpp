@@ -130,13 +130,19 @@ void ZEB_MainDlg::OnOutputDropped(WPARAM output, Point screen) {
   const QPoint client = mapFromGlobal(QPoint(screen.x, screen.y));
   const int E = EditedBank();
   const int o = drop[1];
-  if (E < 0) return;
+  if (E < 0) {
+    qCInfo(lcUi) << "output drop ignored: no edited Main bank";
+    return;
+  }
   if (o < 0 || o >= t_.outputs) {
     qCInfo(lcUi) << "output drop ignored: output" << o << "out of range";
     return;
   }
   OutputRecord& r = st->mainBlocks[E].outputs[o];
-  if (r.OUTPUTONOFF) return;  // already on: its box is where the user put it
+  if (r.OUTPUTONOFF) {
+    qCInfo(lcUi) << "output drop ignored: output" << o << "is on already";
+    return;
+  }
   r.OUTPUTONOFF = 1;
   r.OPBOARDSLOT = st->boards[o].OPBOARDSLOT, r.OPBOARDINDEX = st->boards[o].OPBOARDINDEX;
   const QString label = OutputLabel(*st, o, E);
