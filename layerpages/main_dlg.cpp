@@ -162,6 +162,10 @@ void ZEB_MainDlg::OnOutputDropped(WPARAM output, Point screen) {
   box->SetLocked(!OutputMode()), box->SetFrameOnly(!OutputMode());
   box->SetVisible(true);
   PlaceBox(box, OutputRectOf(r));
+  // The edit copy follows, as for an output switched on: Send Output Data writes the copies
+  // back, and would otherwise switch the dropped output off again.
+  OutputGeometry& g = editCopies_[o];
+  g.enabled = 1, g.x = r.OUTPUTHS, g.y = r.OUTPUTVS, g.width = r.OUTPUTHACT, g.height = r.OUTPUTVACT;
   SendToMain(UM_OUTPUT_GEOMETRY, r.OutputId(), ROUTE_SIDE);
   SelectAndReport(box);
 }

@@ -44,7 +44,7 @@ class ZEB_MainDlg : public QWidget,
 
   // An output box dropped from the output page: `output` points to {machine number, output
   // number} (32-bit each), `screen` is the drop point. Enables that output of the edited bank
-  // and shows its box there; nothing is sent to the machine.
+  // and shows its box there; nothing is sent to the machine until Send Output Data.
   void OnOutputDropped(zeb::WPARAM output, zeb::Point screen);
   // An input changed (its record came again): the side pages reload the selected layer when it
   // shows that input, and the layers of a DP input take their labels and crops anew.

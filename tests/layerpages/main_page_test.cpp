@@ -741,15 +741,26 @@ TEST_F(MainPage, DroppedOutputIsSwitchedOnWhereItLandsWithoutACommand) {
   ASSERT_NE(shown, nullptr);
   EXPECT_EQ(shown->l, 2);
   EXPECT_EQ(page->SelectedOutput(1), 2);
-  // Nothing leaves for the machine and the edit copy waits for Send Output Data.
+  // Nothing leaves for the machine; the edit copy holds the output for Send Output Data.
   EXPECT_TRUE(Commands().empty());
-  EXPECT_EQ(page->EditCopy(2).enabled, 0);
+  EXPECT_EQ(page->EditCopy(2).enabled, 1);
+  EXPECT_EQ(page->EditCopy(2).x, 600);
+  EXPECT_EQ(page->EditCopy(2).y, 300);
 
   // A picture of the page after the drop, for a person to look at.
   QCoreApplication::processEvents();
   const QString dir = QStringLiteral(ZEB_BIN_DIR "/../gallery");
   QDir().mkpath(dir);
   EXPECT_TRUE(host.grab().save(dir + QStringLiteral("/layerpages_main_output_drop.png")));
+
+  // Send Output Data sends the dropped output as it stands: on, where it was dropped.
+  page->OnToolCommand(IDC_TOOL_FIRST + 14);
+  const auto sections = RecordingLink::Of(test::Sent::Section);
+  ASSERT_EQ(sections.size(), 1u);
+  EXPECT_EQ(sections[0].code, 9);
+  EXPECT_EQ(r.OUTPUTONOFF, 1);
+  EXPECT_EQ(r.OUTPUTHS, 600);
+  EXPECT_EQ(r.OUTPUTVS, 300);
 }
 
 TEST_F(MainPage, OutputDroppedAgainReusesItsBoxAndKeepsItsPlace) {
