@@ -4,10 +4,12 @@
 // present input of the current machine, with its live preview while the
 // previews are attached.
 #include <array>
+#include <functional>
 #include <memory>
 
 #include "canvas/input_src_cell.h"
 #include "core/preview/preview_channel.h"
+#include "core/rect.h"
 #include "platform/messages.h"
 #include "ui/page_host.h"
 
@@ -31,6 +33,17 @@ class ZEB_InputSrcDlg : public CHostedPage {
   // pictures (its channel started); null: every tile's preview stops.
   void AttachPreviews(CPreviewChannel* channels);
 
+  // Where the crop of an input part goes once computed: (input position, part, crop, reference),
+  // the reference spanning the whole input. The main window installs it to re-crop the layer
+  // boxes of both canvases; without one only the panel's own tiles follow.
+  using CropReceiver = std::function<int(int input, int part, const zeb::Rect& crop, const zeb::Rect& reference)>;
+  void SetCropReceiver(CropReceiver receiver) { cropReceiver_ = std::move(receiver); }
+  // UM_INPUT_CROP_CHANGED: wParam the input key (slot | index << 8), lParam the part.
+  zeb::LRESULT HandleMessage(unsigned msg, zeb::WPARAM wParam, zeb::LPARAM lParam) override;
+  // The crop of one input part (0 the whole input, 1..4 a window of a 4K input, a DP input's
+  // half or quarter), for the tiles and the receiver; an unknown input key does nothing.
+  void ApplyInputCrop(int inputKey, int part);
+
   void OnDeviceEvent(int id, int value) override;
   // The tiles from the current machine's inputs (texts and places).
   void RefreshTiles();
@@ -52,4 +65,5 @@ class ZEB_InputSrcDlg : public CHostedPage {
   QBrush tileBrush_;
   QBrush numberBrush_;
   bool reattachPending_ = false;
+  CropReceiver cropReceiver_;
 };

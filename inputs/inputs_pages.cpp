@@ -5,6 +5,8 @@
 #include "core/system_context.h"
 #include "inputs/input_set_dlg.h"
 #include "inputs/input_src_dlg.h"
+#include "mainwindow/main_device_services.h"
+#include "mainwindow/main_window_ids.h"
 
 namespace {
 constexpr int kDeviceEventInput = 9;
@@ -13,6 +15,24 @@ constexpr int kDeviceEventQueryAnswer = 1;
 constexpr int kDeviceEventEthEntry = 11;
 constexpr unsigned kSelectImage = 211;      // frame stretched over a selected tile
 constexpr unsigned kDeleteMarkImage = 158;  // cross over a picture from a file
+
+// The piece of a DP input a part shows, by the input's resolution class: halves above 2304
+// pixels wide, quarters at 3840 x 2160, else the whole input.
+zeb::Rect DpPartRect(int w, int h, int part) {
+  switch (CSystemContext::GetResolutionClass(static_cast<std::uint16_t>(w), static_cast<std::uint16_t>(h))) {
+    case 1: return part == 1 ? zeb::Rect{w / 2, 0, w, h} : zeb::Rect{0, 0, w / 2, h};
+    case 2: {
+      static constexpr int kAt[4][2] = {{0, 0}, {1920, 0}, {0, 1080}, {1920, 1080}};
+      const int k = part >= 0 && part <= 3 ? part : 0;
+      return {kAt[k][0], kAt[k][1], kAt[k][0] + 1920, kAt[k][1] + 1080};
+    }
+    default: return {0, 0, w, h};
+  }
+}
+
+zeb::Rect OwnCrop(const InputRecord& in) {
+  return {in.IPBOARDCAPHS, in.IPBOARDCAPVS, in.IPBOARDCAPHS + in.IPBOARDCAPHACT, in.IPBOARDCAPVS + in.IPBOARDCAPVACT};
+}
 }  // namespace
 
 ZEB_InputSrcDlg::ZEB_InputSrcDlg(QWidget* parent)
@@ -113,6 +133,51 @@ void ZEB_InputSrcDlg::SetPreviewSnapshot(bool on) {
     return;
   }
   channels_[kSnapshotChannel].SetSnapshot(on);
+}
+
+zeb::LRESULT ZEB_InputSrcDlg::HandleMessage(unsigned msg, zeb::WPARAM w, zeb::LPARAM l) {
+  if (msg == UM_INPUT_CROP_CHANGED) {
+    ApplyInputCrop(static_cast<int>(w & 0xFFFF), static_cast<int>(l));
+    return 0;
+  }
+  return CHostedPage::HandleMessage(msg, w, l);
+}
+
+void ZEB_InputSrcDlg::ApplyInputCrop(int inputKey, int part) {
+  CSystemContext& c = GetSystemContext();
+  const MachineState* state = c.GetCurrentState();
+  int position = -1;
+  if (!state || !c.FindInputIndex(std::uint8_t(inputKey & 0xFF), std::uint8_t(inputKey >> 8), position)) {
+    qCInfo(lcUi) << "input crop not computed: no current input with key" << inputKey;
+    return;
+  }
+  const InputRecord& in = state->inputs[position];
+  const int w = in.IPBOARDCAPHACTSTD, h = in.IPBOARDCAPVACTSTD;
+  const zeb::Rect whole{0, 0, w, h};
+  zeb::Rect reference, crop;  // both empty: a part the input does not have
+  InputSrcCell* tile = Tile(position);
+  if (in.IPBOARDTYPE == kInputTypeDisplayPort) {
+    reference = whole;
+    if (CSystemContext::GetResolutionClass(std::uint16_t(w), std::uint16_t(h)) == 0 && in.IPBOARDCAPONOFF) {
+      crop = OwnCrop(in);
+    } else {
+      crop = DpPartRect(w, h, part);
+      // The whole-input tile stands for part 0 (the left half or top-left quarter).
+      if (part == 0 && tile) tile->SetPreviewCrop(reference, crop);
+    }
+  } else if (part < 0 || part > 4) {
+    qCInfo(lcUi) << "input crop not computed: input" << position << "has no part" << part;
+    return;
+  } else if (part == 0) {
+    reference = whole;
+    crop = in.IPBOARDCAPONOFF ? OwnCrop(in) : whole;
+  } else if (in.IPBOARDTYPE == kInputType4K) {
+    const PreCropWindow& win = in.preCrop[part - 1];
+    reference = whole;
+    crop = {win.IPBOARD4KHS, win.IPBOARD4KVS, win.IPBOARD4KHS + win.IPBOARD4KHACT, win.IPBOARD4KVS + win.IPBOARD4KVACT};
+  }
+  if (cropReceiver_) cropReceiver_(position, part, crop, reference);
+  update();
 }
 
 void ZEB_InputSrcDlg::OnDeviceEvent(int id, int) {

@@ -10,6 +10,7 @@
 #include "core/state/input_labels.h"
 #include "core/system_context.h"
 #include "layerpages/layer_geometry.h"
+#include "link/link.h"
 #include "layerpages/layer_page_traits.h"
 #include "layerpages/layer_tools.h"
 #include "layerpages/shell_messages.h"
@@ -365,4 +366,8 @@ void ZEB_AuxSetDlg::OnLButtonDblClk(Point p) {
 void ZEB_AuxSetDlg::mouseDoubleClickEvent(QMouseEvent* e) {
   OnLButtonDblClk(Point{e->pos().x(), e->pos().y()});
   CHostedPage::mouseDoubleClickEvent(e);
+}
+
+void ZEB_AuxSetDlg::OnDeviceEvent(int id, int) {
+  if (id == EVT_SEARCH_ANSWER) ClearLoopSelection();
 }

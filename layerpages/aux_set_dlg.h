@@ -43,6 +43,8 @@ class ZEB_AuxSetDlg : public CHostedPage, public zeb::layerpages::LayerPageCore 
   void OnOpenLayer(int slot) { OpenLayer(slot, 0); }
   void OnLayerPerOutput();
   void ClearLoopSelection() { selLoop_ = nullptr; }
+  // The device events the page follows itself (a search answer for the current machine).
+  void OnDeviceEvent(int id, int value) override;
 
   // The machine information strip.
   zeb::layerpages::InfoPanelGeometry InfoGeometry() const;

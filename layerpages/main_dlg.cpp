@@ -4,8 +4,13 @@
 
 #include <QKeyEvent>
 #include <QPainter>
+#include <cstdint>
+#include <cstring>
 
 #include "canvas/picture_ctrl.h"
+#include "core/log.h"
+#include "core/state/input_labels.h"
+#include "link/link.h"
 #include "core/system_context.h"
 #include "layerpages/layer_geometry.h"
 #include "layerpages/shell_messages.h"
@@ -73,6 +78,12 @@ LRESULT ZEB_MainDlg::HandleMessage(unsigned msg, WPARAM w, LPARAM l) {
     case UM_OPEN_LAYER: OnOpenLayer(static_cast<int>(w), static_cast<int>(l)); return 0;
     case UM_INPUT_KEY: return OnInputKey(w, l);
     case UM_OUTPUT_SWITCH: OnOutputSwitch(static_cast<int>(w), static_cast<int>(l)); return 0;
+    case UM_OUTPUT_DROP: {
+      Point at;
+      if (l) std::memcpy(&at, reinterpret_cast<const void*>(l), sizeof at);
+      OnOutputDropped(w, at);
+      return 0;
+    }
     case UM_SCREEN_CHOICE_CHANGED: return 0;  // the main window calls OnScreenChoiceChanged itself
     case WM_COMMAND:
       if (w >= WPARAM(IDC_TOOL_FIRST) && w < WPARAM(IDC_TOOL_FIRST + kToolCount)) OnToolCommand(static_cast<int>(w));
@@ -96,4 +107,96 @@ void ZEB_MainDlg::ShowLayerCells(bool show) {
   if (!block) return;
   for (int s = 0; s < t_.layers; ++s)
     if (CCell* box = layerBoxes_[static_cast<std::size_t>(s)]) box->SetVisible(show && ModeRule(block->layers[s]));
+}
+
+// ---- outputs dropped from the output page ---------------------------------------------------
+
+void ZEB_MainDlg::OnOutputDropped(WPARAM output, Point screen) {
+  if (!output || !canvas_) return;
+  std::int32_t drop[2];
+  std::memcpy(drop, reinterpret_cast<const void*>(output), sizeof drop);
+  CSystemContext& sys = GetSystemContext();
+  MachineState* st = sys.GetStateByMachineNumber(drop[0]);
+  if (!st) {
+    qCInfo(lcUi) << "output drop ignored: no machine numbered" << drop[0];
+    return;
+  }
+  // The page shows the current machine only: another machine's output would get a box
+  // here that none of this machine's records backs.
+  if (st != sys.GetCurrentState()) {
+    qCInfo(lcUi) << "output drop ignored: machine" << drop[0] << "is not the current machine";
+    return;
+  }
+  const QPoint client = mapFromGlobal(QPoint(screen.x, screen.y));
+  const int E = EditedBank();
+  const int o = drop[1];
+  if (E < 0) {
+    qCInfo(lcUi) << "output drop ignored: no edited Main bank";
+    return;
+  }
+  if (o < 0 || o >= t_.outputs) {
+    qCInfo(lcUi) << "output drop ignored: output" << o << "out of range";
+    return;
+  }
+  OutputRecord& r = st->mainBlocks[E].outputs[o];
+  if (r.OUTPUTONOFF) {
+    qCInfo(lcUi) << "output drop ignored: output" << o << "is on already";
+    return;
+  }
+  r.OUTPUTONOFF = 1;
+  r.OPBOARDSLOT = st->boards[o].OPBOARDSLOT, r.OPBOARDINDEX = st->boards[o].OPBOARDINDEX;
+  const QString label = OutputLabel(*st, o, E);
+  CCell*& box = outputBoxes_[E][o];
+  if (box) {
+    box->SetName(label), box->SetItemId(r.OutputId());
+  } else {
+    // A new box lands where the output was dropped (device pixels, truncated toward zero).
+    r.OUTPUTHS = static_cast<std::int32_t>(client.x() * zoom_);
+    r.OUTPUTVS = static_cast<std::int32_t>(client.y() * zoom_);
+    box = canvas_->AddCell(r.OUTPUTHACT, r.OUTPUTVACT, label, r.OUTPUTHS, r.OUTPUTVS, r.OutputId());
+  }
+  if (!box) {
+    qCWarning(lcUi) << "dropped output" << o << "has no box: the canvas refused it";
+    return;
+  }
+  box->SetLocked(!OutputMode()), box->SetFrameOnly(!OutputMode());
+  box->SetVisible(true);
+  PlaceBox(box, OutputRectOf(r));
+  // The edit copy follows, as for an output switched on: Send Output Data writes the copies
+  // back, and would otherwise switch the dropped output off again.
+  OutputGeometry& g = editCopies_[o];
+  g.enabled = 1, g.x = r.OUTPUTHS, g.y = r.OUTPUTVS, g.width = r.OUTPUTHACT, g.height = r.OUTPUTVACT;
+  SendToMain(UM_OUTPUT_GEOMETRY, r.OutputId(), ROUTE_SIDE);
+  SelectAndReport(box);
+}
+
+// ---- an input changed ----------------------------------------------------------------------
+
+void ZEB_MainDlg::OnDeviceEvent(int id, int value) {
+  if (id == EVT_INPUT_CHANGED) OnInputChanged(value);
+}
+
+void ZEB_MainDlg::OnInputChanged(int i) {
+  const MachineState* st = GetSystemContext().GetCurrentState();
+  const DisplayBlock* block = EditedBlock();
+  if (!st || !block || !canvas_ || i < 0 || i >= MachineState::kInputs) return;
+  const InputRecord& in = st->inputs[i];
+  if (in.IPBOARDCAPHACTSTD == 0 || in.IPBOARDCAPVACTSTD == 0) return;
+  const int key = in.IPBOARDSLOT | (in.IPBOARDINDEX << 8);
+  if (CCell* box = SelectedLayerBox(); box && box->GetItemId() == key) {
+    const int id = box->GetLayerId();
+    SendToMain(UM_SELECT_LAYER, static_cast<WPARAM>(id >= 16 ? id - 16 : id), ROUTE_SIDE);
+    canvas_->update();
+  }
+  if (in.IPBOARDTYPE != kInputTypeDisplayPort) return;
+  // A DP input's resolution decides its halves or quarters: labels and crops follow it.
+  for (int p = 0; p < t_.layers; ++p) {
+    const LayerRecord& l = block->layers[p];
+    if (l.VSBOARDSLOT != in.IPBOARDSLOT || l.VSBOARDINDEX != in.IPBOARDINDEX) continue;
+    if (CCell* box = layerBoxes_[static_cast<std::size_t>(p)]) {
+      box->SetName(FormatLayerLabel(l.VSKEY + 1, l.VSBOARDSLOT, l.VSBOARDINDEX, l.VSAREA));
+      UpdateLayerCrop(p);
+    }
+    canvas_->update();
+  }
 }

@@ -42,8 +42,15 @@ class ZEB_MainDlg : public QWidget,
   // Machine state to boxes, edits, tools, templates and lamps: LayerPageCore's public operations.
   void OnOpenLayer(int slot, int key) { OpenLayer(slot, key); }
 
-  // Relays of the main window (later work fills these in).
-  void OnOutputDropped(zeb::WPARAM /*output*/, zeb::Point /*screen*/) {}
+  // An output box dropped from the output page: `output` points to {machine number, output
+  // number} (32-bit each), `screen` is the drop point. Enables that output of the edited bank
+  // and shows its box there; nothing is sent to the machine until Send Output Data.
+  void OnOutputDropped(zeb::WPARAM output, zeb::Point screen);
+  // An input changed (its record came again): the side pages reload the selected layer when it
+  // shows that input, and the layers of a DP input take their labels and crops anew.
+  void OnInputChanged(int input);
+  // The device events the page follows itself (an input change).
+  void OnDeviceEvent(int id, int value) override;
 
  protected:
   bool event(QEvent* e) override;

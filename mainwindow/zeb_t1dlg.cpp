@@ -57,6 +57,9 @@ CZEB_T1Dlg::CZEB_T1Dlg(QWidget* parent)
   m_barFont.setPixelSize(21);
   m_barFont.setWeight(QFont::Bold);
   RegisterPages();
+  m_inputSrcDlg.SetCropReceiver([this](int input, int part, const zeb::Rect& crop, const zeb::Rect& reference) {
+    return UpdateInputCropOnCanvases(input, part, crop, reference);
+  });
 }
 
 CZEB_T1Dlg::~CZEB_T1Dlg() {

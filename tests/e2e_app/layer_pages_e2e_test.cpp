@@ -390,3 +390,38 @@ TEST_F(LayerPagesE2E, CopyProgramDataSendsTheEditedBankOnlyWhenConfirmed) {
 }
 
 }  // namespace
+
+namespace {
+
+// Output 1 off, OUTPUT page: the output page drops output 1's box at page point (400, 100).
+// Nothing leaves for the machine; Send Output Data then sends it on at (2400, 600).
+TEST_F(LayerPagesE2E, DroppedOutputIsSentBySendOutputData) {
+  Start(2);
+  ASSERT_TRUE(sim->Control("choice " + kIp + " 0 0"));
+  ASSERT_TRUE(sim->Control("output " + kIp + " main 1 1 0 1920 0 1920 1080"));
+  Open();
+  if (HasFatalFailure()) return;
+  Press(39);  // output key 1: the OUTPUT page
+  ASSERT_TRUE(Pump([&] { return Page().EditMode() == MAIN_MODE_OUTPUTS && Page().Tool(14)->isVisible(); }, 30000));
+  ASSERT_EQ(Page().OutputBox(1, 1), nullptr);
+
+  const std::size_t mark = Commands().size();
+  const std::size_t sections = Sections().size();
+  const std::int32_t drop[2] = {GetSystemContext().machines[0].number, 1};
+  const QPoint at = Page().mapToGlobal(QPoint(400, 100));
+  const std::int32_t point[2] = {at.x(), at.y()};
+  zeb::SendMessage(main.get(), UM_OUTPUT_DROP, reinterpret_cast<zeb::WPARAM>(drop),
+                   reinterpret_cast<zeb::LPARAM>(point));
+  ASSERT_NE(Page().OutputBox(1, 1), nullptr);
+  EXPECT_FALSE(Page().OutputBox(1, 1)->IsHidden());
+  Settle(400);
+  EXPECT_EQ(Commands().size(), mark);
+  EXPECT_EQ(Sections().size(), sections);
+
+  Page().Tool(14)->click();
+  ASSERT_TRUE(Pump([&] { return Sections().size() > sections; }, 30000));
+  EXPECT_EQ(Sections().back(), 9);
+  EXPECT_TRUE(Pump([&] { return sim->Control("outputis " + kIp + " main 1 1 1 2400 600 1920 1080"); }, 10000));
+}
+
+}  // namespace

@@ -99,3 +99,70 @@ TEST_F(AuxInputs, LoopModeFillsTheSelectedEntry) {
   ASSERT_EQ(selected.size(), 1u);
   EXPECT_EQ(selected[0].l, 1);
 }
+
+TEST_F(AuxInputs, ASearchAnswerForgetsTheSelectedLoopEntry) {
+  aux->RebuildLoopCells();
+  SendMessage(aux, WM_COMMAND, IDC_AUX_MODE_LOOP);
+  SendMessage(aux, UM_CELL_SELECTED, reinterpret_cast<WPARAM>(aux->LoopBox(1)));
+  aux->OnDeviceEvent(EVT_SEARCH_ANSWER, 0);
+  RecordingLink::Clear();
+  aux->PutInput(2);
+  EXPECT_TRUE(Commands().empty());
+  EXPECT_EQ(State().auxLoop.auxLoopIndex[1], 0);
+  EXPECT_NE(aux->LoopBox(1), nullptr);  // the boxes stay
+}
+
+TEST_F(AuxInputs, TileDroppedOnThePageTakesTheTopLayerOrOpensOneOnlyInLayerEdit) {
+  // Slot 0 spans x 0..400 and slot 2 x 200..600 (y 0..300). The canvas window sits at (4, 112)
+  // of the page; a page point p is the wall point ((p.x - 4 - 7) * 6, (p.y - 112 - 33) * 6).
+  struct Case {
+    const char* what;
+    int mode;
+    QPoint page;     // release point in page client pixels
+    int partIndex;   // -1: a whole-input tile, else the quarter or half index
+    int slot;        // the slot that takes the input, -1 none
+    Rect opened;     // a new layer's rectangle, when it opens one
+  } cases[] = {
+      {"both layers under the point: the higher slot", IDC_AUX_MODE_LAYER, {61, 162}, -1, 2, {}},
+      {"only slot 0 under the point", IDC_AUX_MODE_LAYER, {30, 162}, -1, 0, {}},
+      {"a quarter tile over slot 2", IDC_AUX_MODE_LAYER, {95, 162}, 2, 2, {}},
+      {"no layer under the point: slot 1 opens there", IDC_AUX_MODE_LAYER, {211, 245}, -1, 1, {1200, 600, 1456, 856}},
+      {"Output Edit ignores the drop", IDC_AUX_MODE_OUTPUT, {61, 162}, -1, -1, {}},
+      {"Aux Loop ignores the drop", IDC_AUX_MODE_LOOP, {61, 162}, -1, -1, {}},
+      {"a release outside the page", IDC_AUX_MODE_LAYER, {1500, 162}, -1, -1, {}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    for (int s = 0; s < 8; ++s) AuxLayer(s) = LayerRecord{}, AuxLayer(s).VSKEY = std::uint8_t(s);
+    SendMessage(aux, WM_COMMAND, IDC_AUX_MODE_LAYER);
+    OpenAuxLayers({0, 2});
+    State().inputs[1].IPBOARDTYPE = kInputType4K, State().inputs[1].IPBOARDCAPHACTSTD = 3840;
+    State().inputs[1].IPBOARDCAPVACTSTD = 2160;
+    SendMessage(aux, WM_COMMAND, k.mode);
+    RecordingLink::Clear();
+    const QPoint at = aux->mapToGlobal(k.page);
+    const int part[2] = {1, k.partIndex};
+    if (k.partIndex < 0) aux->DragInputOver(1, Point{at.x(), at.y()});
+    else aux->DragInputPartOver(reinterpret_cast<WPARAM>(part), Point{at.x(), at.y()});
+
+    const auto c = Commands();
+    if (k.slot < 0) {
+      EXPECT_TRUE(c.empty());
+      for (int s = 0; s < 8; ++s) EXPECT_EQ(AuxLayer(s).VSBOARDINDEX, 0) << s;
+      continue;
+    }
+    ASSERT_EQ(c.size(), 1u);
+    EXPECT_EQ(c[0].code, 17);
+    EXPECT_EQ(c[0].p[30], k.slot);
+    EXPECT_EQ(c[0].p[0], 2);  // input 1: slot 2, index 1
+    EXPECT_EQ(c[0].p[1], 1);
+    const LayerRecord& l = AuxLayer(k.slot);
+    EXPECT_EQ(l.VSBOARDINDEX, 1);
+    EXPECT_EQ(l.VSAREA, k.partIndex + 1);
+    EXPECT_EQ(l.VSONOFF, 1);
+    for (int s : {0, 2})
+      if (s != k.slot) EXPECT_EQ(AuxLayer(s).VSBOARDINDEX, 0) << s;
+    if (k.opened.Width() > 0) EXPECT_EQ(LayerRectIn(c[0]), k.opened);
+    else EXPECT_EQ(LayerRectIn(c[0]), (Rect{100 * k.slot, 0, 100 * k.slot + 400, 300}));
+  }
+}

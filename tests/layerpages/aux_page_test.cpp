@@ -371,3 +371,80 @@ TEST_F(AuxPage, LayerKeyLampsCoverEightSlotsAndLeaveTheRestDark) {
   page->UpdateLayerKeyLamps();
   EXPECT_EQ(c.keys[55].changed, 0);
 }
+
+TEST_F(AuxPage, SendOutputDataAndTheFirstTwoLayoutsWriteTheOutputsAndFillTheWall) {
+  struct Tile {
+    int output, x, y;
+  };
+  struct Case {
+    int tool;
+    std::vector<int> present;  // boards present; the rest absent
+    std::vector<Tile> tiles;   // the outputs' records afterwards, each 1920 x 1080 and on
+    Rect wall;                 // the one layer left open, in slot 0
+    double zoom;               // fitted to the outputs on a canvas area of 1200 x 600
+  };
+  const Case cases[] = {
+      // Tool 14 writes the edit copies back (output 1 moved in the state since they were taken).
+      {14, {0, 1, 3}, {{0, 0, 0}, {1, 1920, 0}}, {0, 0, 3840, 1080}, 3840.0 / 1200.0},
+      // Tool 15: four to a row; tool 16: two to a row. Absent boards leave no gap.
+      {15, {0, 1, 2}, {{0, 0, 0}, {1, 1920, 0}, {2, 3840, 0}}, {0, 0, 5760, 1080}, 5760.0 / 1200.0},
+      {16, {0, 2, 5}, {{0, 0, 0}, {2, 1920, 0}, {5, 0, 1080}}, {0, 0, 3840, 2160}, double(2160.0f / 504.0f)},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.tool);
+    TearDown();
+    SetUp();
+    MachineState& s = State();
+    // Outputs 0 and 1 on side by side where their boards are present.
+    for (int o : k.present) {
+      s.boards[o].OPBOARDACKED = 1;
+      if (o < 2) Output(o, 1920 * o, 0);
+    }
+    s.auxBlocks[1].outputs[4].OUTPUTHS = 4444;  // board 4 is absent in every case
+    CanvasArea(1200, 600);
+    page->RebuildOutputCells(1);
+    page->OnModeButton(IDC_AUX_MODE_OUTPUT);
+    s.auxBlocks[1].outputs[1].OUTPUTHS = 999;
+    OpenAt(2, 10, 20, 300, 200);
+    page->OnToolCommand(IDC_TOOL_FIRST + k.tool);
+
+    // Clear the bank (code 19, filler only), the outputs section 11, then layer command 17 twice:
+    // slot 0 opened on the first output, then filled over the wall.
+    const auto c = RecordingLink::Commands();
+    ASSERT_EQ(c.size(), 3u);
+    EXPECT_EQ(c[0].code, 19);
+    EXPECT_EQ(c[0].bytes, std::vector<std::uint8_t>(32, 0x55));
+    const Rect firstOutput{0, 0, 1920, 1080};
+    for (int i = 1; i < 3; ++i) {
+      EXPECT_EQ(c[i].code, 17);
+      EXPECT_EQ(c[i].bytes[30], 0);
+      const Rect want = i == 1 ? firstOutput : k.wall;
+      EXPECT_EQ(Field24(c[i].bytes, 14), want.left);
+      EXPECT_EQ(Field24(c[i].bytes, 17), want.top);
+      EXPECT_EQ(Field24(c[i].bytes, 20), want.Width());
+      EXPECT_EQ(Field24(c[i].bytes, 23), want.Height());
+    }
+    const auto sections = RecordingLink::Of(test::Sent::Section);
+    ASSERT_EQ(sections.size(), 1u);
+    EXPECT_EQ(sections[0].code, 11);
+
+    for (const Tile& t : k.tiles) {
+      const OutputRecord& r = s.auxBlocks[1].outputs[t.output];
+      EXPECT_EQ(r.OUTPUTONOFF, 1) << t.output;
+      EXPECT_EQ(r.OUTPUTHS, t.x) << t.output;
+      EXPECT_EQ(r.OUTPUTVS, t.y) << t.output;
+      EXPECT_EQ(r.OUTPUTHACT, 1920) << t.output;
+      EXPECT_EQ(r.OUTPUTVACT, 1080) << t.output;
+    }
+    EXPECT_EQ(s.auxBlocks[1].outputs[4].OUTPUTHS, 4444);  // an absent board keeps its record
+    // Every layer closed at 1920 x 1080 but slot 0, which spans the wall.
+    for (int l = 1; l < 8; ++l) {
+      const LayerRecord& r = s.auxBlocks[1].layers[l];
+      EXPECT_EQ(r.VSONOFF, 0) << l;
+      EXPECT_EQ(r.VSHACT, 1920) << l;
+      EXPECT_EQ(r.VSVACT, 1080) << l;
+    }
+    EXPECT_EQ(s.auxBlocks[1].layers[0].VSONOFF, 1);
+    EXPECT_NEAR(page->Zoom(), k.zoom, 1e-6);
+  }
+}

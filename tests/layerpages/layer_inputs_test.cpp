@@ -4,7 +4,9 @@
 // for the selected layer or every open layer with the sources-changed report.
 #include <gtest/gtest.h>
 
+#include "tests/layerpages/box_answers.h"
 #include "tests/layerpages/layer_page_fixture.h"
+#include "ui/gdip_button.h"
 
 using namespace zeb;
 using namespace zeb::test;
@@ -146,4 +148,69 @@ TEST_F(MainInputs, EveryLayerSkipsLayersWithoutABoxAndUnassignedKeysDoNothing) {
   SendMessage(page, UM_INPUT_KEY, 5, 1);
   SendMessage(page, UM_INPUT_KEY, 0, 2);
   EXPECT_TRUE(Commands().empty());
+}
+
+TEST_F(MainInputs, LockedLayersRefuseADropWithTheMessageButTakeAClick) {
+  OpenLayers({0});
+  Select(0);
+  page->Tool(22)->SetChecked(1);
+  page->OnToolCommand(IDC_TOOL_FIRST + 22);
+  EXPECT_FALSE(page->Tool(0)->isEnabled());
+  EXPECT_FALSE(page->Tool(21)->isEnabled());
+  EXPECT_TRUE(page->Tool(23)->isEnabled());
+  const QPoint at = page->mapToGlobal(QPoint(200, 200));
+  for (bool answer : {true, false}) {
+    BoxAnswers box({answer});
+    page->DragInputOver(1, Point{at.x(), at.y()});
+    ASSERT_EQ(box.texts.size(), 1u);
+    EXPECT_EQ(box.texts[0], QStringLiteral("Layers Are Locked!!"));
+    EXPECT_TRUE(Commands().empty());
+    EXPECT_EQ(Layer(1).VSONOFF, 0);
+  }
+  // A click on a tile still puts the input into the selected layer.
+  page->PutInput(3);
+  const auto c = Commands();
+  ASSERT_EQ(c.size(), 1u);
+  EXPECT_EQ(c[0].p[1], 3);
+  // Unlocked again, the same drop opens a layer.
+  page->Tool(22)->SetChecked(0);
+  page->OnToolCommand(IDC_TOOL_FIRST + 22);
+  EXPECT_TRUE(page->Tool(0)->isEnabled());
+  page->DragInputOver(1, Point{at.x(), at.y()});
+  EXPECT_EQ(Layer(1).VSONOFF, 1);
+}
+
+TEST_F(MainInputs, AnInputChangeReloadsTheSelectedLayerAndRelabelsDpLayers) {
+  OpenLayers({0, 1});
+  Layer(1).VSAREA = 1;
+  Select(1);
+  // Input 1 shows on no layer: nothing; input 0 on the selected layer: the side pages reload it.
+  page->OnDeviceEvent(EVT_INPUT_CHANGED, 1);
+  EXPECT_TRUE(host.Of(UM_SELECT_LAYER).empty());
+  page->OnDeviceEvent(EVT_INPUT_CHANGED, 0);
+  auto selected = host.Of(UM_SELECT_LAYER);
+  ASSERT_EQ(selected.size(), 1u);
+  EXPECT_EQ(selected[0].w, 1u);
+  EXPECT_EQ(selected[0].l, LPARAM(ROUTE_SIDE));
+  EXPECT_TRUE(host.Of(UM_CANVAS_CROP_CHANGED).empty());  // not a DP input: no crop asked
+
+  // Input 0 turns out a wide DP input: both its layers take the half in their label and ask
+  // the inputs panel for the crop of their part.
+  MakeInput0(kInputTypeDisplayPort, 3840, 1080, 2);
+  host.got.clear();
+  page->OnDeviceEvent(EVT_INPUT_CHANGED, 0);
+  EXPECT_EQ(page->LayerBox(0)->GetName(), QStringLiteral("[ 1 ]_INPUT:[ 1 ]  DP-LEFT"));
+  EXPECT_EQ(page->LayerBox(1)->GetName(), QStringLiteral("[ 2 ]_INPUT:[ 1 ]  DP-RIGHT"));
+  const auto asked = host.Of(UM_CANVAS_CROP_CHANGED);
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[0].w, 0x0002u);
+  EXPECT_EQ(asked[0].l, 0);
+  EXPECT_EQ(asked[1].l, 1);
+  EXPECT_TRUE(Commands().empty());
+
+  // Without a signal nothing happens.
+  State().inputs[0].IPBOARDCAPHACTSTD = 0;
+  host.got.clear();
+  page->OnDeviceEvent(EVT_INPUT_CHANGED, 0);
+  EXPECT_TRUE(host.got.empty());
 }

@@ -690,3 +690,188 @@ TEST_F(MainPage, KeyLampsFollowTheOpenLayersAndTheSelection) {
   EXPECT_EQ(c.keys[56].changed, 0);
   EXPECT_EQ(host.Count(UM_KEYBOARD), pushes);
 }
+
+namespace {
+// What the output page sends with UM_OUTPUT_DROP: {machine number, output number} and a screen point.
+struct OutputDrop {
+  std::int32_t machine, output;
+};
+}  // namespace
+
+TEST_F(MainPage, DroppedOutputIsSwitchedOnWhereItLandsWithoutACommand) {
+  // Output 2 is off in bank 1; its board (a DVI output board) sits in slot 5.
+  MachineState& s = State();
+  s.boards[2].OPBOARDSLOT = 5, s.boards[2].OPBOARDINDEX = 0, s.boards[2].OPBOARDTYPE = 2, s.boards[2].OPBOARDACKED = 1;
+  OutputRecord& r = s.mainBlocks[1].outputs[2];
+  r.OUTPUTHACT = 1920, r.OUTPUTVACT = 1080, r.OUTPUTDISPHACT = 1920, r.OUTPUTDISPVACT = 1080;
+  EnableOutput(1, 1920);
+  page->RebuildOutputCells(1);
+  page->ShowLayerCells(false);  // the OUTPUT page, as the main window opens it
+  page->SwitchEditMode(MAIN_MODE_OUTPUTS);
+  host.got.clear();
+  RecordingLink::Clear();
+  const OutputDrop drop{0, 2};
+  const QPoint at = page->mapToGlobal(QPoint(100, 50));
+  const std::int32_t point[2] = {at.x(), at.y()};
+  SendMessage(page, UM_OUTPUT_DROP, reinterpret_cast<WPARAM>(&drop), reinterpret_cast<LPARAM>(point));
+
+  // Placed at the client point times the zoom (6.0), on the board's own source.
+  EXPECT_EQ(r.OUTPUTONOFF, 1);
+  EXPECT_EQ(r.OPBOARDSLOT, 5);
+  EXPECT_EQ(r.OPBOARDINDEX, 0);
+  EXPECT_EQ(r.OUTPUTHS, 600);
+  EXPECT_EQ(r.OUTPUTVS, 300);
+  CCell* box = page->OutputBox(1, 2);
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->GetName(), QStringLiteral("Output-3:DVI"));
+  EXPECT_EQ(box->GetItemId(), 0x0005);
+  EXPECT_FALSE(box->IsHidden());
+  EXPECT_FALSE(box->IsLocked());  // output mode: an active box
+  EXPECT_TRUE(box->IsSelected());
+  const Rect d = box->GetDeviceRect();
+  const Point origin = box->GetViewOrigin();
+  const Rect wall{d.left - origin.x, d.top - origin.y, d.right - origin.x, d.bottom - origin.y};
+  EXPECT_EQ(wall, (Rect{600, 300, 2520, 1380}));
+  // The output page hears of it, then the selection shows the output in the panel.
+  const Msg* geometry = host.Last(UM_OUTPUT_GEOMETRY);
+  ASSERT_NE(geometry, nullptr);
+  EXPECT_EQ(geometry->w, WPARAM(0x0005));
+  EXPECT_EQ(geometry->l, LPARAM(ROUTE_SIDE));
+  const Msg* shown = host.Last(UM_SHOW_OUTPUT_GEOMETRY);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->l, 2);
+  EXPECT_EQ(page->SelectedOutput(1), 2);
+  // Nothing leaves for the machine; the edit copy holds the output for Send Output Data.
+  EXPECT_TRUE(Commands().empty());
+  EXPECT_EQ(page->EditCopy(2).enabled, 1);
+  EXPECT_EQ(page->EditCopy(2).x, 600);
+  EXPECT_EQ(page->EditCopy(2).y, 300);
+
+  // A picture of the page after the drop, for a person to look at.
+  QCoreApplication::processEvents();
+  const QString dir = QStringLiteral(ZEB_BIN_DIR "/../gallery");
+  QDir().mkpath(dir);
+  EXPECT_TRUE(host.grab().save(dir + QStringLiteral("/layerpages_main_output_drop.png")));
+
+  // Send Output Data sends the dropped output as it stands: on, where it was dropped.
+  page->OnToolCommand(IDC_TOOL_FIRST + 14);
+  const auto sections = RecordingLink::Of(test::Sent::Section);
+  ASSERT_EQ(sections.size(), 1u);
+  EXPECT_EQ(sections[0].code, 9);
+  EXPECT_EQ(r.OUTPUTONOFF, 1);
+  EXPECT_EQ(r.OUTPUTHS, 600);
+  EXPECT_EQ(r.OUTPUTVS, 300);
+}
+
+TEST_F(MainPage, OutputDroppedAgainReusesItsBoxAndKeepsItsPlace) {
+  EnableOutput(1, 1920);
+  page->RebuildOutputCells(1);
+  CCell* before = page->OutputBox(1, 1);
+  SendMessage(page, UM_OUTPUT_SWITCH, 1, 0);
+  ASSERT_TRUE(before->IsHidden());
+  RecordingLink::Clear();
+  const OutputDrop drop{0, 1};
+  const QPoint at = page->mapToGlobal(QPoint(10, 10));
+  const std::int32_t point[2] = {at.x(), at.y()};
+  SendMessage(page, UM_OUTPUT_DROP, reinterpret_cast<WPARAM>(&drop), reinterpret_cast<LPARAM>(point));
+  EXPECT_EQ(page->OutputBox(1, 1), before);
+  EXPECT_FALSE(before->IsHidden());
+  EXPECT_TRUE(before->IsLocked());  // layer mode: a passive outline
+  const OutputRecord& r = State().mainBlocks[1].outputs[1];
+  EXPECT_EQ(r.OUTPUTONOFF, 1);
+  EXPECT_EQ(r.OUTPUTHS, 1920);
+  EXPECT_EQ(r.OUTPUTVS, 0);
+  EXPECT_TRUE(Commands().empty());
+}
+
+TEST_F(MainPage, OutputDropsThatAreIgnored) {
+  MachineRecord other;
+  std::strcpy(other.ipText, "127.0.0.2");
+  other.number = 1;
+  other.state.boards[3].OPBOARDACKED = 1;
+  GetSystemContext().machines.push_back(other);
+  State().boards[3].OPBOARDACKED = 1;
+  struct Case {
+    const char* what;
+    OutputDrop drop;
+  } cases[] = {
+      {"no machine with that number", {7, 3}},
+      {"output number past 7", {0, 8}},
+      {"negative output number", {0, -1}},
+      {"output already on", {0, 0}},
+      {"a machine that is not the current one", {1, 3}},
+  };
+  const std::int32_t point[2] = {200, 200};
+  for (const Case& c : cases) {
+    const DisplayBlock before = State().mainBlocks[1];
+    const DisplayBlock otherBefore = GetSystemContext().machines[1].state.mainBlocks[1];
+    host.got.clear();
+    SendMessage(page, UM_OUTPUT_DROP, reinterpret_cast<WPARAM>(&c.drop), reinterpret_cast<LPARAM>(point));
+    EXPECT_EQ(std::memcmp(&before, &State().mainBlocks[1], sizeof before), 0) << c.what;
+    EXPECT_EQ(std::memcmp(&otherBefore, &GetSystemContext().machines[1].state.mainBlocks[1], sizeof before), 0)
+        << c.what;
+    EXPECT_EQ(page->OutputBox(1, 3), nullptr) << c.what;
+    EXPECT_EQ(host.Count(UM_OUTPUT_GEOMETRY), 0) << c.what;
+    EXPECT_TRUE(Commands().empty()) << c.what;
+  }
+}
+
+TEST_F(MainPage, ScreenLimitCountsOpenLayersOverlappingEnabledScreensOnly) {
+  // Screens: output 0 at (0, 0) and output 1 at (1920, 0), both 1920 x 1080; output 2 at
+  // (0, 1080) is present but off. Slot 15 is the layer being checked.
+  EnableOutput(1, 1920);
+  EnableOutput(2, 0);
+  OutputRecord& off = State().mainBlocks[1].outputs[2];
+  off.OUTPUTVS = 1080, off.OUTPUTONOFF = 0;
+  struct Case {
+    const char* what;
+    std::vector<Rect> others;  // the other open layers
+    Rect layer;
+    bool refused;
+  };
+  const Rect onOutput0{100, 100, 500, 400}, onOutput1{2000, 100, 2400, 400}, onOff{100, 1200, 500, 1500};
+  const std::vector<Rect> four0(4, onOutput0), three0(3, onOutput0), four1(4, onOutput1), three1(3, onOutput1);
+  std::vector<Rect> threeEach = three0;
+  threeEach.insert(threeEach.end(), three1.begin(), three1.end());
+  std::vector<Rect> fourOn1ThreeOn0 = four1;
+  fourOn1ThreeOn0.insert(fourOn1ThreeOn0.end(), three0.begin(), three0.end());
+  const Case cases[] = {
+      {"a fifth layer on a screen", four0, {0, 0, 960, 540}, true},
+      {"a fourth layer on a screen", three0, {0, 0, 960, 540}, false},
+      {"sharing only the screen's edge", four0, {1920, 0, 2880, 540}, false},
+      {"others sharing only its edge", std::vector<Rect>(4, {1440, 0, 1920, 540}), {2000, 0, 2880, 540}, false},
+      {"over two screens, three others on each", threeEach, {1800, 100, 2100, 400}, false},
+      {"over two screens, four others on one", fourOn1ThreeOn0, {1800, 100, 2100, 400}, true},
+      {"a screen that is off", std::vector<Rect>(4, onOff), {0, 1100, 960, 1640}, false},
+      {"an empty layer overlaps nothing", four0, {300, 300, 300, 900}, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    for (LayerRecord& l : State().mainBlocks[1].layers) l.VSONOFF = 0;
+    auto open = [](int s, const Rect& r) {
+      LayerRecord& l = State().mainBlocks[1].layers[s];
+      l.VSONOFF = 1, l.VSHS = r.left, l.VSVS = r.top, l.VSHACT = r.Width(), l.VSVACT = r.Height();
+    };
+    for (std::size_t i = 0; i < k.others.size(); ++i) open(int(i), k.others[i]);
+    open(15, k.layer);
+    EXPECT_EQ(page->EnforceScreenLayerLimit(15, false), k.refused);
+    EXPECT_EQ(Commands().size(), k.refused ? 1u : 0u);
+  }
+}
+
+TEST_F(MainPage, ScreenLimitWithTheCloseFlagClosesANewLayerAndRemovesItsBox) {
+  for (int k = 0; k < 4; ++k) OpenKey(k);
+  OpenAt(5, 100, 100, 400, 300, false);  // a fifth layer on output 0, as just opened
+  ASSERT_NE(page->LayerBox(5), nullptr);
+  host.got.clear();
+  EXPECT_TRUE(page->EnforceScreenLayerLimit(5, true));
+  EXPECT_EQ(State().mainBlocks[1].layers[5].VSONOFF, 0);
+  EXPECT_EQ(page->LayerBox(5), nullptr);
+  const auto c = Commands();
+  ASSERT_EQ(c.size(), 1u);
+  EXPECT_EQ(c[0].code, 7);
+  EXPECT_EQ(c[0].bytes[26], 0);  // sent closed
+  EXPECT_EQ(c[0].bytes[30], 5);
+  EXPECT_EQ(host.Count(UM_MESSAGE_BOX), 1);
+  EXPECT_EQ(host.Count(UM_SELECT_LAYER), 0);  // nothing to show: the layer is gone
+}
