@@ -24,7 +24,7 @@
 
 namespace {
 
-using zeb::test::BoxAnswerer;
+using zeb::test::BoxAnswers;
 using zeb::test::E2eMainWindow;
 using zeb::test::E2eProgramFolder;
 using zeb::test::Logged;
@@ -109,7 +109,7 @@ TEST_F(FactoryUpdateE2E, KeyboardFileGoesOutBlockByBlockThenTheProgramRestartsOu
   }
   const std::size_t before = sim.LogLines().size();
 
-  BoxAnswerer boxes;  // "Update Program?" and the success box, both with OK
+  BoxAnswers boxes;  // "Update Program?" and the success box, both with OK
   page.Button(5).click();
   ASSERT_TRUE(WaitFor([&] { return restarts == 1; }, 20000)) << "no restart after the update";
 
@@ -147,7 +147,7 @@ TEST_F(FactoryUpdateE2E, FailedEraseStopsTheUpdateAndKeepsTheProgramInUpdateMode
   ZEB_FirmwareUpdateDlg& page = OpenAndSelect(w);
   const std::size_t before = sim.LogLines().size();
 
-  BoxAnswerer boxes;
+  BoxAnswers boxes;
   page.Button(5).click();
   ASSERT_TRUE(WaitFor([&] { return boxes.texts.size() >= 2; }, 15000));
   EXPECT_EQ(boxes.texts.at(1), UiTextEnglish(93));
@@ -183,7 +183,7 @@ TEST_F(FactoryUpdateE2E, OledWithOneDisplayFailingThenUsbKeyboardBlocks) {
   ASSERT_TRUE(page.Updater().Selected(2) && page.Updater().Selected(4));
   const std::size_t before = sim.LogLines().size();
 
-  BoxAnswerer boxes;
+  BoxAnswers boxes;
   page.Button(5).click();
   ASSERT_TRUE(WaitFor([&] { return restarts == 1; }, 30000)) << "no restart after the updates";
 
@@ -222,7 +222,7 @@ TEST_F(FactoryUpdateE2E, AccessCodePromptGuardsTheTbarAdjustment) {
       {"807970", true, {question}},
   };
   for (const Case& k : cases) {
-    BoxAnswerer boxes;
+    BoxAnswers boxes;
     QTimer answer;
     QObject::connect(&answer, &QTimer::timeout, [&] {
       for (QWidget* top : QApplication::topLevelWidgets()) {

@@ -13,7 +13,7 @@
 #include "canvas/picture_ctrl.h"
 #include "core/system_context.h"
 #include "layerpages/aux_set_dlg.h"
-#include "tests/layerpages/box_answers.h"
+#include "tests/support/box_answers.h"
 #include "layerpages/shell_messages.h"
 #include "tests/core/device_fixture.h"
 #include "ui/gdip_button.h"

@@ -4,7 +4,7 @@
 // for the selected layer or every open layer with the sources-changed report.
 #include <gtest/gtest.h>
 
-#include "tests/layerpages/box_answers.h"
+#include "tests/support/box_answers.h"
 #include "tests/layerpages/layer_page_fixture.h"
 #include "ui/gdip_button.h"
 

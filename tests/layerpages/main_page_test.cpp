@@ -24,7 +24,7 @@
 #include "layerpages/shell_messages.h"
 #include "tests/core/device_fixture.h"
 #include "ui/gdip_button.h"
-#include "tests/layerpages/box_answers.h"
+#include "tests/support/box_answers.h"
 
 using namespace zeb;
 using zeb::test::RecordingLink;

@@ -12,6 +12,7 @@
 #include <deque>
 #include <gtest/gtest.h>
 
+#include "tests/support/box_answers.h"
 #include "tests/support/permission_checks.h"
 #include <unistd.h>
 
@@ -30,6 +31,7 @@
 namespace {
 
 using namespace zeb::projop;
+using zeb::test::BoxAnswers;
 
 void EnsureApp() {
   if (!QApplication::instance()) {
@@ -91,32 +93,6 @@ struct FakeMain : zeb::MessageTarget {
     for (const Op& o : ops) v.push_back(o.op);
     return v;
   }
-};
-
-// Answers the message boxes in order (true OK, false CANCEL; OK once the
-// queue is empty) and keeps every text shown.
-class BoxAnswers {
- public:
-  BoxAnswers() {
-    timer_.setInterval(10);
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
-      for (QWidget* w : QApplication::topLevelWidgets()) {
-        auto* box = qobject_cast<ZEB_MessageDlg*>(w);
-        if (!box || !box->isVisible()) continue;
-        texts.push_back(box->Text());
-        const bool ok = answers.empty() ? true : answers.front();
-        if (!answers.empty()) answers.pop_front();
-        (ok ? box->OkButton() : box->CancelButton()).click();
-        return;
-      }
-    });
-    timer_.start();
-  }
-  std::deque<bool> answers;
-  std::vector<QString> texts;
-
- private:
-  QTimer timer_;
 };
 
 class ProjectPageTest : public ::testing::Test {

@@ -16,7 +16,7 @@
 
 namespace {
 
-using zeb::test::BoxAnswerer;
+using zeb::test::BoxAnswers;
 using zeb::test::FakeMain;
 using zeb::test::SpinUntil;
 
@@ -130,7 +130,7 @@ TEST_F(FactoryMenu, UpdateModeShowsFileBoxesAndSelects) {
   // "Update" with nothing selected asks to select a file.
   Click(Centre(0));
   Click(Centre(4));
-  BoxAnswerer boxes;
+  BoxAnswers boxes;
   page->OnFactoryButton(IDC_FACTORY_FIRST + 5);
   ASSERT_TRUE(SpinUntil([&] { return boxes.texts.size() >= 2; }));
   EXPECT_EQ(boxes.texts, (std::vector<QString>{"Update Program?", "Select Update File"}));
@@ -159,7 +159,7 @@ TEST_F(FactoryMenu, AccessCodesGuardTheirActions) {
     closes = 0;
     main().busy.clear();
     typed = c.typed;
-    BoxAnswerer boxes;
+    BoxAnswers boxes;
     page->OnFactoryButton(IDC_FACTORY_FIRST + c.button);
     SpinUntil([&] { return false; }, 0);
     QApplication::processEvents();
@@ -198,7 +198,7 @@ TEST_F(FactoryMenu, VideoBoardUploadFromTheFirstDrive) {
   } restore;
 
   {  // No update file on the drive: its message, nothing uploaded.
-    BoxAnswerer boxes;
+    BoxAnswers boxes;
     page->OnFactoryButton(IDC_FACTORY_FIRST + 6);
     ASSERT_EQ(boxes.texts, std::vector<QString>{"No Ip Video Update File"});
     EXPECT_TRUE(uploaded.empty());
@@ -208,14 +208,14 @@ TEST_F(FactoryMenu, VideoBoardUploadFromTheFirstDrive) {
   f.write("archive");
   f.close();
   {  // Cancel at the question: nothing uploaded.
-    BoxAnswerer boxes;
+    BoxAnswers boxes;
     boxes.cancel = true;
     page->OnFactoryButton(IDC_FACTORY_FIRST + 6);
     ASSERT_EQ(boxes.texts, std::vector<QString>{"Update Ip Video Output Board ?"});
     EXPECT_TRUE(uploaded.empty());
   }
   {  // OK: the busy window while it runs; a second click meanwhile starts nothing.
-    BoxAnswerer boxes;
+    BoxAnswers boxes;
     page->OnFactoryButton(IDC_FACTORY_FIRST + 6);
     ASSERT_EQ(uploaded, std::vector<QString>{drives.path() + "/A_DISK/vb_venc.tar.gz"});
     ASSERT_FALSE(main().busy.empty());
@@ -225,7 +225,7 @@ TEST_F(FactoryMenu, VideoBoardUploadFromTheFirstDrive) {
     EXPECT_EQ(uploaded.size(), 1u);
   }
   QString title;
-  BoxAnswerer boxes;
+  BoxAnswers boxes;
   QTimer peek;
   QObject::connect(&peek, &QTimer::timeout, [&] {
     for (QWidget* w : QApplication::topLevelWidgets())

@@ -12,7 +12,7 @@
 
 namespace {
 
-using zeb::test::BoxAnswerer;
+using zeb::test::BoxAnswers;
 using zeb::test::FakeMain;
 using zeb::test::SpinUntil;
 
@@ -74,7 +74,7 @@ TEST_F(NetworkPage, AppliesBothShownInterfacesAsArgumentListsThenRebootsOnSucces
   page->Edit(2).setText("192.168.1.254");
   page->Edit(3).setText("10.1.2.3");
   page->Edit(4).setText("255.255.0.0");
-  BoxAnswerer boxes;
+  BoxAnswers boxes;
   page->OnApply();
   ASSERT_TRUE(SpinUntil([&] { return !boxes.texts.empty(); }));
 
@@ -97,7 +97,7 @@ TEST_F(NetworkPage, AppliesBothShownInterfacesAsArgumentListsThenRebootsOnSucces
 TEST_F(NetworkPage, FailingApplyShowsTheFailureAndNeverReboots) {
   QFile(dir.filePath("fail")).open(QIODevice::WriteOnly);
   page->Edit(1).setText("255.255.255.128");
-  BoxAnswerer boxes;
+  BoxAnswers boxes;
   page->OnApply();
   ASSERT_TRUE(SpinUntil([&] { return !boxes.texts.empty(); }));
   EXPECT_EQ(boxes.texts, std::vector<QString>{"Change NetWork Failed"});
@@ -113,14 +113,14 @@ TEST_F(NetworkPage, InvalidFieldsAreRefusedBeforeAnythingRuns) {
   const char* bad[] = {"256.1.1.1", "1.2.3", "1.2.3.4.5", "1.2.3.a", "1.2.3.4\"", " 1.2.3.4", "1..2.3", "+1.2.3.4"};
   for (const char* text : bad) {
     page->Edit(0).setText(text);
-    BoxAnswerer boxes;
+    BoxAnswers boxes;
     page->OnApply();
     ASSERT_TRUE(SpinUntil([&] { return !boxes.texts.empty(); })) << text;
     EXPECT_EQ(boxes.texts.front(), "Illegal Input") << text;
   }
   page->Edit(0).setText("192.168.1.10");
   page->Edit(1).setText("255.0.255.0");  // not a contiguous mask
-  BoxAnswerer boxes;
+  BoxAnswers boxes;
   page->OnApply();
   ASSERT_TRUE(SpinUntil([&] { return !boxes.texts.empty(); }));
   EXPECT_TRUE(Calls().isEmpty());

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/messages.h"
+#include "tests/support/box_answers.h"
 #include "ui/message_dlg.h"
 #include "ui/messages_ids.h"
 
@@ -35,28 +36,6 @@ class FakeMain : public QWidget, public zeb::MessageTarget {
   std::vector<unsigned> others;
 };
 
-// Answers every message box that opens (OK unless told otherwise) and keeps its text.
-class BoxAnswerer {
- public:
-  BoxAnswerer() {
-    timer_.setInterval(10);
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
-      for (QWidget* w : QApplication::topLevelWidgets()) {
-        auto* box = qobject_cast<ZEB_MessageDlg*>(w);
-        if (!box || !box->isVisible()) continue;
-        texts.push_back(box->Text());
-        if (cancel) box->CancelButton().click();
-        else box->OkButton().click();
-      }
-    });
-    timer_.start();
-  }
-  std::vector<QString> texts;
-  bool cancel = false;
-
- private:
-  QTimer timer_;
-};
 
 // Runs the event loop until done() or the bound (seconds) passes.
 inline bool SpinUntil(const std::function<bool()>& done, int seconds = 10) {
