@@ -11,38 +11,20 @@
 
 #include "canvas/picture_ctrl.h"
 #include "platform/messages.h"
+#include "tests/support/recording_host.h"
 #include "tests/support/widget_app.h"
 
 namespace canvas_test {
 
 inline void EnsureApp() { zeb::test::EnsureWidgetApp("test_canvas", true); }
 
-struct Msg {
-  unsigned msg;
-  zeb::WPARAM w;
-  zeb::LPARAM l;
-  friend bool operator==(const Msg&, const Msg&) = default;
-};
-
-class Host : public QWidget, public zeb::MessageTarget {
+using Msg = zeb::test::Posted;
+// Records the keys that reach the page, too.
+class Host : public zeb::test::RecordingHost {
  public:
-  Host() { resize(800, 600); }
-  zeb::LRESULT HandleMessage(unsigned msg, zeb::WPARAM w, zeb::LPARAM l) override {
-    got.push_back({msg, w, l});
-    return 0;
-  }
-  // Delivers what was posted and hands over everything received so far.
-  std::vector<Msg> Take() {
-    QCoreApplication::processEvents();
-    std::vector<Msg> out;
-    out.swap(got);
-    return out;
-  }
-  std::vector<Msg> got;
-  std::vector<int> keys;  // keys that reached the page
+  std::vector<int> keys;
 
  protected:
-  bool event(QEvent* e) override { return zeb::DeliverMessageEvent(this, e) || QWidget::event(e); }
   void keyPressEvent(QKeyEvent* e) override { keys.push_back(e->key()); }
 };
 

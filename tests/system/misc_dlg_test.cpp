@@ -151,7 +151,7 @@ TEST_F(MiscDlgTest, ShutDownClosesAndSavesFirstThenAsksForThePowerOffOnce) {
     std::vector<std::string>* order = nullptr;
     zeb::LRESULT HandleMessage(unsigned msg, zeb::WPARAM w, zeb::LPARAM l) override {
       if (msg == misc_msg::kWmClose) order->push_back("close");
-      return Host::HandleMessage(msg, w, l);
+      return kitbase_test::Host::HandleMessage(msg, w, l);
     }
   };
   ClosingHost closing;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/messages.h"
+#include "tests/support/recording_host.h"
 #include "tests/support/widget_app.h"
 
 // The window system's own entry points (exported by QtGui for input
@@ -33,33 +34,13 @@ struct AppInit {
   AppInit() { EnsureApp(); }
 };
 
-struct Msg {
-  unsigned msg;
-  zeb::WPARAM w;
-  zeb::LPARAM l;
-  friend bool operator==(const Msg&, const Msg&) = default;
-};
+using Msg = zeb::test::Posted;
 
 // A parent window (a plain widget or a dialog page) that records what is posted to it.
 template <class Base>
-class RecorderOf : public Base, public zeb::MessageTarget {
+class RecorderOf : public zeb::test::RecordingHostOf<Base> {
  public:
-  RecorderOf() { this->resize(400, 300); }
-  zeb::LRESULT HandleMessage(unsigned msg, zeb::WPARAM w, zeb::LPARAM l) override {
-    got.push_back({msg, w, l});
-    return 0;
-  }
-  // Delivers what was posted so far and hands it over.
-  std::vector<Msg> Take() {
-    QCoreApplication::processEvents();
-    std::vector<Msg> out;
-    out.swap(got);
-    return out;
-  }
-  std::vector<Msg> got;
-
- protected:
-  bool event(QEvent* e) override { return zeb::DeliverMessageEvent(this, e) || Base::event(e); }
+  RecorderOf() : zeb::test::RecordingHostOf<Base>(QSize(400, 300)) {}
 };
 using Recorder = RecorderOf<QWidget>;
 
