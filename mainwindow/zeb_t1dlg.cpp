@@ -246,16 +246,17 @@ bool CZEB_T1Dlg::OnInitDialog() {
 }
 
 bool CZEB_T1Dlg::BuiltAfterShowing(const QWidget* page) const {
-  // Hidden at start and the slowest to build: the MISC page with its embedded
-  // pages, the busy window and the lock screen. Nothing reaches them before
-  // CompleteStartUp (the device link starts there).
-  return m_showFirst && (page == &m_miscDlg || page == &m_progressDlg || page == &m_lockDlg);
+  // Hidden at start and the slowest to build: the on-screen keyboard, the MISC
+  // page with its embedded pages, the busy window and the lock screen. Nothing
+  // reaches them before CompleteStartUp (the device link starts there).
+  return m_showFirst && (page == &m_keyboardDlg || page == &m_miscDlg || page == &m_progressDlg || page == &m_lockDlg);
 }
 
 void CZEB_T1Dlg::CompleteStartUp() {
   if (!m_startUpPending) return;
   m_startUpPending = false;
   if (m_showFirst) {
+    m_keyboardDlg.Create();
     m_miscDlg.Create();
     m_progressDlg.Create();
     m_progressDlg.Animation().Stop();  // a hidden busy window costs nothing

@@ -12,6 +12,7 @@
 #include "core/files/app_paths.h"
 #include "mainwindow/zeb_t1dlg.h"
 #include "system/misc_dlg.h"
+#include "ui/six_image_button.h"
 
 namespace {
 
@@ -35,10 +36,13 @@ bool Pump(const std::function<bool()>& done, int ms) {
 
 class ShowFirstTest : public testing::Test {
  protected:
+  // The on-screen keyboard's key buttons made so far (counted without asking the keyboard).
+  int KeysMade() { return int(main.Keyboard().findChildren<CGdipButtonEx*>().size()); }
   // What the rest of the start-up makes: the MISC page's embedded pages and
   // tabs, the busy window's animation (stopped while hidden), the running link.
   void ExpectComplete() {
     EXPECT_TRUE(main.LinkRunning());
+    EXPECT_EQ(KeysMade(), 177);
     EXPECT_NE(main.Misc().EmbeddedPage(MISC_TAB_MACHINE_INFO), nullptr);
     EXPECT_NE(main.Misc().Tab(MISC_TAB_MACHINE_INFO).GetDlgCtrlID(), 0);
     EXPECT_FALSE(main.Misc().Tab(MISC_TAB_MACHINE_INFO).text().isEmpty()) << "the hidden pages get their texts";
@@ -50,6 +54,7 @@ class ShowFirstTest : public testing::Test {
     EXPECT_TRUE(main.ProjectPage().isVisibleTo(&main));
     EXPECT_FALSE(main.PageButton(PAGE_PROJECT).text().isEmpty()) << "the page bar shows its captions at once";
     EXPECT_FALSE(main.LinkRunning());
+    EXPECT_EQ(KeysMade(), 0);
     EXPECT_EQ(main.Misc().EmbeddedPage(MISC_TAB_MACHINE_INFO), nullptr);
     EXPECT_EQ(main.BusyWindow().Animation().FrameCount(), 0);
   }
