@@ -4,35 +4,18 @@
 // start first. Create() alone (how tests build the window) runs it all.
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include "core/files/app_paths.h"
 #include "mainwindow/zeb_t1dlg.h"
 #include "system/misc_dlg.h"
+#include "tests/support/main_window_run.h"
 #include "ui/six_image_button.h"
 
 namespace {
 
-void EnsureApp() {
-  if (QApplication::instance()) return;
-  static int argc = 1;
-  static char name[] = "test_mainwindow";
-  static char* argv[] = {name, nullptr};
-  new QApplication(argc, argv);
-}
-
-bool Pump(const std::function<bool()>& done, int ms) {
-  QElapsedTimer t;
-  t.start();
-  while (!done() && t.elapsed() < ms) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(2);
-  }
-  return done();
-}
+using zeb::test::EnsureApp;
+using zeb::test::Pump;
 
 class ShowFirstTest : public testing::Test {
  protected:
