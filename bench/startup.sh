@@ -24,11 +24,20 @@ measure() {  # program -> "<median wall ms> <median cpu ms>"
   echo "$(awk '{print $1}' <<<"$lines" | median) $(awk '{print $2}' <<<"$lines" | median)"
 }
 
+# Program and simulator on a port base of this run's own, so another run's
+# simulator (tests, the idle script) neither blocks nor answers this one.
+export ZEB_LINK_PORT=$((20000 + ($$ % 4000) * 8))
 read -r bare bareCpu < <(measure "$PWD/$out/bare_window")
 read -r none noneCpu < <(measure "$PWD/build/bin/zeb")
-build/bin/zeb-sim --machine 127.0.0.2,model=8,mac=02:00:00:00:00:02,inputs=12 >/dev/null 2>&1 &
+build/bin/zeb-sim --port "$ZEB_LINK_PORT" --machine 127.0.0.2,model=8,mac=02:00:00:00:00:02,inputs=12 >/dev/null 2>&1 &
 sim=$!
 sleep 0.5
+# A simulator that could not start would leave the keyboard case measuring a
+# program with no keyboard answering: say so and stop.
+if ! kill -0 "$sim" 2>/dev/null; then
+  echo "startup.sh: zeb-sim did not start (are its loopback ports taken by another run?)" >&2
+  exit 1
+fi
 read -r kbd kbdCpu < <(measure "$PWD/build/bin/zeb")
 awk -v b="$bare" -v n="$none" -v k="$kbd" -v bc="$bareCpu" -v nc="$noneCpu" -v kc="$kbdCpu" -v r="$runs" 'BEGIN {
   printf "exec -> first window mapped, median of %d runs (wall; CPU time of all threads by then)\n", r
