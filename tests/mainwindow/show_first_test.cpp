@@ -87,4 +87,19 @@ TEST_F(ShowFirstTest, APageSwitchBeforeTheExposeFindsThePageBuilt) {
   EXPECT_GT(main.Misc().Tab(MISC_TAB_MACHINE_INFO).width(), 10);
 }
 
+TEST_F(ShowFirstTest, OnTwoMonitorsTheSecondScreensPageShowsFirstAndTheMiscPageKeepsItsScreenState) {
+  qputenv("ZEB_MONITORS", "0,0,1920,1080;1920,0,3840,1080");
+  main.ShowBeforeHiddenPages();
+  main.Create();
+  EXPECT_EQ(main.CurrentSecondPage(), PAGE_DESTINATION);
+  EXPECT_TRUE(main.Destination().isVisibleTo(&main));
+  EXPECT_FALSE(main.LinkRunning());
+  main.show();
+  ASSERT_TRUE(Pump([this] { return main.LinkRunning(); }, 10000));
+  qunsetenv("ZEB_MONITORS");
+  ExpectComplete();
+  // Set while the MISC page was still unbuilt; its own start-up leaves it so.
+  EXPECT_EQ(main.Misc().Tab(MISC_TAB_EXTERN_SOFTWARE).IsChecked(), 1);
+}
+
 }  // namespace
