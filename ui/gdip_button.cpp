@@ -14,24 +14,44 @@ namespace {
 constexpr int kTooltipAutomaticDelayMs = 500;
 constexpr int kTooltipShowMs = 10 * kTooltipAutomaticDelayMs;
 
+// The colour matrices per channel value, worked out once: the products are
+// those of the per-pixel formula, so the faces come out the same to the bit.
+struct MatrixTables {
+  double r[256], g[256], b[256];  // grey: 0.3 r, 0.59 g, 0.11 b
+  int brighter[256];              // hover: 1.05 v + 0.05
+};
+
+int To8(double v) { return std::clamp(int(v * 255.0 + 0.5), 0, 255); }
+
+const MatrixTables& Tables() {
+  static const MatrixTables t = [] {
+    MatrixTables m;
+    for (int i = 0; i < 256; ++i) {
+      const double v = i / 255.0;
+      m.r[i] = 0.3 * v;
+      m.g[i] = 0.59 * v;
+      m.b[i] = 0.11 * v;
+      m.brighter[i] = To8(1.05 * v + 0.05);
+    }
+    return m;
+  }();
+  return t;
+}
+
 QImage ApplyMatrix(const QImage& src, bool grey) {
   if (src.isNull()) return {};
+  const MatrixTables& t = Tables();
   QImage img = src.convertToFormat(QImage::Format_ARGB32);
   for (int y = 0; y < img.height(); ++y) {
     auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
     for (int x = 0; x < img.width(); ++x) {
       const QRgb c = line[x];
-      const double r = qRed(c) / 255.0, g = qGreen(c) / 255.0, b = qBlue(c) / 255.0;
-      double nr, ng, nb;
       if (grey) {
-        nr = ng = nb = 0.3 * r + 0.59 * g + 0.11 * b;
+        const int v = To8(t.r[qRed(c)] + t.g[qGreen(c)] + t.b[qBlue(c)]);
+        line[x] = qRgba(v, v, v, qAlpha(c));
       } else {
-        nr = 1.05 * r + 0.05;
-        ng = 1.05 * g + 0.05;
-        nb = 1.05 * b + 0.05;
+        line[x] = qRgba(t.brighter[qRed(c)], t.brighter[qGreen(c)], t.brighter[qBlue(c)], qAlpha(c));
       }
-      auto to8 = [](double v) { return std::clamp(int(v * 255.0 + 0.5), 0, 255); };
-      line[x] = qRgba(to8(nr), to8(ng), to8(nb), qAlpha(c));
     }
   }
   return img;
