@@ -1,12 +1,14 @@
 #include "ui/gdip_button.h"
 
 #include <QEnterEvent>
+#include <QFile>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
 #include <algorithm>
 
 #include "core/text/language.h"
+#include "resources/resources.h"
 #include "ui/resource_cache.h"
 
 namespace {
@@ -96,24 +98,32 @@ void CGdipButton::SetDlgCtrlID(int id) {
 QImage CGdipButton::Brighten(const QImage& src) { return ApplyMatrix(src, false); }
 QImage CGdipButton::Grey(const QImage& src) { return ApplyMatrix(src, true); }
 
-bool CGdipButton::LoadNormalImage(unsigned id, std::string_view type) {
-  if (!m_pNormalImage) m_pNormalImage = std::make_unique<CGdiPlusBitmapResource>();
-  const bool ok = m_pNormalImage->LoadFromResource(id, type);
-  const Shades shades = ok ? ShadesOf(type, id, *m_pNormalImage->bitmap()) : Shades{};
-  m_hover[0] = shades.hover;
-  m_grey[0] = shades.grey;
+bool CGdipButton::LoadNormalImage(unsigned id, std::string_view type) { return NameFace(0, id, type); }
+
+bool CGdipButton::LoadCheckedImage(unsigned id, std::string_view type) { return NameFace(1, id, type); }
+
+bool CGdipButton::NameFace(int which, unsigned id, std::string_view type) {
+  m_faceSource[which] = {id, std::string(type), true};
   update();
-  return ok;
+  return QFile::exists(zeb::res::Path(type, int(id)));
 }
 
-bool CGdipButton::LoadCheckedImage(unsigned id, std::string_view type) {
-  if (!m_pCheckedImage) m_pCheckedImage = std::make_unique<CGdiPlusBitmapResource>();
-  const bool ok = m_pCheckedImage->LoadFromResource(id, type);
-  const Shades shades = ok ? ShadesOf(type, id, *m_pCheckedImage->bitmap()) : Shades{};
-  m_hover[1] = shades.hover;
-  m_grey[1] = shades.grey;
-  update();
-  return ok;
+void CGdipButton::DecodeFace(int which) {
+  FaceSource& source = m_faceSource[which];
+  source.pending = false;
+  std::unique_ptr<CGdiPlusBitmapResource>& face = which == 0 ? m_pNormalImage : m_pCheckedImage;
+  if (!face) face = std::make_unique<CGdiPlusBitmapResource>();
+  const bool ok = face->LoadFromResource(source.id, source.type);
+  const Shades shades = ok ? ShadesOf(source.type, source.id, *face->bitmap()) : Shades{};
+  m_hover[which] = shades.hover;
+  m_grey[which] = shades.grey;
+}
+
+void CGdipButton::DecodePendingFaces() const {
+  // Decoding fills the face caches; what the button shows does not change.
+  auto* self = const_cast<CGdipButton*>(this);
+  for (int which : {0, 1})
+    if (m_faceSource[which].pending) self->DecodeFace(which);
 }
 
 void CGdipButton::SetEnabled(bool enable) {
@@ -146,11 +156,13 @@ void CGdipButton::DestroyTooltipControl() {
 }
 
 QSize CGdipButton::sizeHint() const {
+  DecodePendingFaces();
   if (m_pNormalImage && m_pNormalImage->bitmap()) return m_pNormalImage->bitmap()->size();
   return {80, 30};
 }
 
 const QImage* CGdipButton::FaceFor(int state) const {
+  DecodePendingFaces();
   const CGdiPlusBitmapResource* normal = m_pNormalImage.get();
   const CGdiPlusBitmapResource* checked = m_pCheckedImage.get();
   auto bmp = [](const CGdiPlusBitmapResource* r) -> const QImage* { return r ? r->bitmap() : nullptr; };
