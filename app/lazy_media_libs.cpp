@@ -32,7 +32,8 @@
   X(2, sws_freeContext) X(2, sws_getCachedContext) X(2, sws_scale)                                                  \
   X(3, SDL_AddEventWatch) X(3, SDL_CreateRenderer) X(3, SDL_CreateTexture) X(3, SDL_CreateTextureFromSurface)       \
   X(3, SDL_CreateWindow) X(3, SDL_CreateWindowFrom) X(3, SDL_DestroyRenderer) X(3, SDL_DestroyTexture)              \
-  X(3, SDL_DestroyWindow) X(3, SDL_FlushEvents) X(3, SDL_FreeSurface) X(3, SDL_GetError) X(3, SDL_GetRendererInfo)  \
+  X(3, SDL_DestroyWindow) X(3, SDL_FlushEvents) X(3, SDL_FreeSurface) X(3, SDL_GetError) X(3, SDL_GetHint)           \
+  X(3, SDL_GetNumRenderDrivers) X(3, SDL_GetRenderDriverInfo) X(3, SDL_GetRendererInfo)                           \
   X(3, SDL_GetRendererOutputSize) X(3, SDL_GetWindowSize) X(3, SDL_InitSubSystem) X(3, SDL_LoadBMP_RW)              \
   X(3, SDL_PumpEvents) X(3, SDL_Quit) X(3, SDL_RWFromFile) X(3, SDL_RenderClear) X(3, SDL_RenderCopy)               \
   X(3, SDL_RenderPresent) X(3, SDL_RenderReadPixels) X(3, SDL_RenderSetScale) X(3, SDL_SetHint)                     \

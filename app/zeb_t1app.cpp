@@ -72,6 +72,8 @@ void CZEB_T1App::InstallTerminationHandler() {
 void CZEB_T1App::RunMainWindow() {
   CZEB_T1Dlg dlg(nullptr);
   g_pMainDlg = &dlg;
+  // The window shows first; its hidden pages and the device link follow.
+  dlg.ShowBeforeHiddenPages();
   dlg.DoModal();
   g_pMainDlg = nullptr;
 }

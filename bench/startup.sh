@@ -18,18 +18,34 @@ cleanup() { [ -n "$sim" ] && kill "$sim" 2>/dev/null || true; rm -rf "$work"; }
 trap cleanup EXIT
 
 median() { sort -n | awk '{a[NR]=$1} END {if (NR % 2) print a[(NR+1)/2]; else printf "%.1f\n", (a[NR/2]+a[NR/2+1])/2}'; }
-measure() {  # program -> "<median wall ms> <median cpu ms>"
-  local lines
-  lines=$(for _ in $(seq "$runs"); do "$out/map_timer" 10000 "$@"; done)
-  echo "$(awk '{print $1}' <<<"$lines" | median) $(awk '{print $2}' <<<"$lines" | median)"
-}
 
-read -r bare bareCpu < <(measure "$PWD/$out/bare_window")
-read -r none noneCpu < <(measure "$PWD/build/bin/zeb")
-build/bin/zeb-sim --machine 127.0.0.2,model=8,mac=02:00:00:00:00:02,inputs=12 >/dev/null 2>&1 &
+# Program and simulator on port bases of this run's own, so another run's
+# simulator (tests, the idle script) neither blocks nor answers this one: the
+# simulator's keyboard answers on one base, nobody on the other.
+noKeyboard=$((20000 + ($$ % 2000) * 16))
+keyboard=$((noKeyboard + 8))
+build/bin/zeb-sim --port "$keyboard" --machine 127.0.0.2,model=8,mac=02:00:00:00:00:02,inputs=12 >/dev/null 2>&1 &
 sim=$!
 sleep 0.5
-read -r kbd kbdCpu < <(measure "$PWD/build/bin/zeb")
+# A simulator that could not start would leave the keyboard case measuring a
+# program with no keyboard answering: say so and stop.
+if ! kill -0 "$sim" 2>/dev/null; then
+  echo "startup.sh: zeb-sim did not start (are its loopback ports taken by another run?)" >&2
+  exit 1
+fi
+
+# The three cases take turns, run by run, so a change of the machine's load
+# during the run falls on all of them alike.
+results="$work/results"
+for _ in $(seq "$runs"); do
+  echo "bare $(ZEB_LINK_PORT=$noKeyboard "$out/map_timer" 10000 "$PWD/$out/bare_window")" >>"$results"
+  echo "none $(ZEB_LINK_PORT=$noKeyboard "$out/map_timer" 10000 "$PWD/build/bin/zeb")" >>"$results"
+  echo "kbd $(ZEB_LINK_PORT=$keyboard "$out/map_timer" 10000 "$PWD/build/bin/zeb")" >>"$results"
+done
+pick() { awk -v c="$1" -v f="$2" '$1 == c {print $f}' "$results" | median; }
+bare=$(pick bare 2) bareCpu=$(pick bare 3)
+none=$(pick none 2) noneCpu=$(pick none 3)
+kbd=$(pick kbd 2) kbdCpu=$(pick kbd 3)
 awk -v b="$bare" -v n="$none" -v k="$kbd" -v bc="$bareCpu" -v nc="$noneCpu" -v kc="$kbdCpu" -v r="$runs" 'BEGIN {
   printf "exec -> first window mapped, median of %d runs (wall; CPU time of all threads by then)\n", r
   printf "  bare Qt program, one widget        %7.1f ms          cpu %6.1f ms\n", b, bc

@@ -111,7 +111,19 @@ ZEB_KeyBoardDlg::ZEB_KeyBoardDlg(QWidget* parent)
   largeFont_ = ArialBold(28);
   keyFont_ = ArialBold(14);
   layout_ = ComputeKeyboardLayout(client, kTbarEditSize);
+}
 
+bool ZEB_KeyBoardDlg::OnInitDialog() {
+  CHostedPage::OnInitDialog();
+  Build();
+  return true;
+}
+
+void ZEB_KeyBoardDlg::Build() {
+  // The keys are made at the window's start-up or at the first use of the
+  // keyboard, whichever comes first (the program shows its main window first).
+  if (built_) return;
+  built_ = true;
   tbarEdit_.setGeometry(layout_.tbarEdit);
   zeb::SetKitCtrlId(&tbarEdit_, IDC_TBAR_EDIT);
   tbarEdit_.Setup(1, 0, 0, 100, 2, 0x009CEF, 0x101010, "%d");
@@ -156,6 +168,7 @@ ZEB_KeyBoardDlg::ZEB_KeyBoardDlg(QWidget* parent)
 ZEB_KeyBoardDlg::~ZEB_KeyBoardDlg() = default;
 
 void ZEB_KeyBoardDlg::ApplyLanguage() {
+  Build();
   for (int k = 0; k < 177; ++k) buttons_[k]->SetCaption(LangString(QStringLiteral("SIDKS_%1").arg(k)));
 }
 
@@ -193,6 +206,7 @@ void ZEB_KeyBoardDlg::SelectMode4(int k, std::initializer_list<std::pair<int, in
 
 void ZEB_KeyBoardDlg::OnKeyButton(int k) {
   if (k < 0 || k >= 177) return;
+  Build();
   CSystemContext& c = GetSystemContext();
   if (c.panelLocked) {
     // The console is locked: the on-screen keys are locked with it.
@@ -270,6 +284,7 @@ void ZEB_KeyBoardDlg::OnKeyButton(int k) {
 }
 
 void ZEB_KeyBoardDlg::PushPanelLamps() {
+  Build();
   KeyRecord* keys = GetSystemContext().keys;
   for (int k = 0; k < 177; ++k) {
     CGdipButtonEx& b = *buttons_[k];
@@ -297,13 +312,18 @@ void ZEB_KeyBoardDlg::PushPanelLamps() {
 void ZEB_KeyBoardDlg::PushUsbKeyboardLamps() { zeb::PushUsbKeyboardLamps(); }
 
 void ZEB_KeyBoardDlg::ShowPresetPage(int page) {
+  Build();
   presetPage_ = page;
   number_.SetValue(static_cast<float>(page + 1));
 }
 
-void ZEB_KeyBoardDlg::ShowTbarPosition() { tbarEdit_.SetValue(static_cast<float>(GetSystemContext().tbarPosition)); }
+void ZEB_KeyBoardDlg::ShowTbarPosition() {
+  Build();
+  tbarEdit_.SetValue(static_cast<float>(GetSystemContext().tbarPosition));
+}
 
 void ZEB_KeyBoardDlg::OnTbarCommit() {
+  Build();
   CSystemContext& c = GetSystemContext();
   c.tbarPosition = static_cast<int>(tbarEdit_.GetValue());
   std::uint8_t d[32] = {0, 0, std::uint8_t(c.mainTakeFlag == 1 ? 1 : 0), std::uint8_t(c.auxTakeFlag == 2 ? 1 : 0)};

@@ -62,18 +62,36 @@ class ZEB_KeyBoardDlg : public CHostedPage {
   void OnTbarCommit();
 
   bool Modifier(int m) const { return modifiers_[m] != 0; }
-  CGdipButtonEx& KeyButton(int k) { return *buttons_[k]; }
-  const KeyboardLayout& Layout() const { return layout_; }
-  oBitmapSlider& TbarSlider() { return slider_; }
-  oSliderEdit& TbarEdit() { return tbarEdit_; }
-  QString NumberFieldText() const { return number_.text(); }
+  CGdipButtonEx& KeyButton(int k) {
+    Build();
+    return *buttons_[k];
+  }
+  const KeyboardLayout& Layout() const {
+    const_cast<ZEB_KeyBoardDlg*>(this)->Build();
+    return layout_;
+  }
+  oBitmapSlider& TbarSlider() {
+    Build();
+    return slider_;
+  }
+  oSliderEdit& TbarEdit() {
+    Build();
+    return tbarEdit_;
+  }
+  QString NumberFieldText() const {
+    const_cast<ZEB_KeyBoardDlg*>(this)->Build();
+    return number_.text();
+  }
   void ApplyLanguage() override;
+  bool OnInitDialog() override;
 
  protected:
   zeb::LRESULT HandleMessage(unsigned msg, zeb::WPARAM wParam, zeb::LPARAM lParam) override;
   void paintEvent(QPaintEvent* e) override;
 
  private:
+  // Makes the keys, the T-bar and the number field (once).
+  void Build();
   void SelectMode4(int k, std::initializer_list<std::pair<int, int>> ranges);
   void SendToParent(unsigned msg, zeb::WPARAM w, zeb::LPARAM l);
 
@@ -85,4 +103,5 @@ class ZEB_KeyBoardDlg : public CHostedPage {
   KeyboardLayout layout_;
   std::uint8_t modifiers_[6]{};
   int presetPage_ = 0;
+  bool built_ = false;
 };

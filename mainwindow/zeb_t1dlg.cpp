@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 #include "core/device/command_codes.h"
 #include "core/device/device_events.h"
@@ -16,12 +17,38 @@
 #include "core/monitor_utils.h"
 #include "core/screen_dpi.h"
 #include "core/system_context.h"
+#include "core/text/language.h"
+#include "core/text/ui_texts.h"
 #include "link/link.h"
 #include "platform/drives.h"
 #include "ui/image_utils.h"
 
 namespace {
 constexpr unsigned kShellCloseImage = 158;  // the title close cross, 24 x 24
+// Without an expose (a platform that never reports one) the start-up goes on anyway.
+constexpr int kStartUpWithoutExposeMs = 1000;
+
+// Calls `then` once, from the event loop, after the window's first expose
+// (its first paint has been handed to the screen by then).
+class FirstExposeWatch : public QObject {
+ public:
+  FirstExposeWatch(QWindow* window, std::function<void()> then) : QObject(window), then_(std::move(then)) {
+    window->installEventFilter(this);
+  }
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
+      watched->removeEventFilter(this);
+      QTimer::singleShot(0, this, [this] {
+        then_();
+        deleteLater();
+      });
+    }
+    return false;
+  }
+
+ private:
+  std::function<void()> then_;
+};
 }  // namespace
 
 CZEB_T1Dlg::CZEB_T1Dlg(QWidget* parent)
@@ -204,6 +231,40 @@ bool CZEB_T1Dlg::OnInitDialog() {
   connect(&m_closeShell, &QAbstractButton::clicked, this, [this] { OnClose(); });
   PlaceShellClose();
 
+  m_startUpPending = true;
+  if (m_showFirst) {
+    // The texts of what shows first; all texts again at the end of the start-up.
+    LoadUiTexts();
+    ApplyDialogLanguage(this, IDD);
+    for (int i = 0; i < PAGE_COUNT; ++i) {
+      m_pageButtons[i].SetCaption(g_uiTexts[kPageCaptionText[i]]);
+      m_page2Buttons[i].SetCaption(g_uiTexts[kPageCaptionText[i]]);
+    }
+    for (MBaseDialog* page : std::initializer_list<MBaseDialog*>{&m_projectDlg, &m_destinationDlg, &m_stateDlg})
+      page->ApplyLanguage();
+    return false;
+  }
+  CompleteStartUp();
+  return false;
+}
+
+bool CZEB_T1Dlg::BuiltAfterShowing(const QWidget* page) const {
+  // Hidden at start and the slowest to build: the on-screen keyboard, the MISC
+  // page with its embedded pages, the busy window and the lock screen. Nothing
+  // reaches them before CompleteStartUp (the device link starts there).
+  return m_showFirst && (page == &m_keyboardDlg || page == &m_miscDlg || page == &m_progressDlg || page == &m_lockDlg);
+}
+
+void CZEB_T1Dlg::CompleteStartUp() {
+  if (!m_startUpPending) return;
+  m_startUpPending = false;
+  if (m_showFirst) {
+    m_keyboardDlg.Create();
+    m_miscDlg.Create();
+    m_progressDlg.Create();
+    m_progressDlg.Animation().Stop();  // a hidden busy window costs nothing
+    m_lockDlg.Create();
+  }
   CSystemContext& c = GetSystemContext();
   c.updateMode = ReadUpdateMode() ? 1 : 0;
   StartDeviceLink();
@@ -217,7 +278,6 @@ bool CZEB_T1Dlg::OnInitDialog() {
   m_notifier.Start([this](const zeb::DeviceChange& change) { OnDeviceChange(change); });
   c.ReadTransitionTime();
   ApplyLanguage();
-  return false;
 }
 
 void CZEB_T1Dlg::StartDeviceLink() {
@@ -249,6 +309,10 @@ void CZEB_T1Dlg::resizeEvent(QResizeEvent* e) {
 
 void CZEB_T1Dlg::showEvent(QShowEvent* e) {
   MBaseDialog::showEvent(e);
+  if (m_startUpPending && windowHandle() && !windowHandle()->findChild<FirstExposeWatch*>()) {
+    new FirstExposeWatch(windowHandle(), [this] { CompleteStartUp(); });
+    QTimer::singleShot(kStartUpWithoutExposeMs, this, [this] { CompleteStartUp(); });
+  }
   // Popups shown while the window was still hidden stay in front of it (once
   // the window is mapped: without a window manager the last mapped is on top).
   QTimer::singleShot(0, this, [this] { BringToTop(); });

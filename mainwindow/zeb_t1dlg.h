@@ -83,6 +83,16 @@ class CZEB_T1Dlg : public MBaseDialog, public CMainDeviceServices {
   void RemoveSystemHooks();
   // The window's close: the pages are told, the device link ends, then the modal run.
   void OnClose();
+  // The program's own start: the window shows with its first page, and the
+  // hidden pages that take long to build, the device link and the rest of the
+  // start-up follow once the window is on screen. Without it (tests' Create())
+  // OnInitDialog runs the whole start-up at once.
+  void ShowBeforeHiddenPages() { m_showFirst = true; }
+  // Runs the rest of the start-up now if it is still outstanding (every way
+  // into the pages calls it first).
+  void CompleteStartUp();
+  // A page whose Create() waits for the window to be on screen.
+  bool BuiltAfterShowing(const QWidget* page) const;
 
   // --- Page bars and switching (zeb_t1dlg_pages.cpp) ---
   void CreatePageButtons();
@@ -270,4 +280,6 @@ class CZEB_T1Dlg : public MBaseDialog, public CMainDeviceServices {
   CMainKeyActions m_keyActions{*this};
   zeb::KeyInterpreter m_keys{m_keyActions};
   friend class CMainKeyActions;
+  bool m_showFirst = false;
+  bool m_startUpPending = false;
 };

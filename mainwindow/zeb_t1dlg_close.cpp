@@ -60,6 +60,7 @@ void CZEB_T1Dlg::SaveProjectOnClose() {
 }
 
 void CZEB_T1Dlg::OnClose() {
+  CompleteStartUp();
   CSystemContext& c = GetSystemContext();
   if (c.updateMode == 1) {
     c.updateMode = 0;

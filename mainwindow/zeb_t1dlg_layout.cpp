@@ -60,12 +60,12 @@ void CZEB_T1Dlg::CreatePages() {
   const Qt::WindowFlags popup = Qt::Tool | Qt::FramelessWindowHint;
   auto child = [this](MBaseDialog& w) {
     w.setParent(this, Qt::Widget);
-    w.Create();
+    if (!BuiltAfterShowing(&w)) w.Create();
     w.hide();
   };
   auto own = [this, popup](MBaseDialog& w) {
     w.setParent(this, popup);
-    w.Create();
+    if (!BuiltAfterShowing(&w)) w.Create();
     w.hide();
   };
   own(m_editNumDlg);
@@ -83,9 +83,11 @@ void CZEB_T1Dlg::CreatePages() {
                                                            &m_layerTempDlg, &m_auxSetDlg, &m_effectDlg, &m_miscDlg})
     child(*w);
   m_progressDlg.setParent(this, popup);
-  m_progressDlg.Create();
+  if (!BuiltAfterShowing(&m_progressDlg)) {
+    m_progressDlg.Create();
+    m_progressDlg.Animation().Stop();  // a hidden busy window costs nothing
+  }
   m_progressDlg.hide();
-  m_progressDlg.Animation().Stop();  // a hidden busy window costs nothing
   own(m_lockDlg);
 
   // Initial geometry from monitor 1 (client coordinates).

@@ -229,6 +229,7 @@ void CZEB_T1Dlg::OnKeyboardMessage(zeb::WPARAM wParam, zeb::LPARAM lParam) {
 }
 
 zeb::LRESULT CZEB_T1Dlg::HandleMessage(unsigned msg, zeb::WPARAM wP, zeb::LPARAM lP) {
+  CompleteStartUp();
   CSystemContext& c = GetSystemContext();
   const int w = static_cast<int>(wP);
   const int l = static_cast<int>(lP);

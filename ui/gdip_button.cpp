@@ -1,12 +1,14 @@
 #include "ui/gdip_button.h"
 
 #include <QEnterEvent>
+#include <QFile>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
 #include <algorithm>
 
 #include "core/text/language.h"
+#include "resources/resources.h"
 #include "ui/resource_cache.h"
 
 namespace {
@@ -14,24 +16,44 @@ namespace {
 constexpr int kTooltipAutomaticDelayMs = 500;
 constexpr int kTooltipShowMs = 10 * kTooltipAutomaticDelayMs;
 
+// The colour matrices per channel value, worked out once: the products are
+// those of the per-pixel formula, so the faces come out the same to the bit.
+struct MatrixTables {
+  double r[256], g[256], b[256];  // grey: 0.3 r, 0.59 g, 0.11 b
+  int brighter[256];              // hover: 1.05 v + 0.05
+};
+
+int To8(double v) { return std::clamp(int(v * 255.0 + 0.5), 0, 255); }
+
+const MatrixTables& Tables() {
+  static const MatrixTables t = [] {
+    MatrixTables m;
+    for (int i = 0; i < 256; ++i) {
+      const double v = i / 255.0;
+      m.r[i] = 0.3 * v;
+      m.g[i] = 0.59 * v;
+      m.b[i] = 0.11 * v;
+      m.brighter[i] = To8(1.05 * v + 0.05);
+    }
+    return m;
+  }();
+  return t;
+}
+
 QImage ApplyMatrix(const QImage& src, bool grey) {
   if (src.isNull()) return {};
+  const MatrixTables& t = Tables();
   QImage img = src.convertToFormat(QImage::Format_ARGB32);
   for (int y = 0; y < img.height(); ++y) {
     auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
     for (int x = 0; x < img.width(); ++x) {
       const QRgb c = line[x];
-      const double r = qRed(c) / 255.0, g = qGreen(c) / 255.0, b = qBlue(c) / 255.0;
-      double nr, ng, nb;
       if (grey) {
-        nr = ng = nb = 0.3 * r + 0.59 * g + 0.11 * b;
+        const int v = To8(t.r[qRed(c)] + t.g[qGreen(c)] + t.b[qBlue(c)]);
+        line[x] = qRgba(v, v, v, qAlpha(c));
       } else {
-        nr = 1.05 * r + 0.05;
-        ng = 1.05 * g + 0.05;
-        nb = 1.05 * b + 0.05;
+        line[x] = qRgba(t.brighter[qRed(c)], t.brighter[qGreen(c)], t.brighter[qBlue(c)], qAlpha(c));
       }
-      auto to8 = [](double v) { return std::clamp(int(v * 255.0 + 0.5), 0, 255); };
-      line[x] = qRgba(to8(nr), to8(ng), to8(nb), qAlpha(c));
     }
   }
   return img;
@@ -76,24 +98,32 @@ void CGdipButton::SetDlgCtrlID(int id) {
 QImage CGdipButton::Brighten(const QImage& src) { return ApplyMatrix(src, false); }
 QImage CGdipButton::Grey(const QImage& src) { return ApplyMatrix(src, true); }
 
-bool CGdipButton::LoadNormalImage(unsigned id, std::string_view type) {
-  if (!m_pNormalImage) m_pNormalImage = std::make_unique<CGdiPlusBitmapResource>();
-  const bool ok = m_pNormalImage->LoadFromResource(id, type);
-  const Shades shades = ok ? ShadesOf(type, id, *m_pNormalImage->bitmap()) : Shades{};
-  m_hover[0] = shades.hover;
-  m_grey[0] = shades.grey;
+bool CGdipButton::LoadNormalImage(unsigned id, std::string_view type) { return NameFace(0, id, type); }
+
+bool CGdipButton::LoadCheckedImage(unsigned id, std::string_view type) { return NameFace(1, id, type); }
+
+bool CGdipButton::NameFace(int which, unsigned id, std::string_view type) {
+  m_faceSource[which] = {id, std::string(type), true};
   update();
-  return ok;
+  return QFile::exists(zeb::res::Path(type, int(id)));
 }
 
-bool CGdipButton::LoadCheckedImage(unsigned id, std::string_view type) {
-  if (!m_pCheckedImage) m_pCheckedImage = std::make_unique<CGdiPlusBitmapResource>();
-  const bool ok = m_pCheckedImage->LoadFromResource(id, type);
-  const Shades shades = ok ? ShadesOf(type, id, *m_pCheckedImage->bitmap()) : Shades{};
-  m_hover[1] = shades.hover;
-  m_grey[1] = shades.grey;
-  update();
-  return ok;
+void CGdipButton::DecodeFace(int which) {
+  FaceSource& source = m_faceSource[which];
+  source.pending = false;
+  std::unique_ptr<CGdiPlusBitmapResource>& face = which == 0 ? m_pNormalImage : m_pCheckedImage;
+  if (!face) face = std::make_unique<CGdiPlusBitmapResource>();
+  const bool ok = face->LoadFromResource(source.id, source.type);
+  const Shades shades = ok ? ShadesOf(source.type, source.id, *face->bitmap()) : Shades{};
+  m_hover[which] = shades.hover;
+  m_grey[which] = shades.grey;
+}
+
+void CGdipButton::DecodePendingFaces() const {
+  // Decoding fills the face caches; what the button shows does not change.
+  auto* self = const_cast<CGdipButton*>(this);
+  for (int which : {0, 1})
+    if (m_faceSource[which].pending) self->DecodeFace(which);
 }
 
 void CGdipButton::SetEnabled(bool enable) {
@@ -126,11 +156,13 @@ void CGdipButton::DestroyTooltipControl() {
 }
 
 QSize CGdipButton::sizeHint() const {
+  DecodePendingFaces();
   if (m_pNormalImage && m_pNormalImage->bitmap()) return m_pNormalImage->bitmap()->size();
   return {80, 30};
 }
 
 const QImage* CGdipButton::FaceFor(int state) const {
+  DecodePendingFaces();
   const CGdiPlusBitmapResource* normal = m_pNormalImage.get();
   const CGdiPlusBitmapResource* checked = m_pCheckedImage.get();
   auto bmp = [](const CGdiPlusBitmapResource* r) -> const QImage* { return r ? r->bitmap() : nullptr; };

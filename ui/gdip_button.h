@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QString>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "core/color.h"
@@ -71,6 +72,16 @@ class CGdipButton : public QAbstractButton {
   void OnMouseHover();
   void DestroyTooltipControl();
   const QImage* FaceFor(int state) const;
+  // A face named by LoadNormalImage / LoadCheckedImage is decoded when it is
+  // first drawn or measured, so buttons of pages not yet shown decode nothing.
+  struct FaceSource {
+    unsigned id = 0;
+    std::string type;
+    bool pending = false;
+  };
+  bool NameFace(int which, unsigned id, std::string_view type);
+  void DecodeFace(int which);
+  void DecodePendingFaces() const;
 
   bool m_bDisabled = false;
   bool m_bHovering = false;
@@ -82,6 +93,7 @@ class CGdipButton : public QAbstractButton {
   std::unique_ptr<CGdiPlusBitmapResource> m_pNormalImage;
   // Pre-computed looks of the faces: [0] normal, [1] checked.
   QImage m_hover[2], m_grey[2];
+  FaceSource m_faceSource[2];
   QString m_tooltipText;
   bool m_tooltipActive = false;
   int m_nDrawState = kNormal;

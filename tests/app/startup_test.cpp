@@ -124,6 +124,24 @@ TEST(StartUp, TheDecoderLibrariesAreNotLoadedToShowTheWindow) {
   Stop(p.get());
 }
 
+TEST(StartUp, NoDecoderOrSdlLibraryIsLoadedAtExec) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "sanitizer builds link the libraries at exec";
+#endif
+  // The dynamic loader lists what it loads at exec and ends: one function
+  // called without its stand-in brings the library and all it needs back.
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("LD_TRACE_LOADED_OBJECTS", "1");
+  p.setProcessEnvironment(env);
+  p.start(QStringLiteral(ZEB_BIN_DIR "/zeb"), {});
+  ASSERT_TRUE(p.waitForFinished(10000));
+  const QByteArray libs = p.readAllStandardOutput();
+  ASSERT_TRUE(libs.contains("libQt6Widgets")) << libs.constData();
+  for (const char* lib : {"libSDL2", "libavcodec", "libavutil", "libswscale"})
+    EXPECT_FALSE(libs.contains(lib)) << lib << " is loaded at exec";
+}
+
 TEST(StartUp, SecondInstanceEndsAtOnceWhileTheFirstRuns) {
   Program prog;
   auto first = prog.Start();

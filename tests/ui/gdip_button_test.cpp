@@ -221,4 +221,15 @@ TEST_F(GdipButtonTest, MissingFaceDrawsNothingButTheButtonWorks) {
   EXPECT_EQ(img.pixel(20, 10), QColor(Qt::black).rgb());
 }
 
+TEST_F(GdipButtonTest, TheFaceNamedLastIsTheOneDrawnAndMeasured) {
+  // Faces are decoded when first needed: naming one after another before any
+  // paint leaves the last; a missing one after a good one leaves no face.
+  CGdipButton b;
+  ASSERT_TRUE(b.LoadNormalImage(171));
+  ASSERT_TRUE(b.LoadNormalImage(158));  // the title close cross, 24 x 24
+  EXPECT_EQ(b.sizeHint(), QSize(24, 24));
+  EXPECT_FALSE(b.LoadNormalImage(99999));
+  EXPECT_EQ(b.sizeHint(), QSize(80, 30)) << "no face: the plain size";
+}
+
 }  // namespace

@@ -1,0 +1,105 @@
+// The program's start: the main window shows with its first page before the
+// slow hidden pages and the device link are made; they follow the window's
+// first expose, and every way into the window before that completes the
+// start first. Create() alone (how tests build the window) runs it all.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include "core/files/app_paths.h"
+#include "mainwindow/zeb_t1dlg.h"
+#include "system/misc_dlg.h"
+#include "tests/support/main_window_run.h"
+#include "ui/six_image_button.h"
+
+namespace {
+
+using zeb::test::EnsureApp;
+using zeb::test::Pump;
+
+class ShowFirstTest : public testing::Test {
+ protected:
+  // The on-screen keyboard's key buttons made so far (counted without asking the keyboard).
+  int KeysMade() { return int(main.Keyboard().findChildren<CGdipButtonEx*>().size()); }
+  // What the rest of the start-up makes: the MISC page's embedded pages and
+  // tabs, the busy window's animation (stopped while hidden), the running link.
+  void ExpectComplete() {
+    EXPECT_TRUE(main.LinkRunning());
+    EXPECT_EQ(KeysMade(), 177);
+    EXPECT_NE(main.Misc().EmbeddedPage(MISC_TAB_MACHINE_INFO), nullptr);
+    EXPECT_NE(main.Misc().Tab(MISC_TAB_MACHINE_INFO).GetDlgCtrlID(), 0);
+    EXPECT_FALSE(main.Misc().Tab(MISC_TAB_MACHINE_INFO).text().isEmpty()) << "the hidden pages get their texts";
+    EXPECT_GT(main.BusyWindow().Animation().FrameCount(), 1);
+    EXPECT_FALSE(main.BusyWindow().Animation().IsPlaying());
+  }
+  void ExpectOnlyTheFirstPage() {
+    EXPECT_EQ(main.CurrentPage(), PAGE_PROJECT);
+    EXPECT_TRUE(main.ProjectPage().isVisibleTo(&main));
+    EXPECT_FALSE(main.PageButton(PAGE_PROJECT).text().isEmpty()) << "the page bar shows its captions at once";
+    EXPECT_FALSE(main.LinkRunning());
+    EXPECT_EQ(KeysMade(), 0);
+    EXPECT_EQ(main.Misc().EmbeddedPage(MISC_TAB_MACHINE_INFO), nullptr);
+    EXPECT_EQ(main.BusyWindow().Animation().FrameCount(), 0);
+  }
+
+  struct Init {
+    // The pages make files in the program folder: a folder of the test's own;
+    // the texts come from the English language file.
+    Init() {
+      EnsureApp();
+      qputenv("ZEB_PROGRAM_DIR", (dir.path() + "/").toUtf8());
+      saved = g_strLanguageFile;
+      g_strLanguageFile = QStringLiteral(ZEB_SOURCE_DIR "/resources/Language/English.ini");
+    }
+    ~Init() {
+      g_strLanguageFile = saved;
+      qunsetenv("ZEB_PROGRAM_DIR");
+    }
+    QString saved;
+    QTemporaryDir dir;
+  } init;
+  CZEB_T1Dlg main;
+};
+
+TEST_F(ShowFirstTest, CreateAloneRunsTheWholeStartUp) {
+  main.Create();
+  ExpectComplete();
+}
+
+TEST_F(ShowFirstTest, TheRestFollowsTheFirstExpose) {
+  main.ShowBeforeHiddenPages();
+  main.Create();
+  ExpectOnlyTheFirstPage();
+  main.show();
+  ASSERT_TRUE(Pump([this] { return main.LinkRunning(); }, 10000));
+  ExpectComplete();
+  EXPECT_EQ(main.CurrentPage(), PAGE_PROJECT);
+}
+
+TEST_F(ShowFirstTest, APageSwitchBeforeTheExposeFindsThePageBuilt) {
+  main.ShowBeforeHiddenPages();
+  main.Create();
+  ExpectOnlyTheFirstPage();
+  zeb::SendMessage(&main, WM_COMMAND, IDC_PAGE_FIRST + PAGE_MISC);
+  ExpectComplete();
+  EXPECT_EQ(main.CurrentPage(), PAGE_MISC);
+  // The MISC page was built before it was shown: its own start-up laid out its tabs.
+  EXPECT_GT(main.Misc().Tab(MISC_TAB_MACHINE_INFO).width(), 10);
+}
+
+TEST_F(ShowFirstTest, OnTwoMonitorsTheSecondScreensPageShowsFirstAndTheMiscPageKeepsItsScreenState) {
+  qputenv("ZEB_MONITORS", "0,0,1920,1080;1920,0,3840,1080");
+  main.ShowBeforeHiddenPages();
+  main.Create();
+  EXPECT_EQ(main.CurrentSecondPage(), PAGE_DESTINATION);
+  EXPECT_TRUE(main.Destination().isVisibleTo(&main));
+  EXPECT_FALSE(main.LinkRunning());
+  main.show();
+  ASSERT_TRUE(Pump([this] { return main.LinkRunning(); }, 10000));
+  qunsetenv("ZEB_MONITORS");
+  ExpectComplete();
+  // Set while the MISC page was still unbuilt; its own start-up leaves it so.
+  EXPECT_EQ(main.Misc().Tab(MISC_TAB_EXTERN_SOFTWARE).IsChecked(), 1);
+}
+
+}  // namespace
