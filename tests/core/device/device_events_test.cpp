@@ -321,6 +321,13 @@ TEST_F(EventTest, HeartbeatOfTheCurrentMachine) {
   Fire(Event(EVT_HEARTBEAT, hb, 32, "10.0.0.1"));
   EXPECT_EQ(c.inputRequery[0], 0);
   EXPECT_EQ(c.inputRequery[9], 0);
+  EXPECT_EQ(window.timers[IDT_INPUT_REQUERY], 1000u) << "input 5's flag still asks for a re-query";
+  // Nothing flagged: the timer is not armed (its expiry would send nothing).
+  c.inputRequery[5] = 0;
+  window.timers.clear();
+  Fire(Event(EVT_HEARTBEAT, hb, 32, "10.0.0.1"));
+  EXPECT_EQ(window.timers.count(IDT_INPUT_REQUERY), 0u);
+  EXPECT_EQ(window.events.back(), std::make_pair(42, 0x12345678));
 }
 
 TEST_F(EventTest, OnlineListRebuildIsThrottled) {
