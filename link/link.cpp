@@ -384,7 +384,6 @@ struct Core {
   // The value poll.
   std::mutex pollMu;
   std::condition_variable pollCv;
-  bool pollPending = false;                        // under pollMu
   std::chrono::steady_clock::time_point lastPollEnd;  // under pollMu: when the last poll had run
 
   ~Core() {
@@ -721,62 +720,49 @@ constexpr uint16_t kValueIds[] = {EVT_GET_PANEL_LOCK,     EVT_GET_GROUP_ONLINE, 
                                   EVT_GET_PANEL_READY};
 constexpr auto kValuePeriod = std::chrono::milliseconds(600);
 
-// The registered value requests are asked (through the dispatcher) and their
-// answers go to the control keyboard in one frame. At most one poll is
-// outstanding, and the next one is handed over no sooner than 600 ms after
-// the previous one has run, so the callbacks never see two polls closer than
-// that, however late a busy UI thread runs them.
+// The registered value requests are asked on this thread itself, never
+// through the dispatcher (their callbacks answer from values the program
+// publishes for them, so a poll does not wake its UI thread), and their
+// answers go to the control keyboard in one frame. A poll starts no sooner
+// than 600 ms after the previous one has run.
+void AnswerValueRequests(const std::shared_ptr<Core>& c) {
+  std::vector<uint8_t> payload;
+  bool any = false;
+  for (uint16_t id : kValueIds) {
+    LinkCallback cb = CallbackFor(id);
+    if (!cb) continue;
+    any = true;
+    LinkEvent ev;
+    ev.id = id;
+    cb(ev);
+    const uint32_t n = ev.replyLength > sizeof ev.reply ? uint32_t(sizeof ev.reply) : ev.replyLength;
+    payload.push_back(uint8_t(id));
+    payload.push_back(uint8_t(n));
+    payload.insert(payload.end(), ev.reply, ev.reply + n);
+  }
+  if (!any) return;
+  SocketPtr s;
+  {
+    std::lock_guard<std::mutex> l(c->mu);
+    s = c->main;
+  }
+  SendFrame(s, c->PanelAddr(kPanelPortOffset), BuildFrame(FrameKind::Values, 0, 0, payload.data(), payload.size()));
+}
+
 void PollLoop(std::shared_ptr<Core> c) {
   pthread_setname_np(pthread_self(), "zeb-link-poll");
-  std::weak_ptr<Core> weak = c;
   std::unique_lock<std::mutex> lock(c->pollMu);
   c->lastPollEnd = std::chrono::steady_clock::now();
   while (c->running) {
-    if (c->pollPending) {
-      c->pollCv.wait_for(lock, kValuePeriod, [&] { return !c->running || !c->pollPending; });
-      continue;
-    }
     const auto due = c->lastPollEnd + kValuePeriod;
     if (std::chrono::steady_clock::now() < due) {
       c->pollCv.wait_until(lock, due, [&] { return !c->running; });
       continue;
     }
-    bool any = false;
-    for (uint16_t id : kValueIds) any = any || CallbackFor(id);
-    if (!any) {
-      c->lastPollEnd = std::chrono::steady_clock::now();
-      continue;
-    }
-    c->pollPending = true;
-    lock.unlock();  // without a dispatcher the task runs right here and takes the lock itself
-    Dispatch(EVT_GET_PANEL_LOCK, 0, [weak]() {
-      std::vector<uint8_t> payload;
-      for (uint16_t id : kValueIds) {
-        LinkCallback cb = CallbackFor(id);
-        if (!cb) continue;
-        LinkEvent ev;
-        ev.id = id;
-        cb(ev);
-        const uint32_t n = ev.replyLength > sizeof ev.reply ? uint32_t(sizeof ev.reply) : ev.replyLength;
-        payload.push_back(uint8_t(id));
-        payload.push_back(uint8_t(n));
-        payload.insert(payload.end(), ev.reply, ev.reply + n);
-      }
-      auto core = weak.lock();
-      if (!core) return;
-      SocketPtr s;
-      {
-        std::lock_guard<std::mutex> l(core->mu);
-        s = core->main;
-      }
-      SendFrame(s, core->PanelAddr(kPanelPortOffset),
-                BuildFrame(FrameKind::Values, 0, 0, payload.data(), payload.size()));
-      std::lock_guard<std::mutex> l(core->pollMu);
-      core->lastPollEnd = std::chrono::steady_clock::now();
-      core->pollPending = false;
-      core->pollCv.notify_all();
-    });
+    lock.unlock();
+    AnswerValueRequests(c);
     lock.lock();
+    c->lastPollEnd = std::chrono::steady_clock::now();
   }
 }
 

@@ -13,9 +13,11 @@
 // ids every 600 ms. Callbacks are never run on
 // those threads directly: they go through the dispatcher installed with
 // LinkInstallDispatcher (the program posts them to its UI thread; tests may
-// install a direct one). The only exception is EVT_PREVIEW_STREAM, which is
-// called on the I/O thread (the preview channel buffers packets under its own
-// lock). Without a dispatcher, callbacks run directly on the calling thread.
+// install a direct one). Two exceptions: EVT_PREVIEW_STREAM is called on the
+// I/O thread (the preview channel buffers packets under its own lock), and
+// the value requests (39, 40, 41, 56, 59, 60, 61) are called on the poll
+// thread, so their callbacks must be safe there (the program's read atomics).
+// Without a dispatcher, callbacks run directly on the calling thread.
 //
 // The frame format on the wire is described in docs/link-protocol.md.
 #pragma once

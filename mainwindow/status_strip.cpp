@@ -70,6 +70,9 @@ bool ZEB_MStateDlg::BlinkTimerRunning() const { return timers_->IsSet(IDT_STATE_
 
 void ZEB_MStateDlg::SetMachineLamp(bool online) {
   StatusLamp& l = lamps_[0];
+  // Every heartbeat of the current machine says "online" again: a lamp already
+  // in that state keeps its blink going (no restart, no repaint).
+  if ((l.state != 0) == online && l.blinking == online && timers_->IsSet(IDT_STATE_BLINK) == online) return;
   if ((l.state != 0) != online) ++machineLampChanges_;
   l.state = online ? 1 : 0;
   l.blinking = online;

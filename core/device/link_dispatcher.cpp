@@ -13,6 +13,7 @@
 #include <unordered_map>
 
 #include "core/log.h"
+#include "core/device/value_answers.h"
 #include "core/seams.h"
 #include "link/link.h"
 
@@ -189,6 +190,8 @@ void InstallUiLinkDispatcher(QObject* receiver) {
   UiLinkQueue& queue = UiLinkQueue::Instance();
   queue.Install(receiver ? receiver : QCoreApplication::instance(), CurrentSeams().uiQueueBound);
   LinkInstallTaggedDispatcher([&queue](const LinkTaskInfo& info, LinkTask task) { queue.Push(info, std::move(task)); });
+  // The value requests are answered on the link's poll thread from what this thread publishes.
+  InstallValueAnswerPublisher(receiver);
 }
 
 void QueueLinkTask(const LinkTaskInfo& info, std::function<void()> task) {

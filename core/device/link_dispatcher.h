@@ -19,7 +19,9 @@ namespace zeb {
 // report is still queued replaces that one in place; beyond the bound the
 // oldest droppable event goes (records a machine sends again; never keyboard
 // input, firmware replies or the value-request poll). Drops are counted and
-// logged.
+// logged. The value requests are not queued: the link answers them on its
+// poll thread from the values this thread publishes each time it is about to
+// wait (core/device/value_answers.h), installed here as well.
 void InstallUiLinkDispatcher(QObject* receiver = nullptr);
 
 // The queue's entrance: the installed dispatcher calls it with the link's
