@@ -587,7 +587,8 @@ void IoLoop(std::shared_ptr<Core> c) {
         entries.push_back({d.tcp ? DeviceTcp : DeviceUdp, d.sock, ip, d.connecting});
       }
     }
-    if (poll(fds.data(), fds.size(), 500) <= 0) continue;
+    // Every change of the sockets above writes the wake pipe: no time-out needed.
+    if (poll(fds.data(), fds.size(), -1) <= 0) continue;
     for (size_t i = 0; i < fds.size(); ++i) {
       if (!fds[i].revents) continue;
       Entry& en = entries[i];
