@@ -30,6 +30,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -82,12 +83,12 @@ const Dispatchers& CurrentDispatchers() {
 
 // source: the sender's IPv4 address in host order, 0 for none.
 template <typename Task>
-void Dispatch(uint16_t id, uint32_t source, Task&& task) {
+void Dispatch(uint16_t id, uint32_t source, Task&& task, bool repeat = false) {
   const Dispatchers& d = CurrentDispatchers();
   if (id == EVT_PREVIEW_STREAM || (!d.plain && !d.tagged))
     task();
   else if (d.tagged)
-    d.tagged(LinkTaskInfo{id, source}, LinkTask(std::forward<Task>(task)));
+    d.tagged(LinkTaskInfo{id, source, repeat}, LinkTask(std::forward<Task>(task)));
   else
     d.plain(LinkTask(std::forward<Task>(task)));
 }
@@ -381,6 +382,14 @@ struct Core {
   uint32_t usbProbeIds = 0;                      // ids asked last; 0 = none yet
   std::chrono::steady_clock::time_point usbProbeAt;
   bool usbAnswered = false;                      // the keyboard answered usbProbeIds
+  // The last heartbeat of each sender (under beatMu), to tell a repeat.
+  struct LastBeat {
+    std::array<uint8_t, 64> bytes{};
+    uint32_t length = 0;
+    std::chrono::steady_clock::time_point at;
+  };
+  std::mutex beatMu;
+  std::unordered_map<uint32_t, LastBeat> lastBeats;
   // The value poll.
   std::mutex pollMu;
   std::condition_variable pollCv;
@@ -489,6 +498,23 @@ std::shared_ptr<Core> CurrentCore() {
   return g_core;
 }
 
+// True when this heartbeat has exactly the bytes of the sender's previous
+// one, which came less than two seconds ago (after a longer silence it is news).
+bool RepeatsLastBeat(Core& c, uint32_t source, const uint8_t* data, uint32_t length) {
+  constexpr auto kRecent = std::chrono::seconds(2);
+  constexpr size_t kMaxSenders = 1024;  // only known machines get here; a bound all the same
+  const auto now = std::chrono::steady_clock::now();
+  std::lock_guard<std::mutex> lock(c.beatMu);
+  if (length > Core::LastBeat{}.bytes.size()) return false;
+  if (c.lastBeats.size() >= kMaxSenders && !c.lastBeats.count(source)) c.lastBeats.clear();
+  Core::LastBeat& last = c.lastBeats[source];
+  const bool repeat = last.length == length && now - last.at < kRecent && std::memcmp(last.bytes.data(), data, length) == 0;
+  std::memcpy(last.bytes.data(), data, length);
+  last.length = length;
+  last.at = now;
+  return repeat;
+}
+
 void HandleDatagram(Core& c, const uint8_t* data, size_t size, const sockaddr_in& from) {
   g_stats.received.fetch_add(1, std::memory_order_relaxed);
   ParsedFrame f;
@@ -552,7 +578,9 @@ void HandleDatagram(Core& c, const uint8_t* data, size_t size, const sockaddr_in
     std::memcpy(t.bytes + kLabelRecordSize, e.text.data(), 2 * e.text.size());
   }
   if (!e.videoIp.empty()) inet_pton(AF_INET, e.videoIp.c_str(), &t.videoIp);
-  Dispatch(e.id, ntohl(from.sin_addr.s_addr), std::move(t));
+  const uint32_t source = ntohl(from.sin_addr.s_addr);
+  const bool repeat = e.id == EVT_HEARTBEAT && RepeatsLastBeat(c, source, e.data, e.length);
+  Dispatch(e.id, source, std::move(t), repeat);
 }
 
 void DeviceState(const std::string& ip, bool connected) {

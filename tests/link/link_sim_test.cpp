@@ -318,6 +318,41 @@ TEST_F(LinkSim, ValueRequestsArePolledOnTheLinkThreadNoFasterThan600Ms) {
   }
 }
 
+// A heartbeat with exactly the bytes of its sender's previous one is marked a
+// repeat for a tagged dispatcher; a changed one, or another sender's, is not.
+TEST_F(LinkSim, HeartbeatsThatRepeatThePreviousOneAreMarked) {
+  static std::mutex tagMu;
+  static std::vector<std::pair<uint32_t, bool>> beats;  // source, repeat
+  {
+    std::lock_guard<std::mutex> lock(tagMu);
+    beats.clear();
+  }
+  LinkInstallTaggedDispatcher([](const LinkTaskInfo& info, LinkTask task) {
+    if (info.id == EVT_HEARTBEAT) {
+      std::lock_guard<std::mutex> lock(tagMu);
+      beats.emplace_back(info.source, info.repeat);
+    }
+    task();
+  });
+  Hello("127.0.0.2");
+  Hello("127.0.0.3");
+  const std::string a = "2A" + std::string(62, '1'), b = "2A" + std::string(60, '1') + "22";
+  const uint32_t m2 = 0x7F000002, m3 = 0x7F000003;
+  const struct {
+    const char* ip;
+    std::string hex;
+  } sends[] = {{"127.0.0.2", a}, {"127.0.0.2", a}, {"127.0.0.3", a}, {"127.0.0.2", b}, {"127.0.0.2", b}};
+  for (const auto& k : sends) {
+    const size_t before = Events(EVT_HEARTBEAT).size();
+    ASSERT_TRUE(sim_.Control(std::string("send ") + k.ip + " 42 " + k.hex));
+    ASSERT_TRUE(PumpUntil([&] { return Events(EVT_HEARTBEAT).size() > before; }));
+  }
+  std::lock_guard<std::mutex> lock(tagMu);
+  ASSERT_GE(beats.size(), 5u);
+  const std::vector<std::pair<uint32_t, bool>> last(beats.end() - 5, beats.end());
+  EXPECT_EQ(last, (std::vector<std::pair<uint32_t, bool>>{{m2, false}, {m2, true}, {m3, false}, {m2, false}, {m2, true}}));
+}
+
 // A loopback TCP peer for the external-device tests.
 struct TcpPeer {
   int listener = -1, conn = -1;
