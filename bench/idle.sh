@@ -18,13 +18,20 @@ trap cleanup EXIT
 hz=$(getconf CLK_TCK)
 
 # wake-ups of the UI thread (the main thread): each time it sleeps again it
-# counts one voluntary context switch; and the CPU ticks of the whole process
+# counts one voluntary context switch; and the CPU time of the whole process,
+# in nanoseconds summed over its threads from schedstat (the clock ticks of
+# /proc/PID/stat, 10 ms each, are too coarse for a share this small; they are
+# the fallback where schedstat is missing)
 sample() {
   local pid=$1
-  local sw ticks
+  local sw ns
   sw=$(awk '/^voluntary_ctxt_switches/ {print $2}' "/proc/$pid/task/$pid/status")
-  ticks=$(awk '{print $14 + $15}' "/proc/$pid/stat")
-  echo "$sw $ticks"
+  if [ -r "/proc/$pid/task/$pid/schedstat" ]; then
+    ns=$(cat /proc/"$pid"/task/*/schedstat 2>/dev/null | awk '{s += $1} END {printf "%.0f", s}')
+  else
+    ns=$(awk -v hz="$hz" '{printf "%.0f", ($14 + $15) * 1e9 / hz}' "/proc/$pid/stat")
+  fi
+  echo "$sw $ns"
 }
 measure() {  # pid -> "wakeups/s cpu%"
   local pid=$1
@@ -33,8 +40,8 @@ measure() {  # pid -> "wakeups/s cpu%"
   sleep "$secs"
   read -r sw1 t1 < <(sample "$pid")
   local s1; s1=$(date +%s.%N)
-  awk -v a="$sw0" -v b="$sw1" -v t0="$t0" -v t1="$t1" -v s0="$s0" -v s1="$s1" -v hz="$hz" \
-    'BEGIN { d = s1 - s0; printf "%.2f %.3f\n", (b - a) / d, 100 * (t1 - t0) / hz / d }'
+  awk -v a="$sw0" -v b="$sw1" -v t0="$t0" -v t1="$t1" -v s0="$s0" -v s1="$s1" \
+    'BEGIN { d = s1 - s0; printf "%.2f %.3f\n", (b - a) / d, 100 * (t1 - t0) / 1e9 / d }'
 }
 
 "$out/bare_window" & bare=$!; pids+=("$bare")

@@ -24,7 +24,7 @@ int WatchRenderResets(void*, SDL_Event* event) {
 
 void QuitSdl() { SDL_Quit(); }
 
-// SDL's events are pumped only while a live view exists: the resets come from
+// SDL's events are pumped only while a live view is shown: the resets come from
 // the views' renderers, and an idle program should not wake ten times a second.
 QTimer* g_pump = nullptr;
 int g_views = 0;

@@ -20,8 +20,8 @@ bool StartPreviewSdl(SdlRefreshCallback callback);
 // Calls callback on each of SDL's two render-reset events (render targets
 // reset, render device reset), from a watch on SDL's event queue; a 100 ms
 // timer on the UI thread pumps SDL's events so the watch sees them, while at
-// least one live view has its SDL window.
+// least one live view with its SDL window is shown.
 void SdlSetRefreshCallback(SdlRefreshCallback callback);
 
-// A live view made (+1) or dropped (-1) its SDL window. Any thread.
+// A live view with its SDL window was shown (+1) or hidden or dropped (-1). Any thread.
 void SdlViewsChanged(int delta);

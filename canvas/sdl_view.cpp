@@ -101,6 +101,16 @@ void SdlView::SetHost(SdlHost* host) {
   } else {
     visible_.store(false);
   }
+  CountForPump();
+}
+
+// SDL's events are pumped while a view with an SDL window is shown; a hidden
+// view (a layer box of a page not shown) has nothing for it.
+void SdlView::CountForPump() {
+  const bool shown = window_ != nullptr && visible_.load();
+  if (shown == pumpCounted_) return;
+  pumpCounted_ = shown;
+  SdlViewsChanged(shown ? +1 : -1);
 }
 
 bool SdlView::Create() {
@@ -131,7 +141,7 @@ bool SdlView::Create() {
       qCWarning(lcUi, "live view: no SDL window: %s", SDL_GetError());
       return false;
     }
-    SdlViewsChanged(+1);
+    CountForPump();
   }
   if (!renderer_) {
     if (chosen && !ownWindow_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
@@ -161,7 +171,7 @@ void SdlView::Destroy() {
   if (renderer_) SDL_DestroyRenderer(renderer_), renderer_ = nullptr;
   if (window_) {
     SDL_DestroyWindow(window_), window_ = nullptr;
-    SdlViewsChanged(-1);
+    CountForPump();
   }
   frameNew_ = false;
 }
@@ -197,6 +207,7 @@ void SdlView::OnHostResized(int width, int height) {
 
 void SdlView::OnHostVisible(bool visible) {
   visible_.store(visible);
+  CountForPump();
   if (visible) Present();
 }
 

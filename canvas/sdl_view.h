@@ -116,10 +116,12 @@ class SdlView {
  private:
   void OnQueuedUpdate();
   void Draw();
+  void CountForPump();
 
   SdlHost* host_ = nullptr;
   bool ownWindow_ = false;  // the SDL window is the view's own hidden one
   SDL_Window* window_ = nullptr;
+  bool pumpCounted_ = false;  // counted among the shown views that need SDL's events
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   SDL_Texture* background_ = nullptr;

@@ -30,6 +30,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -82,12 +83,12 @@ const Dispatchers& CurrentDispatchers() {
 
 // source: the sender's IPv4 address in host order, 0 for none.
 template <typename Task>
-void Dispatch(uint16_t id, uint32_t source, Task&& task) {
+void Dispatch(uint16_t id, uint32_t source, Task&& task, bool repeat = false) {
   const Dispatchers& d = CurrentDispatchers();
   if (id == EVT_PREVIEW_STREAM || (!d.plain && !d.tagged))
     task();
   else if (d.tagged)
-    d.tagged(LinkTaskInfo{id, source}, LinkTask(std::forward<Task>(task)));
+    d.tagged(LinkTaskInfo{id, source, repeat}, LinkTask(std::forward<Task>(task)));
   else
     d.plain(LinkTask(std::forward<Task>(task)));
 }
@@ -381,10 +382,17 @@ struct Core {
   uint32_t usbProbeIds = 0;                      // ids asked last; 0 = none yet
   std::chrono::steady_clock::time_point usbProbeAt;
   bool usbAnswered = false;                      // the keyboard answered usbProbeIds
+  // The last heartbeat of each sender (under beatMu), to tell a repeat.
+  struct LastBeat {
+    std::array<uint8_t, 64> bytes{};
+    uint32_t length = 0;
+    std::chrono::steady_clock::time_point at;
+  };
+  std::mutex beatMu;
+  std::unordered_map<uint32_t, LastBeat> lastBeats;
   // The value poll.
   std::mutex pollMu;
   std::condition_variable pollCv;
-  bool pollPending = false;                        // under pollMu
   std::chrono::steady_clock::time_point lastPollEnd;  // under pollMu: when the last poll had run
 
   ~Core() {
@@ -490,6 +498,23 @@ std::shared_ptr<Core> CurrentCore() {
   return g_core;
 }
 
+// True when this heartbeat has exactly the bytes of the sender's previous
+// one, which came less than two seconds ago (after a longer silence it is news).
+bool RepeatsLastBeat(Core& c, uint32_t source, const uint8_t* data, uint32_t length) {
+  constexpr auto kRecent = std::chrono::seconds(2);
+  constexpr size_t kMaxSenders = 1024;  // only known machines get here; a bound all the same
+  const auto now = std::chrono::steady_clock::now();
+  std::lock_guard<std::mutex> lock(c.beatMu);
+  if (length > Core::LastBeat{}.bytes.size()) return false;
+  if (c.lastBeats.size() >= kMaxSenders && !c.lastBeats.count(source)) c.lastBeats.clear();
+  Core::LastBeat& last = c.lastBeats[source];
+  const bool repeat = last.length == length && now - last.at < kRecent && std::memcmp(last.bytes.data(), data, length) == 0;
+  std::memcpy(last.bytes.data(), data, length);
+  last.length = length;
+  last.at = now;
+  return repeat;
+}
+
 void HandleDatagram(Core& c, const uint8_t* data, size_t size, const sockaddr_in& from) {
   g_stats.received.fetch_add(1, std::memory_order_relaxed);
   ParsedFrame f;
@@ -553,7 +578,9 @@ void HandleDatagram(Core& c, const uint8_t* data, size_t size, const sockaddr_in
     std::memcpy(t.bytes + kLabelRecordSize, e.text.data(), 2 * e.text.size());
   }
   if (!e.videoIp.empty()) inet_pton(AF_INET, e.videoIp.c_str(), &t.videoIp);
-  Dispatch(e.id, ntohl(from.sin_addr.s_addr), std::move(t));
+  const uint32_t source = ntohl(from.sin_addr.s_addr);
+  const bool repeat = e.id == EVT_HEARTBEAT && RepeatsLastBeat(c, source, e.data, e.length);
+  Dispatch(e.id, source, std::move(t), repeat);
 }
 
 void DeviceState(const std::string& ip, bool connected) {
@@ -588,7 +615,8 @@ void IoLoop(std::shared_ptr<Core> c) {
         entries.push_back({d.tcp ? DeviceTcp : DeviceUdp, d.sock, ip, d.connecting});
       }
     }
-    if (poll(fds.data(), fds.size(), 500) <= 0) continue;
+    // Every change of the sockets above writes the wake pipe: no time-out needed.
+    if (poll(fds.data(), fds.size(), -1) <= 0) continue;
     for (size_t i = 0; i < fds.size(); ++i) {
       if (!fds[i].revents) continue;
       Entry& en = entries[i];
@@ -721,62 +749,49 @@ constexpr uint16_t kValueIds[] = {EVT_GET_PANEL_LOCK,     EVT_GET_GROUP_ONLINE, 
                                   EVT_GET_PANEL_READY};
 constexpr auto kValuePeriod = std::chrono::milliseconds(600);
 
-// The registered value requests are asked (through the dispatcher) and their
-// answers go to the control keyboard in one frame. At most one poll is
-// outstanding, and the next one is handed over no sooner than 600 ms after
-// the previous one has run, so the callbacks never see two polls closer than
-// that, however late a busy UI thread runs them.
+// The registered value requests are asked on this thread itself, never
+// through the dispatcher (their callbacks answer from values the program
+// publishes for them, so a poll does not wake its UI thread), and their
+// answers go to the control keyboard in one frame. A poll starts no sooner
+// than 600 ms after the previous one has run.
+void AnswerValueRequests(const std::shared_ptr<Core>& c) {
+  std::vector<uint8_t> payload;
+  bool any = false;
+  for (uint16_t id : kValueIds) {
+    LinkCallback cb = CallbackFor(id);
+    if (!cb) continue;
+    any = true;
+    LinkEvent ev;
+    ev.id = id;
+    cb(ev);
+    const uint32_t n = ev.replyLength > sizeof ev.reply ? uint32_t(sizeof ev.reply) : ev.replyLength;
+    payload.push_back(uint8_t(id));
+    payload.push_back(uint8_t(n));
+    payload.insert(payload.end(), ev.reply, ev.reply + n);
+  }
+  if (!any) return;
+  SocketPtr s;
+  {
+    std::lock_guard<std::mutex> l(c->mu);
+    s = c->main;
+  }
+  SendFrame(s, c->PanelAddr(kPanelPortOffset), BuildFrame(FrameKind::Values, 0, 0, payload.data(), payload.size()));
+}
+
 void PollLoop(std::shared_ptr<Core> c) {
   pthread_setname_np(pthread_self(), "zeb-link-poll");
-  std::weak_ptr<Core> weak = c;
   std::unique_lock<std::mutex> lock(c->pollMu);
   c->lastPollEnd = std::chrono::steady_clock::now();
   while (c->running) {
-    if (c->pollPending) {
-      c->pollCv.wait_for(lock, kValuePeriod, [&] { return !c->running || !c->pollPending; });
-      continue;
-    }
     const auto due = c->lastPollEnd + kValuePeriod;
     if (std::chrono::steady_clock::now() < due) {
       c->pollCv.wait_until(lock, due, [&] { return !c->running; });
       continue;
     }
-    bool any = false;
-    for (uint16_t id : kValueIds) any = any || CallbackFor(id);
-    if (!any) {
-      c->lastPollEnd = std::chrono::steady_clock::now();
-      continue;
-    }
-    c->pollPending = true;
-    lock.unlock();  // without a dispatcher the task runs right here and takes the lock itself
-    Dispatch(EVT_GET_PANEL_LOCK, 0, [weak]() {
-      std::vector<uint8_t> payload;
-      for (uint16_t id : kValueIds) {
-        LinkCallback cb = CallbackFor(id);
-        if (!cb) continue;
-        LinkEvent ev;
-        ev.id = id;
-        cb(ev);
-        const uint32_t n = ev.replyLength > sizeof ev.reply ? uint32_t(sizeof ev.reply) : ev.replyLength;
-        payload.push_back(uint8_t(id));
-        payload.push_back(uint8_t(n));
-        payload.insert(payload.end(), ev.reply, ev.reply + n);
-      }
-      auto core = weak.lock();
-      if (!core) return;
-      SocketPtr s;
-      {
-        std::lock_guard<std::mutex> l(core->mu);
-        s = core->main;
-      }
-      SendFrame(s, core->PanelAddr(kPanelPortOffset),
-                BuildFrame(FrameKind::Values, 0, 0, payload.data(), payload.size()));
-      std::lock_guard<std::mutex> l(core->pollMu);
-      core->lastPollEnd = std::chrono::steady_clock::now();
-      core->pollPending = false;
-      core->pollCv.notify_all();
-    });
+    lock.unlock();
+    AnswerValueRequests(c);
     lock.lock();
+    c->lastPollEnd = std::chrono::steady_clock::now();
   }
 }
 

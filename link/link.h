@@ -13,9 +13,11 @@
 // ids every 600 ms. Callbacks are never run on
 // those threads directly: they go through the dispatcher installed with
 // LinkInstallDispatcher (the program posts them to its UI thread; tests may
-// install a direct one). The only exception is EVT_PREVIEW_STREAM, which is
-// called on the I/O thread (the preview channel buffers packets under its own
-// lock). Without a dispatcher, callbacks run directly on the calling thread.
+// install a direct one). Two exceptions: EVT_PREVIEW_STREAM is called on the
+// I/O thread (the preview channel buffers packets under its own lock), and
+// the value requests (39, 40, 41, 56, 59, 60, 61) are called on the poll
+// thread, so their callbacks must be safe there (the program's read atomics).
+// Without a dispatcher, callbacks run directly on the calling thread.
 //
 // The frame format on the wire is described in docs/link-protocol.md.
 #pragma once
@@ -144,13 +146,16 @@ using LinkDispatcher = std::function<void(LinkTask task)>;
 void LinkInstallDispatcher(LinkDispatcher dispatcher);
 
 // What a task is about, for a dispatcher that bounds or coalesces its queue
-// (e.g. keeps only the newest heartbeat of a machine): the event id (the
-// value poll comes as EVT_GET_PANEL_LOCK) and the sender's IPv4 address in
-// host order (0 for none). The task itself stays opaque and must still run
+// (e.g. keeps only the newest heartbeat of a machine): the event id and the
+// sender's IPv4 address in host order (0 for none), and whether it is a
+// heartbeat with exactly the bytes of that sender's previous one, less than
+// two seconds before (nothing changed: a dispatcher may run it with the next
+// task instead of at once). The task itself stays opaque and must still run
 // exactly once unless the dispatcher drops it on purpose.
 struct LinkTaskInfo {
   uint16_t id = 0;
   uint32_t source = 0;
+  bool repeat = false;
 };
 using LinkTaggedDispatcher = std::function<void(const LinkTaskInfo& info, LinkTask task)>;
 

@@ -44,7 +44,8 @@ void VideoLinkWalk::Run(std::stop_token stop) {
     std::optional<Request> request;
     {
       std::unique_lock lock(mutex_);
-      wake_.wait_for(lock, stop, std::chrono::milliseconds(100), [this] { return pending_.has_value(); });
+      // Wakes for a request or a stop request only (no time-out: an idle walk costs nothing).
+      wake_.wait(lock, stop, [this] { return pending_.has_value(); });
       if (!pending_) continue;
       request.swap(pending_);
     }

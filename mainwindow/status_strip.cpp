@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
 #include "core/color.h"
@@ -70,6 +71,9 @@ bool ZEB_MStateDlg::BlinkTimerRunning() const { return timers_->IsSet(IDT_STATE_
 
 void ZEB_MStateDlg::SetMachineLamp(bool online) {
   StatusLamp& l = lamps_[0];
+  // Every heartbeat of the current machine says "online" again: a lamp already
+  // in that state keeps its blink going (no restart, no repaint).
+  if ((l.state != 0) == online && l.blinking == online && timers_->IsSet(IDT_STATE_BLINK) == online) return;
   if ((l.state != 0) != online) ++machineLampChanges_;
   l.state = online ? 1 : 0;
   l.blinking = online;
@@ -120,9 +124,12 @@ void ZEB_MStateDlg::OnTimerId(unsigned id) {
   }
 }
 
-void ZEB_MStateDlg::paintEvent(QPaintEvent*) {
+void ZEB_MStateDlg::paintEvent(QPaintEvent* e) {
+  // Only what lies in the repainted area is drawn (the clock's second or a
+  // lamp's blink repaint a small box); the blink phases flip at every paint.
+  const QRect dirty = e->rect();
   QPainter p(this);
-  p.fillRect(rect(), zeb::ToQColor(kStripBack));
+  p.fillRect(dirty, zeb::ToQColor(kStripBack));
   for (std::size_t i = 0; i < lamps_.size(); ++i) {
     StatusLamp& l = lamps_[i];
     const QImage* img = nullptr;
@@ -136,13 +143,15 @@ void ZEB_MStateDlg::paintEvent(QPaintEvent*) {
       l.phase = !l.phase;
       img = l.phase ? l.imageB.image : l.imageA.image;
     }
-    if (img) DrawImageStretched(img, &p, &l.rect);
+    if (img && l.rect.ToQRect().intersects(dirty)) DrawImageStretched(img, &p, &l.rect);
   }
   p.setFont(ChildFont());
   p.setPen(zeb::ToQColor(kStripText));
   const QRect name = geometry_.name.ToQRect();
-  p.drawText(name, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-             p.fontMetrics().elidedText(ProjectNameText(), Qt::ElideRight, name.width()));
+  if (name.intersects(dirty))
+    p.drawText(name, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+               p.fontMetrics().elidedText(ProjectNameText(), Qt::ElideRight, name.width()));
+  if (!geometry_.clock.ToQRect().intersects(dirty)) return;
   const QTime now = QTime::currentTime();
   const QString clock = QString::asprintf("%02d:%02d:%02d", now.hour(), now.minute(), now.second());
   const int textHeight = p.fontMetrics().height();

@@ -144,8 +144,16 @@ void CPictureEx::ShowCurrent() {
     p.drawImage(area, f.picture);
   }
   update();
-  m_timer.start(FrameWaitMs(f.delay));
+  // The frames go on only while the picture can be seen; showEvent plays on from here.
+  if (isVisible()) m_timer.start(FrameWaitMs(f.delay));
 }
+
+void CPictureEx::showEvent(QShowEvent*) {
+  if (m_bIsPlaying && !m_timer.isActive() && m_nCurrFrame >= 0 && m_nCurrFrame < int(m_arrFrames.size()))
+    m_timer.start(FrameWaitMs(m_arrFrames[size_t(m_nCurrFrame)].delay));
+}
+
+void CPictureEx::hideEvent(QHideEvent*) { m_timer.stop(); }
 
 void CPictureEx::AdvanceFrame() {
   if (m_arrFrames.empty()) return;

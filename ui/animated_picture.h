@@ -30,6 +30,7 @@ class CPictureEx : public QWidget {
   bool LoadFromResource(unsigned id, std::string_view type);
   bool LoadFromMemory(const QByteArray& data);
   // Starts the animation (returns false) or renders the still picture (true when rendered).
+  // An animation's frames go on while the widget is shown and rest while it is hidden.
   bool Draw();
   void Stop();
   bool IsPlaying() const { return m_bIsPlaying; }
@@ -53,6 +54,8 @@ class CPictureEx : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* e) override;
+  void showEvent(QShowEvent* e) override;
+  void hideEvent(QHideEvent* e) override;
 
  private:
   bool CreateBackBuffer(int width, int height);

@@ -39,7 +39,8 @@ void CGdipButtonEx::SetBlinkState(int state, int blinkImageIndex) {
   m_blinkState = state;
   if (blinkImageIndex != 6) m_blinkImageIndex = blinkImageIndex;
   if (state == 2) {
-    m_timers->Set(IDT_BUTTON_BLINK, kBlinkMs);
+    // A key blinks only while it is shown (showEvent starts the timer).
+    if (isVisible()) m_timers->Set(IDT_BUTTON_BLINK, kBlinkMs);
     m_blinkPhase = true;
   } else {
     m_timers->Kill(IDT_BUTTON_BLINK);
@@ -59,6 +60,16 @@ void CGdipButtonEx::OnTimer(unsigned) {
 int CGdipButtonEx::ShownFace() const {
   const int face = (m_blinkState == 2 && m_blinkPhase) ? m_blinkImageIndex : m_imageIndex;
   return HasFace(face) ? face : -1;
+}
+
+void CGdipButtonEx::showEvent(QShowEvent* e) {
+  if (m_blinkState == 2 && !m_timers->IsSet(IDT_BUTTON_BLINK)) m_timers->Set(IDT_BUTTON_BLINK, kBlinkMs);
+  QAbstractButton::showEvent(e);
+}
+
+void CGdipButtonEx::hideEvent(QHideEvent* e) {
+  m_timers->Kill(IDT_BUTTON_BLINK);
+  QAbstractButton::hideEvent(e);
 }
 
 void CGdipButtonEx::enterEvent(QEnterEvent* e) {

@@ -15,12 +15,14 @@ void RegisterDeviceCallbacks();
 // The callback of one id; null for ids without one.
 LinkCallback DeviceCallback(std::uint16_t id);
 
-// State the event side keeps for itself.
+// State the event side keeps for itself. The online-list part belongs to the
+// link's poll thread, where the value requests are answered.
 struct DeviceEventState {
   std::uint8_t mvBusChanged = 0;
   std::uint32_t versionRetries = 0;
   bool groupPolled = false;           // a first online-list request came
-  std::int64_t lastGroupPollTick = 0;  // ms
+  std::int64_t lastGroupPollTick = 0;  // ms of a steady clock
+  std::uint8_t groupOnline[16] = {};   // the online list as last answered
 };
 DeviceEventState& EventState();
 

@@ -62,7 +62,11 @@ int OnHeartbeat(LinkEvent& e) {
     const bool width = in.IPBOARDCAPHACTSTD != 0;
     c.inputRequery[i] = signal != width ? 1 : 0;
   }
-  if (g_pMainDlg) {
+  // The re-query timer runs only when its expiry has something to send: an
+  // idle machine whose inputs agree with the model costs no wake-up.
+  bool requery = false;
+  for (int i = 0; i < MachineState::kInputs && !requery; ++i) requery = c.inputRequery[i] != 0;
+  if (g_pMainDlg && requery) {
     g_pMainDlg->KillTimer(IDT_INPUT_REQUERY);
     g_pMainDlg->SetTimer(IDT_INPUT_REQUERY, 1000);
   }

@@ -1,9 +1,12 @@
 // Event callbacks of the value requests the link polls every 600 ms for the
-// control keyboard: each writes its answer into the event's reply.
+// control keyboard: each writes its answer into the event's reply. They run
+// on the link's poll thread and read only what the UI thread published
+// (core/device/value_answers.h), never the system context itself.
+#include <chrono>
+
 #include "core/device/device_event_helpers.h"
 #include "core/device/device_events.h"
-#include "core/seams.h"
-#include "core/state/machine_list.h"
+#include "core/device/value_answers.h"
 
 namespace zeb::events {
 namespace {
@@ -13,49 +16,47 @@ int ReplyFlag(LinkEvent& e, std::uint8_t v) {
   return v;
 }
 
-int GetPanelLock(LinkEvent& e) { return ReplyFlag(e, Ctx().panelLocked); }
-int GetUpdateMode(LinkEvent& e) { return ReplyFlag(e, Ctx().updateMode); }
-int GetSelectionFlag(LinkEvent& e) { return ReplyFlag(e, Ctx().selectionChanged); }
-int GetPanelReady(LinkEvent& e) { return ReplyFlag(e, Ctx().panelReady); }
-
-int GetGroupMode(LinkEvent& e) {
-  CSystemContext& c = Ctx();
-  return ReplyFlag(e, c.groupMode == 1 && c.GroupHasMembers(c.currentGroup) ? 1 : 0);
-}
+int GetPanelLock(LinkEvent& e) { return ReplyFlag(e, Published().panelLocked.load()); }
+int GetUpdateMode(LinkEvent& e) { return ReplyFlag(e, Published().updateMode.load()); }
+int GetSelectionFlag(LinkEvent& e) { return ReplyFlag(e, Published().selectionChanged.load()); }
+int GetPanelReady(LinkEvent& e) { return ReplyFlag(e, Published().panelReady.load()); }
+int GetGroupMode(LinkEvent& e) { return ReplyFlag(e, Published().groupMode.load()); }
 
 int GetTakeFlags(LinkEvent& e) {
-  CSystemContext& c = Ctx();
-  c.takeFlagBytes[0] = c.mainTakeFlag == 1 ? 1 : 0;
-  c.takeFlagBytes[1] = c.auxTakeFlag == 2 ? 1 : 0;
-  Reply(e, c.takeFlagBytes, 2);
+  const std::uint8_t flags[2] = {Published().takeMain.load(), Published().takeAux.load()};
+  Reply(e, flags, 2);
   return 0;
 }
 
-// The online list the control keyboard shows. Answering it never re-arms a
-// watchdog: the link asks every 600 ms, so only a machine's own status
-// reports may keep it online, or a silent machine would never go offline.
+std::int64_t NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// The online list the control keyboard shows, rebuilt at most once per 550 ms
+// of quiet between requests. Answering it never re-arms a watchdog: the link
+// asks every 600 ms, so only a machine's own status reports may keep it
+// online, or a silent machine would never go offline.
 int GetGroupOnline(LinkEvent& e) {
-  CSystemContext& c = Ctx();
+  const PublishedValues& p = Published();
   DeviceEventState& s = EventState();
-  const std::int64_t now = CurrentSeams().tickCount();
+  const std::int64_t now = NowMs();
   if (!s.groupPolled) s.groupPolled = true, s.lastGroupPollTick = now;
   const bool allowed = now - s.lastGroupPollTick >= 550 || now == s.lastGroupPollTick;
-  if (c.groupMode == 1 && c.GroupHasMembers(c.currentGroup)) {
-    if (allowed) c.CollectGroupOnline();
-  } else {
-    MachineRecord* current = c.GetCurrentRecord();
-    int octet = 0;
-    if (current && current->ipText[0] && zeb::LastOctetOfRecordIp(current->ipText, octet)) {
-      if (allowed) {
-        std::memset(c.groupOnline, 0, sizeof c.groupOnline);
-        if (current->online) c.groupOnline[0] = static_cast<std::uint8_t>(octet);
-      }
-    } else {
-      c.groupOnline[0] = 0;
+  std::uint8_t (&list)[16] = s.groupOnline;
+  const int octet = p.currentOctet.load();
+  if (p.groupMode.load()) {
+    if (allowed) p.LoadGroupOnline(list);
+  } else if (octet >= 0) {
+    if (allowed) {
+      std::memset(list, 0, sizeof list);
+      if (p.currentOnline.load()) list[0] = static_cast<std::uint8_t>(octet);
     }
+  } else {
+    list[0] = 0;
   }
   s.lastGroupPollTick = now;
-  Reply(e, c.groupOnline, sizeof c.groupOnline);
+  Reply(e, list, sizeof list);
   return 0;
 }
 

@@ -2,17 +2,20 @@
 // bounded queue that coalesces status reports.
 #include "core/device/link_dispatcher.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QMetaObject>
 #include <QPointer>
 
+#include <algorithm>
 #include <list>
 #include <mutex>
 #include <string>
 #include <unordered_map>
 
 #include "core/log.h"
+#include "core/device/value_answers.h"
 #include "core/seams.h"
 #include "link/link.h"
 
@@ -41,6 +44,9 @@ bool Droppable(std::uint16_t id) {
 }
 
 constexpr int kBatchEvents = 256;
+// How long a repeated heartbeat may wait at most: well inside the watchdog
+// period that the heartbeats keep from running out.
+constexpr qint64 kMaxWaitMs = 500;
 constexpr qint64 kBatchMs = 8;
 
 class UiLinkQueue {
@@ -50,13 +56,15 @@ class UiLinkQueue {
     return queue;
   }
 
-  void Install(QObject* receiver, std::size_t bound) {
+  void Install(QObject* receiver, std::size_t bound, qint64 maxWaitMs) {
     std::lock_guard<std::mutex> lock(mu_);
+    maxWaitMs_ = maxWaitMs;
     items_.clear();
     latest_.clear();
     target_ = receiver;
     bound_ = bound ? bound : 1;
     drainPosted_ = false;
+    waiting_.invalidate();
     stats_ = {};
     unlogged_ = 0;
   }
@@ -73,6 +81,7 @@ class UiLinkQueue {
       if (auto it = latest_.find(key); it != latest_.end()) {
         it->second->task = std::move(task);
         ++stats_.coalesced;
+        Wake(info.repeat);
         return;
       }
     }
@@ -87,7 +96,14 @@ class UiLinkQueue {
     items_.push_back({std::move(key), droppable, std::move(task)});
     if (coalesces) latest_[items_.back().key] = std::prev(items_.end());
     stats_.maxDepth = std::max(stats_.maxDepth, items_.size());
-    PostDrain();
+    Wake(info.repeat);
+  }
+
+  // On the UI thread, each time it is about to wait: what was left waiting
+  // runs now, in the same wake-up as what the thread has just done.
+  void RunWaiting() {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (!items_.empty()) PostDrain();
   }
 
   UiLinkQueueStats Stats() {
@@ -128,8 +144,21 @@ class UiLinkQueue {
     if (found != latest_.end() && found->second == it) latest_.erase(found);
   }
 
+  // With mu_ held. A heartbeat that only repeats the previous one does not wake
+  // the UI thread: it waits for the thread's next wake-up (RunWaiting), or at
+  // the latest until a later task finds it waiting maxWaitMs_ or longer.
+  void Wake(bool repeat) {
+    if (drainPosted_) return;
+    if (!repeat || (waiting_.isValid() && waiting_.elapsed() >= maxWaitMs_)) {
+      PostDrain();
+      return;
+    }
+    if (!waiting_.isValid()) waiting_.start();
+  }
+
   void PostDrain() {
     if (drainPosted_ || !target_) return;
+    waiting_.invalidate();
     drainPosted_ = true;
     QMetaObject::invokeMethod(target_.data(), [this] { Drain(); }, Qt::QueuedConnection);
   }
@@ -174,6 +203,8 @@ class UiLinkQueue {
   // Guards the queue between the link's receive and poll threads (Push) and
   // the UI thread (Drain, Stats).
   std::mutex mu_;
+  QElapsedTimer waiting_;  // since when a task waits without a drain posted; invalid when none
+  qint64 maxWaitMs_ = kMaxWaitMs;
   std::list<Item> items_;
   std::unordered_map<std::string, std::list<Item>::iterator> latest_;
   QPointer<QObject> target_;
@@ -187,8 +218,19 @@ class UiLinkQueue {
 
 void InstallUiLinkDispatcher(QObject* receiver) {
   UiLinkQueue& queue = UiLinkQueue::Instance();
-  queue.Install(receiver ? receiver : QCoreApplication::instance(), CurrentSeams().uiQueueBound);
+  const Seams& seams = CurrentSeams();
+  queue.Install(receiver ? receiver : QCoreApplication::instance(), seams.uiQueueBound,
+                std::min<qint64>(kMaxWaitMs, seams.watchdogPeriodMs / 4));
   LinkInstallTaggedDispatcher([&queue](const LinkTaskInfo& info, LinkTask task) { queue.Push(info, std::move(task)); });
+  QObject* anchor = receiver ? receiver : QCoreApplication::instance();
+  if (QAbstractEventDispatcher* d = anchor ? QAbstractEventDispatcher::instance(anchor->thread()) : nullptr) {
+    static QMetaObject::Connection waiting;
+    QObject::disconnect(waiting);
+    waiting = QObject::connect(d, &QAbstractEventDispatcher::aboutToBlock, anchor, [&queue] { queue.RunWaiting(); },
+                               Qt::DirectConnection);
+  }
+  // The value requests are answered on the link's poll thread from what this thread publishes.
+  InstallValueAnswerPublisher(receiver);
 }
 
 void QueueLinkTask(const LinkTaskInfo& info, std::function<void()> task) {

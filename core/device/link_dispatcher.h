@@ -19,7 +19,13 @@ namespace zeb {
 // report is still queued replaces that one in place; beyond the bound the
 // oldest droppable event goes (records a machine sends again; never keyboard
 // input, firmware replies or the value-request poll). Drops are counted and
-// logged.
+// logged. A heartbeat that repeats the machine's previous one exactly does
+// not wake the thread by itself: it runs, in order, when the thread next
+// wakes or waits (each time the thread is about to wait, what is queued
+// runs), at the latest when a later event finds it waiting half a second (a
+// quarter of the watchdog period when that is shorter). The value requests are not queued: the link answers them on its
+// poll thread from the values this thread publishes each time it is about to
+// wait (core/device/value_answers.h), installed here as well.
 void InstallUiLinkDispatcher(QObject* receiver = nullptr);
 
 // The queue's entrance: the installed dispatcher calls it with the link's

@@ -12,6 +12,7 @@
 
 #include "core/device/device_events.h"
 #include "core/device/link_port.h"
+#include "core/device/value_answers.h"
 #include "core/main_window_services.h"
 #include "core/system_context.h"
 
@@ -148,6 +149,7 @@ inline void ResetContext() {
   c.hostAdapterIp.clear();
   c.InitDefaultState();
   EventState() = {};
+  PublishValueAnswers();
 }
 
 // Adds a machine through discovery; the first one becomes current.

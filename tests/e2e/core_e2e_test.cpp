@@ -1,5 +1,6 @@
 // The core against the simulator over loopback, through the real link: the
 // simulator's command log must show the exact bytes written out below.
+#include <atomic>
 #include <algorithm>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -382,15 +383,17 @@ TEST_F(CoreE2EHeartbeat, WatchdogMarksAMachineOfflineAtTheSecondMissAndOnlineAga
 // The link asks for the online list every 600 ms; a watchdog period longer
 // than that must still run out once the machine's own reports stop.
 TEST_F(CoreE2EHeartbeat, SilentMachineGoesOfflineWhileTheLinkKeepsPolling) {
-  static int polls;  // online-list requests answered (they read the clock)
+  static std::atomic<int> polls;  // online-list requests answered (on the link's poll thread)
   polls = 0;
   Seams seams = DefaultSeams();
   seams.watchdogPeriodMs = 1500;
-  seams.tickCount = [clock = seams.tickCount] {
-    ++polls;
-    return clock();
-  };
   CurrentSeams() = seams;  // TearDown puts the defaults back
+  LinkRegisterCallback(
+      [](LinkEvent& e) {
+        ++polls;
+        return DeviceCallback(EVT_GET_GROUP_ONLINE)(e);
+      },
+      EVT_GET_GROUP_ONLINE);
   FindAndConnect();
   CSystemContext& c = GetSystemContext();
   ASSERT_TRUE(Pump([&] { return services_.IsTimerSet(c.machines[0].watchdogTimerId); }));
@@ -403,6 +406,7 @@ TEST_F(CoreE2EHeartbeat, SilentMachineGoesOfflineWhileTheLinkKeepsPolling) {
               static_cast<long long>(t.elapsed()), polls - pollsBefore);
   EXPECT_GE(polls - pollsBefore, 2) << "the link kept polling meanwhile";
   EXPECT_EQ(c.connected, 0);
+  LinkRegisterCallback(DeviceCallback(EVT_GET_GROUP_ONLINE), EVT_GET_GROUP_ONLINE);
 }
 
 }  // namespace

@@ -279,11 +279,16 @@ TEST_F(LinkSim, VideoBoardLinkAndPreviewPacketsBypassTheDispatcher) {
   EXPECT_EQ(LinkConnectVideoBoard("127.0.0.1", "video"), -1);
 }
 
-TEST_F(LinkSim, ValueRequestsArePolledNoFasterThan600Ms) {
-  // The "UI thread" runs the polls late, then at once, by turns: the gaps
-  // between the callbacks themselves must still be 600 ms or more.
+// The value requests are asked on the link's own poll thread, never through
+// the dispatcher (the "UI thread" here never pumps its queue), at least
+// 600 ms apart.
+TEST_F(LinkSim, ValueRequestsArePolledOnTheLinkThreadNoFasterThan600Ms) {
+  struct Poll {
+    std::chrono::steady_clock::time_point at;
+    std::thread::id thread;
+  };
   static std::mutex pollMu;
-  static std::vector<std::chrono::steady_clock::time_point> polls;
+  static std::vector<Poll> polls;
   {
     std::lock_guard<std::mutex> lock(pollMu);
     polls.clear();
@@ -291,7 +296,7 @@ TEST_F(LinkSim, ValueRequestsArePolledNoFasterThan600Ms) {
   LinkRegisterCallback(
       [](LinkEvent& e) {
         std::lock_guard<std::mutex> lock(pollMu);
-        polls.push_back(std::chrono::steady_clock::now());
+        polls.push_back({std::chrono::steady_clock::now(), std::this_thread::get_id()});
         e.reply[0] = 1;
         e.replyLength = 1;
         return 0;
@@ -301,25 +306,51 @@ TEST_F(LinkSim, ValueRequestsArePolledNoFasterThan600Ms) {
     std::lock_guard<std::mutex> lock(pollMu);
     return polls.size();
   };
-  auto queued = [] {
-    std::lock_guard<std::mutex> lock(mu_);
-    return !tasks_.empty();
-  };
-  bool late = true;
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (count() < 5 && std::chrono::steady_clock::now() < until) {
-    if (!queued()) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-      continue;
-    }
-    if (late) std::this_thread::sleep_for(std::chrono::milliseconds(550));
-    late = !late;
-    PumpUntil([] { return true; }, std::chrono::milliseconds(0));
-  }
+  while (count() < 4 && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   LinkRegisterCallback(nullptr, EVT_GET_PANEL_LOCK);
   std::lock_guard<std::mutex> lock(pollMu);
-  ASSERT_GE(polls.size(), 5u);
-  for (size_t i = 1; i < polls.size(); ++i) EXPECT_GE(polls[i] - polls[i - 1], std::chrono::milliseconds(600)) << i;
+  ASSERT_GE(polls.size(), 4u);
+  for (size_t i = 0; i < polls.size(); ++i) {
+    EXPECT_NE(polls[i].thread, std::this_thread::get_id()) << i;
+    if (i) EXPECT_GE(polls[i].at - polls[i - 1].at, std::chrono::milliseconds(600)) << i;
+  }
+}
+
+// A heartbeat with exactly the bytes of its sender's previous one is marked a
+// repeat for a tagged dispatcher; a changed one, or another sender's, is not.
+TEST_F(LinkSim, HeartbeatsThatRepeatThePreviousOneAreMarked) {
+  static std::mutex tagMu;
+  static std::vector<std::pair<uint32_t, bool>> beats;  // source, repeat
+  {
+    std::lock_guard<std::mutex> lock(tagMu);
+    beats.clear();
+  }
+  LinkInstallTaggedDispatcher([](const LinkTaskInfo& info, LinkTask task) {
+    if (info.id == EVT_HEARTBEAT) {
+      std::lock_guard<std::mutex> lock(tagMu);
+      beats.emplace_back(info.source, info.repeat);
+    }
+    task();
+  });
+  Hello("127.0.0.2");
+  Hello("127.0.0.3");
+  const std::string a = "2A" + std::string(62, '1'), b = "2A" + std::string(60, '1') + "22";
+  const uint32_t m2 = 0x7F000002, m3 = 0x7F000003;
+  const struct {
+    const char* ip;
+    std::string hex;
+  } sends[] = {{"127.0.0.2", a}, {"127.0.0.2", a}, {"127.0.0.3", a}, {"127.0.0.2", b}, {"127.0.0.2", b}};
+  for (const auto& k : sends) {
+    const size_t before = Events(EVT_HEARTBEAT).size();
+    ASSERT_TRUE(sim_.Control(std::string("send ") + k.ip + " 42 " + k.hex));
+    ASSERT_TRUE(PumpUntil([&] { return Events(EVT_HEARTBEAT).size() > before; }));
+  }
+  std::lock_guard<std::mutex> lock(tagMu);
+  ASSERT_GE(beats.size(), 5u);
+  const std::vector<std::pair<uint32_t, bool>> last(beats.end() - 5, beats.end());
+  EXPECT_EQ(last, (std::vector<std::pair<uint32_t, bool>>{{m2, false}, {m2, true}, {m3, false}, {m2, false}, {m2, true}}));
 }
 
 // A loopback TCP peer for the external-device tests.

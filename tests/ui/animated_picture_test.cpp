@@ -6,6 +6,7 @@
 
 #include <QBuffer>
 #include <QElapsedTimer>
+#include <functional>
 
 #include "tests/ui/kitbase_support.h"
 #include "resources/artgen/gif_encoder.h"
@@ -75,17 +76,37 @@ TEST_F(AnimatedPictureTest, DisposalThreeRestoresTheAreaBeforeTheNextFrame) {
   EXPECT_EQ(At(8, 6), qRgb(0, 255, 0));
 }
 
-TEST_F(AnimatedPictureTest, PlaysOnTheUiThreadUntilStopped) {
+// Frames go on on the UI thread while the picture is shown; hidden it rests on its
+// frame (no timer runs) and plays on from there when shown again; Stop ends it.
+TEST_F(AnimatedPictureTest, PlaysOnTheUiThreadWhileShownUntilStopped) {
   ASSERT_TRUE(pic.LoadFromResource(254, "GIF"));
-  pic.Draw();
   QElapsedTimer t;
-  t.start();
-  while (pic.CurrentFrame() == 0 && t.elapsed() < 5000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+  auto spin = [&t](int ms, const std::function<bool()>& done) {
+    t.restart();
+    while (!done() && t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
+  };
+  pic.Draw();  // drawn while hidden: playing, but resting on frame 0
+  EXPECT_TRUE(pic.IsPlaying());
+  spin(300, [] { return false; });
+  EXPECT_EQ(pic.CurrentFrame(), 0);
+
+  pic.show();
+  spin(5000, [this] { return pic.CurrentFrame() > 0; });
   EXPECT_GT(pic.CurrentFrame(), 0);
+
+  pic.hide();
+  int at = pic.CurrentFrame();
+  spin(300, [] { return false; });
+  EXPECT_EQ(pic.CurrentFrame(), at);
+  EXPECT_TRUE(pic.IsPlaying());
+
+  pic.show();
+  spin(5000, [&] { return pic.CurrentFrame() != at; });
+  EXPECT_NE(pic.CurrentFrame(), at);
+
   pic.Stop();
-  const int at = pic.CurrentFrame();
-  t.restart();
-  while (t.elapsed() < 300) QApplication::processEvents(QEventLoop::AllEvents, 20);
+  at = pic.CurrentFrame();
+  spin(300, [] { return false; });
   EXPECT_EQ(pic.CurrentFrame(), at);
 }
 

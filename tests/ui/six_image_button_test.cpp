@@ -38,6 +38,9 @@ TEST_F(SixImageButton, FaceIndexAndBlink) {
   EXPECT_EQ(key.ShownFace(), 1);
   key.SetBlinkState(2, 3);
   EXPECT_EQ(key.ShownFace(), 3);  // the blink face at once
+  // Hidden, the key rests on that face; shown, it blinks.
+  EXPECT_FALSE(WaitFor([&] { return key.ShownFace() == 1; }, 1200));
+  key.show();
   ASSERT_TRUE(WaitFor([&] { return key.ShownFace() == 1; }));
   ASSERT_TRUE(WaitFor([&] { return key.ShownFace() == 3; }));
   key.SetImageIndex(4);  // during a blink: the other phase's face only
@@ -48,6 +51,10 @@ TEST_F(SixImageButton, FaceIndexAndBlink) {
   EXPECT_EQ(key.BlinkImageIndex(), 3);
   key.SetBlinkState(2, 6);
   EXPECT_EQ(key.ShownFace(), 3);
+  key.hide();  // hidden again in the blink face: it stays there
+  EXPECT_FALSE(WaitFor([&] { return key.ShownFace() == 4; }, 1200));
+  key.show();
+  ASSERT_TRUE(WaitFor([&] { return key.ShownFace() == 4; }));
   key.SetBlinkState(0, 6);
 
   key.SetImageIndex(6);

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "core/device/command_codes.h"
+#include "core/device/value_answers.h"
 #include "core/panel/panel_keys.h"
 #include "tests/core/device_fixture.h"
 
@@ -264,6 +265,7 @@ TEST_F(CallbackFamilies, ValueRequestsAnswerTheirOwnFlag) {
     std::memset(c.groupMembers, 0, sizeof c.groupMembers);
     c.mainTakeFlag = c.auxTakeFlag = 0;
     k.set();
+    PublishValueAnswers();  // the UI thread publishes; the poll reads only that
     LinkEvent e = Event(k.id, nullptr, 0);
     DeviceCallback(k.id)(e);
     EXPECT_EQ(Bytes(e.reply, e.reply + e.replyLength), k.reply) << "id " << k.id;

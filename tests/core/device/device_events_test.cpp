@@ -1,6 +1,13 @@
 // The event callbacks: posts, keyboards, T-bar, heartbeat, value requests.
 #include "core/device/command_codes.h"
+#include "core/device/value_answers.h"
 #include "core/seams.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <chrono>
+#include <thread>
 #include "tests/core/device_fixture.h"
 
 namespace zeb::test {
@@ -321,45 +328,66 @@ TEST_F(EventTest, HeartbeatOfTheCurrentMachine) {
   Fire(Event(EVT_HEARTBEAT, hb, 32, "10.0.0.1"));
   EXPECT_EQ(c.inputRequery[0], 0);
   EXPECT_EQ(c.inputRequery[9], 0);
+  EXPECT_EQ(window.timers[IDT_INPUT_REQUERY], 1000u) << "input 5's flag still asks for a re-query";
+  // Nothing flagged: the timer is not armed (its expiry would send nothing).
+  c.inputRequery[5] = 0;
+  window.timers.clear();
+  Fire(Event(EVT_HEARTBEAT, hb, 32, "10.0.0.1"));
+  EXPECT_EQ(window.timers.count(IDT_INPUT_REQUERY), 0u);
+  EXPECT_EQ(window.events.back(), std::make_pair(42, 0x12345678));
 }
 
+// The online list answers from what the UI thread published, rebuilt at most
+// once per 550 ms of quiet between requests, and never re-arms a watchdog.
 TEST_F(EventTest, OnlineListRebuildIsThrottled) {
   MachineRecord& m = AddMachine("10.0.0.23", 1);
-  std::int64_t now = 1000;
-  Seams seams = DefaultSeams();
-  seams.tickCount = [&] { return now; };
-  ScopedSeams installed(seams);
-  LinkEvent e = Event(EVT_GET_GROUP_ONLINE, nullptr, 0);
-  Fire(e);
-  LinkEvent first = e;
+  Fire(Event(EVT_GET_GROUP_ONLINE, nullptr, 0));  // through the test's direct dispatch: no post
+  PublishValueAnswers();
+  QElapsedTimer quiet;
+  quiet.start();
+  LinkEvent first = Event(EVT_GET_GROUP_ONLINE, nullptr, 0);
   DeviceCallback(EVT_GET_GROUP_ONLINE)(first);
   EXPECT_EQ(first.replyLength, 16u);
   EXPECT_EQ(first.reply[0], 23);
   EXPECT_EQ(window.timers.count(m.watchdogTimerId), 0u) << "an online-list answer re-armed the watchdog";
   m.online = 0;
-  now += 100;
+  PublishValueAnswers();
+  std::this_thread::sleep_for(std::chrono::milliseconds(3));  // a later tick than the last request
   LinkEvent second = Event(EVT_GET_GROUP_ONLINE, nullptr, 0);
   DeviceCallback(EVT_GET_GROUP_ONLINE)(second);
-  EXPECT_EQ(second.reply[0], 23) << "100 ms after the last request: unchanged";
-  now += 600;
+  if (quiet.elapsed() < 550) EXPECT_EQ(second.reply[0], 23) << "right after the last request: unchanged";
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
   LinkEvent third = Event(EVT_GET_GROUP_ONLINE, nullptr, 0);
   DeviceCallback(EVT_GET_GROUP_ONLINE)(third);
-  EXPECT_EQ(third.reply[0], 0);
+  EXPECT_EQ(third.reply[0], 0) << "600 ms of quiet: rebuilt";
 }
 
-TEST_F(EventTest, ValueRequests) {
+// The value requests read what the UI thread published: a change in the
+// system context reaches them once the thread has been about to wait.
+TEST_F(EventTest, ValueRequestsAnswerWhatTheUiThreadPublished) {
+  static int argc = 1;
+  static char name[] = "values";
+  static char* argv[] = {name, nullptr};
+  if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
   CSystemContext& c = GetSystemContext();
+  InstallValueAnswerPublisher(nullptr);
   c.panelLocked = 1;
+  c.mainTakeFlag = 1;
   c.auxTakeFlag = 0;
-  LinkEvent lock = Event(EVT_GET_PANEL_LOCK, nullptr, 0);
-  DeviceCallback(EVT_GET_PANEL_LOCK)(lock);
-  EXPECT_EQ(lock.replyLength, 1u);
-  EXPECT_EQ(lock.reply[0], 1);
-  LinkEvent take = Event(EVT_GET_TAKE_FLAGS, nullptr, 0);
-  DeviceCallback(EVT_GET_TAKE_FLAGS)(take);
-  EXPECT_EQ(take.replyLength, 2u);
-  EXPECT_EQ(take.reply[0], 1);
-  EXPECT_EQ(take.reply[1], 0);
+  auto ask = [](std::uint16_t id) {
+    LinkEvent e = Event(id, nullptr, 0);
+    DeviceCallback(id)(e);
+    return std::vector<std::uint8_t>(e.reply, e.reply + e.replyLength);
+  };
+  EXPECT_EQ(ask(EVT_GET_PANEL_LOCK), std::vector<std::uint8_t>{0}) << "not published yet";
+  QTimer::singleShot(10, [] {});
+  QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);  // the thread waits for the timer: published
+  EXPECT_EQ(ask(EVT_GET_PANEL_LOCK), std::vector<std::uint8_t>{1});
+  EXPECT_EQ(ask(EVT_GET_TAKE_FLAGS), (std::vector<std::uint8_t>{1, 0}));
+  EXPECT_EQ(c.takeFlagBytes[0], 1);
+  c.panelLocked = 0;
+  PublishValueAnswers();
+  EXPECT_EQ(ask(EVT_GET_PANEL_LOCK), std::vector<std::uint8_t>{0});
 }
 
 TEST_F(EventTest, FirmwareRetriesStartAgainAfterAGoodAnswer) {

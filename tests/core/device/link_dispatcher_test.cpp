@@ -3,11 +3,14 @@
 // must run (keyboard input, the value-request poll) is never dropped.
 #include <QCoreApplication>
 #include <QObject>
+#include <QTimer>
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/device/link_dispatcher.h"
@@ -31,9 +34,10 @@ class UiQueue : public ::testing::Test {
   }
   void TearDown() override { InstallDirectLinkDispatcher(); }
 
-  void Push(std::uint16_t id, const char* ip, std::string label) {
+  void Push(std::uint16_t id, const char* ip, std::string label, bool repeat = false) {
     LinkTaskInfo info;
     info.id = id;
+    info.repeat = repeat;
     in_addr a{};
     inet_pton(AF_INET, ip, &a);
     info.source = ntohl(a.s_addr);
@@ -61,6 +65,30 @@ TEST_F(UiQueue, StatusReportsCoalesceAndTheBoundDropsTheOldestDroppable) {
   EXPECT_EQ(s.coalesced, 1u);
   EXPECT_EQ(s.dropped, 1u);
   EXPECT_EQ(s.depth, 0u);
+}
+
+// A heartbeat that repeats the previous one does not wake the UI thread: it
+// runs, in order, with the next event that does, when the thread is about to
+// wait, or once a later event finds it waiting half a second.
+TEST_F(UiQueue, ARepeatedHeartbeatWaitsForTheNextWakeUp) {
+  Push(EVT_HEARTBEAT, "127.0.0.2", "same A", true);
+  EXPECT_TRUE(Run().empty()) << "a repeat woke the thread";
+  Push(EVT_INPUT, "127.0.0.2", "input");
+  EXPECT_EQ(Run(), (std::vector<std::string>{"same A", "input"}));
+
+  ran_.clear();
+  Push(EVT_HEARTBEAT, "127.0.0.2", "same A", true);
+  QTimer::singleShot(5, [] {});
+  QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);  // about to wait: what waits runs
+  EXPECT_EQ(Run(), std::vector<std::string>{"same A"});
+
+  ran_.clear();
+  Push(EVT_HEARTBEAT, "127.0.0.2", "same A", true);
+  Push(EVT_HEARTBEAT, "127.0.0.3", "same B", true);
+  EXPECT_TRUE(Run().empty());
+  std::this_thread::sleep_for(std::chrono::milliseconds(550));
+  Push(EVT_HEARTBEAT, "127.0.0.2", "same A again", true);  // replaces A in its place, A waited long enough
+  EXPECT_EQ(Run(), (std::vector<std::string>{"same A again", "same B"}));
 }
 
 TEST_F(UiQueue, WhatMustRunIsKeptBeyondTheBound) {
