@@ -1,6 +1,7 @@
 #pragma once
-// The core's test seams in one place: the clock, the watchdog period, the
-// external devices' link-state hook and the bounds of the link-to-UI queue.
+// The core's test seams in one place: the watchdog period, the inquiry's
+// time-out, the external devices' link-state hook, the bound of the link-to-UI
+// queue and the local adapters.
 // The program runs with the defaults; a test installs its own with ScopedSeams.
 #include <QString>
 #include <QStringList>
@@ -12,8 +13,6 @@
 namespace zeb {
 
 struct Seams {
-  // Milliseconds of a steady clock (the online-list throttle reads it).
-  std::function<std::int64_t()> tickCount;
   // Period of the machine watchdog timers.
   unsigned watchdogPeriodMs = 8000;
   // How long the inquiry of the current machine may take before it is given up.
@@ -29,7 +28,7 @@ struct Seams {
   std::function<QStringList()> localAdapters;
 };
 
-// The program's defaults (a steady clock, 8,000 ms, no hook).
+// The program's defaults (8,000 ms, 30,000 ms, no hook, the system's adapters).
 Seams DefaultSeams();
 
 // The seams in force. Read and written on the UI thread only.
