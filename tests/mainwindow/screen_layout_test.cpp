@@ -194,7 +194,9 @@ TEST(ScreenLayout, PanelModeSizesAndInvalidationsFollowThePage) {
   // PAGE_NONE places nothing but the lock screen and the status strip.
   const auto none = Recalc({kM1, {}, true, false, kM1, 255, 255}, 2, true);
   for (const Step& x : none)
-    if (x.kind == Step::Move) EXPECT_TRUE(x.win == Win::LockScreen || x.win == Win::StatusStrip) << int(x.win);
+    if (x.kind == Step::Move) {
+      EXPECT_TRUE(x.win == Win::LockScreen || x.win == Win::StatusStrip) << int(x.win);
+    }
 }
 
 TEST(ScreenLayout, PageBarsOnOneAndTwoMonitors) {
