@@ -51,37 +51,57 @@ struct Cmd {
   std::array<std::uint8_t, 32> p;
 };
 
+// Output o of the current machine's edited Main bank 1 on at (x, 0), 1920 x 1080, its board present.
+inline void EnableOutput(int o, int x) {
+  MachineState& s = *GetSystemContext().GetCurrentState();
+  s.boards[o].OPBOARDSLOT = std::uint8_t(o), s.boards[o].OPBOARDACKED = 1;
+  OutputRecord& r = s.mainBlocks[1].outputs[o];
+  r.OPBOARDSLOT = std::uint8_t(o);
+  r.OUTPUTHS = x, r.OUTPUTVS = 0, r.OUTPUTHACT = 1920, r.OUTPUTVACT = 1080, r.OUTPUTONOFF = 1;
+}
+
+// The standard machine as the current one (Main display choice 0, so bank 1 is
+// edited; inputs 0..3 on slot 2 with a 1920 x 1080 signal; layers closed and
+// numbered by slot; output 0 on at (0, 0)) and a Main page on `host` in layer
+// edit mode, its boxes built.
+inline ZEB_MainDlg* OpenStandardMainPage(QWidget& host) {
+  ResetContext();
+  CSystemContext& c = GetSystemContext();
+  MachineRecord r;
+  std::strcpy(r.ipText, "127.0.0.1");
+  r.current = 1;
+  MachineState& s = r.state;
+  s.mainProgramBlock = 0, s.auxProgramBlock = 0;
+  for (int i = 0; i < MachineState::kInputs; ++i) {
+    InputRecord& in = s.inputs[i];
+    in.IPBOARDSLOT = i < 4 ? 2 : 255, in.IPBOARDINDEX = i < 4 ? std::uint8_t(i) : 255;
+    if (i < 4) in.IPBOARDCAPHACTSTD = 1920, in.IPBOARDCAPVACTSTD = 1080, in.inputNumber = std::uint8_t(i);
+    if (i < 4) c.inputByNumber[i] = {in.IPBOARDSLOT, in.IPBOARDINDEX};
+  }
+  for (int b = 0; b < 2; ++b)
+    for (int k = 0; k < 16; ++k) s.mainBlocks[b].layers[k].VSKEY = std::uint8_t(k);
+  c.machines.push_back(r);
+  c.connected = 1;
+  EnableOutput(0, 0);
+  host.resize(1280, 800);
+  host.show();
+  auto* page = new ZEB_MainDlg(&host);
+  page->setGeometry(0, 0, 1280, 800);
+  page->show();
+  page->UpdateCanvasArea();
+  page->RebuildOutputCells(0);
+  page->RebuildOutputCells(1);
+  page->SetEditMode(MAIN_MODE_LAYERS);
+  page->SwitchEditMode(MAIN_MODE_LAYERS);
+  page->ShowLayerCells(true);
+  RecordingLink::Clear();
+  return page;
+}
+
 class MainPageFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetContext();
-    CSystemContext& c = GetSystemContext();
-    MachineRecord r;
-    std::strcpy(r.ipText, "127.0.0.1");
-    r.current = 1;
-    MachineState& s = r.state;
-    s.mainProgramBlock = 0, s.auxProgramBlock = 0;
-    for (int i = 0; i < MachineState::kInputs; ++i) {
-      InputRecord& in = s.inputs[i];
-      in.IPBOARDSLOT = i < 4 ? 2 : 255, in.IPBOARDINDEX = i < 4 ? std::uint8_t(i) : 255;
-      if (i < 4) in.IPBOARDCAPHACTSTD = 1920, in.IPBOARDCAPVACTSTD = 1080, in.inputNumber = std::uint8_t(i);
-      if (i < 4) c.inputByNumber[i] = {in.IPBOARDSLOT, in.IPBOARDINDEX};
-    }
-    for (int b = 0; b < 2; ++b)
-      for (int k = 0; k < 16; ++k) s.mainBlocks[b].layers[k].VSKEY = std::uint8_t(k);
-    c.machines.push_back(r);
-    c.connected = 1;
-    EnableOutput(0, 0);
-    host.resize(1280, 800);
-    host.show();
-    page = new ZEB_MainDlg(&host);
-    page->setGeometry(0, 0, 1280, 800);
-    page->show();
-    page->UpdateCanvasArea();
-    page->RebuildOutputCells(1);
-    page->SetEditMode(MAIN_MODE_LAYERS);
-    page->SwitchEditMode(MAIN_MODE_LAYERS);
-    page->ShowLayerCells(true);
+    page = OpenStandardMainPage(host);
     RecordingLink::Clear();
     host.got.clear();
   }
@@ -91,13 +111,6 @@ class MainPageFixture : public ::testing::Test {
   }
   static MachineState& State() { return *GetSystemContext().GetCurrentState(); }
   static LayerRecord& Layer(int s) { return State().mainBlocks[1].layers[s]; }
-  static void EnableOutput(int o, int x) {
-    MachineState& s = State();
-    s.boards[o].OPBOARDSLOT = std::uint8_t(o), s.boards[o].OPBOARDACKED = 1;
-    OutputRecord& r = s.mainBlocks[1].outputs[o];
-    r.OPBOARDSLOT = std::uint8_t(o);
-    r.OUTPUTHS = x, r.OUTPUTVS = 0, r.OUTPUTHACT = 1920, r.OUTPUTVACT = 1080, r.OUTPUTONOFF = 1;
-  }
   // Open layers at the given slots (source input 0, 400 x 300 at x = 100 * slot), boxes built.
   void OpenLayers(std::initializer_list<int> which) {
     for (int s : which) {

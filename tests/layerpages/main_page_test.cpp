@@ -24,10 +24,12 @@
 #include "layerpages/shell_messages.h"
 #include "tests/core/device_fixture.h"
 #include "ui/gdip_button.h"
+#include "tests/layerpages/layer_page_fixture.h"
 #include "tests/support/box_answers.h"
 
 using namespace zeb;
 using zeb::test::RecordingLink;
+using zeb::test::EnableOutput;
 using zeb::test::Sent;
 
 namespace {
@@ -124,49 +126,13 @@ class MainPage : public ::testing::Test {
  protected:
   void SetUp() override {
     EnsureApp();
-    test::ResetContext();
-    CSystemContext& c = GetSystemContext();
-    MachineRecord r;
-    std::strcpy(r.ipText, "127.0.0.1");
-    r.current = 1;
-    MachineState& s = r.state;
-    s.mainProgramBlock = 0;  // bank 1 is edited
-    for (int i = 0; i < MachineState::kInputs; ++i) {
-      s.inputs[i].IPBOARDSLOT = i < 4 ? 2 : 255;
-      s.inputs[i].IPBOARDINDEX = i < 4 ? std::uint8_t(i) : 255;
-      if (i < 4) s.inputs[i].IPBOARDCAPHACTSTD = 1920, s.inputs[i].IPBOARDCAPVACTSTD = 1080;
-    }
-    for (int b = 0; b < 2; ++b)
-      for (int k = 0; k < 16; ++k) s.mainBlocks[b].layers[k].VSKEY = std::uint8_t(k);
-    c.machines.push_back(r);
-    c.connected = 1;
-    EnableOutput(0, 0);
-    host.resize(1280, 800);
-    host.show();
-    page = new ZEB_MainDlg(&host);
-    page->setGeometry(0, 0, 1280, 800);
-    page->show();
-    page->UpdateCanvasArea();
-    page->RebuildOutputCells(0);
-    page->RebuildOutputCells(1);
-    page->SetEditMode(14);
-    page->SwitchEditMode(14);
-    page->ShowLayerCells(true);
-    RecordingLink::Clear();
+    page = test::OpenStandardMainPage(host);
   }
   void TearDown() override {
     delete page;
     test::ResetContext();
   }
   static MachineState& State() { return *GetSystemContext().GetCurrentState(); }
-  static void EnableOutput(int o, int x) {
-    MachineState& s = State();
-    s.boards[o].OPBOARDSLOT = std::uint8_t(o);
-    s.boards[o].OPBOARDACKED = 1;
-    OutputRecord& r = s.mainBlocks[1].outputs[o];
-    r.OPBOARDSLOT = std::uint8_t(o);
-    r.OUTPUTHS = x, r.OUTPUTVS = 0, r.OUTPUTHACT = 1920, r.OUTPUTVACT = 1080, r.OUTPUTONOFF = 1;
-  }
   static std::vector<Cmd> Commands() {
     std::vector<Cmd> out;
     for (const Sent& s : RecordingLink::Commands()) {
