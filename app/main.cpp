@@ -1,5 +1,9 @@
+#include <fontconfig/fontconfig.h>
+
 #include <QApplication>
+#include <QDBusConnection>
 #include <clocale>
+#include <thread>
 
 #include "app/after_first_expose.h"
 #include "app/zeb_t1app.h"
@@ -31,7 +35,14 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
   // Live views are native child windows; their siblings stay alien.
   QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
+  // Reading the font configuration and its caches takes milliseconds; it runs
+  // beside the display connection, so the first text does not wait for it.
+  std::jthread fontConfiguration([] { FcInit(); });
   QApplication app(argc, argv);
+  // The accessibility bridge connects to the session bus when the first text is
+  // set; the connection (or a failed attempt to launch a bus where there is
+  // none) is made here beside the window's construction instead.
+  std::jthread sessionBus([] { QDBusConnection::sessionBus(); });
   SetPreviewSdlStart(&StartSdlAfterTheWindow);
   // Numbers in files are always in the C locale.
   std::setlocale(LC_NUMERIC, "C");

@@ -55,11 +55,16 @@ ZEB_DestinationDlg::ZEB_DestinationDlg(QWidget* parent)
   rear_ = std::make_unique<ZEB_MachineBackDlg>(this);
   rear_->Create();
   CreatePageButtons();
-  LoadImageFromResource(262, "PNG", &ticked_);
-  LoadImageFromResource(261, "PNG", &empty_);
 }
 
 ZEB_DestinationDlg::~ZEB_DestinationDlg() { OnAppClose(); }
+
+const ImageHolder& ZEB_DestinationDlg::GroupMark(bool ticked) {
+  // Decoded when a card first shows its group mark.
+  ImageHolder& mark = ticked ? ticked_ : empty_;
+  if (!mark.image) LoadImageFromResource(ticked ? 262 : 261, "PNG", &mark);
+  return mark;
+}
 
 void ZEB_DestinationDlg::OnAppClose() {
   if (walk_) walk_->Stop();
@@ -390,7 +395,7 @@ void ZEB_DestinationDlg::paintEvent(QPaintEvent*) {
     }
     if (c.groupMode != 0) {
       const zeb::Rect mark{r.right - 28, r.top + 4, r.right - 4, r.top + 28};
-      const ImageHolder& img = IsPendingMember(IpOf(m)) ? ticked_ : empty_;
+      const ImageHolder& img = GroupMark(IsPendingMember(IpOf(m)));
       if (img.image) DrawImageStretched(img.image, &p, &mark);
     }
     p.setBrush(Qt::NoBrush);

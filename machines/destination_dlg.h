@@ -106,6 +106,8 @@ class ZEB_DestinationDlg : public CHostedPage {
 
   std::unique_ptr<CGdipButton> search_, confirm_, all_;
   std::array<std::unique_ptr<CGdipButton>, kGroupButtons> groups_;
+  // A card's group-mark picture, decoded on first use.
+  const ImageHolder& GroupMark(bool ticked);
   ImageHolder ticked_, empty_;
   QStringList pending_;
   QStringList shown_;

@@ -105,7 +105,7 @@ KeyboardLayout ComputeKeyboardLayout(QSize client, QSize edit) {
 }
 
 ZEB_KeyBoardDlg::ZEB_KeyBoardDlg(QWidget* parent)
-    : CHostedPage(IDD, parent, QStringLiteral("Machine Keyboard")), tbarEdit_(this), slider_(this), number_(this) {
+    : CHostedPage(IDD, parent, QStringLiteral("Machine Keyboard")) {
   const QSize client(kWidthDlu * 6 / 4, kHeightDlu * 13 / 8);
   resize(client);
   largeFont_ = ArialBold(28);
@@ -124,32 +124,35 @@ void ZEB_KeyBoardDlg::Build() {
   // keyboard, whichever comes first (the program shows its main window first).
   if (built_) return;
   built_ = true;
-  tbarEdit_.setGeometry(layout_.tbarEdit);
-  zeb::SetKitCtrlId(&tbarEdit_, IDC_TBAR_EDIT);
-  tbarEdit_.Setup(1, 0, 0, 100, 2, 0x009CEF, 0x101010, "%d");
-  tbarEdit_.setFont(largeFont_);
-  tbarEdit_.setAlignment(Qt::AlignCenter);
-  slider_.setGeometry(layout_.tbarSlider);
-  zeb::SetKitCtrlId(&slider_, IDC_TBAR_SLIDER);
-  slider_.SetChannelImages(156, 157);
-  slider_.SetThumbImages(159, 159);
-  slider_.SetBkColor(0x484848);
-  slider_.SetVertical(true);
-  slider_.SetDragNotify(true);
-  slider_.SetRange(0, 100);
-  tbarEdit_.AttachSlider(&slider_);
+  tbarEdit_ = std::make_unique<oSliderEdit>(this);
+  slider_ = std::make_unique<oBitmapSlider>(this);
+  number_ = std::make_unique<oRealEdit>(this);
+  tbarEdit_->setGeometry(layout_.tbarEdit);
+  zeb::SetKitCtrlId(tbarEdit_.get(), IDC_TBAR_EDIT);
+  tbarEdit_->Setup(1, 0, 0, 100, 2, 0x009CEF, 0x101010, "%d");
+  tbarEdit_->setFont(largeFont_);
+  tbarEdit_->setAlignment(Qt::AlignCenter);
+  slider_->setGeometry(layout_.tbarSlider);
+  zeb::SetKitCtrlId(slider_.get(), IDC_TBAR_SLIDER);
+  slider_->SetChannelImages(156, 157);
+  slider_->SetThumbImages(159, 159);
+  slider_->SetBkColor(0x484848);
+  slider_->SetVertical(true);
+  slider_->SetDragNotify(true);
+  slider_->SetRange(0, 100);
+  tbarEdit_->AttachSlider(slider_.get());
   // The slider takes the size of its images: centred on the T-bar edit, and
   // kept 10 px above the row of keys 175 and 176.
   const QRect s = layout_.tbarSlider;
-  const int sliderTop = std::min(s.y(), layout_.keys[175].y() - 10 - slider_.height());
-  layout_.tbarSlider = QRect(s.x() + s.width() / 2 - slider_.width() / 2, sliderTop, slider_.width(), slider_.height());
-  slider_.setGeometry(layout_.tbarSlider);
+  const int sliderTop = std::min(s.y(), layout_.keys[175].y() - 10 - slider_->height());
+  layout_.tbarSlider = QRect(s.x() + s.width() / 2 - slider_->width() / 2, sliderTop, slider_->width(), slider_->height());
+  slider_->setGeometry(layout_.tbarSlider);
 
-  number_.setGeometry(layout_.numberField);
-  zeb::SetKitCtrlId(&number_, IDC_KEYBOARD_PAGE);
-  number_.Setup(0, 1, 1, 10, 2, 0x009CEF, 0x303030, "%d");
-  number_.setFont(largeFont_);
-  number_.setAlignment(Qt::AlignCenter);
+  number_->setGeometry(layout_.numberField);
+  zeb::SetKitCtrlId(number_.get(), IDC_KEYBOARD_PAGE);
+  number_->Setup(0, 1, 1, 10, 2, 0x009CEF, 0x303030, "%d");
+  number_->setFont(largeFont_);
+  number_->setAlignment(Qt::AlignCenter);
 
   for (int k = 0; k < 177; ++k) {
     auto b = std::make_unique<CGdipButtonEx>(this);
@@ -314,18 +317,18 @@ void ZEB_KeyBoardDlg::PushUsbKeyboardLamps() { zeb::PushUsbKeyboardLamps(); }
 void ZEB_KeyBoardDlg::ShowPresetPage(int page) {
   Build();
   presetPage_ = page;
-  number_.SetValue(static_cast<float>(page + 1));
+  number_->SetValue(static_cast<float>(page + 1));
 }
 
 void ZEB_KeyBoardDlg::ShowTbarPosition() {
   Build();
-  tbarEdit_.SetValue(static_cast<float>(GetSystemContext().tbarPosition));
+  tbarEdit_->SetValue(static_cast<float>(GetSystemContext().tbarPosition));
 }
 
 void ZEB_KeyBoardDlg::OnTbarCommit() {
   Build();
   CSystemContext& c = GetSystemContext();
-  c.tbarPosition = static_cast<int>(tbarEdit_.GetValue());
+  c.tbarPosition = static_cast<int>(tbarEdit_->GetValue());
   std::uint8_t d[32] = {0, 0, std::uint8_t(c.mainTakeFlag == 1 ? 1 : 0), std::uint8_t(c.auxTakeFlag == 2 ? 1 : 0)};
   c.SendCommand(CMD_TAKE, d);
 }

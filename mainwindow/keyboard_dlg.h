@@ -72,15 +72,15 @@ class ZEB_KeyBoardDlg : public CHostedPage {
   }
   oBitmapSlider& TbarSlider() {
     Build();
-    return slider_;
+    return *slider_;
   }
   oSliderEdit& TbarEdit() {
     Build();
-    return tbarEdit_;
+    return *tbarEdit_;
   }
   QString NumberFieldText() const {
     const_cast<ZEB_KeyBoardDlg*>(this)->Build();
-    return number_.text();
+    return number_->text();
   }
   void ApplyLanguage() override;
   bool OnInitDialog() override;
@@ -96,9 +96,10 @@ class ZEB_KeyBoardDlg : public CHostedPage {
   void SendToParent(unsigned msg, zeb::WPARAM w, zeb::LPARAM l);
 
   std::array<std::unique_ptr<CGdipButtonEx>, 177> buttons_;
-  oSliderEdit tbarEdit_;
-  oBitmapSlider slider_;
-  oRealEdit number_;
+  // Made by Build() with the keys: until then a hidden keyboard lays out no text.
+  std::unique_ptr<oSliderEdit> tbarEdit_;
+  std::unique_ptr<oBitmapSlider> slider_;
+  std::unique_ptr<oRealEdit> number_;
   QFont largeFont_, keyFont_;
   KeyboardLayout layout_;
   std::uint8_t modifiers_[6]{};

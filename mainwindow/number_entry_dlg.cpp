@@ -12,6 +12,7 @@
 #include "core/text/ui_texts.h"
 #include "mainwindow/main_device_services.h"
 #include "mainwindow/main_window_ids.h"
+#include "ui/light_label.h"
 
 namespace {
 
@@ -50,26 +51,40 @@ unsigned Read(const void* record, int offset) {
 
 ZEB_EditNumTipDlg::ZEB_EditNumTipDlg(QWidget* parent)
     : CHostedPage(IDD, parent, QString()),
-      m_value(this),
       m_param(this),
       m_target(this),
       notify_(parent),
       timers_(this, [this](unsigned id) { OnTimer(id); }) {
   resize(Dlu(0, 0, 410, 177).size());
-  m_value.setGeometry(Dlu(196, 84, 127, 49));
   m_param.setGeometry(Dlu(32, 89, 144, 40));
   m_target.setGeometry(Dlu(7, 29, 396, 49));
-  m_value.setAlignment(Qt::AlignCenter);
   m_param.setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   m_target.setAlignment(Qt::AlignCenter);
   m_param.setFocusPolicy(Qt::StrongFocus);
   for (QLabel* l : {&m_param, &m_target}) {
     l->setFont(ArialBold(30));
-    l->setStyleSheet(QStringLiteral("color: #EBEBEB; background: transparent;"));
+    zeb::MakeLightLabel(l);
   }
-  m_value.setFont(ArialBold(80));
-  m_value.Setup(1, 0, 0, kMaxValue, 2, 0x009CEF, 0x303030, "%d");
-  setUp_ = true;
+}
+
+oRealEdit& ZEB_EditNumTipDlg::Edit() {
+  if (!m_value) {
+    m_value = std::make_unique<oRealEdit>(this);
+    m_value->setGeometry(Dlu(196, 84, 127, 49));
+    m_value->setAlignment(Qt::AlignCenter);
+    m_value->setFont(ArialBold(80));
+    m_value->Setup(1, 0, 0, kMaxValue, 2, 0x009CEF, 0x303030, "%d");
+    // Below the labels and before them in the focus chain, as if made first.
+    m_value->stackUnder(&m_param);
+    setTabOrder(m_value.get(), &m_param);
+    m_value->show();
+  }
+  return *m_value;
+}
+
+void ZEB_EditNumTipDlg::showEvent(QShowEvent* e) {
+  Edit();
+  CHostedPage::showEvent(e);
 }
 
 bool ZEB_EditNumTipDlg::OnInitDialog() { return CHostedPage::OnInitDialog(); }
@@ -123,7 +138,7 @@ void ZEB_EditNumTipDlg::SetTarget(int index, int target) {
     } else if (target == 7) {
       v = Read<std::uint16_t>(&b.layers[index], 4 + 2 * p);
     }
-    if (target >= 5 && target <= 7) m_value.SetValue(static_cast<float>(v));
+    if (target >= 5 && target <= 7) Edit().SetValue(static_cast<float>(v));
   }
   m_param.show();
 }
@@ -131,7 +146,7 @@ void ZEB_EditNumTipDlg::SetTarget(int index, int target) {
 void ZEB_EditNumTipDlg::FocusValue() {
   raise();
   activateWindow();
-  m_value.setFocus(Qt::OtherFocusReason);
+  Edit().setFocus(Qt::OtherFocusReason);
 }
 
 void ZEB_EditNumTipDlg::Post(int value) {
@@ -140,14 +155,14 @@ void ZEB_EditNumTipDlg::Post(int value) {
 
 void ZEB_EditNumTipDlg::Step(int delta) {
   FocusValue();
-  m_value.SetValue(static_cast<float>(static_cast<long long>(m_value.GetValue()) + delta));
-  Post(static_cast<int>(m_value.GetValue()));
+  Edit().SetValue(static_cast<float>(static_cast<long long>(Edit().GetValue()) + delta));
+  Post(static_cast<int>(Edit().GetValue()));
 }
 
 void ZEB_EditNumTipDlg::SetFromText(const QString& text) {
-  if (text.size() > m_value.TextLimit()) return;  // the edit takes at most its format's characters
-  m_value.setText(text);
-  m_value.SetValue(text.isEmpty() ? 0.0f : static_cast<float>(text.toLongLong()));
+  if (text.size() > Edit().TextLimit()) return;  // the edit takes at most its format's characters
+  Edit().setText(text);
+  Edit().SetValue(text.isEmpty() ? 0.0f : static_cast<float>(text.toLongLong()));
 }
 
 void ZEB_EditNumTipDlg::OnControlKey(int key) {
@@ -156,7 +171,7 @@ void ZEB_EditNumTipDlg::OnControlKey(int key) {
     case 148: case 149: case 151: case 152:
       if (parameter >= 8 && parameter <= 11) {
         FocusValue();
-        m_value.selectAll();
+        Edit().selectAll();
       } else {
         m_param.setFocus(Qt::OtherFocusReason);
       }
@@ -168,32 +183,32 @@ void ZEB_EditNumTipDlg::OnControlKey(int key) {
       timers_.Set(key == 153 ? IDT_REPEAT_UP : IDT_REPEAT_DOWN, key == 153 ? kRepeatUpMs : kRepeatDownMs);
       break;
     case 160: {
-      const QString text = m_value.text().trimmed();
+      const QString text = Edit().text().trimmed();
       if (!text.isEmpty()) Post(text.toInt());
       break;
     }
     case 161:
-      m_value.setText(QString());
+      Edit().setText(QString());
       break;
     case 162:
       Close();
       break;
     case 172: {
-      QString text = m_value.text();
+      QString text = Edit().text();
       text.chop(1);
       SetFromText(text);
       break;
     }
     case 173:
-      SetFromText(m_value.text() + QLatin1Char('0'));
+      SetFromText(Edit().text() + QLatin1Char('0'));
       break;
     case 174:
       m_param.setFocus(Qt::OtherFocusReason);
-      m_value.Commit(0);
+      Edit().Commit(0);
       timers_.Set(IDT_ENTER_WAIT, kEnterWaitMs);  // the value counts after the wait
       break;
     default:
-      if (key >= 163 && key <= 171) SetFromText(m_value.text() + QChar(u'0' + (key - 162)));
+      if (key >= 163 && key <= 171) SetFromText(Edit().text() + QChar(u'0' + (key - 162)));
       break;
   }
 }
@@ -209,7 +224,7 @@ void ZEB_EditNumTipDlg::OnTimer(unsigned id) {
     Step(id == IDT_REPEAT_UP ? m_repeatStep : -m_repeatStep);
   } else if (id == IDT_ENTER_WAIT) {
     timers_.Kill(id);
-    const int v = static_cast<int>(m_value.GetValue());
+    const int v = static_cast<int>(Edit().GetValue());
     const int parameter = GetSystemContext().numberEntryTarget;
     if ((parameter == 10 || parameter == 11) && v <= 64) {
       qCInfo(lcUi) << "number entry: a size of" << v << "is refused";

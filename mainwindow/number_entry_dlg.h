@@ -4,6 +4,7 @@
 // keyboard's number keys; each value goes to the main window as
 // UM_NUMBER_ENTERED (wParam the value, lParam the parameter).
 #include <QLabel>
+#include <memory>
 
 #include "platform/messages.h"
 #include "ui/num_edit.h"
@@ -31,11 +32,11 @@ class ZEB_EditNumTipDlg : public CHostedPage {
   void OnTimer(unsigned id);
 
   bool IsTimerSet(unsigned id) const { return timers_.IsSet(id); }
-  float Value() const { return m_value.GetValue(); }
-  QString ValueText() const { return m_value.text(); }
+  float Value() const { return const_cast<ZEB_EditNumTipDlg*>(this)->Edit().GetValue(); }
+  QString ValueText() const { return const_cast<ZEB_EditNumTipDlg*>(this)->Edit().text(); }
   QString TargetText() const { return m_target.text(); }
   QString ParamText() const { return m_param.text(); }
-  oRealEdit& ValueEdit() { return m_value; }
+  oRealEdit& ValueEdit() { return Edit(); }
   // Where UM_NUMBER_ENTERED and UM_KEYBOARD go (the parent by default).
   void SetNotifyTarget(QObject* target) { notify_ = target; }
   void ApplyLanguage() override {}
@@ -43,6 +44,7 @@ class ZEB_EditNumTipDlg : public CHostedPage {
  protected:
   bool OnInitDialog() override;
   void paintEvent(QPaintEvent* e) override;
+  void showEvent(QShowEvent* e) override;
 
  private:
   void Post(int value);
@@ -50,12 +52,14 @@ class ZEB_EditNumTipDlg : public CHostedPage {
   void FocusValue();
   void SetFromText(const QString& text);
   void Close();
+  // The value edit, made at its first use: its large font costs a font load
+  // that a window still hidden at the start need not pay.
+  oRealEdit& Edit();
 
-  oRealEdit m_value;
+  std::unique_ptr<oRealEdit> m_value;
   QLabel m_param;
   QLabel m_target;
   int m_repeatStep = 0;
   QObject* notify_;
   zeb::IdTimers timers_;
-  bool setUp_ = false;
 };

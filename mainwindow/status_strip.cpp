@@ -34,6 +34,16 @@ ZEB_MStateDlg::ZEB_MStateDlg(QWidget* parent)
   save_->Create(QString(), zeb::Rect{0, 2, 28, 30}, this, IDC_STATE_SAVE);
   save_->LoadNormalImage(324);
   QObject::connect(save_.get(), &QAbstractButton::clicked, this, [this] { OnSave(); });
+  lamps_[2].state = 1;
+  timers_->Set(IDT_CLOCK, 1000);
+}
+
+ZEB_MStateDlg::~ZEB_MStateDlg() = default;
+
+void ZEB_MStateDlg::LoadLampImages() {
+  // Decoded for the first paint, not while the program starts.
+  if (lampImagesLoaded_) return;
+  lampImagesLoaded_ = true;
   Load(lamps_[0].imageA, 292);
   Load(lamps_[0].imageB, 293);
   Load(lamps_[0].off, 289);
@@ -41,11 +51,7 @@ ZEB_MStateDlg::ZEB_MStateDlg(QWidget* parent)
   Load(lamps_[1].off, 290);
   Load(lamps_[2].off, 294);
   Load(lamps_[3].imageA, 291);
-  lamps_[2].state = 1;
-  timers_->Set(IDT_CLOCK, 1000);
 }
-
-ZEB_MStateDlg::~ZEB_MStateDlg() = default;
 
 ZEB_MStateDlg::Geometry ZEB_MStateDlg::GeometryFor(const zeb::Rect& R) {
   Geometry g;
@@ -128,6 +134,7 @@ void ZEB_MStateDlg::paintEvent(QPaintEvent* e) {
   // Only what lies in the repainted area is drawn (the clock's second or a
   // lamp's blink repaint a small box); the blink phases flip at every paint.
   const QRect dirty = e->rect();
+  LoadLampImages();
   QPainter p(this);
   p.fillRect(dirty, zeb::ToQColor(kStripBack));
   for (std::size_t i = 0; i < lamps_.size(); ++i) {

@@ -72,7 +72,9 @@ class ZEB_MStateDlg : public CHostedPage {
 
  private:
   void OnTimerId(unsigned id);
+  void LoadLampImages();
   std::array<StatusLamp, 4> lamps_;
+  bool lampImagesLoaded_ = false;
   Geometry geometry_;
   std::unique_ptr<CGdipButton> save_;
   std::unique_ptr<zeb::IdTimers> timers_;

@@ -77,8 +77,6 @@ CZEB_T1Dlg::CZEB_T1Dlg(QWidget* parent)
       m_layerTempDlg(this),
       m_messageDlg(this),
       m_search(this) {
-  ImageHolder icon;
-  if (LoadImageFromResource(128, "ICO", &icon) && icon.image) m_hIcon = QIcon(QPixmap::fromImage(*icon.image));
   m_barFont = QFont(QStringLiteral("Arial"));
   m_barFont.setStyleHint(QFont::SansSerif);
   m_barFont.setPixelSize(21);
@@ -203,7 +201,6 @@ void CZEB_T1Dlg::OpenUpdateFromUsbDisk() {
 
 bool CZEB_T1Dlg::OnInitDialog() {
   MBaseDialog::OnInitDialog();
-  setWindowIcon(m_hIcon);
   EnsureInfoIni();
   InstallSystemHooks();
   RegisterDeviceCallbacks();
@@ -259,12 +256,17 @@ void CZEB_T1Dlg::CompleteStartUp() {
   if (!m_startUpPending) return;
   m_startUpPending = false;
   if (m_showFirst) {
+    m_stateDlg.show();
     m_keyboardDlg.Create();
     m_miscDlg.Create();
     m_progressDlg.Create();
     m_progressDlg.Animation().Stop();  // a hidden busy window costs nothing
     m_lockDlg.Create();
   }
+  // The program icon needs the icon decoder, a plugin loaded on first use.
+  ImageHolder icon;
+  if (LoadImageFromResource(128, "ICO", &icon) && icon.image) m_hIcon = QIcon(QPixmap::fromImage(*icon.image));
+  setWindowIcon(m_hIcon);
   CSystemContext& c = GetSystemContext();
   c.updateMode = ReadUpdateMode() ? 1 : 0;
   StartDeviceLink();

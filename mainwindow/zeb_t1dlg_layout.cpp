@@ -97,7 +97,8 @@ void CZEB_T1Dlg::CreatePages() {
   const zeb::Rect P{W.left + zeb::layout::kBarWidth, W.top, W.right, W.bottom};
   const zeb::layout::Areas a = zeb::layout::AreasOf(P, zeb::Rect{P.left + 4, P.top + 36, P.right - 4, P.bottom - 4});
   m_stateDlg.setGeometry(zeb::Rect{m1.left + P.left + 350, m1.top + P.top + 1, m1.left + P.right - 32, m1.top + P.top + 32}.ToQRect());
-  m_stateDlg.show();
+  // A window of its own: when the main window shows first, it follows it.
+  if (!m_showFirst) m_stateDlg.show();
   for (MBaseDialog* w : std::initializer_list<MBaseDialog*>{&m_projectDlg, &m_destinationDlg, &m_outputDlg, &m_layerDlg,
                                                            &m_inputSetDlg, &m_presetsDlg, &m_colorKeyerDlg, &m_auxSetDlg,
                                                            &m_miscDlg, &m_backgroundDlg, &m_effectDlg})

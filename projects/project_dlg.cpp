@@ -18,6 +18,7 @@
 #include "core/text/language.h"
 #include "core/text/ui_texts.h"
 #include "platform/drives.h"
+#include "ui/light_label.h"
 #include "ui/message_dlg.h"
 #include "ui/messages_ids.h"
 
@@ -102,7 +103,7 @@ bool ZEB_ProjectDlg::OnInitDialog() {
   zeb::SetKitCtrlId(&m_nameLabel, IDC_PRJ_NAME_LABEL);
   m_nameLabel.setText(QStringLiteral("Project Name:"));
   m_nameLabel.setAlignment(Qt::AlignCenter);
-  m_nameLabel.setStyleSheet(QStringLiteral("color: #EBEBEB; background: transparent;"));
+  zeb::MakeLightLabel(&m_nameLabel);
   m_nameLabel.show();
   m_list.setParent(this);
   zeb::SetKitCtrlId(&m_list, IDC_PRJ_LIST);

@@ -10,6 +10,7 @@
 #include "core/text/ui_texts.h"
 #include "platform/network_config.h"
 #include "ui/kitctl_messages.h"
+#include "ui/light_label.h"
 #include "ui/message_dlg.h"
 #include "ui/messages_ids.h"
 
@@ -85,7 +86,7 @@ bool ZEB_NetworkSetDLg::OnInitDialog() {
   }
   for (int i = 0; i < 6; ++i) {
     m_labels[i] = new QLabel(QString::fromLatin1(kRows[i % 3]), this);
-    m_labels[i]->setStyleSheet(QStringLiteral("color: #EBEBEB; background: transparent;"));
+    zeb::MakeLightLabel(m_labels[i]);
     m_edits[i].setParent(this);
     m_edits[i].setMaxLength(15);
     zeb::SetKitCtrlId(&m_edits[i], IDC_NET_ADDR1 + i);

@@ -6,6 +6,7 @@
 
 #include "core/files/gif_decoder.h"
 #include "resources/resources.h"
+#include "ui/image_utils.h"
 
 CPictureEx::CPictureEx(QWidget* parent) : QWidget(parent) {
   m_timer.setSingleShot(true);
@@ -32,7 +33,7 @@ bool CPictureEx::LoadFromMemory(const QByteArray& data) {
     if (looksGif) return false;  // a GIF header without a readable screen descriptor
     // Any other picture is shown still at its physical size on this screen.
     QImage img;
-    if (!img.loadFromData(data)) return false;
+    if (!DecodeImageBytes(data, &img)) return false;
     m_still = img;
     m_hasStill = true;
     m_width = img.width();

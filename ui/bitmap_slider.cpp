@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "resources/resources.h"
+#include "ui/image_utils.h"
 #include "ui/num_edit.h"
 
 namespace {
@@ -13,7 +14,7 @@ bool LoadPng(unsigned id, const char* type, QImage* out) {
   const QByteArray bytes = zeb::res::Bytes(type ? type : "PNG", int(id));
   if (bytes.isEmpty()) return false;
   QImage img;
-  if (!img.loadFromData(bytes)) return false;
+  if (!DecodeImageBytes(bytes, &img)) return false;
   *out = img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
   return true;
 }

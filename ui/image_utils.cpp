@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QPaintDevice>
+#include <cstring>
 #include <limits>
 
 #include "resources/resources.h"
@@ -9,9 +10,22 @@
 
 namespace {
 
+// The format named by the bytes' signature; null when none is known here.
+const char* FormatOf(const QByteArray& bytes) {
+  const auto starts = [&bytes](std::string_view magic) {
+    return bytes.size() >= qsizetype(magic.size()) && std::memcmp(bytes.constData(), magic.data(), magic.size()) == 0;
+  };
+  if (starts("\x89PNG\r\n\x1A\n")) return "PNG";
+  if (starts("GIF87a") || starts("GIF89a")) return "GIF";
+  if (starts("BM")) return "BMP";
+  if (starts(std::string_view("\0\0\1\0", 4))) return "ICO";
+  if (starts("\xFF\xD8\xFF")) return "JPEG";
+  return nullptr;
+}
+
 QImage* Decode(const QByteArray& bytes) {
   auto* img = new QImage;
-  img->loadFromData(bytes);
+  DecodeImageBytes(bytes, img);
   return img;
 }
 
@@ -32,13 +46,24 @@ DecodedResource DecodeResource(std::string_view type, unsigned id) {
       [&] {
         DecodedResource d;
         d.bytes = zeb::res::Bytes(type, int(id));
-        if (!d.bytes.isEmpty()) d.image.loadFromData(d.bytes);
+        if (!d.bytes.isEmpty()) DecodeImageBytes(d.bytes, &d.image);
         return d;
       },
       [](const DecodedResource& d) { return d.bytes.size() + d.image.sizeInBytes(); });
 }
 
 }  // namespace
+
+bool DecodeImageBytes(const QByteArray& bytes, QImage* out) {
+  // Bytes that do not decode as their signature says still get the decoder's guess.
+  if (const char* format = FormatOf(bytes); format && out->loadFromData(bytes, format)) return true;
+  return out->loadFromData(bytes);
+}
+
+bool DecodeImageBytes(const QByteArray& bytes, QPixmap* out) {
+  if (const char* format = FormatOf(bytes); format && out->loadFromData(bytes, format)) return true;
+  return out->loadFromData(bytes);
+}
 
 void ImageHolder::Free() {
   delete image;

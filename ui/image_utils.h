@@ -30,6 +30,12 @@ struct ImageHolder {
   void Free();
 };
 
+// Decodes encoded picture bytes. The format is read from the bytes' signature
+// (PNG, GIF, BMP, ICO, JPEG) and handed to the decoder, so that it need not load
+// and ask every image plugin in turn; other bytes are left to its own guess.
+bool DecodeImageBytes(const QByteArray& bytes, QImage* out);
+bool DecodeImageBytes(const QByteArray& bytes, QPixmap* out);
+
 bool LoadImageFromResource(unsigned id, std::string_view type, ImageHolder* holder);
 // True when the resource exists (whether it decodes or not: look at (*out)->isNull()).
 bool CreateImageFromResource(unsigned id, std::string_view type, QImage** out);

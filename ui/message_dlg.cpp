@@ -11,6 +11,7 @@
 #include "core/text/ui_texts.h"
 #include "platform/window_registry.h"
 #include "resources/resources.h"
+#include "ui/image_utils.h"
 
 namespace {
 const QString kClassName = QStringLiteral("MyMsgDlg");
@@ -81,7 +82,7 @@ bool ZEB_MessageDlg::OnInitDialog() {
   m_buttons[1].setVisible(m_flags & MB_OKCANCEL_FLAG);
   if (m_flags & MB_ICON_FLAGS) {
     QPixmap pm;
-    pm.loadFromData(zeb::res::Bytes("BMP", 286));
+    DecodeImageBytes(zeb::res::Bytes("BMP", 286), &pm);
     m_iconCtrl.setPixmap(pm);
     m_iconCtrl.show();
   }

@@ -7,6 +7,7 @@
 #include "core/color.h"
 #include "core/text/language.h"
 #include "resources/resources.h"
+#include "ui/image_utils.h"
 
 CProgressDlg::CProgressDlg(unsigned idd, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), m_idd(idd) {}
@@ -80,13 +81,13 @@ void CProgressDlg::LoadAnimation(unsigned gifResourceId) {
 
 ZEB_PrograssDlg::ZEB_PrograssDlg(QWidget* parent) : CProgressDlg(252, parent) {
   resize(kWidth, kHeight);
-  QPixmap icon;
-  icon.loadFromData(zeb::res::Bytes("ICO", 128));
-  if (!icon.isNull()) setWindowIcon(QIcon(icon));
 }
 
 bool ZEB_PrograssDlg::OnInitDialog() {
   CProgressDlg::OnInitDialog();
+  QPixmap icon;
+  DecodeImageBytes(zeb::res::Bytes("ICO", 128), &icon);
+  if (!icon.isNull()) setWindowIcon(QIcon(icon));
   LoadAnimation(254);
   return true;
 }

@@ -68,11 +68,12 @@ void SelectLanguage(const QString& name) {
 
   const QString folder = GetModuleFolder() + QStringLiteral("Language");
   // By name, so the choice between two files of one language does not depend on
-  // the file system's order.
-  const QFileInfoList files =
-      QDir(folder).entryInfoList({QStringLiteral("*.ini")}, QDir::Files | QDir::Hidden, QDir::Name);
+  // the file system's order. The ".ini" ending is matched here, in any case as
+  // a name filter would (a filter costs a pattern compiled at every start).
+  const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name);
   bool found = false;
   for (const QFileInfo& fi : files) {
+    if (!fi.fileName().endsWith(QLatin1String(".ini"), Qt::CaseInsensitive)) continue;
     const QString path = fi.absoluteFilePath();
     const QString language =
         zeb::GetPrivateProfileString(QStringLiteral("Setting"), QStringLiteral("Language"), QString(), kValueChars, path);
@@ -89,7 +90,11 @@ void SelectLanguage(const QString& name) {
                              << g_strLanguageFile;
     wanted = QStringLiteral("English");
   }
-  zeb::WritePrivateProfileString(QStringLiteral("Setting"), QStringLiteral("Language"), wanted, g_strInfoIni);
+  // Written when it differs from what the settings file holds (a missing file or key reads empty).
+  const QString stored = zeb::GetPrivateProfileString(QStringLiteral("Setting"), QStringLiteral("Language"), QString(),
+                                                      kValueChars, g_strInfoIni);
+  if (stored != wanted)
+    zeb::WritePrivateProfileString(QStringLiteral("Setting"), QStringLiteral("Language"), wanted, g_strInfoIni);
 }
 
 QString LangString(const QString& key) {

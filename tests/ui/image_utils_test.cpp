@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -52,6 +53,40 @@ TEST_F(ImageLoadingTest, ResourceLoadsReplaceAndFailCleanly) {
   EXPECT_EQ(bmp.bitmap(), nullptr);
   EXPECT_TRUE(bmp.LoadFromResource(262, "PNG"));
   EXPECT_NE(bmp.bitmap(), nullptr);
+}
+
+TEST_F(ImageLoadingTest, BytesDecodeByTheirSignature) {
+  // Each kind the resources hold, decoded as the decoder's own guess would.
+  struct Case {
+    const char* type;
+    int id;
+  };
+  for (const Case c : {Case{"PNG", 158}, Case{"GIF", 254}, Case{"BMP", 286}, Case{"ICO", 128}}) {
+    SCOPED_TRACE(c.type);
+    const QByteArray bytes = zeb::res::Bytes(c.type, c.id);
+    QImage guessed;
+    ASSERT_TRUE(guessed.loadFromData(bytes));
+    QImage image;
+    ASSERT_TRUE(DecodeImageBytes(bytes, &image));
+    EXPECT_EQ(image.size(), guessed.size());
+    QPixmap pixmap;
+    ASSERT_TRUE(DecodeImageBytes(bytes, &pixmap));
+    EXPECT_EQ(pixmap.size(), guessed.size());
+  }
+  // Bytes of a kind not named here go to the decoder's guess; bytes that are
+  // no picture decode to nothing.
+  QImage source(5, 3, QImage::Format_RGB32);
+  source.fill(Qt::red);
+  QByteArray ppm;
+  QBuffer buffer(&ppm);
+  buffer.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(source.save(&buffer, "PPM"));
+  QImage image;
+  ASSERT_TRUE(DecodeImageBytes(ppm, &image));
+  EXPECT_EQ(image.size(), QSize(5, 3));
+  image = QImage();
+  EXPECT_FALSE(DecodeImageBytes(QByteArray("BMnot a picture"), &image));
+  EXPECT_TRUE(image.isNull());
 }
 
 TEST_F(ImageLoadingTest, FilesAndMemory) {
