@@ -172,7 +172,8 @@ ZEB_KeyBoardDlg::~ZEB_KeyBoardDlg() = default;
 
 void ZEB_KeyBoardDlg::ApplyLanguage() {
   Build();
-  for (int k = 0; k < 177; ++k) buttons_[k]->SetCaption(LangString(QStringLiteral("SIDKS_%1").arg(k)));
+  const LanguageTexts texts;
+  for (int k = 0; k < 177; ++k) buttons_[k]->SetCaption(texts.Get(QStringLiteral("SIDKS_%1").arg(k)));
 }
 
 void ZEB_KeyBoardDlg::paintEvent(QPaintEvent*) {

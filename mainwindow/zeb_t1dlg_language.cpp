@@ -4,7 +4,8 @@
 #include "mainwindow/zeb_t1dlg.h"
 
 void CZEB_T1Dlg::LoadUiTexts() {
-  for (int n = 0; n < kUiTextCount; ++n) g_uiTexts[n] = LangString(QStringLiteral("SIDS_%1").arg(n));
+  const LanguageTexts texts;
+  for (int n = 0; n < kUiTextCount; ++n) g_uiTexts[n] = texts.Get(QStringLiteral("SIDS_%1").arg(n));
 }
 
 void CZEB_T1Dlg::ApplyLanguage() {

@@ -389,6 +389,18 @@ QString GetPrivateProfileString(const QString& section, const QString& key, cons
   return Cut(ReadValue(section, key, path).value_or(defaultValue), bufferChars);
 }
 
+ProfileSnapshot::ProfileSnapshot(const QString& path) {
+  if (path.isEmpty()) return;
+  std::lock_guard lock(g_mutex);
+  if (LoadLocked(path, doc_) != LoadResult::ok) doc_.reset();
+}
+
+QString ProfileSnapshot::String(const QString& section, const QString& key, const QString& defaultValue,
+                                int bufferChars) const {
+  const std::optional<QString> value = doc_ ? doc_->Value(section, key) : std::nullopt;
+  return Cut(value.value_or(defaultValue), bufferChars);
+}
+
 int GetPrivateProfileInt(const QString& section, const QString& key, int defaultValue, const QString& path) {
   const std::optional<QString> value = ReadValue(section, key, path);
   if (!value) return defaultValue;

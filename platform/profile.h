@@ -102,4 +102,16 @@ class ProfileDocument {
   QHash<QString, int> m_sectionIndex;     // case-folded name -> first section of that name
 };
 
+// A file read once for many look-ups (a language's texts): String is
+// GetPrivateProfileString as the file stood when the snapshot was taken. A
+// missing or refused file (or an empty path) reads as one without keys.
+class ProfileSnapshot {
+ public:
+  explicit ProfileSnapshot(const QString& path);
+  QString String(const QString& section, const QString& key, const QString& defaultValue, int bufferChars) const;
+
+ private:
+  std::shared_ptr<const ProfileDocument> doc_;
+};
+
 }  // namespace zeb

@@ -97,21 +97,36 @@ void SelectLanguage(const QString& name) {
     zeb::WritePrivateProfileString(QStringLiteral("Setting"), QStringLiteral("Language"), wanted, g_strInfoIni);
 }
 
-QString LangString(const QString& key) {
-  QString text = ReadString(key);
+namespace {
+
+QString WithLineFeeds(QString text) {
   text.replace(QStringLiteral("\\n"), QStringLiteral("\n"));
   return text;
 }
 
+}  // namespace
+
+QString LangString(const QString& key) { return WithLineFeeds(ReadString(key)); }
+
+LanguageTexts::LanguageTexts() : file_(g_strLanguageFile) {}
+
+QString LanguageTexts::Get(const QString& key) const {
+  return WithLineFeeds(file_.String(QStringLiteral("String"), key, QString(), kValueChars));
+}
+
 void ApplyDialogLanguage(QObject* window, unsigned dialogId) {
   if (!window) return;
-  const QString title = ReadString(QStringLiteral("IDD%1_Title").arg(dialogId));
+  const zeb::ProfileSnapshot file(g_strLanguageFile);
+  const auto Read = [&file](const QString& key) {
+    return file.String(QStringLiteral("String"), key, QString(), kValueChars);
+  };
+  const QString title = Read(QStringLiteral("IDD%1_Title").arg(dialogId));
   if (!title.isEmpty()) SetText(window, title, true);
 
   for (QObject* child : window->children()) {
     const QVariant id = child->property(zeb::kControlIdProperty);
     if (!id.isValid()) continue;
-    const QString text = ReadString(QStringLiteral("IDS_%1").arg(id.toInt()));
+    const QString text = Read(QStringLiteral("IDS_%1").arg(id.toInt()));
     if (text.isEmpty() || IsEditControl(child)) continue;
     SetText(child, text, false);
   }

@@ -19,6 +19,8 @@
 #include <QString>
 #include <functional>
 
+#include "platform/profile.h"
+
 namespace zeb {
 
 inline constexpr char kDialogIdProperty[] = "zebDialogId";
@@ -40,13 +42,25 @@ QString ReadLanguageSetting();
 // active one (empty name: the one stored in "Info.ini"); files are tried in
 // order of their names, the first match wins. No match: the active file
 // becomes "<program folder>Language/Chinese.ini" (existing or not) and the
-// name stored becomes "English". The name is always written to "Info.ini".
+// name stored becomes "English". The name is written to "Info.ini" unless the
+// file already holds it.
 // Reloads no text.
 void SelectLanguage(const QString& name);
 
 // [String] key of the active language file (at most 999 characters) with
 // every backslash-n pair turned into a line feed; empty when missing.
 QString LangString(const QString& key);
+
+// The active language file read once for many texts: Get(key) is LangString(key)
+// as the file stood when this was made.
+class LanguageTexts {
+ public:
+  LanguageTexts();
+  QString Get(const QString& key) const;
+
+ private:
+  zeb::ProfileSnapshot file_;
+};
 
 // Caption from "IDD<dialogId>_Title", direct children's texts from
 // "IDS_<controlId>", as read (no line-feed translation). Empty or missing

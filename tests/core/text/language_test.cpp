@@ -102,6 +102,7 @@ TEST_F(Language, SelectTakesTheFirstFileByNameWithTheExactName) {
   LanguageFile("a_chinese.ini", "[setting]\r\nlanguage=Chinese\r\n");
   LanguageFile("0_empty.ini", "[Setting]\r\nLanguage=\r\n");
   LanguageFile("english.txt", "[Setting]\r\nLanguage=English\r\n");
+  LanguageFile("d_german.INI", "[Setting]\r\nLanguage=German\r\n");
 
   SelectLanguage("English");
   EXPECT_EQ(g_strLanguageFile, dir + "Language/b_english.ini");
@@ -111,7 +112,12 @@ TEST_F(Language, SelectTakesTheFirstFileByNameWithTheExactName) {
   EXPECT_EQ(g_strLanguageFile, dir + "Language/a_chinese.ini");
   EXPECT_EQ(Stored(), "Chinese");
 
+  // The ending is matched in any case.
+  SelectLanguage("German");
+  EXPECT_EQ(g_strLanguageFile, dir + "Language/d_german.INI");
+
   // An empty name means the stored one.
+  SelectLanguage("Chinese");
   SelectLanguage("");
   EXPECT_EQ(g_strLanguageFile, dir + "Language/a_chinese.ini");
 }
@@ -162,6 +168,18 @@ TEST_F(Language, LangStringTurnsBackslashNIntoLineBreaks) {
   EXPECT_EQ(LangString("sids_2"), "back\\slash \\t");
   EXPECT_EQ(LangString("SIDS_3"), QString(999, u'y'));
   EXPECT_TRUE(LangString("SIDS_4").isEmpty());
+
+  // Many texts read at once give what LangString gives, as the file stood then.
+  const LanguageTexts before;
+  LanguageFile("en.ini", "[Setting]\r\nLanguage=English\r\n[String]\r\nSIDS_1=Changed\r\n");
+  const LanguageTexts after;
+  for (const char* key : {"SIDS_1", "sids_2", "SIDS_3", "SIDS_4"}) {
+    SCOPED_TRACE(key);
+    EXPECT_EQ(after.Get(key), LangString(key));
+  }
+  EXPECT_EQ(before.Get("SIDS_1"), "Two\nLines\n");
+  EXPECT_EQ(before.Get("SIDS_3"), QString(999, u'y'));
+  EXPECT_EQ(after.Get("SIDS_1"), "Changed");
 }
 
 TEST_F(Language, ApplySetsCaptionAndDirectChildrenAsRead) {
