@@ -143,9 +143,10 @@ class LivePreviewE2E : public ::testing::Test {
 
 TEST_F(LivePreviewE2E, InputTilesPlayTheirStreams) {
   Pump([] { return false; }, 300);
-  if (qEnvironmentVariableIsEmpty("SDL_RENDER_DRIVER"))
+  if (qEnvironmentVariableIsEmpty("SDL_RENDER_DRIVER")) {
     EXPECT_EQ(panel_->Tile(0)->GetPreview()->View().RendererName(), QStringLiteral("software"))
         << "a view of its own GL context costs megabytes each";
+  }
 
   QScreen* screen = QGuiApplication::primaryScreen();
   QDir().mkpath(QStringLiteral(ZEB_BIN_DIR "/../gallery"));

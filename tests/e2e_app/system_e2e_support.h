@@ -23,7 +23,7 @@ namespace zeb::test {
 struct E2eProgramFolder {
   E2eProgramFolder() {
     // The folders an installed program carries: the language files and the default lock logo.
-    for (const QString sub : {QStringLiteral("Language"), QStringLiteral("LockMachine")}) {
+    for (const QString& sub : {QStringLiteral("Language"), QStringLiteral("LockMachine")}) {
       QDir().mkpath(folder.path() + "/" + sub);
       const QDir source(QStringLiteral(ZEB_BIN_DIR "/") + sub);
       for (const QString& name : source.entryList(QDir::Files))

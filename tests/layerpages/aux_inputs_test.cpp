@@ -160,9 +160,15 @@ TEST_F(AuxInputs, TileDroppedOnThePageTakesTheTopLayerOrOpensOneOnlyInLayerEdit)
     EXPECT_EQ(l.VSBOARDINDEX, 1);
     EXPECT_EQ(l.VSAREA, k.partIndex + 1);
     EXPECT_EQ(l.VSONOFF, 1);
-    for (int s : {0, 2})
-      if (s != k.slot) EXPECT_EQ(AuxLayer(s).VSBOARDINDEX, 0) << s;
-    if (k.opened.Width() > 0) EXPECT_EQ(LayerRectIn(c[0]), k.opened);
-    else EXPECT_EQ(LayerRectIn(c[0]), (Rect{100 * k.slot, 0, 100 * k.slot + 400, 300}));
+    for (int s : {0, 2}) {
+      if (s != k.slot) {
+        EXPECT_EQ(AuxLayer(s).VSBOARDINDEX, 0) << s;
+      }
+    }
+    if (k.opened.Width() > 0) {
+      EXPECT_EQ(LayerRectIn(c[0]), k.opened);
+    } else {
+      EXPECT_EQ(LayerRectIn(c[0]), (Rect{100 * k.slot, 0, 100 * k.slot + 400, 300}));
+    }
   }
 }

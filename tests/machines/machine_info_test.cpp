@@ -28,7 +28,7 @@ class MachineInfoTest : public MachinesTest {
     st.outputBoardInfo[3] = {1, 4, 0, 0x0001, 0x0002, 0x0003};  // two output boards, the third record
     st.inputBoardInfo[1] = {2, 5, 0, 0x1234, 0xABCD, 0};
     st.inputBoardInfo[2] = {2, 6, 0, 0x0001, 0x0002, 0};
-    std::memset(&st.boardStatus, 0, sizeof st.boardStatus);
+    st.boardStatus = {};
     st.boardStatus.errorSlotA = st.boardStatus.errorSlotB = 0xFF;
     qputenv("ZEB_MONITORS", "0,0,1920,1080");
     info = std::make_unique<ZEB_MachineInfoDlg>();
@@ -123,7 +123,9 @@ TEST_F(MachineInfoTest, FansFollowModelAndFanStates) {
     for (int k = 0; k < 5; ++k) {
       const bool shown = k < 3 || model == 8;
       EXPECT_EQ(info->Fan(k).isVisible(), shown) << model << " fan " << k;
-      if (shown) EXPECT_EQ(info->Fan(k).IsPlaying(), k != 1) << model << " fan " << k;
+      if (shown) {
+        EXPECT_EQ(info->Fan(k).IsPlaying(), k != 1) << model << " fan " << k;
+      }
     }
   }
 }

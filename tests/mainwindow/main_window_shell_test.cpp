@@ -127,7 +127,9 @@ TEST(PageSwitching, TableOfClicks) {
     EXPECT_EQ(s.Checked(false), c.checked1);
     EXPECT_EQ(s.Checked(true), c.checked2);
     // Never on both.
-    if (c.page2 != PAGE_NONE) EXPECT_NE(c.page1, c.page2);
+    if (c.page2 != PAGE_NONE) {
+      EXPECT_NE(c.page1, c.page2);
+    }
   }
 }
 
