@@ -32,6 +32,16 @@ void CZEB_T1App::InstallFontSubstitutes() {
   QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
 }
 
+void CZEB_T1App::InstallDefaultFont() {
+  // The windows' texts are in Arial. A control made before its window hands it
+  // that font lays out its text in the default font first, which then costs a
+  // font face of its own; tooltips and standard dialogs read Arial too.
+  QFont font = QApplication::font();
+  font.setFamily(QStringLiteral("Arial"));
+  font.setStyleHint(QFont::SansSerif);
+  QApplication::setFont(font);
+}
+
 namespace {
 
 int g_terminationPipe[2] = {-1, -1};
@@ -82,6 +92,7 @@ bool CZEB_T1App::InitInstance() {
   // 1. One instance per user; a second one ends silently.
   if (!zeb::AcquireSingleInstance(kInstanceName)) return false;
   InstallFontSubstitutes();
+  InstallDefaultFont();
   // 3., 4. The settings file and the language (writing the language creates "Info.ini").
   g_strInfoIni = GetModuleFolder() + QStringLiteral("Info.ini");
   SelectLanguage(ReadLanguageSetting());

@@ -15,6 +15,8 @@ class CZEB_T1App {
   static bool SocketsAvailable();
   // Maps the Arial the layouts are measured in onto the installed metric-compatible font.
   static void InstallFontSubstitutes();
+  // Makes Arial (at the platform's default size) the font of whatever is given none.
+  static void InstallDefaultFont();
   // SIGTERM, SIGINT and SIGHUP close the main window the way its close button
   // does (the device link ends first); the signal itself only wakes the UI thread.
   static void InstallTerminationHandler();
