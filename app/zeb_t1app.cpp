@@ -11,7 +11,9 @@
 #include <QFont>
 #include <QMessageBox>
 #include <QSocketNotifier>
+#include <QTimer>
 
+#include "app/after_first_expose.h"
 #include "core/files/app_paths.h"
 #include "core/log.h"
 #include "core/text/language.h"
@@ -45,6 +47,8 @@ void CZEB_T1App::InstallDefaultFont() {
 namespace {
 
 int g_terminationPipe[2] = {-1, -1};
+// Without an expose (a platform that never reports one) termination signals are heard from then on.
+constexpr int kListenWithoutExposeMs = 1000;
 
 void OnTerminationSignal(int) {
   const int saved = errno;
@@ -62,16 +66,26 @@ void CZEB_T1App::InstallTerminationHandler() {
     qCWarning(lcUi) << "termination signals cannot be handled: no socket pair" << std::strerror(errno);
     return;
   }
-  auto* notifier = new QSocketNotifier(g_terminationPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
-  QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
-    char buffer[16];
-    while (read(g_terminationPipe[0], buffer, sizeof buffer) > 0) {
-    }
-    if (auto* dlg = dynamic_cast<CZEB_T1Dlg*>(g_pMainDlg))
-      dlg->OnClose();
-    else
-      QCoreApplication::quit();
-  });
+  // The UI thread starts listening once the window is up (its first notifier
+  // costs a type registration the first picture need not wait for); a signal
+  // before then waits in the socket pair and is handled at once.
+  static bool listening = false;
+  const auto listen = [] {
+    if (listening) return;
+    listening = true;
+    auto* notifier = new QSocketNotifier(g_terminationPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
+      char buffer[16];
+      while (read(g_terminationPipe[0], buffer, sizeof buffer) > 0) {
+      }
+      if (auto* dlg = dynamic_cast<CZEB_T1Dlg*>(g_pMainDlg))
+        dlg->OnClose();
+      else
+        QCoreApplication::quit();
+    });
+  };
+  zeb::RunAfterFirstExpose(listen);
+  QTimer::singleShot(kListenWithoutExposeMs, QCoreApplication::instance(), listen);
   struct sigaction sa = {};
   sa.sa_handler = OnTerminationSignal;
   sigemptyset(&sa.sa_mask);

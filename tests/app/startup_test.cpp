@@ -108,6 +108,33 @@ TEST(StartUp, FirstStartWritesInfoIniWithEnglishAndRuns) {
   Stop(p.get());
 }
 
+// True once the process catches sig (its handler is installed), within ms.
+bool WaitUntilCaught(qint64 pid, int sig, int ms = 15000) {
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < ms) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (status.open(QIODevice::ReadOnly))
+      for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("SigCgt:") && (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (sig - 1)) & 1)
+          return true;
+    QThread::msleep(2);
+  }
+  return false;
+}
+
+TEST(StartUp, TerminationSignalAsSoonAsItIsCaughtClosesTheProgramCleanly) {
+  // Sent the moment the handler is in place, before the window is up and
+  // before the UI thread listens: the signal waits and the program closes.
+  Program prog;
+  auto p = prog.Start();
+  ASSERT_TRUE(WaitUntilCaught(p->processId(), SIGTERM));
+  ::kill(pid_t(p->processId()), SIGTERM);
+  ASSERT_TRUE(p->waitForFinished(15000));
+  EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(p->exitCode(), 0);
+}
+
 TEST(StartUp, TheDecoderLibrariesAreNotLoadedToShowTheWindow) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "sanitizer builds link the libraries at exec";
