@@ -386,7 +386,7 @@ std::optional<QString> ReadValue(const QString& section, const QString& key, con
 
 QString GetPrivateProfileString(const QString& section, const QString& key, const QString& defaultValue,
                                 int bufferChars, const QString& path) {
-  return Cut(ReadValue(section, key, path).value_or(defaultValue), bufferChars);
+  return ProfileSnapshot(path).String(section, key, defaultValue, bufferChars);
 }
 
 ProfileSnapshot::ProfileSnapshot(const QString& path) {

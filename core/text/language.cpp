@@ -20,11 +20,6 @@ zeb::WindowTextSetter& TextSetter() {
   return setter;
 }
 
-QString ReadString(const QString& key) {
-  if (g_strLanguageFile.isEmpty()) return {};
-  return zeb::GetPrivateProfileString(QStringLiteral("String"), key, QString(), kValueChars, g_strLanguageFile);
-}
-
 bool IsEditControl(const QObject* obj) {
   if (obj->property(zeb::kEditControlProperty).toBool()) return true;
   for (const char* cls : {"QLineEdit", "QTextEdit", "QPlainTextEdit", "QAbstractSpinBox"})
@@ -90,43 +85,33 @@ void SelectLanguage(const QString& name) {
                              << g_strLanguageFile;
     wanted = QStringLiteral("English");
   }
-  // Written when it differs from what the settings file holds (a missing file or key reads empty).
-  const QString stored = zeb::GetPrivateProfileString(QStringLiteral("Setting"), QStringLiteral("Language"), QString(),
-                                                      kValueChars, g_strInfoIni);
-  if (stored != wanted)
-    zeb::WritePrivateProfileString(QStringLiteral("Setting"), QStringLiteral("Language"), wanted, g_strInfoIni);
+  zeb::WritePrivateProfileString(QStringLiteral("Setting"), QStringLiteral("Language"), wanted, g_strInfoIni);
 }
 
-namespace {
+QString LangString(const QString& key) { return LanguageTexts().Get(key); }
 
-QString WithLineFeeds(QString text) {
+LanguageTexts::LanguageTexts() : file_(g_strLanguageFile) {}
+
+QString LanguageTexts::Raw(const QString& key) const {
+  return file_.String(QStringLiteral("String"), key, QString(), kValueChars);
+}
+
+QString LanguageTexts::Get(const QString& key) const {
+  QString text = Raw(key);
   text.replace(QStringLiteral("\\n"), QStringLiteral("\n"));
   return text;
 }
 
-}  // namespace
-
-QString LangString(const QString& key) { return WithLineFeeds(ReadString(key)); }
-
-LanguageTexts::LanguageTexts() : file_(g_strLanguageFile) {}
-
-QString LanguageTexts::Get(const QString& key) const {
-  return WithLineFeeds(file_.String(QStringLiteral("String"), key, QString(), kValueChars));
-}
-
 void ApplyDialogLanguage(QObject* window, unsigned dialogId) {
   if (!window) return;
-  const zeb::ProfileSnapshot file(g_strLanguageFile);
-  const auto Read = [&file](const QString& key) {
-    return file.String(QStringLiteral("String"), key, QString(), kValueChars);
-  };
-  const QString title = Read(QStringLiteral("IDD%1_Title").arg(dialogId));
+  const LanguageTexts texts;
+  const QString title = texts.Raw(QStringLiteral("IDD%1_Title").arg(dialogId));
   if (!title.isEmpty()) SetText(window, title, true);
 
   for (QObject* child : window->children()) {
     const QVariant id = child->property(zeb::kControlIdProperty);
     if (!id.isValid()) continue;
-    const QString text = Read(QStringLiteral("IDS_%1").arg(id.toInt()));
+    const QString text = texts.Raw(QStringLiteral("IDS_%1").arg(id.toInt()));
     if (text.isEmpty() || IsEditControl(child)) continue;
     SetText(child, text, false);
   }

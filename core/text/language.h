@@ -42,8 +42,7 @@ QString ReadLanguageSetting();
 // active one (empty name: the one stored in "Info.ini"); files are tried in
 // order of their names, the first match wins. No match: the active file
 // becomes "<program folder>Language/Chinese.ini" (existing or not) and the
-// name stored becomes "English". The name is written to "Info.ini" unless the
-// file already holds it.
+// name stored becomes "English". The name is always written to "Info.ini".
 // Reloads no text.
 void SelectLanguage(const QString& name);
 
@@ -52,11 +51,13 @@ void SelectLanguage(const QString& name);
 QString LangString(const QString& key);
 
 // The active language file read once for many texts: Get(key) is LangString(key)
-// as the file stood when this was made.
+// as the file stood when this was made; Raw(key) the same without the
+// line-feed translation (as ApplyDialogLanguage reads).
 class LanguageTexts {
  public:
   LanguageTexts();
   QString Get(const QString& key) const;
+  QString Raw(const QString& key) const;
 
  private:
   zeb::ProfileSnapshot file_;
