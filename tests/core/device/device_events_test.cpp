@@ -341,10 +341,10 @@ TEST_F(EventTest, HeartbeatOfTheCurrentMachine) {
 // once per 550 ms of quiet between requests, and never re-arms a watchdog.
 TEST_F(EventTest, OnlineListRebuildIsThrottled) {
   MachineRecord& m = AddMachine("10.0.0.23", 1);
-  Fire(Event(EVT_GET_GROUP_ONLINE, nullptr, 0));  // through the test's direct dispatch: no post
   PublishValueAnswers();
   QElapsedTimer quiet;
   quiet.start();
+  // The first request builds the list, whatever the clock reads.
   LinkEvent first = Event(EVT_GET_GROUP_ONLINE, nullptr, 0);
   DeviceCallback(EVT_GET_GROUP_ONLINE)(first);
   EXPECT_EQ(first.replyLength, 16u);
