@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Idle cost: wake-ups per second of the UI thread and CPU share of the whole
 # process, read from /proc, with one machine heart-beating (zeb-sim) against a
-# bare Qt program showing one widget. The program is left to settle (search
-# and inquiry done) before the window of measurement.
+# bare Qt program showing one widget, and against the floor the status strip
+# sets: a bare Qt program repainting a clock every second and a lamp every
+# 800 ms, which the program must do all the time. The program is left to
+# settle (search and inquiry done) before the window of measurement.
 #   bash bench/idle.sh [seconds]      (default 20 s of measurement)
 # Without a display it runs itself under xvfb-run (one 1920 x 1080 screen).
 set -euo pipefail
@@ -48,6 +50,10 @@ measure() {  # pid -> "wakeups/s cpu%"
 sleep 2
 read -r bw bc < <(measure "$bare")
 kill "$bare"
+"$out/bare_strip" & strip=$!; pids+=("$strip")
+sleep 2
+read -r sw sc < <(measure "$strip")
+kill "$strip"
 
 # No video board: its live preview streams are pictures that change all the
 # time (decoded and shown), not idle.
@@ -57,5 +63,6 @@ sleep 15  # the search after 2 s, the inquiry, the query of the other machines a
 read -r zw zc < <(measure "$zeb")
 printf 'idle over %s s (UI thread wake-ups per second, CPU share of one core)\n' "$secs"
 printf '  bare Qt program, one widget       %6.2f /s  %6.3f %%\n' "$bw" "$bc"
+printf '  bare Qt program, clock and lamp   %6.2f /s  %6.3f %%\n' "$sw" "$sc"
 printf '  zeb, one machine heart-beating    %6.2f /s  %6.3f %%\n' "$zw" "$zc"
 printf '  target: < 5 wake-ups/s and < 0.1 %% of a core\n'

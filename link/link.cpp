@@ -394,6 +394,11 @@ struct Core {
   std::mutex pollMu;
   std::condition_variable pollCv;
   std::chrono::steady_clock::time_point lastPollEnd;  // under pollMu: when the last poll had run
+  // The answers last sent to the control keyboard and when (poll thread only);
+  // resendValues asks for the next poll's answers to go out even if unchanged.
+  std::vector<uint8_t> sentValues;
+  std::chrono::steady_clock::time_point sentValuesAt;
+  std::atomic<bool> resendValues{true};
 
   ~Core() {
     if (wake[0] >= 0) close(wake[0]);
@@ -538,6 +543,10 @@ void HandleDatagram(Core& c, const uint8_t* data, size_t size, const sockaddr_in
     LogDrop(from, f.header.code, why);
     return;
   }
+  // A keyboard reporting its ports has just (re)connected: it gets every
+  // answer at the next poll, changed or not.
+  if (f.header.kind == FrameKind::Event && f.event.id == EVT_PANEL_PORT)
+    c.resendValues.store(true, std::memory_order_relaxed);
   if (f.header.kind == FrameKind::UsbOpenAnswer) {
     std::lock_guard<std::mutex> lock(c.mu);
     if (uint32_t(f.header.arg) == c.usbProbeIds) {
@@ -748,12 +757,17 @@ constexpr uint16_t kValueIds[] = {EVT_GET_PANEL_LOCK,     EVT_GET_GROUP_ONLINE, 
                                   EVT_GET_UPDATE_MODE,    EVT_GET_SELECTION_FLAG, EVT_GET_GROUP_MODE,
                                   EVT_GET_PANEL_READY};
 constexpr auto kValuePeriod = std::chrono::milliseconds(600);
+// Unchanged answers go to the control keyboard again at least this often, so
+// a keyboard that missed a datagram is never stale for longer.
+constexpr auto kValueRefresh = std::chrono::seconds(5);
 
 // The registered value requests are asked on this thread itself, never
 // through the dispatcher (their callbacks answer from values the program
-// publishes for them, so a poll does not wake its UI thread), and their
-// answers go to the control keyboard in one frame. A poll starts no sooner
-// than 600 ms after the previous one has run.
+// publishes for them, so a poll does not wake its UI thread). A poll starts
+// no sooner than 600 ms after the previous one has run. Its answers go to the
+// control keyboard in one frame when any of them changed, when the keyboard
+// has reported its ports since, and otherwise every 5 s: a loopback send is
+// most of a poll's cost, and an idle program polls all the time.
 void AnswerValueRequests(const std::shared_ptr<Core>& c) {
   std::vector<uint8_t> payload;
   bool any = false;
@@ -770,12 +784,18 @@ void AnswerValueRequests(const std::shared_ptr<Core>& c) {
     payload.insert(payload.end(), ev.reply, ev.reply + n);
   }
   if (!any) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (!c->resendValues.exchange(false, std::memory_order_relaxed) && payload == c->sentValues &&
+      now - c->sentValuesAt < kValueRefresh)
+    return;
   SocketPtr s;
   {
     std::lock_guard<std::mutex> l(c->mu);
     s = c->main;
   }
   SendFrame(s, c->PanelAddr(kPanelPortOffset), BuildFrame(FrameKind::Values, 0, 0, payload.data(), payload.size()));
+  c->sentValues = std::move(payload);
+  c->sentValuesAt = now;
 }
 
 void PollLoop(std::shared_ptr<Core> c) {

@@ -1,6 +1,7 @@
 #include "mainwindow/status_strip.h"
 
-#include <QDateTime>
+#include <ctime>
+
 #include <QFileInfo>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -24,6 +25,21 @@ constexpr zeb::ColorRef kStripText = 0x009CEF;
 
 void Load(ImageHolder& h, unsigned id) {
   if (id) LoadImageFromResource(id, "PNG", &h);
+}
+
+// The local wall-clock time for the clock. The time zone is looked up again
+// once a minute, not at every second's paint (each look is a file check), so
+// a change of the system's zone shows within a minute.
+std::tm LocalClockTime() {
+  static std::time_t zoneCheckedAt = 0;
+  const std::time_t now = std::time(nullptr);
+  if (now - zoneCheckedAt >= 60 || now < zoneCheckedAt) {
+    tzset();
+    zoneCheckedAt = now;
+  }
+  std::tm t{};
+  localtime_r(&now, &t);
+  return t;
 }
 }  // namespace
 
@@ -159,8 +175,8 @@ void ZEB_MStateDlg::paintEvent(QPaintEvent* e) {
     p.drawText(name, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                p.fontMetrics().elidedText(ProjectNameText(), Qt::ElideRight, name.width()));
   if (!geometry_.clock.ToQRect().intersects(dirty)) return;
-  const QTime now = QTime::currentTime();
-  const QString clock = QString::asprintf("%02d:%02d:%02d", now.hour(), now.minute(), now.second());
+  const std::tm now = LocalClockTime();
+  const QString clock = QString::asprintf("%02d:%02d:%02d", now.tm_hour, now.tm_min, now.tm_sec);
   const int textHeight = p.fontMetrics().height();
   const zeb::Rect& c = geometry_.clock;
   p.drawText(QPoint(c.left, c.top + (c.Height() - textHeight) / 2 + p.fontMetrics().ascent()), clock);

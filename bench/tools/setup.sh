@@ -1,11 +1,13 @@
 # Shared by bench/startup.sh and bench/idle.sh (sourced from the repository
-# root): builds the bare Qt program into build/bench/, and makes a private
+# root): builds the bare Qt programs into build/bench/, and makes a private
 # program folder with the language files; the program then talks on loopback
 # only, on the xcb platform. Sets $out and $work; the caller removes $work.
 out=build/bench
 mkdir -p "$out"
 [ "$out/bare_window" -nt bench/tools/bare_window.cpp ] ||
   c++ -O2 -fPIC -std=c++17 bench/tools/bare_window.cpp -o "$out/bare_window" $(pkg-config --cflags --libs Qt6Widgets)
+[ "$out/bare_strip" -nt bench/tools/bare_strip.cpp ] ||
+  c++ -O2 -fPIC -std=c++17 bench/tools/bare_strip.cpp -o "$out/bare_strip" $(pkg-config --cflags --libs Qt6Widgets)
 work=$(mktemp -d)
 mkdir -p "$work/Language" "$work/run"
 cp build/bin/Language/*.ini "$work/Language/"

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -47,13 +48,15 @@ struct Peer {
     inet_ntop(AF_INET, &self.sin_addr, ip, sizeof ip);
     return std::string(ip) + ":" + std::to_string(ntohs(self.sin_port));
   }
-  // Waits for one datagram; returns its sender.
-  bool Receive(sockaddr_in* from) {
+  // Waits for one datagram; returns its sender (and its bytes).
+  bool Receive(sockaddr_in* from, std::vector<uint8_t>* bytes = nullptr, int timeoutMs = 30000) {
     pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, 30000) <= 0) return false;
+    if (poll(&p, 1, timeoutMs) <= 0) return false;
     uint8_t buf[2048];
     socklen_t len = sizeof *from;
-    return recvfrom(fd, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(from), &len) > 0;
+    const ssize_t n = recvfrom(fd, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(from), &len);
+    if (n > 0 && bytes) bytes->assign(buf, buf + n);
+    return n > 0;
   }
   void SendEvent(const sockaddr_in& to, uint16_t id, const std::vector<uint8_t>& record, int32_t index = 0) {
     std::vector<uint8_t> f = {'Z', 'E', 'B', 'L', 1, 0x80, uint8_t(id), uint8_t(id >> 8)};
@@ -299,6 +302,61 @@ TEST_F(LinkSender, LoopbackOnlyBindsToLoopback) {
   LinkStart();
   unsetenv("ZEB_LINK_LOOPBACK_ONLY");
   EXPECT_EQ(BoundAddressOf(ntohs(LinkAddress().sin_port)), "0100007F") << "127.0.0.1 only";
+}
+
+// The value answers go to the control keyboard when one of them changed, when
+// the keyboard has reported its ports since the last poll, and otherwise only
+// every few seconds, never at every poll.
+TEST_F(LinkSender, ValueAnswersGoToTheKeyboardWhenTheyChange) {
+  LinkClose();
+  zeb::link::SetPanelIp("127.0.0.5");  // a keyboard played by the test
+  struct Restore {
+    ~Restore() { zeb::link::SetPanelIp(""); }
+  } restore;
+  Peer keyboard("127.0.0.5", uint16_t(sim_.BasePort() + 1));
+  ASSERT_GE(keyboard.fd, 0);
+  static std::atomic<uint8_t> locked{0};
+  locked = 0;
+  LinkRegisterCallback(
+      [](LinkEvent& e) {
+        e.reply[0] = locked;
+        e.replyLength = 1;
+        return 0;
+      },
+      EVT_GET_PANEL_LOCK);
+  LinkStart();
+  using Clock = std::chrono::steady_clock;
+  // Answers of the next value frame (hello frames are skipped); empty when
+  // none comes within the time.
+  auto nextValues = [&](int timeoutMs, Clock::time_point* at = nullptr) {
+    const auto until = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+      sockaddr_in from{};
+      std::vector<uint8_t> f;
+      if (left <= 0 || !keyboard.Receive(&from, &f, int(left))) return std::vector<uint8_t>{};
+      if (f.size() >= 12 && f[5] == 10) {
+        if (at) *at = Clock::now();
+        return std::vector<uint8_t>(f.begin() + 12, f.end());
+      }
+    }
+  };
+  const std::vector<uint8_t> open = {EVT_GET_PANEL_LOCK, 1, 0}, lockedNow = {EVT_GET_PANEL_LOCK, 1, 1};
+  EXPECT_EQ(nextValues(5000), open) << "the first poll's answers";
+  EXPECT_EQ(nextValues(1500), std::vector<uint8_t>{}) << "nothing new over two more polls";
+  locked = 1;
+  Clock::time_point changedAt;
+  EXPECT_EQ(nextValues(2000, &changedAt), lockedNow) << "a changed answer goes at the next poll";
+  Clock::time_point refreshedAt;
+  EXPECT_EQ(nextValues(8000, &refreshedAt), lockedNow) << "unchanged answers are sent again in time";
+  EXPECT_GE(refreshedAt - changedAt, std::chrono::milliseconds(4000));
+  // The keyboard reports its ports (it has come back): it gets the answers at once.
+  sockaddr_in link = LinkAddress();
+  keyboard.SendEvent(link, EVT_PANEL_PORT, {4, 1});
+  Clock::time_point resentAt;
+  EXPECT_EQ(nextValues(2000, &resentAt), lockedNow);
+  EXPECT_LT(resentAt - refreshedAt, std::chrono::milliseconds(4000));
+  LinkRegisterCallback(nullptr, EVT_GET_PANEL_LOCK);
 }
 
 }  // namespace
