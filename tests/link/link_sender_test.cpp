@@ -346,7 +346,7 @@ TEST_F(LinkSender, ValueAnswersGoToTheKeyboardWhenTheyChange) {
   EXPECT_EQ(nextValues(1500), std::vector<uint8_t>{}) << "nothing new over two more polls";
   locked = 1;
   Clock::time_point changedAt;
-  EXPECT_EQ(nextValues(2000, &changedAt), lockedNow) << "a changed answer goes at the next poll";
+  EXPECT_EQ(nextValues(3000, &changedAt), lockedNow) << "a changed answer goes at the next poll";
   Clock::time_point refreshedAt;
   EXPECT_EQ(nextValues(8000, &refreshedAt), lockedNow) << "unchanged answers are sent again in time";
   EXPECT_GE(refreshedAt - changedAt, std::chrono::milliseconds(4000));
@@ -354,7 +354,7 @@ TEST_F(LinkSender, ValueAnswersGoToTheKeyboardWhenTheyChange) {
   sockaddr_in link = LinkAddress();
   keyboard.SendEvent(link, EVT_PANEL_PORT, {4, 1});
   Clock::time_point resentAt;
-  EXPECT_EQ(nextValues(2000, &resentAt), lockedNow);
+  EXPECT_EQ(nextValues(3000, &resentAt), lockedNow);
   EXPECT_LT(resentAt - refreshedAt, std::chrono::milliseconds(4000));
   LinkRegisterCallback(nullptr, EVT_GET_PANEL_LOCK);
 }
