@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Start-up speed: exec -> first window mapped, the program against a bare Qt
 # program showing one widget, both under the same X server in one run, with
-# and without a USB keyboard answering (the simulator plays one).
+# and without a USB keyboard answering (the simulator plays one). A second
+# bare program shows the least the first page shows (a label, a text field, a
+# one-row list): the share of Qt's own first text, text field and item view.
 #   bash bench/startup.sh [runs]      (default 10 runs each; medians printed)
 # Without a display it runs itself under xvfb-run (one 1920 x 1080 screen).
 set -euo pipefail
@@ -39,16 +41,20 @@ fi
 results="$work/results"
 for _ in $(seq "$runs"); do
   echo "bare $(ZEB_LINK_PORT=$noKeyboard "$out/map_timer" 10000 "$PWD/$out/bare_window")" >>"$results"
+  echo "page $(ZEB_LINK_PORT=$noKeyboard "$out/map_timer" 10000 "$PWD/$out/bare_first_page")" >>"$results"
   echo "none $(ZEB_LINK_PORT=$noKeyboard "$out/map_timer" 10000 "$PWD/build/bin/zeb")" >>"$results"
   echo "kbd $(ZEB_LINK_PORT=$keyboard "$out/map_timer" 10000 "$PWD/build/bin/zeb")" >>"$results"
 done
 pick() { awk -v c="$1" -v f="$2" '$1 == c {print $f}' "$results" | median; }
 bare=$(pick bare 2) bareCpu=$(pick bare 3)
+page=$(pick page 2) pageCpu=$(pick page 3)
 none=$(pick none 2) noneCpu=$(pick none 3)
 kbd=$(pick kbd 2) kbdCpu=$(pick kbd 3)
-awk -v b="$bare" -v n="$none" -v k="$kbd" -v bc="$bareCpu" -v nc="$noneCpu" -v kc="$kbdCpu" -v r="$runs" 'BEGIN {
+awk -v b="$bare" -v p="$page" -v n="$none" -v k="$kbd" -v bc="$bareCpu" -v pc="$pageCpu" -v nc="$noneCpu" -v kc="$kbdCpu" -v r="$runs" 'BEGIN {
   printf "exec -> first window mapped, median of %d runs (wall; CPU time of all threads by then)\n", r
   printf "  bare Qt program, one widget        %7.1f ms          cpu %6.1f ms\n", b, bc
+  printf "  bare Qt program, label, text field, list\n"
+  printf "                                     %7.1f ms  (%.2fx)  cpu %6.1f ms  (%.2fx)\n", p, p / b, pc, pc / bc
   printf "  zeb, no USB keyboard answering     %7.1f ms  (%.2fx)  cpu %6.1f ms  (%.2fx)\n", n, n / b, nc, nc / bc
   printf "  zeb, USB keyboard answering (sim)  %7.1f ms  (%.2fx)  cpu %6.1f ms  (%.2fx)\n", k, k / b, kc, kc / bc
   printf "  target: <= 1.5x the bare program\n" }'

@@ -6,6 +6,8 @@ out=build/bench
 mkdir -p "$out"
 [ "$out/bare_window" -nt bench/tools/bare_window.cpp ] ||
   c++ -O2 -fPIC -std=c++17 bench/tools/bare_window.cpp -o "$out/bare_window" $(pkg-config --cflags --libs Qt6Widgets)
+[ "$out/bare_first_page" -nt bench/tools/bare_first_page.cpp ] ||
+  c++ -O2 -fPIC -std=c++17 bench/tools/bare_first_page.cpp -o "$out/bare_first_page" $(pkg-config --cflags --libs Qt6Widgets)
 [ "$out/bare_strip" -nt bench/tools/bare_strip.cpp ] ||
   c++ -O2 -fPIC -std=c++17 bench/tools/bare_strip.cpp -o "$out/bare_strip" $(pkg-config --cflags --libs Qt6Widgets)
 work=$(mktemp -d)
