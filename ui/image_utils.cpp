@@ -54,16 +54,18 @@ DecodedResource DecodeResource(std::string_view type, unsigned id) {
 
 }  // namespace
 
-bool DecodeImageBytes(const QByteArray& bytes, QImage* out) {
-  // Bytes that do not decode as their signature says still get the decoder's guess.
+namespace {
+// Bytes that do not decode as their signature says still get the decoder's guess.
+template <class Picture>
+bool DecodeBySignature(const QByteArray& bytes, Picture* out) {
   if (const char* format = FormatOf(bytes); format && out->loadFromData(bytes, format)) return true;
   return out->loadFromData(bytes);
 }
+}  // namespace
 
-bool DecodeImageBytes(const QByteArray& bytes, QPixmap* out) {
-  if (const char* format = FormatOf(bytes); format && out->loadFromData(bytes, format)) return true;
-  return out->loadFromData(bytes);
-}
+bool DecodeImageBytes(const QByteArray& bytes, QImage* out) { return DecodeBySignature(bytes, out); }
+
+bool DecodeImageBytes(const QByteArray& bytes, QPixmap* out) { return DecodeBySignature(bytes, out); }
 
 void ImageHolder::Free() {
   delete image;

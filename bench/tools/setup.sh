@@ -4,12 +4,10 @@
 # only, on the xcb platform. Sets $out and $work; the caller removes $work.
 out=build/bench
 mkdir -p "$out"
-[ "$out/bare_window" -nt bench/tools/bare_window.cpp ] ||
-  c++ -O2 -fPIC -std=c++17 bench/tools/bare_window.cpp -o "$out/bare_window" $(pkg-config --cflags --libs Qt6Widgets)
-[ "$out/bare_first_page" -nt bench/tools/bare_first_page.cpp ] ||
-  c++ -O2 -fPIC -std=c++17 bench/tools/bare_first_page.cpp -o "$out/bare_first_page" $(pkg-config --cflags --libs Qt6Widgets)
-[ "$out/bare_strip" -nt bench/tools/bare_strip.cpp ] ||
-  c++ -O2 -fPIC -std=c++17 bench/tools/bare_strip.cpp -o "$out/bare_strip" $(pkg-config --cflags --libs Qt6Widgets)
+for bare in bare_window bare_first_page bare_strip; do
+  [ "$out/$bare" -nt "bench/tools/$bare.cpp" ] ||
+    c++ -O2 -fPIC -std=c++17 "bench/tools/$bare.cpp" -o "$out/$bare" $(pkg-config --cflags --libs Qt6Widgets)
+done
 work=$(mktemp -d)
 mkdir -p "$work/Language" "$work/run"
 cp build/bin/Language/*.ini "$work/Language/"
