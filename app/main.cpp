@@ -8,6 +8,7 @@
 #include "app/after_first_expose.h"
 #include "app/zeb_t1app.h"
 #include "canvas/sdl_glue.h"
+#include "core/text/language.h"
 #include "platform/restart.h"
 
 namespace {
@@ -38,6 +39,8 @@ int main(int argc, char** argv) {
   // Reading the font configuration and its caches takes milliseconds; it runs
   // beside the display connection, so the first text does not wait for it.
   std::jthread fontConfiguration([] { FcInit(); });
+  // The settings and language files are read beside it too.
+  std::jthread languageFiles([] { PreloadLanguageFiles(); });
   QApplication app(argc, argv);
   // The accessibility bridge connects to the session bus when the first text is
   // set; the connection (or a failed attempt to launch a bus where there is

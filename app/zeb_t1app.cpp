@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QFontMetrics>
 #include <QMessageBox>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -42,6 +43,13 @@ void CZEB_T1App::InstallDefaultFont() {
   font.setFamily(QStringLiteral("Arial"));
   font.setStyleHint(QFont::SansSerif);
   QApplication::setFont(font);
+}
+
+void CZEB_T1App::LoadFirstFontFace() {
+  // The first control that touches the accessibility bridge waits for its
+  // session-bus connection, made on a thread since the application object
+  // came up. The first text's font face and shaper load before that, meanwhile.
+  (void)QFontMetrics(QApplication::font()).boundingRect(QStringLiteral("Project"));
 }
 
 namespace {
@@ -107,6 +115,7 @@ bool CZEB_T1App::InitInstance() {
   if (!zeb::AcquireSingleInstance(kInstanceName)) return false;
   InstallFontSubstitutes();
   InstallDefaultFont();
+  LoadFirstFontFace();
   // 3., 4. The settings file and the language (writing the language creates "Info.ini").
   g_strInfoIni = GetModuleFolder() + QStringLiteral("Info.ini");
   SelectLanguage(ReadLanguageSetting());

@@ -17,6 +17,8 @@ class CZEB_T1App {
   static void InstallFontSubstitutes();
   // Makes Arial (at the platform's default size) the font of whatever is given none.
   static void InstallDefaultFont();
+  // Loads the default font's face and text shaper.
+  static void LoadFirstFontFace();
   // SIGTERM, SIGINT and SIGHUP close the main window the way its close button
   // does (the device link ends first); the signal itself only wakes the UI thread.
   static void InstallTerminationHandler();

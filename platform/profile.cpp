@@ -247,19 +247,20 @@ void LogRefusal(const QString& path, const struct stat* st, const char* why, int
 
 // The parsed copy of the file at path; with g_mutex held. Only a regular file of
 // at most kSettingsFileLimit bytes is read; anything else is an error, logged.
-LoadResult LoadLocked(const QString& path, std::shared_ptr<const ProfileDocument>& doc) {
+LoadResult LoadLocked(const QString& path, std::shared_ptr<const ProfileDocument>& doc, bool logRefusal = true) {
   const QByteArray name = QFile::encodeName(path);
   struct stat st {};
   if (name.isEmpty() || ::stat(name.constData(), &st) != 0) {
     const int err = errno;
     g_cache.remove(path);
     if (name.isEmpty() || err == ENOENT || err == ENOTDIR) return LoadResult::missing;
-    LogRefusal(path, nullptr, "cannot be examined", err);
+    if (logRefusal) LogRefusal(path, nullptr, "cannot be examined", err);
     return LoadResult::error;
   }
   if (!S_ISREG(st.st_mode) || st.st_size > kSettingsFileLimit) {
     g_cache.remove(path);
-    LogRefusal(path, &st, S_ISREG(st.st_mode) ? "is larger than any settings file" : "is not a regular file",
+    if (logRefusal)
+      LogRefusal(path, &st, S_ISREG(st.st_mode) ? "is larger than any settings file" : "is not a regular file",
                0);
     return LoadResult::error;
   }
@@ -277,7 +278,7 @@ LoadResult LoadLocked(const QString& path, std::shared_ptr<const ProfileDocument
     const int err = errno;
     g_cache.remove(path);
     if (read == FileReadResult::missing) return LoadResult::missing;
-    LogRefusal(path, &st, why, read == FileReadResult::refused ? 0 : err);
+    if (logRefusal) LogRefusal(path, &st, why, read == FileReadResult::refused ? 0 : err);
     return LoadResult::error;
   }
   ++g_parseCount;
@@ -387,6 +388,13 @@ std::optional<QString> ReadValue(const QString& section, const QString& key, con
 QString GetPrivateProfileString(const QString& section, const QString& key, const QString& defaultValue,
                                 int bufferChars, const QString& path) {
   return ProfileSnapshot(path).String(section, key, defaultValue, bufferChars);
+}
+
+void PreloadProfile(const QString& path) {
+  if (path.isEmpty()) return;
+  std::lock_guard lock(g_mutex);
+  std::shared_ptr<const ProfileDocument> doc;
+  LoadLocked(path, doc, false);
 }
 
 ProfileSnapshot::ProfileSnapshot(const QString& path) {

@@ -50,6 +50,10 @@ bool DeletePrivateProfileKey(const QString& section, const QString& key, const Q
 // Removes the first [section] with all its lines (nothing when it is missing).
 bool DeletePrivateProfileSection(const QString& section, const QString& path);
 
+// Parses the file at path into the cache ahead of its first read; any thread
+// may call it. A file that cannot be read is left for that read to report.
+void PreloadProfile(const QString& path);
+
 // Forget the parsed copy of one file / of every file.
 void InvalidateProfileCache(const QString& path);
 void ClearProfileCache();

@@ -82,9 +82,10 @@ zeb::ColorRef CHeaderCtrlCl::GradientRow(int red, int green, int blue, int step,
 }
 
 QSize CHeaderCtrlCl::sizeHint() const {
-  QSize s = QHeaderView::sizeHint();
-  s.setHeight(std::max(1, m_fontHeight) + 2 * kTitlePad);
-  return s;
+  // The titles painted are this header's own, not the model's: measuring the
+  // model's header texts (as the base class does at every column inserted)
+  // would size nothing that shows.
+  return QSize(length(), std::max(1, m_fontHeight) + 2 * kTitlePad);
 }
 
 void CHeaderCtrlCl::SetColumnTitle(int column, const QString& text) {

@@ -42,6 +42,19 @@ void SetText(QObject* obj, const QString& text, bool isWindow) {
   }
 }
 
+QString LanguageFolder() { return GetModuleFolder() + QStringLiteral("Language"); }
+
+// The language files in folder, by name, so the choice between two files of one
+// language does not depend on the file system's order. The ".ini" ending is
+// matched here, in any case as a name filter would (a filter costs a pattern
+// compiled at every start).
+QStringList LanguageFiles(const QString& folder) {
+  QStringList paths;
+  for (const QFileInfo& fi : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name))
+    if (fi.fileName().endsWith(QLatin1String(".ini"), Qt::CaseInsensitive)) paths.append(fi.absoluteFilePath());
+  return paths;
+}
+
 }  // namespace
 
 namespace zeb {
@@ -61,15 +74,9 @@ void SelectLanguage(const QString& name) {
     wanted = zeb::GetPrivateProfileString(QStringLiteral("Setting"), QStringLiteral("Language"),
                                           QStringLiteral("English"), kValueChars, g_strInfoIni);
 
-  const QString folder = GetModuleFolder() + QStringLiteral("Language");
-  // By name, so the choice between two files of one language does not depend on
-  // the file system's order. The ".ini" ending is matched here, in any case as
-  // a name filter would (a filter costs a pattern compiled at every start).
-  const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name);
+  const QString folder = LanguageFolder();
   bool found = false;
-  for (const QFileInfo& fi : files) {
-    if (!fi.fileName().endsWith(QLatin1String(".ini"), Qt::CaseInsensitive)) continue;
-    const QString path = fi.absoluteFilePath();
+  for (const QString& path : LanguageFiles(folder)) {
     const QString language =
         zeb::GetPrivateProfileString(QStringLiteral("Setting"), QStringLiteral("Language"), QString(), kValueChars, path);
     if (!language.isEmpty() && language == wanted) {
@@ -86,6 +93,11 @@ void SelectLanguage(const QString& name) {
     wanted = QStringLiteral("English");
   }
   zeb::WritePrivateProfileString(QStringLiteral("Setting"), QStringLiteral("Language"), wanted, g_strInfoIni);
+}
+
+void PreloadLanguageFiles() {
+  zeb::PreloadProfile(GetModuleFolder() + QStringLiteral("Info.ini"));
+  for (const QString& path : LanguageFiles(LanguageFolder())) zeb::PreloadProfile(path);
 }
 
 QString LangString(const QString& key) { return LanguageTexts().Get(key); }

@@ -45,6 +45,9 @@ QString ReadLanguageSetting();
 // name stored becomes "English". The name is always written to "Info.ini".
 // Reloads no text.
 void SelectLanguage(const QString& name);
+// Reads "Info.ini" and the language files ahead of SelectLanguage and the first
+// texts; any thread may call it, before the application object exists too.
+void PreloadLanguageFiles();
 
 // [String] key of the active language file (at most 999 characters) with
 // every backslash-n pair turned into a line feed; empty when missing.

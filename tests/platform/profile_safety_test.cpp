@@ -252,6 +252,8 @@ TEST(ProfileSpecialFiles, AreIgnoredWithALogLineAndStayAsTheyWere) {
     const int rc = InChild(
         [&]() -> int {
           ::close(pipeFds[0]);
+          // A read ahead, before the log is watched, leaves the report to the read that uses the file.
+          zeb::PreloadProfile(c.path);
           static int logFd;
           logFd = pipeFds[1];
           QLoggingCategory::setFilterRules("zeb.*=true");

@@ -200,6 +200,14 @@ TEST_F(ProfileFile, UnchangedFileIsParsedOnce) {
   EXPECT_EQ(zeb::ProfileParseCount() - before, 1u);
 }
 
+TEST_F(ProfileFile, FileReadAheadOnAnotherThreadIsNotParsedAgain) {
+  Put("[S]\r\nA=1\r\n");
+  std::thread([this] { zeb::PreloadProfile(path_); }).join();
+  const auto before = zeb::ProfileParseCount();
+  EXPECT_EQ(GetPrivateProfileString("S", "A", "", 256, path_), "1");
+  EXPECT_EQ(zeb::ProfileParseCount(), before);
+}
+
 TEST_F(ProfileFile, OwnWritesRefreshTheParsedCopy) {
   Put("[S]\r\nA=1\r\n");
   ASSERT_EQ(GetPrivateProfileString("S", "A", "", 256, path_), "1");
