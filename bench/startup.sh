@@ -36,14 +36,17 @@ if ! kill -0 "$sim" 2>/dev/null; then
   exit 1
 fi
 
-# The three cases take turns, run by run, so a change of the machine's load
-# during the run falls on all of them alike.
+# The cases take turns, run by run, so a change of the machine's load during
+# the run falls on all of them alike. Each run starts after a pause: the X
+# server is still tearing down the last program's windows for a while after it
+# ended, and that would fall on whichever case comes next.
 results="$work/results"
+timed() { sleep 0.3; ZEB_LINK_PORT=$1 "$out/map_timer" 10000 "$2"; }
 for _ in $(seq "$runs"); do
-  echo "bare $(ZEB_LINK_PORT=$noKeyboard "$out/map_timer" 10000 "$PWD/$out/bare_window")" >>"$results"
-  echo "page $(ZEB_LINK_PORT=$noKeyboard "$out/map_timer" 10000 "$PWD/$out/bare_first_page")" >>"$results"
-  echo "none $(ZEB_LINK_PORT=$noKeyboard "$out/map_timer" 10000 "$PWD/build/bin/zeb")" >>"$results"
-  echo "kbd $(ZEB_LINK_PORT=$keyboard "$out/map_timer" 10000 "$PWD/build/bin/zeb")" >>"$results"
+  echo "bare $(timed "$noKeyboard" "$PWD/$out/bare_window")" >>"$results"
+  echo "page $(timed "$noKeyboard" "$PWD/$out/bare_first_page")" >>"$results"
+  echo "none $(timed "$noKeyboard" "$PWD/build/bin/zeb")" >>"$results"
+  echo "kbd $(timed "$keyboard" "$PWD/build/bin/zeb")" >>"$results"
 done
 pick() { awk -v c="$1" -v f="$2" '$1 == c {print $f}' "$results" | median; }
 bare=$(pick bare 2) bareCpu=$(pick bare 3)

@@ -54,37 +54,38 @@ class FirstExposeWatch : public QObject {
 CZEB_T1Dlg::CZEB_T1Dlg(QWidget* parent)
     : MBaseDialog(IDD, parent, 0, 0, true, 0, true, false, 0, 0),
       CMainDeviceServices(this),
-      m_keyboardDlg(this),
+      m_keyboardDlg(this, PageBuilt()),
       m_projectDlg(this),
-      m_destinationDlg(this),
-      m_outputDlg(this),
-      m_mainDlg(this),
-      m_layerDlg(this),
-      m_inputSrcDlg(this),
-      m_inputSetDlg(this),
-      m_presetsDlg(this),
-      m_colorKeyerDlg(this),
-      m_auxSetDlg(this),
-      m_effectDlg(this),
-      m_miscDlg(this),
-      m_backgroundDlg(this),
-      m_outputInfoDlg(this),
-      m_layerInfoDlg(this),
-      m_progressDlg(this),
-      m_editNumDlg(this),
-      m_stateDlg(this),
-      m_lockDlg(this),
-      m_layerTempDlg(this),
-      m_messageDlg(this),
+      m_destinationDlg(this, PageBuilt()),
+      m_outputDlg(this, PageBuilt()),
+      m_mainDlg(this, PageBuilt()),
+      m_layerDlg(this, PageBuilt()),
+      m_inputSrcDlg(this, PageBuilt()),
+      m_inputSetDlg(this, PageBuilt()),
+      m_presetsDlg(this, PageBuilt()),
+      m_colorKeyerDlg(this, PageBuilt()),
+      m_auxSetDlg(this, PageBuilt()),
+      m_effectDlg(this, PageBuilt()),
+      m_miscDlg(this, PageBuilt()),
+      m_backgroundDlg(this, PageBuilt()),
+      m_outputInfoDlg(this, PageBuilt()),
+      m_layerInfoDlg(this, PageBuilt()),
+      m_progressDlg(this, PageBuilt()),
+      m_editNumDlg(this, PageBuilt()),
+      m_stateDlg(this, PageBuilt()),
+      m_lockDlg(this, PageBuilt()),
+      m_layerTempDlg(this, PageBuilt()),
+      m_messageDlg(this, PageBuilt()),
       m_search(this) {
   m_barFont = QFont(QStringLiteral("Arial"));
   m_barFont.setStyleHint(QFont::SansSerif);
   m_barFont.setPixelSize(21);
   m_barFont.setWeight(QFont::Bold);
-  RegisterPages();
-  m_inputSrcDlg.SetCropReceiver([this](int input, int part, const zeb::Rect& crop, const zeb::Rect& reference) {
-    return UpdateInputCropOnCanvases(input, part, crop, reference);
-  });
+  RegisterPage(&m_projectDlg);
+}
+
+std::function<void(QWidget&)> CZEB_T1Dlg::PageBuilt() {
+  return [this](QWidget& page) { OnPageBuilt(&page); };
 }
 
 CZEB_T1Dlg::~CZEB_T1Dlg() {
@@ -97,16 +98,17 @@ CZEB_T1Dlg::~CZEB_T1Dlg() {
 // refreshes run in their order (an input change: inputs panel, Main page, input
 // settings, Destination, layer panel; a board status: MISC, then status strip).
 int CZEB_T1Dlg::DeviceEventRank(const zeb::PageClient* page) {
-  const zeb::PageClient* order[] = {&m_inputSrcDlg,   &m_mainDlg,  &m_inputSetDlg, &m_effectDlg,
-                                    &m_destinationDlg, &m_layerInfoDlg, &m_backgroundDlg, &m_outputDlg,
-                                    &m_auxSetDlg,     &m_miscDlg,  &m_stateDlg,    &m_presetsDlg,
-                                    &m_layerTempDlg,  &m_lockDlg};
+  const zeb::PageClient* order[] = {
+      m_inputSrcDlg.IfBuilt(), m_mainDlg.IfBuilt(),      m_inputSetDlg.IfBuilt(),   m_effectDlg.IfBuilt(),
+      m_destinationDlg.IfBuilt(), m_layerInfoDlg.IfBuilt(), m_backgroundDlg.IfBuilt(), m_outputDlg.IfBuilt(),
+      m_auxSetDlg.IfBuilt(),   m_miscDlg.IfBuilt(),      m_stateDlg.IfBuilt(),      m_presetsDlg.IfBuilt(),
+      m_layerTempDlg.IfBuilt(), m_lockDlg.IfBuilt()};
   for (int i = 0; i < static_cast<int>(std::size(order)); ++i)
-    if (order[i] == page) return i;
+    if (page && order[i] == page) return i;
   return -1;
 }
 
-void CZEB_T1Dlg::RegisterPages() {
+void CZEB_T1Dlg::RegisterPage(zeb::PageClient* page) {
   // Language order: the pages after the main window's own texts and the bar captions.
   struct Reg {
     zeb::PageClient* page;
@@ -114,18 +116,29 @@ void CZEB_T1Dlg::RegisterPages() {
     int language;
   };
   const Reg regs[] = {
-      {&m_projectDlg, PAGE_PROJECT, 0},       {&m_destinationDlg, PAGE_DESTINATION, 1},
-      {&m_outputDlg, PAGE_OUTPUT, 2},         {&m_mainDlg, -1, 3},
-      {&m_layerDlg, PAGE_LAYER, 4},           {&m_inputSrcDlg, -1, 5},
-      {&m_inputSetDlg, PAGE_INPUT_SETTING, 6}, {&m_presetsDlg, PAGE_PRESETS, 7},
-      {&m_colorKeyerDlg, PAGE_COLOR_KEYER, 8}, {&m_auxSetDlg, PAGE_AUX_SETTING, 9},
-      {&m_effectDlg, PAGE_TRANSITION, 10},    {&m_miscDlg, PAGE_MISC, 11},
-      {&m_backgroundDlg, PAGE_BACKGROUND, 12}, {&m_outputInfoDlg, -1, 13},
-      {&m_layerInfoDlg, -1, 14},              {&m_editNumDlg, -1, 15},
-      {&m_stateDlg, -1, 16},                  {&m_lockDlg, -1, 17},
-      {&m_layerTempDlg, PAGE_LAYER_TEMPLATE, 18},
+      {&m_projectDlg, PAGE_PROJECT, 0},
+      {m_destinationDlg.IfBuilt(), PAGE_DESTINATION, 1},
+      {m_outputDlg.IfBuilt(), PAGE_OUTPUT, 2},
+      {m_mainDlg.IfBuilt(), -1, 3},
+      {m_layerDlg.IfBuilt(), PAGE_LAYER, 4},
+      {m_inputSrcDlg.IfBuilt(), -1, 5},
+      {m_inputSetDlg.IfBuilt(), PAGE_INPUT_SETTING, 6},
+      {m_presetsDlg.IfBuilt(), PAGE_PRESETS, 7},
+      {m_colorKeyerDlg.IfBuilt(), PAGE_COLOR_KEYER, 8},
+      {m_auxSetDlg.IfBuilt(), PAGE_AUX_SETTING, 9},
+      {m_effectDlg.IfBuilt(), PAGE_TRANSITION, 10},
+      {m_miscDlg.IfBuilt(), PAGE_MISC, 11},
+      {m_backgroundDlg.IfBuilt(), PAGE_BACKGROUND, 12},
+      {m_outputInfoDlg.IfBuilt(), -1, 13},
+      {m_layerInfoDlg.IfBuilt(), -1, 14},
+      {m_editNumDlg.IfBuilt(), -1, 15},
+      {m_stateDlg.IfBuilt(), -1, 16},
+      {m_lockDlg.IfBuilt(), -1, 17},
+      {m_layerTempDlg.IfBuilt(), PAGE_LAYER_TEMPLATE, 18},
   };
+  if (!page) return;
   for (const Reg& r : regs) {
+    if (r.page != page) continue;
     zeb::PageHost::Ranks ranks;
     ranks.language = r.language;
     ranks.deviceEvent = DeviceEventRank(r.page);
@@ -193,10 +206,10 @@ void CZEB_T1Dlg::OpenUpdateFromUsbDisk() {
     if (!first || d.letter < first->letter) first = d;
   if (first) {
     c.updateDrive = first->root;
-    m_miscDlg.RefreshUpdateFiles();
+    m_miscDlg->RefreshUpdateFiles();
   }
   zeb::PostMessage(this, WM_COMMAND, IDC_PAGE_FIRST + PAGE_MISC, 0);
-  zeb::PostMessage(&m_miscDlg, WM_COMMAND, kMiscFactoryTabCommand, 0);
+  zeb::PostMessage(m_miscDlg.get(), WM_COMMAND, kMiscFactoryTabCommand, 0);
 }
 
 bool CZEB_T1Dlg::OnInitDialog() {
@@ -237,8 +250,8 @@ bool CZEB_T1Dlg::OnInitDialog() {
       m_pageButtons[i].SetCaption(g_uiTexts[kPageCaptionText[i]]);
       m_page2Buttons[i].SetCaption(g_uiTexts[kPageCaptionText[i]]);
     }
-    for (MBaseDialog* page : std::initializer_list<MBaseDialog*>{&m_projectDlg, &m_destinationDlg, &m_stateDlg})
-      page->ApplyLanguage();
+    m_projectDlg.ApplyLanguage();
+    if (ZEB_DestinationDlg* destination = m_destinationDlg.IfBuilt()) destination->ApplyLanguage();
     return false;
   }
   CompleteStartUp();
@@ -249,19 +262,24 @@ bool CZEB_T1Dlg::BuiltAfterShowing(const QWidget* page) const {
   // Hidden at start and the slowest to build: the on-screen keyboard, the MISC
   // page with its embedded pages, the busy window and the lock screen. Nothing
   // reaches them before CompleteStartUp (the device link starts there).
-  return m_showFirst && (page == &m_keyboardDlg || page == &m_miscDlg || page == &m_progressDlg || page == &m_lockDlg);
+  return m_showFirst && page && (page == m_keyboardDlg.IfBuilt() || page == m_miscDlg.IfBuilt() ||
+                                 page == m_progressDlg.IfBuilt() || page == m_lockDlg.IfBuilt());
 }
 
 void CZEB_T1Dlg::CompleteStartUp() {
   if (!m_startUpPending) return;
   m_startUpPending = false;
   if (m_showFirst) {
-    m_stateDlg.show();
-    m_keyboardDlg.Create();
-    m_miscDlg.Create();
-    m_progressDlg.Create();
-    m_progressDlg.Animation().Stop();  // a hidden busy window costs nothing
-    m_lockDlg.Create();
+    // The pages the window showed without, and the panels of the page it shows.
+    MakeLatePages();
+    RecalcLayout(2, false);
+    ShowPagePanels(m_currentPage);
+    m_stateDlg->show();
+    m_keyboardDlg->Create();
+    m_miscDlg->Create();
+    m_progressDlg->Create();
+    m_progressDlg->Animation().Stop();  // a hidden busy window costs nothing
+    m_lockDlg->Create();
   }
   // The program icon needs the icon decoder, a plugin loaded on first use.
   ImageHolder icon;
@@ -287,7 +305,7 @@ void CZEB_T1Dlg::StartDeviceLink() {
   m_linkStarted = true;
   CSystemContext& c = GetSystemContext();
   if (LinkOpenUsbKeyboard(kUsbKeyboardVendorId, kUsbKeyboardProductId) != 0) {
-    m_stateDlg.SetUsbKeyboardLamp(true);
+    m_stateDlg->SetUsbKeyboardLamp(true);
     if (!c.updateMode) {
       std::uint8_t run[32] = {1};
       c.SendCommand(CMD_USB_KEYBOARD_MODE, run);

@@ -18,6 +18,7 @@
 #include "layers/layer_info_dlg.h"
 #include "layers/layer_temp_dlg.h"
 #include "machines/destination_dlg.h"
+#include "mainwindow/late_page.h"
 #include "mainwindow/machine_search.h"
 #include "mainwindow/main_device_services.h"
 #include "mainwindow/main_window_ids.h"
@@ -143,7 +144,7 @@ class CZEB_T1Dlg : public MBaseDialog, public CMainDeviceServices {
   void UpdateToggleLeds();
   void ForwardNumberKey(int key);
   zeb::KeyInterpreter& Keys() { return m_keys; }
-  ZEB_EditNumTipDlg& NumberEntry() { return m_editNumDlg; }
+  ZEB_EditNumTipDlg& NumberEntry() { return *m_editNumDlg; }
 
   // --- Device side (zeb_t1dlg_device.cpp, zeb_t1dlg_timers.cpp) ---
   void OnDeviceEvent(int id, int value);
@@ -187,16 +188,16 @@ class CZEB_T1Dlg : public MBaseDialog, public CMainDeviceServices {
   zeb::PageHost& Host() { return m_host; }
   QWidget* LayoutWindow(zeb::layout::Win win);
 
-  ZEB_PrograssDlg& BusyWindow() { return m_progressDlg; }
-  ZEB_KeyBoardDlg& Keyboard() { return m_keyboardDlg; }
-  ZEB_DestinationDlg& Destination() { return m_destinationDlg; }
-  ZEB_MainDlg& MainLayer() { return m_mainDlg; }
-  ZEB_InputSrcDlg& InputsPanel() { return m_inputSrcDlg; }
-  ZEB_OutputInfoDlg& OutputInfo() { return m_outputInfoDlg; }
-  ZEB_LayerInfoDlg& LayerInfo() { return m_layerInfoDlg; }
-  ZEB_MiscDlg& Misc() { return m_miscDlg; }
-  ZEB_MStateDlg& StatusStrip() { return m_stateDlg; }
-  ZEB_LockMachineDlg& LockScreen() { return m_lockDlg; }
+  ZEB_PrograssDlg& BusyWindow() { return *m_progressDlg; }
+  ZEB_KeyBoardDlg& Keyboard() { return *m_keyboardDlg; }
+  ZEB_DestinationDlg& Destination() { return *m_destinationDlg; }
+  ZEB_MainDlg& MainLayer() { return *m_mainDlg; }
+  ZEB_InputSrcDlg& InputsPanel() { return *m_inputSrcDlg; }
+  ZEB_OutputInfoDlg& OutputInfo() { return *m_outputInfoDlg; }
+  ZEB_LayerInfoDlg& LayerInfo() { return *m_layerInfoDlg; }
+  ZEB_MiscDlg& Misc() { return *m_miscDlg; }
+  ZEB_MStateDlg& StatusStrip() { return *m_stateDlg; }
+  ZEB_LockMachineDlg& LockScreen() { return *m_lockDlg; }
   zeb::MachineSearch& Search() { return m_search; }
   ZEB_ProjectDlg& ProjectPage() { return m_projectDlg; }
   // The way out while the MISC page is a stand-in: a close cross at the top right.
@@ -219,7 +220,19 @@ class CZEB_T1Dlg : public MBaseDialog, public CMainDeviceServices {
   void OnPreviewStreaming();
   // Hides the lock screen once the panel is no longer locked.
   void FollowPanelLock();
-  void RegisterPages();
+  // The pages but the first are made when first used, at the latest when the
+  // start-up completes; each is registered with the host and placed when made.
+  std::function<void(QWidget&)> PageBuilt();
+  void OnPageBuilt(QWidget* page);
+  void RegisterPage(zeb::PageClient* page);
+  // Parent, window kind, font, creation and first geometry of one page.
+  void PlacePage(QWidget* page);
+  // Makes every page not made yet.
+  void MakeLatePages();
+  template <typename Call>
+  void ForEachLatePage(Call call);
+  // The panels above the pages, the bars and buttons above those.
+  void RestackChildren();
   int DeviceEventRank(const zeb::PageClient* page);
   void ConnectScreens();
   // Blocks the user's input to the main window and its child pages; popups it
@@ -235,27 +248,27 @@ class CZEB_T1Dlg : public MBaseDialog, public CMainDeviceServices {
 
   // Members, constructed in this order and destroyed in reverse.
   QIcon m_hIcon;                          // 1 program icon 128
-  ZEB_KeyBoardDlg m_keyboardDlg;          // 2
+  zeb::LatePage<ZEB_KeyBoardDlg> m_keyboardDlg;          // 2
   ZEB_ProjectDlg m_projectDlg;            // 3 PAGE_PROJECT
-  ZEB_DestinationDlg m_destinationDlg;    // 4 PAGE_DESTINATION
-  ZEB_OutputDlg m_outputDlg;              // 5 PAGE_OUTPUT
-  ZEB_MainDlg m_mainDlg;                  // 6 Main layer page
-  ZEB_LayerDlg m_layerDlg;                // 7 PAGE_LAYER
-  ZEB_InputSrcDlg m_inputSrcDlg;          // 8 inputs panel
-  ZEB_InputSetDlg m_inputSetDlg;          // 9 PAGE_INPUT_SETTING
-  ZEB_PresetsDlg m_presetsDlg;            // 10 PAGE_PRESETS
-  ZEB_ColorKeyerDlg m_colorKeyerDlg;      // 11 PAGE_COLOR_KEYER
-  ZEB_AuxSetDlg m_auxSetDlg;              // 12 PAGE_AUX_SETTING
-  ZEB_EffectDlg m_effectDlg;              // 13 PAGE_TRANSITION
-  ZEB_MiscDlg m_miscDlg;                  // 14 PAGE_MISC
-  ZEB_BackgroundDlg m_backgroundDlg;      // 15 PAGE_BACKGROUND
-  ZEB_OutputInfoDlg m_outputInfoDlg;      // 16 output parameter panel
-  ZEB_LayerInfoDlg m_layerInfoDlg;        // 17 layer parameter panel
-  ZEB_PrograssDlg m_progressDlg;          // 18 busy window
-  ZEB_EditNumTipDlg m_editNumDlg;         // 19 number-entry window
-  ZEB_MStateDlg m_stateDlg;               // 20 status strip
-  ZEB_LockMachineDlg m_lockDlg;           // 21 lock screen
-  ZEB_LayerTempDlg m_layerTempDlg;        // 22 PAGE_LAYER_TEMPLATE
+  zeb::LatePage<ZEB_DestinationDlg> m_destinationDlg;    // 4 PAGE_DESTINATION
+  zeb::LatePage<ZEB_OutputDlg> m_outputDlg;              // 5 PAGE_OUTPUT
+  zeb::LatePage<ZEB_MainDlg> m_mainDlg;                  // 6 Main layer page
+  zeb::LatePage<ZEB_LayerDlg> m_layerDlg;                // 7 PAGE_LAYER
+  zeb::LatePage<ZEB_InputSrcDlg> m_inputSrcDlg;          // 8 inputs panel
+  zeb::LatePage<ZEB_InputSetDlg> m_inputSetDlg;          // 9 PAGE_INPUT_SETTING
+  zeb::LatePage<ZEB_PresetsDlg> m_presetsDlg;            // 10 PAGE_PRESETS
+  zeb::LatePage<ZEB_ColorKeyerDlg> m_colorKeyerDlg;      // 11 PAGE_COLOR_KEYER
+  zeb::LatePage<ZEB_AuxSetDlg> m_auxSetDlg;              // 12 PAGE_AUX_SETTING
+  zeb::LatePage<ZEB_EffectDlg> m_effectDlg;              // 13 PAGE_TRANSITION
+  zeb::LatePage<ZEB_MiscDlg> m_miscDlg;                  // 14 PAGE_MISC
+  zeb::LatePage<ZEB_BackgroundDlg> m_backgroundDlg;      // 15 PAGE_BACKGROUND
+  zeb::LatePage<ZEB_OutputInfoDlg> m_outputInfoDlg;      // 16 output parameter panel
+  zeb::LatePage<ZEB_LayerInfoDlg> m_layerInfoDlg;        // 17 layer parameter panel
+  zeb::LatePage<ZEB_PrograssDlg> m_progressDlg;          // 18 busy window
+  zeb::LatePage<ZEB_EditNumTipDlg> m_editNumDlg;         // 19 number-entry window
+  zeb::LatePage<ZEB_MStateDlg> m_stateDlg;               // 20 status strip
+  zeb::LatePage<ZEB_LockMachineDlg> m_lockDlg;           // 21 lock screen
+  zeb::LatePage<ZEB_LayerTempDlg> m_layerTempDlg;        // 22 PAGE_LAYER_TEMPLATE
   CGdipButton m_pageButtons[PAGE_COUNT];  // 23 page bar of screen 1
   CGdipButton m_page2Buttons[PAGE_COUNT]; // 24 page bar of screen 2
   CGdipButton m_collapseButton;           // 25 "<<"
@@ -267,7 +280,7 @@ class CZEB_T1Dlg : public MBaseDialog, public CMainDeviceServices {
   QString m_messageText;                  // 32 text of UM_MESSAGE_BOX from the number pad
 
   // Besides the members above.
-  ZEB_MessageDlg m_messageDlg;
+  zeb::LatePage<ZEB_MessageDlg> m_messageDlg;
   zeb::MachineSearch m_search;
   zeb::PageHost m_host;
   CGdipButton m_closeShell;
@@ -282,4 +295,8 @@ class CZEB_T1Dlg : public MBaseDialog, public CMainDeviceServices {
   friend class CMainKeyActions;
   bool m_showFirst = false;
   bool m_startUpPending = false;
+  bool m_pagesPlaced = false;     // CreatePages has run: a page made from now on is placed at once
+  bool m_latePagesMade = false;
+  zeb::layout::Areas m_pageAreas; // the page areas on monitor 1 when the pages were first laid out
+  zeb::Rect m_stripRect;          // the status strip's first place (screen coordinates)
 };

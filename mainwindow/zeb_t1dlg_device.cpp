@@ -22,8 +22,8 @@ constexpr int kKeyboardReinquiryPauseMs = 2000;
 void CZEB_T1Dlg::ShowMessageBox(const QString& text) { ShowMessage(text, nullptr, 0); }
 
 void CZEB_T1Dlg::SendKeyLamps() {
-  m_keyboardDlg.PushPanelLamps();
-  m_keyboardDlg.PushUsbKeyboardLamps();
+  m_keyboardDlg->PushPanelLamps();
+  m_keyboardDlg->PushUsbKeyboardLamps();
 }
 
 unsigned CZEB_T1Dlg::InquiryTimeoutMs() { return zeb::CurrentSeams().inquiryTimeoutMs; }
@@ -53,7 +53,7 @@ void CZEB_T1Dlg::EndInquiry() {
   // The Destination page's rear view takes the board versions with the event itself.
   if (c.ethBoardSeen) {
     // The busy window and the time-out stay until the preview streams.
-    zeb::PostMessage(&m_destinationDlg, kLinkAdapterMessage, 0, 1);
+    zeb::PostMessage(m_destinationDlg.get(), kLinkAdapterMessage, 0, 1);
     // A re-inquiry of a machine whose preview already streams: the board's
     // report of it changes nothing and is not passed on, so the wait ends here.
     if (c.previewOn) OnPreviewStreaming();
@@ -64,7 +64,7 @@ void CZEB_T1Dlg::EndInquiry() {
     else qCInfo(lcDevice) << "inquiry ended without a video board while the preview streams; previews kept";
     zeb::SendMessage(this, UM_BUSY, 0, 0);
   }
-  m_presetsDlg.RequestReload();
+  m_presetsDlg->RequestReload();
   SetTimer(IDT_QUERY_OTHERS, kQueryOthersDelayMs);
   c.inquiryRunning = 0;
 }
@@ -76,7 +76,7 @@ void CZEB_T1Dlg::OnPreviewStreaming() {
 }
 
 void CZEB_T1Dlg::FollowPanelLock() {
-  if (!GetSystemContext().panelLocked && m_lockDlg.isVisible()) zeb::SendMessage(this, UM_SHOW_LOCK_SCREEN, 0, 0);
+  if (!GetSystemContext().panelLocked && m_lockDlg->isVisible()) zeb::SendMessage(this, UM_SHOW_LOCK_SCREEN, 0, 0);
 }
 
 // While a port step waits, no user action may slip in between its sends.
@@ -84,7 +84,7 @@ void CZEB_T1Dlg::AfterPause(int milliseconds, std::function<void()> next) {
   if (m_pausesRunning++ == 0) SetInputBlocked(true);
   QTimer::singleShot(milliseconds, this, [this, next = std::move(next)] {
     next();
-    if (--m_pausesRunning == 0 && !m_progressDlg.isVisible() && !m_lockDlg.isVisible()) SetInputBlocked(false);
+    if (--m_pausesRunning == 0 && !m_progressDlg->isVisible() && !m_lockDlg->isVisible()) SetInputBlocked(false);
   });
 }
 
@@ -92,7 +92,7 @@ void CZEB_T1Dlg::OnPanelPort(int value) {
   CSystemContext& c = GetSystemContext();
   const int port = (value & 0xFF) >> 1;
   const bool connected = (value & 1) != 0;
-  m_stateDlg.SetPanelLinkState(value & 0xFF);
+  m_stateDlg->SetPanelLinkState(value & 0xFF);
   if (!connected) return;
   if (!c.updateMode) {
     std::uint8_t run[32] = {1};
@@ -136,15 +136,15 @@ void CZEB_T1Dlg::OnDeviceEvent(int id, int value) {
     case EVT_VIDEO_LINK_RESULT:
       zeb::PostMessage(this, UM_PREVIEW_CHANGED, ROUTE_DESTINATION, value);
       break;
-    case EVT_PANEL_KEYS: m_keyboardDlg.PushPanelLamps(); break;
-    case EVT_MAIN_OUTPUT_0: m_mainDlg.RebuildOutputCells(0); break;
+    case EVT_PANEL_KEYS: m_keyboardDlg->PushPanelLamps(); break;
+    case EVT_MAIN_OUTPUT_0: m_mainDlg->RebuildOutputCells(0); break;
     case EVT_MAIN_OUTPUT_1:
-      m_mainDlg.RebuildOutputCells(1);
-      m_backgroundDlg.RefreshFromMachine();
-      if (m_outputDlg.isVisible()) m_outputDlg.update();
+      m_mainDlg->RebuildOutputCells(1);
+      m_backgroundDlg->RefreshFromMachine();
+      if (m_outputDlg->isVisible()) m_outputDlg->update();
       break;
-    case EVT_AUX_OUTPUT_0: m_auxSetDlg.RebuildOutputCells(0); break;
-    case EVT_AUX_OUTPUT_1: m_auxSetDlg.RebuildOutputCells(1); break;
+    case EVT_AUX_OUTPUT_0: m_auxSetDlg->RebuildOutputCells(0); break;
+    case EVT_AUX_OUTPUT_1: m_auxSetDlg->RebuildOutputCells(1); break;
     case EVT_STATUS:
       if (!c.panelReady && (c.tbarPosition == 0 || c.tbarPosition == 100)) c.SetPanelReady(true);
       OnScreenChoiceChanged();
@@ -152,14 +152,14 @@ void CZEB_T1Dlg::OnDeviceEvent(int id, int value) {
     case EVT_MV_BUS_WINDOW: zeb::PostMessage(this, UM_MULTIVIEW_CHANGED, 0, 0); break;
     case EVT_HEARTBEAT:
       if (value > 60 && c.ethBoardSeen && !c.videoLinkRequested && !c.previewOn)
-        zeb::PostMessage(&m_destinationDlg, kLinkAdapterMessage, 0, 0);
+        zeb::PostMessage(m_destinationDlg.get(), kLinkAdapterMessage, 0, 0);
       break;
     case EVT_PANEL_PORT: OnPanelPort(value); break;
     case EVT_LOCK_STATE: zeb::SendMessage(this, UM_SHOW_LOCK_SCREEN, value != 0 ? 1 : 0, 0); break;
     case EVT_BOARD_VERSIONS:
       if (c.inquiryRunning) EndInquiry();
       break;
-    case EVT_VIDEO_BOARD_IP: m_destinationDlg.update(); break;
+    case EVT_VIDEO_BOARD_IP: m_destinationDlg->update(); break;
     default: break;
   }
   // The pages that show the changed data repaint, in their registered order
@@ -171,6 +171,6 @@ void CZEB_T1Dlg::OnDeviceEvent(int id, int value) {
   FollowPanelLock();
 }
 
-void CZEB_T1Dlg::OnMachineOnlineChanged(int) { m_destinationDlg.RefreshMachines(); }
+void CZEB_T1Dlg::OnMachineOnlineChanged(int) { m_destinationDlg->RefreshMachines(); }
 
-void CZEB_T1Dlg::OnCurrentMachineLamp(bool online) { m_stateDlg.SetMachineLamp(online); }
+void CZEB_T1Dlg::OnCurrentMachineLamp(bool online) { m_stateDlg->SetMachineLamp(online); }

@@ -25,7 +25,7 @@ void CZEB_T1Dlg::OnPresetBankKey(int key) { m_keys.OnPresetBankKey(key); }
 void CZEB_T1Dlg::RunPanelFunction(int function, int key) { m_keys.RunPanelFunction(function, key); }
 void CZEB_T1Dlg::UpdateToggleLeds() { m_keys.UpdateToggleLeds(); }
 void CZEB_T1Dlg::UpdatePageLeds(int page) { m_keys.UpdatePageLeds(page); }
-void CZEB_T1Dlg::ForwardNumberKey(int key) { m_editNumDlg.OnControlKey(key); }
+void CZEB_T1Dlg::ForwardNumberKey(int key) { m_editNumDlg->OnControlKey(key); }
 
 // ---- Keystrokes ----------------------------------------------------------------------
 
@@ -74,56 +74,56 @@ void CMainKeyActions::ShowMessage(int uiText) {
 
 int CMainKeyActions::FirstScreenPage() const { return w_.CurrentPage(); }
 
-void CMainKeyActions::AuxPageCommand(int id) { zeb::SendMessage(&w_.m_auxSetDlg, WM_COMMAND, static_cast<zeb::WPARAM>(id), 0); }
+void CMainKeyActions::AuxPageCommand(int id) { zeb::SendMessage(w_.m_auxSetDlg.get(), WM_COMMAND, static_cast<zeb::WPARAM>(id), 0); }
 
 void CMainKeyActions::Keystroke(int vk) { PostKeystrokeToFocus(vk); }
 
-void CMainKeyActions::ShowPresetBank(int bank) { w_.m_keyboardDlg.ShowPresetPage(bank); }
+void CMainKeyActions::ShowPresetBank(int bank) { w_.m_keyboardDlg->ShowPresetPage(bank); }
 
-bool CMainKeyActions::EffectPageVisible() const { return w_.m_effectDlg.isVisible(); }
+bool CMainKeyActions::EffectPageVisible() const { return w_.m_effectDlg->isVisible(); }
 
-int CMainKeyActions::AuxEditMode() const { return w_.m_auxSetDlg.GetEditMode(); }
+int CMainKeyActions::AuxEditMode() const { return w_.m_auxSetDlg->GetEditMode(); }
 
-bool CMainKeyActions::OutputPanelVisible() const { return w_.m_outputInfoDlg.isVisible(); }
+bool CMainKeyActions::OutputPanelVisible() const { return w_.m_outputInfoDlg->isVisible(); }
 
-bool CMainKeyActions::LayerPanelVisible() const { return w_.m_layerInfoDlg.isVisible(); }
+bool CMainKeyActions::LayerPanelVisible() const { return w_.m_layerInfoDlg->isVisible(); }
 
-int CMainKeyActions::SelectedOutput() const { return w_.m_outputInfoDlg.GetSelectedOutput(); }
+int CMainKeyActions::SelectedOutput() const { return w_.m_outputInfoDlg->GetSelectedOutput(); }
 
-int CMainKeyActions::SelectedLayer() const { return w_.m_layerInfoDlg.GetSelectedLayer(); }
+int CMainKeyActions::SelectedLayer() const { return w_.m_layerInfoDlg->GetSelectedLayer(); }
 
-bool CMainKeyActions::NumberEntryVisible() const { return w_.m_editNumDlg.isVisible(); }
+bool CMainKeyActions::NumberEntryVisible() const { return w_.m_editNumDlg->isVisible(); }
 
 void CMainKeyActions::ShowNumberEntry(bool show) {
-  if (w_.m_editNumDlg.isVisible() != show) w_.m_editNumDlg.ShowPanel(show);
+  if (w_.m_editNumDlg->isVisible() != show) w_.m_editNumDlg->ShowPanel(show);
 }
 
-void CMainKeyActions::NumberEntryTarget(int index, int target) { w_.m_editNumDlg.SetTarget(index, target); }
+void CMainKeyActions::NumberEntryTarget(int index, int target) { w_.m_editNumDlg->SetTarget(index, target); }
 
-void CMainKeyActions::NumberEntryKey(int key) { w_.m_editNumDlg.OnControlKey(key); }
+void CMainKeyActions::NumberEntryKey(int key) { w_.m_editNumDlg->OnControlKey(key); }
 
-void CMainKeyActions::NumberEntryStopRepeat(int key) { w_.m_editNumDlg.StopRepeat(key); }
+void CMainKeyActions::NumberEntryStopRepeat(int key) { w_.m_editNumDlg->StopRepeat(key); }
 
 // ---- Layer pages ------------------------------------------------------------------
 
 void CMainKeyActions::OutputKey(bool aux, int key) {
-  if (aux) w_.m_auxSetDlg.OnOutputKey(key);
-  else w_.m_mainDlg.OnOutputKey(key);
+  if (aux) w_.m_auxSetDlg->OnOutputKey(key);
+  else w_.m_mainDlg->OnOutputKey(key);
 }
 
 void CMainKeyActions::LayerKey(bool aux, int mode, int key) {
-  if (aux) w_.m_auxSetDlg.OnLayerKey(mode, key);
-  else w_.m_mainDlg.OnLayerKey(mode, key);
+  if (aux) w_.m_auxSetDlg->OnLayerKey(mode, key);
+  else w_.m_mainDlg->OnLayerKey(mode, key);
 }
 
-void CMainKeyActions::LoopKey(int mode, int key) { w_.m_auxSetDlg.OnLoopKey(mode, key); }
+void CMainKeyActions::LoopKey(int mode, int key) { w_.m_auxSetDlg->OnLoopKey(mode, key); }
 
 void CMainKeyActions::LayoutKeyCommand(bool aux) {
-  if (aux) zeb::layerpages::SendAuxKeyCommand(&w_.m_auxSetDlg, 0, zeb::layerpages::kKeyLayout);
-  else zeb::layerpages::SendLayoutKeyCommand(&w_.m_mainDlg, zeb::layerpages::kKeyLayout);
+  if (aux) zeb::layerpages::SendAuxKeyCommand(w_.m_auxSetDlg.get(), 0, zeb::layerpages::kKeyLayout);
+  else zeb::layerpages::SendLayoutKeyCommand(w_.m_mainDlg.get(), zeb::layerpages::kKeyLayout);
 }
 
 void CMainKeyActions::LayerKeyCommand(bool aux, int mode, int key) {
-  if (aux) zeb::layerpages::SendLayerKeyCommand(&w_.m_auxSetDlg, mode, key);
-  else zeb::layerpages::SendLayerKeyCommand(&w_.m_mainDlg, mode, key);
+  if (aux) zeb::layerpages::SendLayerKeyCommand(w_.m_auxSetDlg.get(), mode, key);
+  else zeb::layerpages::SendLayerKeyCommand(w_.m_mainDlg.get(), mode, key);
 }

@@ -17,5 +17,5 @@ void CZEB_T1Dlg::ApplyLanguage() {
       m_page2Buttons[i].SetCaption(g_uiTexts[kPageCaptionText[i]]);
     }
   m_host.ApplyLanguage();
-  m_mainDlg.ApplyLanguage();  // the Main page is no dialog: the host does not reach it
+  m_mainDlg->ApplyLanguage();  // the Main page is no dialog: the host does not reach it
 }

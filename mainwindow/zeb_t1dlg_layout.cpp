@@ -22,111 +22,168 @@ zeb::layout::Input CZEB_T1Dlg::LayoutInput() const {
 }
 
 QWidget* CZEB_T1Dlg::LayoutWindow(Win win) {
+  // A page not made yet is placed when it is made.
   switch (win) {
     case Win::MainWindow: return this;
-    case Win::LockScreen: return &m_lockDlg;
-    case Win::StatusStrip: return &m_stateDlg;
+    case Win::LockScreen: return m_lockDlg.IfBuilt();
+    case Win::StatusStrip: return m_stateDlg.IfBuilt();
     case Win::Project: return &m_projectDlg;
-    case Win::Destination: return &m_destinationDlg;
-    case Win::Output: return &m_outputDlg;
-    case Win::Layer: return &m_layerDlg;
-    case Win::Presets: return &m_presetsDlg;
-    case Win::InputSetting: return &m_inputSetDlg;
-    case Win::AuxSetting: return &m_auxSetDlg;
-    case Win::Transition: return &m_effectDlg;
-    case Win::ColorKeyer: return &m_colorKeyerDlg;
-    case Win::Background: return &m_backgroundDlg;
-    case Win::LayerTemplate: return &m_layerTempDlg;
-    case Win::Misc: return &m_miscDlg;
-    case Win::MainLayer: return &m_mainDlg;
-    case Win::InputsPanel: return &m_inputSrcDlg;
-    case Win::OutputInfo: return &m_outputInfoDlg;
-    case Win::LayerInfo: return &m_layerInfoDlg;
+    case Win::Destination: return m_destinationDlg.IfBuilt();
+    case Win::Output: return m_outputDlg.IfBuilt();
+    case Win::Layer: return m_layerDlg.IfBuilt();
+    case Win::Presets: return m_presetsDlg.IfBuilt();
+    case Win::InputSetting: return m_inputSetDlg.IfBuilt();
+    case Win::AuxSetting: return m_auxSetDlg.IfBuilt();
+    case Win::Transition: return m_effectDlg.IfBuilt();
+    case Win::ColorKeyer: return m_colorKeyerDlg.IfBuilt();
+    case Win::Background: return m_backgroundDlg.IfBuilt();
+    case Win::LayerTemplate: return m_layerTempDlg.IfBuilt();
+    case Win::Misc: return m_miscDlg.IfBuilt();
+    case Win::MainLayer: return m_mainDlg.IfBuilt();
+    case Win::InputsPanel: return m_inputSrcDlg.IfBuilt();
+    case Win::OutputInfo: return m_outputInfoDlg.IfBuilt();
+    case Win::LayerInfo: return m_layerInfoDlg.IfBuilt();
   }
   return nullptr;
 }
 
 std::vector<QWidget*> CZEB_T1Dlg::Popups() {
   // The MISC page's open embedded pages are owned by this window too; they stay below the tool windows.
-  std::vector<QWidget*> out = m_miscDlg.OpenEmbeddedPages();
-  out.insert(out.end(), {&m_editNumDlg, &m_stateDlg, &m_keyboardDlg, &m_progressDlg, &m_lockDlg});
+  std::vector<QWidget*> out;
+  if (ZEB_MiscDlg* misc = m_miscDlg.IfBuilt()) out = misc->OpenEmbeddedPages();
+  for (QWidget* w : std::initializer_list<QWidget*>{m_editNumDlg.IfBuilt(), m_stateDlg.IfBuilt(), m_keyboardDlg.IfBuilt(),
+                                                    m_progressDlg.IfBuilt(), m_lockDlg.IfBuilt()})
+    if (w) out.push_back(w);
   return out;
 }
 
-void CZEB_T1Dlg::CreatePages() {
+template <typename Call>
+void CZEB_T1Dlg::ForEachLatePage(Call call) {
+  // In the order the pages were made in when all were made with the window.
+  call(m_keyboardDlg);
+  call(m_destinationDlg);
+  call(m_outputDlg);
+  call(m_mainDlg);
+  call(m_layerDlg);
+  call(m_inputSrcDlg);
+  call(m_inputSetDlg);
+  call(m_presetsDlg);
+  call(m_colorKeyerDlg);
+  call(m_auxSetDlg);
+  call(m_effectDlg);
+  call(m_miscDlg);
+  call(m_backgroundDlg);
+  call(m_outputInfoDlg);
+  call(m_layerInfoDlg);
+  call(m_progressDlg);
+  call(m_editNumDlg);
+  call(m_stateDlg);
+  call(m_lockDlg);
+  call(m_layerTempDlg);
+  call(m_messageDlg);
+}
+
+void CZEB_T1Dlg::MakeLatePages() {
+  if (m_latePagesMade) return;
+  m_latePagesMade = true;
+  ForEachLatePage([](auto& page) { page.get(); });
+  RestackChildren();
+}
+
+void CZEB_T1Dlg::OnPageBuilt(QWidget* page) {
+  RegisterPage(dynamic_cast<zeb::PageClient*>(page));
+  if (page == m_inputSrcDlg.IfBuilt())
+    m_inputSrcDlg->SetCropReceiver([this](int input, int part, const zeb::Rect& crop, const zeb::Rect& reference) {
+      return UpdateInputCropOnCanvases(input, part, crop, reference);
+    });
+  // Made before the window laid its pages out: placed with the others then.
+  if (m_pagesPlaced) PlacePage(page);
+}
+
+void CZEB_T1Dlg::PlacePage(QWidget* page) {
   // Pages and panels are child windows of the main window; the status strip,
   // the on-screen keyboard, the number-entry window, the busy window and the
   // lock screen are frameless tool windows it owns, placed in screen coordinates.
   const Qt::WindowFlags popup = Qt::Tool | Qt::FramelessWindowHint;
-  auto child = [this](MBaseDialog& w) {
-    w.setParent(this, Qt::Widget);
-    if (!BuiltAfterShowing(&w)) w.Create();
-    w.hide();
-  };
-  auto own = [this, popup](MBaseDialog& w) {
-    w.setParent(this, popup);
-    if (!BuiltAfterShowing(&w)) w.Create();
-    w.hide();
-  };
-  own(m_editNumDlg);
-  own(m_stateDlg);
-  own(m_keyboardDlg);
-  m_mainDlg.setParent(this, Qt::Widget);  // a plain page widget, not a dialog
-  m_mainDlg.hide();
-  child(m_outputInfoDlg);
-  child(m_layerInfoDlg);
-  child(m_inputSrcDlg);
-  child(m_projectDlg);
-  m_projectDlg.show();
-  for (MBaseDialog* w : std::initializer_list<MBaseDialog*>{&m_destinationDlg, &m_outputDlg, &m_layerDlg, &m_inputSetDlg,
-                                                           &m_presetsDlg, &m_colorKeyerDlg, &m_backgroundDlg,
-                                                           &m_layerTempDlg, &m_auxSetDlg, &m_effectDlg, &m_miscDlg})
-    child(*w);
-  m_progressDlg.setParent(this, popup);
-  if (!BuiltAfterShowing(&m_progressDlg)) {
-    m_progressDlg.Create();
-    m_progressDlg.Animation().Stop();  // a hidden busy window costs nothing
+  page->setFont(ChildFont());
+  if (page == m_messageDlg.IfBuilt()) return;  // a dialog of its own
+  if (page == m_mainDlg.IfBuilt()) {
+    // A plain page widget, not a dialog.
+    m_mainDlg->setParent(this, Qt::Widget);
+    m_mainDlg->hide();
+    m_mainDlg->setGeometry(m_pageAreas.C.ToQRect());
+    return;
   }
-  m_progressDlg.hide();
-  own(m_lockDlg);
+  auto* dialog = static_cast<MBaseDialog*>(page);
+  const bool own = page == m_editNumDlg.IfBuilt() || page == m_stateDlg.IfBuilt() || page == m_keyboardDlg.IfBuilt() ||
+                   page == m_progressDlg.IfBuilt() || page == m_lockDlg.IfBuilt();
+  dialog->setParent(this, own ? popup : Qt::WindowFlags(Qt::Widget));
+  if (!BuiltAfterShowing(page)) {
+    if (page == m_progressDlg.IfBuilt()) {
+      m_progressDlg->Create();  // its own, not the dialog base's
+      m_progressDlg->Animation().Stop();  // a hidden busy window costs nothing
+    } else {
+      dialog->Create();
+    }
+  }
+  dialog->hide();
+  if (page == m_stateDlg.IfBuilt()) {
+    m_stateDlg->setGeometry(m_stripRect.ToQRect());
+    // A window of its own: when the main window shows first, it follows it.
+    if (!m_showFirst) m_stateDlg->show();
+  } else if (page == m_inputSrcDlg.IfBuilt()) {
+    m_inputSrcDlg->setGeometry(m_pageAreas.R.ToQRect());
+  } else if (page == m_lockDlg.IfBuilt()) {
+    m_lockDlg->SetDualScreen(m_dualScreen);
+  } else if (!own && page != m_outputInfoDlg.IfBuilt() && page != m_layerInfoDlg.IfBuilt() &&
+             page != m_layerTempDlg.IfBuilt()) {
+    dialog->setGeometry(m_pageAreas.P.ToQRect());
+  }
+  if (page == m_miscDlg.IfBuilt()) m_miscDlg->SetExternScreenButton(IsDualMode());
+}
 
+void CZEB_T1Dlg::RestackChildren() {
+  // The shared panels lie in front of the pages they share the page area with
+  // (the Main layer page, the inputs panel, then the parameter panels); the
+  // collapse button, the bars and the close cross stay above them all. The
+  // popups stack in the order they are shown.
+  for (QWidget* w : std::initializer_list<QWidget*>{m_mainDlg.IfBuilt(), m_inputSrcDlg.IfBuilt(),
+                                                    m_outputInfoDlg.IfBuilt(), m_layerInfoDlg.IfBuilt()})
+    if (w) w->raise();
+  for (CGdipButton& b : m_pageButtons) b.raise();
+  for (CGdipButton& b : m_page2Buttons) b.raise();
+  m_collapseButton.raise();
+  PlaceShellClose();
+}
+
+void CZEB_T1Dlg::CreatePages() {
   // Initial geometry from monitor 1 (client coordinates).
   EnumMonitors();
   const zeb::Rect m1 = MonitorRects[0].IsEmpty() ? zeb::Rect::FromQRect(rect()) : MonitorRects[0];
   const zeb::Rect W{0, 0, m1.Width(), m1.Height()};
   const zeb::Rect P{W.left + zeb::layout::kBarWidth, W.top, W.right, W.bottom};
-  const zeb::layout::Areas a = zeb::layout::AreasOf(P, zeb::Rect{P.left + 4, P.top + 36, P.right - 4, P.bottom - 4});
-  m_stateDlg.setGeometry(zeb::Rect{m1.left + P.left + 350, m1.top + P.top + 1, m1.left + P.right - 32, m1.top + P.top + 32}.ToQRect());
-  // A window of its own: when the main window shows first, it follows it.
-  if (!m_showFirst) m_stateDlg.show();
-  for (MBaseDialog* w : std::initializer_list<MBaseDialog*>{&m_projectDlg, &m_destinationDlg, &m_outputDlg, &m_layerDlg,
-                                                           &m_inputSetDlg, &m_presetsDlg, &m_colorKeyerDlg, &m_auxSetDlg,
-                                                           &m_miscDlg, &m_backgroundDlg, &m_effectDlg})
-    w->setGeometry(a.P.ToQRect());
-  m_mainDlg.setGeometry(a.C.ToQRect());
-  m_inputSrcDlg.setGeometry(a.R.ToQRect());
+  m_pageAreas = zeb::layout::AreasOf(P, zeb::Rect{P.left + 4, P.top + 36, P.right - 4, P.bottom - 4});
+  m_stripRect = zeb::Rect{m1.left + P.left + 350, m1.top + P.top + 1, m1.left + P.right - 32, m1.top + P.top + 32};
+  m_pagesPlaced = true;
+  // The pages the window shows first, and those made already; the others are
+  // made once the window shows (or now, when it does not show first).
+  PlacePage(&m_projectDlg);
+  m_projectDlg.show();
+  ForEachLatePage([this](auto& page) {
+    if (page.Built()) PlacePage(page.get());
+  });
+  if (!m_showFirst) MakeLatePages();
 
-  // Z-order among the children: the shared panels lie in front of the pages
-  // they share the page area with (the Main layer page, the inputs panel, then
-  // the parameter panels); the popups stack in the order they are shown.
-  for (QWidget* w : std::initializer_list<QWidget*>{&m_mainDlg, &m_inputSrcDlg, &m_outputInfoDlg, &m_layerInfoDlg})
-    w->raise();
-  m_lockDlg.SetDualScreen(m_dualScreen);
   if (IsDualMode()) {
-    m_destinationDlg.show();
+    m_destinationDlg->show();
     ShowSecondScreenPage(PAGE_DESTINATION, true);
-    m_miscDlg.SetExternScreenButton(true);
   } else {
-    m_destinationDlg.hide();
+    if (ZEB_DestinationDlg* d = m_destinationDlg.IfBuilt()) d->hide();
     m_currentPage2 = PAGE_NONE;
-    m_miscDlg.SetExternScreenButton(false);
   }
   ShowPage(PAGE_PROJECT, true);
   RecalcLayout(2, false);
-  // The collapse button and the bars stay above the pages.
-  for (CGdipButton& b : m_pageButtons) b.raise();
-  for (CGdipButton& b : m_page2Buttons) b.raise();
-  m_collapseButton.raise();
+  RestackChildren();
 }
 
 void CZEB_T1Dlg::RecalcLayout(int screens, bool repaint) {
@@ -143,7 +200,9 @@ void CZEB_T1Dlg::ApplyLayoutSteps(const std::vector<zeb::layout::Step>& steps) {
       case Step::Move:
         if (w->geometry() != s.rect.ToQRect()) w->setGeometry(s.rect.ToQRect());
         break;
-      case Step::PanelMode: m_inputSrcDlg.SetPanelMode(s.value); break;
+      case Step::PanelMode:
+        if (ZEB_InputSrcDlg* inputs = m_inputSrcDlg.IfBuilt()) inputs->SetPanelMode(s.value);
+        break;
       case Step::SendSize: {
         // WM_SIZE (0, 0): the window lays out its content for its present size.
         QResizeEvent e(w->size(), w->size());
@@ -151,8 +210,12 @@ void CZEB_T1Dlg::ApplyLayoutSteps(const std::vector<zeb::layout::Step>& steps) {
         break;
       }
       case Step::Invalidate: w->update(); break;
-      case Step::UpdateCanvasArea: m_mainDlg.UpdateCanvasArea(); break;
-      case Step::RedrawSubPages: m_miscDlg.RedrawSubPages(); break;
+      case Step::UpdateCanvasArea:
+        if (ZEB_MainDlg* main = m_mainDlg.IfBuilt()) main->UpdateCanvasArea();
+        break;
+      case Step::RedrawSubPages:
+        if (ZEB_MiscDlg* misc = m_miscDlg.IfBuilt()) misc->RedrawSubPages();
+        break;
     }
   }
 }

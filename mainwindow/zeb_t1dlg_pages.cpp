@@ -113,8 +113,8 @@ void CZEB_T1Dlg::ShowPage(int n, bool recheck) {
 }
 
 void CZEB_T1Dlg::LeavePage(int page) {
-  if (page == PAGE_LAYER) m_mainDlg.ShowLayerCells(false);
-  else if (page == PAGE_AUX_SETTING) m_auxSetDlg.RefreshCanvas();
+  if (page == PAGE_LAYER) m_mainDlg->ShowLayerCells(false);
+  else if (page == PAGE_AUX_SETTING) m_auxSetDlg->RefreshCanvas();
 }
 
 void CZEB_T1Dlg::OnSecondPageButton(int id) {
@@ -171,76 +171,78 @@ void Show(MBaseDialog& w, bool show) {
 
 void CZEB_T1Dlg::ShowPagePanels(int n) {
   FollowColorKeyerMode(n);
+  // The window showing first shows no panel: they follow the page once made.
+  if (!m_latePagesMade) return;
   auto mainLayer = [this](bool show) {
-    if (m_mainDlg.isVisible() != show) m_mainDlg.setVisible(show);
+    if (m_mainDlg->isVisible() != show) m_mainDlg->setVisible(show);
   };
   switch (n) {
     case PAGE_OUTPUT:
-      m_outputInfoDlg.SetMainAux(0);
-      Show(m_outputInfoDlg, true);
-      m_auxSetDlg.RefreshCanvas();
+      m_outputInfoDlg->SetMainAux(0);
+      Show(*m_outputInfoDlg, true);
+      m_auxSetDlg->RefreshCanvas();
       mainLayer(true);
-      m_mainDlg.ShowLayerCells(false);
-      m_mainDlg.SwitchEditMode(18);
-      m_mainDlg.SetPvwPgmMode(0);
-      Show(m_inputSrcDlg, false);
-      Show(m_layerInfoDlg, false);
+      m_mainDlg->ShowLayerCells(false);
+      m_mainDlg->SwitchEditMode(18);
+      m_mainDlg->SetPvwPgmMode(0);
+      Show(*m_inputSrcDlg, false);
+      Show(*m_layerInfoDlg, false);
       break;
     case PAGE_LAYER:
-      m_layerInfoDlg.SetMainAux(0);
-      Show(m_inputSrcDlg, true);
-      Show(m_outputInfoDlg, false);
-      Show(m_layerInfoDlg, true);
+      m_layerInfoDlg->SetMainAux(0);
+      Show(*m_inputSrcDlg, true);
+      Show(*m_outputInfoDlg, false);
+      Show(*m_layerInfoDlg, true);
       mainLayer(true);
-      m_mainDlg.SetPvwPgmMode(0);
-      m_auxSetDlg.RefreshCanvas();
-      m_mainDlg.SetEditMode(14);
-      m_mainDlg.SwitchEditMode(14);
-      m_mainDlg.ShowLayerCells(true);
+      m_mainDlg->SetPvwPgmMode(0);
+      m_auxSetDlg->RefreshCanvas();
+      m_mainDlg->SetEditMode(14);
+      m_mainDlg->SwitchEditMode(14);
+      m_mainDlg->ShowLayerCells(true);
       break;
     case PAGE_PRESETS:
       mainLayer(false);
-      m_mainDlg.ShowLayerCells(false);
-      m_auxSetDlg.RefreshCanvas();
-      Show(m_inputSrcDlg, false);
-      Show(m_outputInfoDlg, false);
-      Show(m_layerInfoDlg, false);
+      m_mainDlg->ShowLayerCells(false);
+      m_auxSetDlg->RefreshCanvas();
+      Show(*m_inputSrcDlg, false);
+      Show(*m_outputInfoDlg, false);
+      Show(*m_layerInfoDlg, false);
       break;
     case PAGE_INPUT_SETTING:
       mainLayer(false);
-      m_mainDlg.ShowLayerCells(false);
-      Show(m_inputSrcDlg, true);
-      Show(m_outputInfoDlg, false);
-      Show(m_layerInfoDlg, false);
-      m_auxSetDlg.RefreshCanvas();
+      m_mainDlg->ShowLayerCells(false);
+      Show(*m_inputSrcDlg, true);
+      Show(*m_outputInfoDlg, false);
+      Show(*m_layerInfoDlg, false);
+      m_auxSetDlg->RefreshCanvas();
       break;
     case PAGE_AUX_SETTING:
-      m_outputInfoDlg.SetMainAux(1);
-      m_layerInfoDlg.SetMainAux(1);
+      m_outputInfoDlg->SetMainAux(1);
+      m_layerInfoDlg->SetMainAux(1);
       mainLayer(false);
-      m_mainDlg.ShowLayerCells(false);
-      Show(m_auxSetDlg, true);
-      Show(m_outputInfoDlg, false);
-      m_auxSetDlg.RefreshCanvas();
+      m_mainDlg->ShowLayerCells(false);
+      Show(*m_auxSetDlg, true);
+      Show(*m_outputInfoDlg, false);
+      m_auxSetDlg->RefreshCanvas();
       break;
     case PAGE_COLOR_KEYER:
-      Show(m_inputSrcDlg, false);
-      Show(m_outputInfoDlg, false);
-      Show(m_layerInfoDlg, false);
-      m_colorKeyerDlg.RefreshKeyableLayers();
-      m_auxSetDlg.RefreshCanvas();
+      Show(*m_inputSrcDlg, false);
+      Show(*m_outputInfoDlg, false);
+      Show(*m_layerInfoDlg, false);
+      m_colorKeyerDlg->RefreshKeyableLayers();
+      m_auxSetDlg->RefreshCanvas();
       mainLayer(true);
-      m_mainDlg.SwitchEditMode(24);
-      m_mainDlg.ShowLayerCells(true);
-      m_mainDlg.SetPvwPgmMode(0);
+      m_mainDlg->SwitchEditMode(24);
+      m_mainDlg->ShowLayerCells(true);
+      m_mainDlg->SetPvwPgmMode(0);
       break;
     default:
       mainLayer(false);
-      m_mainDlg.ShowLayerCells(false);
-      Show(m_inputSrcDlg, false);
-      Show(m_outputInfoDlg, false);
-      Show(m_layerInfoDlg, false);
-      m_auxSetDlg.RefreshCanvas();
+      m_mainDlg->ShowLayerCells(false);
+      Show(*m_inputSrcDlg, false);
+      Show(*m_outputInfoDlg, false);
+      Show(*m_layerInfoDlg, false);
+      m_auxSetDlg->RefreshCanvas();
       break;
   }
   // The floating windows stay above the pages.
@@ -249,6 +251,7 @@ void CZEB_T1Dlg::ShowPagePanels(int n) {
 
 void CZEB_T1Dlg::ShowSecondScreenPanels(int n) {
   FollowColorKeyerMode(n);
+  if (!m_latePagesMade) return;
   if (n == PAGE_PRESETS) return;
   switch (m_currentPage) {
     case PAGE_OUTPUT: case PAGE_LAYER: case PAGE_INPUT_SETTING: case PAGE_AUX_SETTING: case PAGE_COLOR_KEYER:
@@ -257,10 +260,10 @@ void CZEB_T1Dlg::ShowSecondScreenPanels(int n) {
     default:
       break;
   }
-  if (m_mainDlg.isVisible()) m_mainDlg.hide();
-  Show(m_inputSrcDlg, false);
-  Show(m_outputInfoDlg, false);
-  Show(m_layerInfoDlg, false);
+  if (m_mainDlg->isVisible()) m_mainDlg->hide();
+  Show(*m_inputSrcDlg, false);
+  Show(*m_outputInfoDlg, false);
+  Show(*m_layerInfoDlg, false);
 }
 
 void CZEB_T1Dlg::OnCollapseBar() {

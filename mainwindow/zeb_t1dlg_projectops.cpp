@@ -105,15 +105,15 @@ zeb::LRESULT CZEB_T1Dlg::OnProjectCommand(zeb::WPARAM code, zeb::LPARAM lParam) 
       }
       CurrentProjectPath = path;
       WriteProjectSetting(path);
-      m_stateDlg.update();
+      m_stateDlg->update();
       for (MachineRecord& m : c.machines) c.LoadMachinePresets(m.mac);
-      m_mainDlg.RebuildOutputCells(0);
-      m_mainDlg.RebuildOutputCells(1);
-      m_mainDlg.RebuildLayerCells();
-      m_auxSetDlg.RebuildOutputCells(0);
-      m_auxSetDlg.RebuildOutputCells(1);
-      m_auxSetDlg.RebuildLayerCells();
-      m_presetsDlg.RequestReload();
+      m_mainDlg->RebuildOutputCells(0);
+      m_mainDlg->RebuildOutputCells(1);
+      m_mainDlg->RebuildLayerCells();
+      m_auxSetDlg->RebuildOutputCells(0);
+      m_auxSetDlg->RebuildOutputCells(1);
+      m_auxSetDlg->RebuildLayerCells();
+      m_presetsDlg->RequestReload();
       RaiseFloatingWindows();
       return 0;
     }
@@ -135,7 +135,7 @@ zeb::LRESULT CZEB_T1Dlg::OnProjectCommand(zeb::WPARAM code, zeb::LPARAM lParam) 
       const QString path = PathAt(lParam);
       CurrentProjectPath = path;
       WriteProjectSetting(path);
-      m_stateDlg.update();
+      m_stateDlg->update();
       ResetPagesForNewProject();
       return 0;
     }
@@ -226,16 +226,16 @@ void CZEB_T1Dlg::LoadPreset(int preset) {
       }
     }
   }
-  m_mainDlg.RebuildOutputCells(0);
-  m_mainDlg.RebuildOutputCells(1);
-  m_mainDlg.RebuildLayerCells();
-  m_auxSetDlg.RebuildOutputCells(0);
-  m_auxSetDlg.RebuildOutputCells(1);
-  m_auxSetDlg.RebuildLayerCells();
+  m_mainDlg->RebuildOutputCells(0);
+  m_mainDlg->RebuildOutputCells(1);
+  m_mainDlg->RebuildLayerCells();
+  m_auxSetDlg->RebuildOutputCells(0);
+  m_auxSetDlg->RebuildOutputCells(1);
+  m_auxSetDlg->RebuildLayerCells();
   zeb::PostMessage(this, UM_LAYOUT_CHANGED, 0, 0);
   RaiseFloatingWindows();
-  if (m_outputDlg.isVisible()) m_outputDlg.update();
-  if (m_auxSetDlg.isVisible()) m_auxSetDlg.update();
+  if (m_outputDlg->isVisible()) m_outputDlg->update();
+  if (m_auxSetDlg->isVisible()) m_auxSetDlg->update();
 }
 
 void CZEB_T1Dlg::WindowPerOutput(int inputKey) {

@@ -56,47 +56,48 @@ void CZEB_T1Dlg::SetInputBlocked(bool block) {
 
 void CZEB_T1Dlg::ShowBusy(bool on, const QString& text) {
   if (on) {
-    m_progressDlg.SetMessageText(text);
-    if (!m_progressDlg.isVisible()) {
+    m_progressDlg->SetMessageText(text);
+    if (!m_progressDlg->isVisible()) {
       // Centred over monitor 1, on top of the window order; the main window takes no input meanwhile.
       const QRect g = MonitorRects[0].IsEmpty() ? geometry() : MonitorRects[0].ToQRect();
-      m_progressDlg.move(g.left() + (g.width() - m_progressDlg.width()) / 2,
-                         g.top() + (g.height() - m_progressDlg.height()) / 2);
+      m_progressDlg->move(g.left() + (g.width() - m_progressDlg->width()) / 2,
+                         g.top() + (g.height() - m_progressDlg->height()) / 2);
       // The animation plays only while the window shows.
-      if (!m_progressDlg.Animation().IsPlaying()) m_progressDlg.Animation().Draw();
-      m_progressDlg.show();
-      m_progressDlg.raise();
+      if (!m_progressDlg->Animation().IsPlaying()) m_progressDlg->Animation().Draw();
+      m_progressDlg->show();
+      m_progressDlg->raise();
       SetInputBlocked(true);
     }
     return;
   }
-  if (m_progressDlg.isVisible()) {
-    m_progressDlg.hide();
-    m_progressDlg.Animation().Stop();
+  if (m_progressDlg->isVisible()) {
+    m_progressDlg->hide();
+    m_progressDlg->Animation().Stop();
     SetInputBlocked(false);
     BringToTop();
   }
 }
 
 void CZEB_T1Dlg::ClearMachinePages() {
-  m_presetsDlg.ClearLiveSlots();
-  m_backgroundDlg.ResetPage();
-  m_miscDlg.ClearBoardList();
+  m_presetsDlg->ClearLiveSlots();
+  m_backgroundDlg->ResetPage();
+  m_miscDlg->ClearBoardList();
 }
 
 void CZEB_T1Dlg::ResetPagesForNewProject() {
-  m_mainDlg.ClearLayout();
-  m_auxSetDlg.ClearLayout();
-  m_presetsDlg.RequestReload();
-  m_backgroundDlg.SelectColourSlots();
+  m_mainDlg->ClearLayout();
+  m_auxSetDlg->ClearLayout();
+  m_presetsDlg->RequestReload();
+  m_backgroundDlg->SelectColourSlots();
 }
 
 std::vector<QWidget*> CZEB_T1Dlg::FloatingWindowsToRaise() {
   // While the console is locked nothing is lifted above the lock screen.
   if (GetSystemContext().panelLocked) return {};
   std::vector<QWidget*> out;
-  if (QWidget* media = m_miscDlg.GetMediaServerPage(); media && media->isVisible()) out.push_back(media);
-  if (m_keyboardDlg.isVisible()) out.push_back(&m_keyboardDlg);
+  if (ZEB_MiscDlg* misc = m_miscDlg.IfBuilt())
+    if (QWidget* media = misc->GetMediaServerPage(); media && media->isVisible()) out.push_back(media);
+  if (ZEB_KeyBoardDlg* keyboard = m_keyboardDlg.IfBuilt(); keyboard && keyboard->isVisible()) out.push_back(keyboard);
   return out;
 }
 
@@ -108,13 +109,13 @@ int CZEB_T1Dlg::UpdateInputCropOnCanvases(int input, int part, const zeb::Rect& 
   MachineState* s = GetSystemContext().GetCurrentState();
   if (!s || input < 0 || input >= MachineState::kInputs) return 0;
   const int key = s->inputs[input].IPBOARDSLOT | (s->inputs[input].IPBOARDINDEX << 8);
-  m_mainDlg.ApplyInputCrop(key, part, crop, source);
-  return m_auxSetDlg.ApplyInputCrop(key, part, crop, source);
+  m_mainDlg->ApplyInputCrop(key, part, crop, source);
+  return m_auxSetDlg->ApplyInputCrop(key, part, crop, source);
 }
 
 int CZEB_T1Dlg::UpdateLayerCropOnCanvas(int layer, int route) {
-  if (route == ROUTE_MAIN) return m_mainDlg.UpdateLayerCrop(layer);
-  if (route == ROUTE_AUX) return m_auxSetDlg.UpdateLayerCrop(layer);
+  if (route == ROUTE_MAIN) return m_mainDlg->UpdateLayerCrop(layer);
+  if (route == ROUTE_AUX) return m_auxSetDlg->UpdateLayerCrop(layer);
   return route;
 }
 
@@ -136,26 +137,26 @@ void CZEB_T1Dlg::OnSelectMachine(int machine) {
   c.SendPanelLedMasks();
   c.SendUsbKeyboardLedMasks();
   c.ConnectCurrentMachine();
-  m_destinationDlg.RefreshMachines();
+  m_destinationDlg->RefreshMachines();
 }
 
 void CZEB_T1Dlg::OnShowLockScreen(bool show) {
   if (show) {
-    m_lockDlg.raise();
+    m_lockDlg->raise();
     SetInputBlocked(true);
-    if (!m_lockDlg.isVisible()) m_lockDlg.show();
-    m_lockDlg.raise();
+    if (!m_lockDlg->isVisible()) m_lockDlg->show();
+    m_lockDlg->raise();
     return;
   }
   // A busy window that still shows keeps the window's input blocked.
-  if (!m_progressDlg.isVisible()) SetInputBlocked(false);
-  if (m_lockDlg.isVisible()) m_lockDlg.hide();
+  if (!m_progressDlg->isVisible()) SetInputBlocked(false);
+  if (m_lockDlg->isVisible()) m_lockDlg->hide();
   BringToTop();
 }
 
 void CZEB_T1Dlg::OnToggleDualScreen() {
   m_dualScreen = !m_dualScreen;
-  m_lockDlg.SetDualScreen(m_dualScreen);
+  m_lockDlg->SetDualScreen(m_dualScreen);
   MBaseDialog* second = m_host.PageWindow(m_currentPage2);
   if (m_dualScreen) {
     if (m_currentPage2 == PAGE_NONE)
@@ -176,21 +177,21 @@ void CZEB_T1Dlg::OnPreviewChanged(zeb::WPARAM wParam, zeb::LPARAM lParam) {
   switch (static_cast<int>(wParam)) {
     case ROUTE_SIDE: {
       const bool on = lParam == 1;
-      m_mainDlg.SetLivePreview(on);
-      m_auxSetDlg.SetLivePreview(on);
-      m_inputSrcDlg.AttachPreviews(on ? c.GetPreviewChannels() : nullptr);
-      m_presetsDlg.SetLivePreviewChannels(on ? c.GetPreviewChannels() : nullptr);
+      m_mainDlg->SetLivePreview(on);
+      m_auxSetDlg->SetLivePreview(on);
+      m_inputSrcDlg->AttachPreviews(on ? c.GetPreviewChannels() : nullptr);
+      m_presetsDlg->SetLivePreviewChannels(on ? c.GetPreviewChannels() : nullptr);
       RaiseFloatingWindows();
       break;
     }
     case ROUTE_MAIN:
-      m_mainDlg.RefreshLayerPreviews(static_cast<int>(lParam));
-      m_auxSetDlg.RefreshLayerPreviews(static_cast<int>(lParam));
-      m_presetsDlg.ShowLiveViewers();
+      m_mainDlg->RefreshLayerPreviews(static_cast<int>(lParam));
+      m_auxSetDlg->RefreshLayerPreviews(static_cast<int>(lParam));
+      m_presetsDlg->ShowLiveViewers();
       break;
     case ROUTE_DESTINATION:
       // The video board's answer drives the Destination page's link walk.
-      zeb::PostMessage(&m_destinationDlg, zeb::machines::UM_LINK_ADAPTER, static_cast<zeb::WPARAM>(lParam), 2);
+      zeb::PostMessage(m_destinationDlg.get(), zeb::machines::UM_LINK_ADAPTER, static_cast<zeb::WPARAM>(lParam), 2);
       break;
     default: break;
   }
@@ -198,28 +199,28 @@ void CZEB_T1Dlg::OnPreviewChanged(zeb::WPARAM wParam, zeb::LPARAM lParam) {
 
 void CZEB_T1Dlg::OnFullRefresh() {
   CSystemContext& c = GetSystemContext();
-  m_mainDlg.ReloadLayerCells();
-  m_inputSrcDlg.AttachPreviews(c.GetPreviewChannels());
-  m_presetsDlg.SetLivePreviewChannels(c.GetPreviewChannels());
-  m_auxSetDlg.ReloadLayerCells();
+  m_mainDlg->ReloadLayerCells();
+  m_inputSrcDlg->AttachPreviews(c.GetPreviewChannels());
+  m_presetsDlg->SetLivePreviewChannels(c.GetPreviewChannels());
+  m_auxSetDlg->ReloadLayerCells();
   RaiseFloatingWindows();
 }
 
 void CZEB_T1Dlg::OnScreenChoiceChanged() {
   if (!GetSystemContext().inquiryRunning) {
-    if (!m_presetsDlg.isVisible() && !m_effectDlg.isVisible() && !m_auxSetDlg.isVisible())
+    if (!m_presetsDlg->isVisible() && !m_effectDlg->isVisible() && !m_auxSetDlg->isVisible())
       zeb::SendMessage(this, WM_COMMAND, IDC_PAGE_FIRST + PAGE_LAYER);
-    m_mainDlg.OnScreenChoiceChanged();
-    m_auxSetDlg.OnScreenChoiceChanged();
-    m_backgroundDlg.RefreshFromMachine();
+    m_mainDlg->OnScreenChoiceChanged();
+    m_auxSetDlg->OnScreenChoiceChanged();
+    m_backgroundDlg->RefreshFromMachine();
   }
   RaiseFloatingWindows();
 }
 
 void CZEB_T1Dlg::OnKeyboardMessage(zeb::WPARAM wParam, zeb::LPARAM lParam) {
   if (wParam == KBN_REFRESH_LAMPS) {
-    if (lParam == 0) m_keyboardDlg.PushPanelLamps();
-    else m_keyboardDlg.PushUsbKeyboardLamps();
+    if (lParam == 0) m_keyboardDlg->PushPanelLamps();
+    else m_keyboardDlg->PushUsbKeyboardLamps();
   } else if (wParam == KBN_KEY_PRESSED) {
     const int key = static_cast<int>(lParam);
     if (key >= 163 && key <= 173) ForwardNumberKey(key);
@@ -252,7 +253,7 @@ zeb::LRESULT CZEB_T1Dlg::HandleMessage(unsigned msg, zeb::WPARAM wP, zeb::LPARAM
       return 0;
     }
     case UM_SHOW_PRESET:
-      if (MachineState* s = c.GetCurrentPresetState(w)) m_presetsDlg.ShowPresetInSlot(s, l);
+      if (MachineState* s = c.GetCurrentPresetState(w)) m_presetsDlg->ShowPresetInSlot(s, l);
       else zeb::PostMessage(this, UM_BUSY, 0, 0);
       return 0;
     case UM_CHECK_PRESET: {
@@ -260,49 +261,49 @@ zeb::LRESULT CZEB_T1Dlg::HandleMessage(unsigned msg, zeb::WPARAM wP, zeb::LPARAM
       MachineState* preset = now ? c.GetCurrentPresetState(w) : nullptr;
       if (!preset) return 0;
       const bool same = c.InputsEqual(now->inputs, preset->inputs) && c.OutputBoardsEqual(now->boards, preset->boards);
-      m_presetsDlg.SetPresetMatchState(w, same ? 1 : 2);
+      m_presetsDlg->SetPresetMatchState(w, same ? 1 : 2);
       return 0;
     }
     case UM_KEYBOARD: OnKeyboardMessage(wP, lP); return 0;
     case UM_REBUILD_LAYER_CELLS:
-      if (w == REBUILD_MAIN_LAYERS) m_mainDlg.RebuildLayerCells();
-      else if (w == REBUILD_AUX_LAYERS) m_auxSetDlg.RebuildLayerCells();
-      else if (w == REBUILD_AUX_LOOPS) m_auxSetDlg.RebuildLoopCells();
+      if (w == REBUILD_MAIN_LAYERS) m_mainDlg->RebuildLayerCells();
+      else if (w == REBUILD_AUX_LAYERS) m_auxSetDlg->RebuildLayerCells();
+      else if (w == REBUILD_AUX_LOOPS) m_auxSetDlg->RebuildLoopCells();
       RaiseFloatingWindows();
       return 0;
     case UM_SHOW_INPUT_PANEL:
       if (w != 0) {
-        if (!m_inputSrcDlg.isVisible() && (m_layerDlg.isVisible() || m_auxSetDlg.isVisible() || l != 0))
-          m_inputSrcDlg.ShowPanel(true);
-      } else if (m_inputSrcDlg.isVisible()) {
-        m_inputSrcDlg.ShowPanel(false);
+        if (!m_inputSrcDlg->isVisible() && (m_layerDlg->isVisible() || m_auxSetDlg->isVisible() || l != 0))
+          m_inputSrcDlg->ShowPanel(true);
+      } else if (m_inputSrcDlg->isVisible()) {
+        m_inputSrcDlg->ShowPanel(false);
       }
       return 0;
     case UM_SHOW_OUTPUT_PANEL:
-      if ((w != 0) != m_outputInfoDlg.isVisible()) m_outputInfoDlg.ShowPanel(w != 0);
+      if ((w != 0) != m_outputInfoDlg->isVisible()) m_outputInfoDlg->ShowPanel(w != 0);
       return 0;
     case UM_SHOW_LAYER_PANEL:
-      if ((w != 0) != m_layerInfoDlg.isVisible()) m_layerInfoDlg.ShowPanel(w != 0);
+      if ((w != 0) != m_layerInfoDlg->isVisible()) m_layerInfoDlg->ShowPanel(w != 0);
       return 0;
     case UM_SHOW_KEYBOARD:
-      m_keyboardDlg.ShowPanel(w != 0);
-      if (m_lockDlg.isVisible()) m_lockDlg.raise();  // nothing opens above the lock screen
+      m_keyboardDlg->ShowPanel(w != 0);
+      if (m_lockDlg->isVisible()) m_lockDlg->raise();  // nothing opens above the lock screen
       return 0;
     case UM_INPUT_CROP_CHANGED:
     case UM_CANVAS_CROP_CHANGED:
-      zeb::SendMessage(&m_inputSrcDlg, UM_INPUT_CROP_CHANGED, wP, lP);
+      zeb::SendMessage(m_inputSrcDlg.get(), UM_INPUT_CROP_CHANGED, wP, lP);
       return 0;
     case UM_INPUT_MODE_CHANGED:
       if (l == ROUTE_INPUT_PANEL) {
-        m_inputSrcDlg.OnInputConnectorChanged(wP);
+        m_inputSrcDlg->OnInputConnectorChanged(wP);
       } else {
-        m_mainDlg.RefreshLayerLabels(w);
-        m_auxSetDlg.RefreshLayerLabels(w);
+        m_mainDlg->RefreshLayerLabels(w);
+        m_auxSetDlg->RefreshLayerLabels(w);
       }
       return 0;
     case UM_BUSY: ShowBusy(wP != 0, TextAt(lP)); return 0;
-    case UM_PREVIEW_SNAPSHOT: m_inputSrcDlg.SetPreviewSnapshot(lP != 0); return 0;
-    case UM_MULTIVIEW_CHANGED: m_presetsDlg.PlaceLiveViewers(); return 0;
+    case UM_PREVIEW_SNAPSHOT: m_inputSrcDlg->SetPreviewSnapshot(lP != 0); return 0;
+    case UM_MULTIVIEW_CHANGED: m_presetsDlg->PlaceLiveViewers(); return 0;
     case UM_OPEN_SECOND_PAGE:
       if (w >= 0 && w < PAGE_COUNT && !m_pageButtons[w].IsChecked()) ShowSecondScreenPage(w, true);
       return 0;
@@ -313,15 +314,15 @@ zeb::LRESULT CZEB_T1Dlg::HandleMessage(unsigned msg, zeb::WPARAM wP, zeb::LPARAM
       return 0;
     }
     case UM_UPDATE_PAGE_LEDS: UpdatePageLeds(PAGE_MISC); return 0;
-    case UM_PRESET_NAME_CHANGED: m_presetsDlg.OnRenameDone(); return 0;
+    case UM_PRESET_NAME_CHANGED: m_presetsDlg->OnRenameDone(); return 0;
     case UM_NUMBER_ENTERED:
-      if (c.keyGroup == 5) m_outputInfoDlg.SetGeometryValue(w, l);
-      else if (c.keyGroup == 6 || c.keyGroup == 7) m_layerInfoDlg.ApplyEnteredNumber(w, l);
+      if (c.keyGroup == 5) m_outputInfoDlg->SetGeometryValue(w, l);
+      else if (c.keyGroup == 6 || c.keyGroup == 7) m_layerInfoDlg->ApplyEnteredNumber(w, l);
       return 0;
     case UM_TOGGLE_DUAL_SCREEN: OnToggleDualScreen(); return 0;
     case UM_SELECT_MACHINE: OnSelectMachine(w); return 0;
     case UM_SHOW_LOCK_SCREEN: OnShowLockScreen(w != 0); return 0;
-    case UM_LAYOUT_CHANGED: m_presetsDlg.ShowPresetInSlot(c.GetCurrentState(), 2); return 0;
+    case UM_LAYOUT_CHANGED: m_presetsDlg->ShowPresetInSlot(c.GetCurrentState(), 2); return 0;
     case UM_SEARCH_MACHINES: PostDeviceEvent(EVT_QUERY_ANSWER, 0); return 0;
     case UM_CLEAR_MACHINE_PAGES: ClearMachinePages(); return 0;
     case UM_STOP_INQUIRY_TIMEOUT: KillTimer(IDT_INQUIRY_TIMEOUT); return 0;
@@ -329,54 +330,54 @@ zeb::LRESULT CZEB_T1Dlg::HandleMessage(unsigned msg, zeb::WPARAM wP, zeb::LPARAM
     case UM_NUMEDIT_COMMIT:
     case UM_HEADER_CLICK:
       return 0;
-    case UM_SHOW_PRESET_BANK: m_keyboardDlg.ShowPresetPage(w); return 0;
+    case UM_SHOW_PRESET_BANK: m_keyboardDlg->ShowPresetPage(w); return 0;
     case UM_PANEL_FUNCTION: RunPanelFunction(w, l); return 0;
     case UM_APPLY_POSITION_TEMPLATE: {
       zeb::Rect r;
       if (!CopyRect(static_cast<zeb::LPARAM>(wP), r)) return 0;
-      if (c.keyScreen == 3 && c.keyGroup == 6) m_mainDlg.ApplyPositionTemplate(r, lP);
-      else if (c.keyScreen == 4 && c.keyGroup == 6) m_auxSetDlg.ApplyPositionTemplate(r, lP);
+      if (c.keyScreen == 3 && c.keyGroup == 6) m_mainDlg->ApplyPositionTemplate(r, lP);
+      else if (c.keyScreen == 4 && c.keyGroup == 6) m_auxSetDlg->ApplyPositionTemplate(r, lP);
       return 0;
     }
     case UM_CAPTURE_POSITION_TEMPLATE:
-      if (c.keyScreen == 3) m_mainDlg.CapturePositionTemplate(w != 0);
-      else if (c.keyScreen == 4) m_auxSetDlg.CapturePositionTemplate(w != 0);
+      if (c.keyScreen == 3) m_mainDlg->CapturePositionTemplate(w != 0);
+      else if (c.keyScreen == 4) m_auxSetDlg->CapturePositionTemplate(w != 0);
       return 0;
-    case UM_POSITION_TEMPLATE_MAIN: m_layerTempDlg.SaveMainPositionTemplates(wP, lP); return 0;
-    case UM_POSITION_TEMPLATE_AUX: m_layerTempDlg.SaveAuxPositionTemplates(wP, lP); return 0;
-    case UM_KEYER_TEMPLATE_DATA: m_layerTempDlg.SaveColorKeyTemplates(wP, lP); return 0;
+    case UM_POSITION_TEMPLATE_MAIN: m_layerTempDlg->SaveMainPositionTemplates(wP, lP); return 0;
+    case UM_POSITION_TEMPLATE_AUX: m_layerTempDlg->SaveAuxPositionTemplates(wP, lP); return 0;
+    case UM_KEYER_TEMPLATE_DATA: m_layerTempDlg->SaveColorKeyTemplates(wP, lP); return 0;
     case UM_APPLY_ZOOM_TEMPLATE: {
       zeb::Rect zoom, window;
-      if (CopyRect(static_cast<zeb::LPARAM>(wP), zoom) && CopyRect(lP, window)) m_layerInfoDlg.ApplyZoomTemplate(zoom, window);
+      if (CopyRect(static_cast<zeb::LPARAM>(wP), zoom) && CopyRect(lP, window)) m_layerInfoDlg->ApplyZoomTemplate(zoom, window);
       return 0;
     }
-    case UM_APPLY_KEYER_TEMPLATE: m_colorKeyerDlg.ApplyKeyerTemplate(wP); return 0;
+    case UM_APPLY_KEYER_TEMPLATE: m_colorKeyerDlg->ApplyKeyerTemplate(wP); return 0;
     case UM_CAPTURE_ZOOM_TEMPLATE:
-      if (c.keyScreen == 3) m_mainDlg.CaptureZoomTemplate(w != 0);
-      else if (c.keyScreen == 4) m_auxSetDlg.CaptureZoomTemplate(w != 0);
+      if (c.keyScreen == 3) m_mainDlg->CaptureZoomTemplate(w != 0);
+      else if (c.keyScreen == 4) m_auxSetDlg->CaptureZoomTemplate(w != 0);
       return 0;
-    case UM_ZOOM_TEMPLATE_MAIN: m_layerTempDlg.SaveMainZoomTemplates(wP, lP); return 0;
-    case UM_ZOOM_TEMPLATE_AUX: m_layerTempDlg.SaveAuxZoomTemplates(wP, lP); return 0;
-    case UM_CAPTURE_KEYER_TEMPLATE: m_colorKeyerDlg.CaptureKeyerTemplates(w != 0); return 0;
+    case UM_ZOOM_TEMPLATE_MAIN: m_layerTempDlg->SaveMainZoomTemplates(wP, lP); return 0;
+    case UM_ZOOM_TEMPLATE_AUX: m_layerTempDlg->SaveAuxZoomTemplates(wP, lP); return 0;
+    case UM_CAPTURE_KEYER_TEMPLATE: m_colorKeyerDlg->CaptureKeyerTemplates(w != 0); return 0;
     case UM_REFRESH_WINDOWS:
       if (w == 3) {
-        m_mainDlg.RebuildOutputCells(0);
-        m_mainDlg.RebuildOutputCells(1);
-        m_mainDlg.RebuildLayerCells();
+        m_mainDlg->RebuildOutputCells(0);
+        m_mainDlg->RebuildOutputCells(1);
+        m_mainDlg->RebuildLayerCells();
       } else if (w == 4) {
-        m_auxSetDlg.RebuildOutputCells(0);
-        m_auxSetDlg.RebuildOutputCells(1);
-        m_auxSetDlg.RebuildLayerCells();
+        m_auxSetDlg->RebuildOutputCells(0);
+        m_auxSetDlg->RebuildOutputCells(1);
+        m_auxSetDlg->RebuildLayerCells();
       }
       zeb::PostMessage(this, UM_LAYOUT_CHANGED, 0, 0);
       RaiseFloatingWindows();
       return 0;
-    case UM_MAIN_AUX_SWITCHED: m_miscDlg.FollowMainAuxSwitch(); return 0;
+    case UM_MAIN_AUX_SWITCHED: m_miscDlg->FollowMainAuxSwitch(); return 0;
     case UM_INPUT_IMAGE_CHANGED:
       if (wP) {
-        m_mainDlg.ReloadLayerPictures();
-        m_auxSetDlg.ReloadLayerPictures();
-        m_presetsDlg.ReloadSlotPresets();
+        m_mainDlg->ReloadLayerPictures();
+        m_auxSetDlg->ReloadLayerPictures();
+        m_presetsDlg->ReloadSlotPresets();
       }
       return 0;
     case UM_SET_LANGUAGE:
@@ -385,7 +386,7 @@ zeb::LRESULT CZEB_T1Dlg::HandleMessage(unsigned msg, zeb::WPARAM wP, zeb::LPARAM
         ApplyLanguage();
       }
       return 0;
-    case UM_LANGUAGE_OPTION_CHANGED: zeb::SendMessage(&m_miscDlg, UM_LANGUAGE_OPTION_CHANGED, 0, 0); return 0;
+    case UM_LANGUAGE_OPTION_CHANGED: zeb::SendMessage(m_miscDlg.get(), UM_LANGUAGE_OPTION_CHANGED, 0, 0); return 0;
     case UM_MACHINE_OFFLINE:
       SetCurrentMachineOnline(false);
       FollowPanelLock();
@@ -393,22 +394,22 @@ zeb::LRESULT CZEB_T1Dlg::HandleMessage(unsigned msg, zeb::WPARAM wP, zeb::LPARAM
     case UM_PANEL_CLOSED:
       if (wP == kMultiviewerInputPageId) zeb::PostMessage(this, UM_SHOW_INPUT_PANEL, 0, 0);
       return 0;
-    case UM_ENABLE_OUTPUT: m_mainDlg.SetOutputEnabled(w, l, 0); return 0;
-    case UM_ENABLE_AUX_OUTPUT: m_auxSetDlg.SetOutputEnabled(w, l, 0); return 0;
+    case UM_ENABLE_OUTPUT: m_mainDlg->SetOutputEnabled(w, l, 0); return 0;
+    case UM_ENABLE_AUX_OUTPUT: m_auxSetDlg->SetOutputEnabled(w, l, 0); return 0;
     case UM_INPUT_DRAG:
     case UM_INPUT_QUAD_DRAG:
     case UM_INPUT_SPLIT_DRAG: {
       const zeb::Point p = PointAt(lP);
-      if (m_mainDlg.isVisible()) {
-        if (msg == UM_INPUT_DRAG) m_mainDlg.DragInputOver(wP, p);
-        else m_mainDlg.DragInputPartOver(wP, p);
-      } else if (m_auxSetDlg.isVisible()) {
-        if (msg == UM_INPUT_DRAG) m_auxSetDlg.DragInputOver(wP, p);
-        else m_auxSetDlg.DragInputPartOver(wP, p);
-      } else if (m_miscDlg.isVisible()) {
-        if (msg == UM_INPUT_DRAG) m_miscDlg.OnInputDrag(wP, p);
-        else if (msg == UM_INPUT_QUAD_DRAG) m_miscDlg.OnInputQuadDrag(wP, p);
-        else m_miscDlg.OnInputSplitDrag(wP, p);
+      if (m_mainDlg->isVisible()) {
+        if (msg == UM_INPUT_DRAG) m_mainDlg->DragInputOver(wP, p);
+        else m_mainDlg->DragInputPartOver(wP, p);
+      } else if (m_auxSetDlg->isVisible()) {
+        if (msg == UM_INPUT_DRAG) m_auxSetDlg->DragInputOver(wP, p);
+        else m_auxSetDlg->DragInputPartOver(wP, p);
+      } else if (m_miscDlg->isVisible()) {
+        if (msg == UM_INPUT_DRAG) m_miscDlg->OnInputDrag(wP, p);
+        else if (msg == UM_INPUT_QUAD_DRAG) m_miscDlg->OnInputQuadDrag(wP, p);
+        else m_miscDlg->OnInputSplitDrag(wP, p);
       }
       return 0;
     }
@@ -416,65 +417,65 @@ zeb::LRESULT CZEB_T1Dlg::HandleMessage(unsigned msg, zeb::WPARAM wP, zeb::LPARAM
     case UM_INPUT_QUAD_DROP:
     case UM_INPUT_SPLIT_DROP:
       if (l != 0 && l != 1) return 0;
-      if (msg == UM_INPUT_DROP) m_inputSetDlg.SelectInput(wP);
-      else if (msg == UM_INPUT_QUAD_DROP) m_inputSetDlg.SelectInputWindow(wP);
-      else m_inputSetDlg.SelectInputSplit(wP);
+      if (msg == UM_INPUT_DROP) m_inputSetDlg->SelectInput(wP);
+      else if (msg == UM_INPUT_QUAD_DROP) m_inputSetDlg->SelectInputWindow(wP);
+      else m_inputSetDlg->SelectInputSplit(wP);
       if (l != 1) return 0;
-      if (m_mainDlg.isVisible()) {
-        if (msg == UM_INPUT_DROP) m_mainDlg.PutInput(wP);
-        else m_mainDlg.PutInputPart(wP);
-      } else if (m_auxSetDlg.isVisible()) {
-        if (msg == UM_INPUT_DROP) m_auxSetDlg.PutInput(wP);
-        else if (msg == UM_INPUT_QUAD_DROP) m_auxSetDlg.PutInputQuad(wP);
-        else m_auxSetDlg.PutInputSplit(wP);
-      } else if (m_miscDlg.isVisible()) {
-        if (msg == UM_INPUT_DROP) m_miscDlg.OnInputDrop(wP);
-        else if (msg == UM_INPUT_QUAD_DROP) m_miscDlg.OnInputQuadDrop(wP);
-        else m_miscDlg.OnInputSplitDrop(wP);
+      if (m_mainDlg->isVisible()) {
+        if (msg == UM_INPUT_DROP) m_mainDlg->PutInput(wP);
+        else m_mainDlg->PutInputPart(wP);
+      } else if (m_auxSetDlg->isVisible()) {
+        if (msg == UM_INPUT_DROP) m_auxSetDlg->PutInput(wP);
+        else if (msg == UM_INPUT_QUAD_DROP) m_auxSetDlg->PutInputQuad(wP);
+        else m_auxSetDlg->PutInputSplit(wP);
+      } else if (m_miscDlg->isVisible()) {
+        if (msg == UM_INPUT_DROP) m_miscDlg->OnInputDrop(wP);
+        else if (msg == UM_INPUT_QUAD_DROP) m_miscDlg->OnInputQuadDrop(wP);
+        else m_miscDlg->OnInputSplitDrop(wP);
       }
       return 0;
-    case UM_OUTPUT_DROP: m_mainDlg.OnOutputDropped(wP, PointAt(lP)); return 0;
+    case UM_OUTPUT_DROP: m_mainDlg->OnOutputDropped(wP, PointAt(lP)); return 0;
     case UM_SELECT_OUTPUT:
       if (l == ROUTE_MAIN) {
-        m_mainDlg.SelectOutputCell(w);
+        m_mainDlg->SelectOutputCell(w);
       } else if (l == ROUTE_AUX) {
-        m_auxSetDlg.SelectOutputCell(w);
-        zeb::SendMessage(&m_auxSetDlg, WM_COMMAND, kAuxOutputEditCommand);
+        m_auxSetDlg->SelectOutputCell(w);
+        zeb::SendMessage(m_auxSetDlg.get(), WM_COMMAND, kAuxOutputEditCommand);
       } else if (l == ROUTE_AUX_FUNCTION) {
-        m_auxSetDlg.OnLoopKey(2, w + 47);
+        m_auxSetDlg->OnLoopKey(2, w + 47);
       }
       return 0;
-    case UM_SELECT_INPUT: m_inputSrcDlg.SelectInputCell(w & 0xFF, (w >> 8) & 0xFF, l); return 0;
+    case UM_SELECT_INPUT: m_inputSrcDlg->SelectInputCell(w & 0xFF, (w >> 8) & 0xFF, l); return 0;
     case UM_OUTPUT_GEOMETRY:
       if (l == ROUTE_SIDE) {
-        m_outputDlg.OnOutputGeometryChanged(wP);
+        m_outputDlg->OnOutputGeometryChanged(wP);
       } else if (l == ROUTE_MAIN || l == ROUTE_AUX) {
         unsigned char g[24];
         if (!CopyBytes(wP, g)) return 0;
-        if (l == ROUTE_MAIN) m_mainDlg.OnOutputGeometryEdited(g);
-        else m_auxSetDlg.OnOutputGeometryEdited(g);
+        if (l == ROUTE_MAIN) m_mainDlg->OnOutputGeometryEdited(g);
+        else m_auxSetDlg->OnOutputGeometryEdited(g);
       }
       return 0;
     case UM_SHOW_OUTPUT_GEOMETRY: {
       unsigned char g[24];
-      if (CopyBytes(wP, g)) m_outputInfoDlg.ShowOutput(g, l);
+      if (CopyBytes(wP, g)) m_outputInfoDlg->ShowOutput(g, l);
       return 0;
     }
     case UM_OUTPUT_STATE_CHANGED:
-      if (l == ROUTE_SIDE) m_outputDlg.RedrawMachineCard(wP);
-      else if (l == ROUTE_SIDE_ONLY) m_auxSetDlg.InvalidateMachineEntry(wP);
+      if (l == ROUTE_SIDE) m_outputDlg->RedrawMachineCard(wP);
+      else if (l == ROUTE_SIDE_ONLY) m_auxSetDlg->InvalidateMachineEntry(wP);
       return 0;
     case UM_SELECT_LAYER:
       if (l == ROUTE_SIDE) {
-        m_layerInfoDlg.ShowLayer(w);
-        if (m_colorKeyerDlg.isVisible()) m_colorKeyerDlg.RefreshKeyableLayers();
-        m_colorKeyerDlg.LoadKeyerOfLayer(w);
+        m_layerInfoDlg->ShowLayer(w);
+        if (m_colorKeyerDlg->isVisible()) m_colorKeyerDlg->RefreshKeyableLayers();
+        m_colorKeyerDlg->LoadKeyerOfLayer(w);
       } else if (l == ROUTE_SIDE_ONLY) {
-        m_layerInfoDlg.ShowLayer(w);
+        m_layerInfoDlg->ShowLayer(w);
       } else if (l == ROUTE_MAIN) {
-        m_mainDlg.OnLayerGeometryEdited(w);
+        m_mainDlg->OnLayerGeometryEdited(w);
       } else if (l == ROUTE_AUX) {
-        m_auxSetDlg.OnLayerGeometryEdited(w);
+        m_auxSetDlg->OnLayerGeometryEdited(w);
       }
       return 0;
     case UM_SCREEN_CHOICE_CHANGED: OnScreenChoiceChanged(); return 0;

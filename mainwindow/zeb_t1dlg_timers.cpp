@@ -26,7 +26,7 @@ void CZEB_T1Dlg::OnDeviceTimer(unsigned id) {
         qCInfo(lcDevice) << "USB keyboard arrived but could not be opened";
         break;
       }
-      m_stateDlg.SetUsbKeyboardLamp(true);
+      m_stateDlg->SetUsbKeyboardLamp(true);
       if (c.updateMode) break;
       {
         std::uint8_t run[32] = {1};
@@ -73,9 +73,9 @@ void CZEB_T1Dlg::OnDeviceChange(const zeb::DeviceChange& change) {
   const bool usbKeyboard = change.kind == Kind::UsbDevice && change.vendorId == kUsbKeyboardVendorId &&
                            change.productId == kUsbKeyboardProductId;
   if (!change.arrived) {
-    if (change.kind == Kind::SerialPort) m_stateDlg.SetPanelLinkState(0);
-    else if (usbKeyboard) m_stateDlg.SetUsbKeyboardLamp(false);
-    else if (change.kind == Kind::Volume && c.updateMode) m_miscDlg.RefreshUpdateFiles();
+    if (change.kind == Kind::SerialPort) m_stateDlg->SetPanelLinkState(0);
+    else if (usbKeyboard) m_stateDlg->SetUsbKeyboardLamp(false);
+    else if (change.kind == Kind::Volume && c.updateMode) m_miscDlg->RefreshUpdateFiles();
     return;
   }
   if (usbKeyboard) {
@@ -97,5 +97,5 @@ void CZEB_T1Dlg::OnDeviceChange(const zeb::DeviceChange& change) {
   }
   c.updateDrive = root;
   zeb::SendMessage(this, UM_BUSY, 1, reinterpret_cast<zeb::LPARAM>(&g_uiTexts[239]));
-  m_miscDlg.RefreshUpdateFiles();
+  m_miscDlg->RefreshUpdateFiles();
 }

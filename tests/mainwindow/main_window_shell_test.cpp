@@ -354,7 +354,11 @@ TEST(MainWindowConstruction, MembersStartAsListedNotZeroed) {
   EXPECT_TRUE(main.DualScreen());
   EXPECT_EQ(main.BarFont().pixelSize(), 21);
   EXPECT_EQ(main.BarFont().weight(), QFont::Bold);
-  EXPECT_EQ(main.Host().Count(), 19);
+  // Only the first page is made with the window; a page made on first use registers then.
+  EXPECT_EQ(main.Host().Count(), 1);
+  (void)main.Destination();
+  EXPECT_EQ(main.Host().Count(), 2);
+  EXPECT_EQ(main.Host().PageWindow(PAGE_DESTINATION), &main.Destination());
   EXPECT_FALSE(main.isVisible());
 }
 

@@ -31,15 +31,34 @@ class ShowFirstTest : public testing::Test {
     EXPECT_FALSE(main.Misc().Tab(MISC_TAB_MACHINE_INFO).text().isEmpty()) << "the hidden pages get their texts";
     EXPECT_GT(main.BusyWindow().Animation().FrameCount(), 1);
     EXPECT_FALSE(main.BusyWindow().Animation().IsPlaying());
+    EXPECT_EQ(main.Host().Count(), 19) << "every page made and registered";
+    // Stacking (the order of the children): pages, then the shared panels, then the bars.
+    const QObjectList& children = main.children();
+    EXPECT_LT(children.indexOf(&main.Misc()), children.indexOf(&main.MainLayer()));
+    EXPECT_LT(children.indexOf(&main.MainLayer()), children.indexOf(&main.InputsPanel()));
+    EXPECT_LT(children.indexOf(&main.InputsPanel()), children.indexOf(&main.LayerInfo()));
+    EXPECT_LT(children.indexOf(&main.LayerInfo()), children.indexOf(&main.PageButton(0)));
   }
   void ExpectOnlyTheFirstPage() {
     EXPECT_EQ(main.CurrentPage(), PAGE_PROJECT);
     EXPECT_TRUE(main.ProjectPage().isVisibleTo(&main));
     EXPECT_FALSE(main.PageButton(PAGE_PROJECT).text().isEmpty()) << "the page bar shows its captions at once";
     EXPECT_FALSE(main.LinkRunning());
-    EXPECT_EQ(KeysMade(), 0);
-    EXPECT_EQ(main.Misc().EmbeddedPage(MISC_TAB_MACHINE_INFO), nullptr);
-    EXPECT_EQ(main.BusyWindow().Animation().FrameCount(), 0);
+    // The other pages, panels and popups are not made yet (looked for without asking the window for them).
+    EXPECT_FALSE(Made<ZEB_DestinationDlg>());
+    EXPECT_FALSE(Made<ZEB_MainDlg>());
+    EXPECT_FALSE(Made<ZEB_InputSrcDlg>());
+    EXPECT_FALSE(Made<ZEB_MiscDlg>());
+    EXPECT_FALSE(Made<ZEB_KeyBoardDlg>());
+    EXPECT_FALSE(Made<ZEB_PrograssDlg>());
+    EXPECT_FALSE(Made<ZEB_MStateDlg>());
+  }
+  // Not every page class declares its own meta-object: looked for by its C++ type.
+  template <class Page>
+  bool Made() {
+    for (QObject* o : main.findChildren<QObject*>())
+      if (dynamic_cast<Page*>(o)) return true;
+    return false;
   }
 
   struct Init {
