@@ -3,11 +3,10 @@
 // the window can show before the pages it does not show at once exist. Every
 // use through *, -> or get() makes it first; IfBuilt() looks without making.
 #include <QWidget>
+#include <QtGlobal>
 #include <functional>
 #include <optional>
 #include <utility>
-
-#include <QtGlobal>
 
 namespace zeb {
 

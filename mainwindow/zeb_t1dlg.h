@@ -1,6 +1,7 @@
 #pragma once
 // The main window: the program's one modal window. It owns every page and
-// panel as a member for the whole run, lays them out on one monitor or two,
+// panel as a member for the whole run (the first page made with it, the others
+// when first used, at the latest once it is on screen), lays them out on one monitor or two,
 // switches them from its two page bars, relays the pages' messages, and joins
 // the device side (link, callbacks, USB keyboard, timers). Its implementation
 // is split by concern into zeb_t1dlg_<concern>.cpp.
@@ -246,7 +247,8 @@ class CZEB_T1Dlg : public MBaseDialog, public CMainDeviceServices {
   void ApplyLayoutSteps(const std::vector<zeb::layout::Step>& steps);
   void PlaceShellClose();
 
-  // Members, constructed in this order and destroyed in reverse.
+  // Members, constructed in this order and destroyed in reverse (a late page is
+  // made when first used, but holds its place in the order of destruction).
   QIcon m_hIcon;                          // 1 program icon 128
   zeb::LatePage<ZEB_KeyBoardDlg> m_keyboardDlg;          // 2
   ZEB_ProjectDlg m_projectDlg;            // 3 PAGE_PROJECT
