@@ -93,6 +93,14 @@ TEST_F(ShowFirstTest, TheRestFollowsTheFirstExpose) {
   ASSERT_TRUE(Pump([this] { return main.LinkRunning(); }, 10000));
   ExpectComplete();
   EXPECT_EQ(main.CurrentPage(), PAGE_PROJECT);
+  // The LAYER page made after the expose shows with its panels, each where the layout puts it.
+  zeb::SendMessage(&main, WM_COMMAND, IDC_PAGE_FIRST + PAGE_LAYER);
+  for (QWidget* w : std::initializer_list<QWidget*>{&main.MainLayer(), &main.InputsPanel(), &main.LayerInfo()}) {
+    EXPECT_TRUE(w->isVisible()) << w->metaObject()->className();
+    EXPECT_TRUE(main.rect().contains(w->geometry())) << w->metaObject()->className();
+    EXPECT_GT(w->width(), 100) << w->metaObject()->className();
+  }
+  EXPECT_FALSE(main.ProjectPage().isVisible());
 }
 
 TEST_F(ShowFirstTest, APageSwitchBeforeTheExposeFindsThePageBuilt) {
