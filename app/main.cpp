@@ -10,6 +10,7 @@
 #include "canvas/sdl_glue.h"
 #include "core/text/language.h"
 #include "platform/restart.h"
+#include "platform/session_bus.h"
 
 namespace {
 
@@ -29,6 +30,8 @@ bool StartSdlAfterTheWindow(SdlRefreshCallback callback) {
 int main(int argc, char** argv) {
   // The hidden helper mode of a self-restart: no window, no lock.
   if (zeb::IsRestartHelperCall(argc, argv)) return zeb::RunRestartHelper(argc, argv);
+  // Before any thread starts: a session bus that cannot be launched is not tried.
+  zeb::SkipImpossibleSessionBusLaunch();
   // Layouts are in real pixels: no scaling of the screen's pixel sizes.
   qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
   // The windows are placed in screen coordinates: X11 (XWayland on a Wayland
