@@ -260,8 +260,9 @@ bool CZEB_T1Dlg::OnInitDialog() {
 
 bool CZEB_T1Dlg::BuiltAfterShowing(const QWidget* page) const {
   // Hidden at start and the slowest to build: the on-screen keyboard, the MISC
-  // page with its embedded pages, the busy window and the lock screen. Nothing
-  // reaches them before CompleteStartUp (the device link starts there).
+  // page with its embedded pages, the busy window and the lock screen. Their own
+  // start-up runs at the end of CompleteStartUp's making of the pages, once the
+  // layout has placed them (the MISC page lays its tabs out at its size then).
   return m_showFirst && page && (page == m_keyboardDlg.IfBuilt() || page == m_miscDlg.IfBuilt() ||
                                  page == m_progressDlg.IfBuilt() || page == m_lockDlg.IfBuilt());
 }

@@ -123,6 +123,9 @@ class CZEB_T1Dlg : public MBaseDialog, public CMainDeviceServices {
   zeb::LRESULT HandleMessage(unsigned msg, zeb::WPARAM wParam, zeb::LPARAM lParam) override;
   void ShowBusy(bool on, const QString& text);
   void ClearMachinePages();
+  // The output cells of both screens and the layer cells of the Main page and/or
+  // the AUX page made again from the state.
+  void RebuildCanvasCells(bool main, bool aux);
   void ResetPagesForNewProject();
   void RaiseFloatingWindows();
   // The floating windows a raise brings to the front now, in order.

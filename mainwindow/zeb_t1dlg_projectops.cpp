@@ -107,12 +107,7 @@ zeb::LRESULT CZEB_T1Dlg::OnProjectCommand(zeb::WPARAM code, zeb::LPARAM lParam) 
       WriteProjectSetting(path);
       m_stateDlg->update();
       for (MachineRecord& m : c.machines) c.LoadMachinePresets(m.mac);
-      m_mainDlg->RebuildOutputCells(0);
-      m_mainDlg->RebuildOutputCells(1);
-      m_mainDlg->RebuildLayerCells();
-      m_auxSetDlg->RebuildOutputCells(0);
-      m_auxSetDlg->RebuildOutputCells(1);
-      m_auxSetDlg->RebuildLayerCells();
+      RebuildCanvasCells(true, true);
       m_presetsDlg->RequestReload();
       RaiseFloatingWindows();
       return 0;
@@ -148,6 +143,19 @@ zeb::LRESULT CZEB_T1Dlg::OnProjectCommand(zeb::WPARAM code, zeb::LPARAM lParam) 
       return 0;
     }
     default: return 0;
+  }
+}
+
+void CZEB_T1Dlg::RebuildCanvasCells(bool main, bool aux) {
+  if (main) {
+    m_mainDlg->RebuildOutputCells(0);
+    m_mainDlg->RebuildOutputCells(1);
+    m_mainDlg->RebuildLayerCells();
+  }
+  if (aux) {
+    m_auxSetDlg->RebuildOutputCells(0);
+    m_auxSetDlg->RebuildOutputCells(1);
+    m_auxSetDlg->RebuildLayerCells();
   }
 }
 
@@ -226,12 +234,7 @@ void CZEB_T1Dlg::LoadPreset(int preset) {
       }
     }
   }
-  m_mainDlg->RebuildOutputCells(0);
-  m_mainDlg->RebuildOutputCells(1);
-  m_mainDlg->RebuildLayerCells();
-  m_auxSetDlg->RebuildOutputCells(0);
-  m_auxSetDlg->RebuildOutputCells(1);
-  m_auxSetDlg->RebuildLayerCells();
+  RebuildCanvasCells(true, true);
   zeb::PostMessage(this, UM_LAYOUT_CHANGED, 0, 0);
   RaiseFloatingWindows();
   if (m_outputDlg->isVisible()) m_outputDlg->update();

@@ -360,15 +360,7 @@ zeb::LRESULT CZEB_T1Dlg::HandleMessage(unsigned msg, zeb::WPARAM wP, zeb::LPARAM
     case UM_ZOOM_TEMPLATE_AUX: m_layerTempDlg->SaveAuxZoomTemplates(wP, lP); return 0;
     case UM_CAPTURE_KEYER_TEMPLATE: m_colorKeyerDlg->CaptureKeyerTemplates(w != 0); return 0;
     case UM_REFRESH_WINDOWS:
-      if (w == 3) {
-        m_mainDlg->RebuildOutputCells(0);
-        m_mainDlg->RebuildOutputCells(1);
-        m_mainDlg->RebuildLayerCells();
-      } else if (w == 4) {
-        m_auxSetDlg->RebuildOutputCells(0);
-        m_auxSetDlg->RebuildOutputCells(1);
-        m_auxSetDlg->RebuildLayerCells();
-      }
+      RebuildCanvasCells(w == 3, w == 4);
       zeb::PostMessage(this, UM_LAYOUT_CHANGED, 0, 0);
       RaiseFloatingWindows();
       return 0;
