@@ -11,7 +11,7 @@
 #include "core/log.h"
 #include "core/text/language.h"
 #include "core/text/ui_texts.h"
-#include "system/system_seams.h"
+#include "ui/dialog_seams.h"
 #include "ui/message_dlg.h"
 
 namespace {
@@ -72,14 +72,14 @@ bool ZEB_CustomLogoDlg::ImportLogo(int s, const QString& source) {
   const QFileInfo fi(source);
   if (!fi.isFile() || fi.size() > kMaxLogoBytes || !in.open(QIODevice::ReadOnly)) {
     qCWarning(lcFiles) << "logo import: cannot read" << source;
-    zeb::CurrentSystemPageSeams().showMessage(NotPngText(), 0);
+    zeb::CurrentDialogSeams().showMessage(NotPngText(), 0);
     return false;
   }
   const QByteArray bytes = in.read(kMaxLogoBytes + 1);
   QImage probe;
   if (bytes.size() > kMaxLogoBytes || !probe.loadFromData(bytes, "PNG") || probe.isNull()) {
     qCWarning(lcFiles) << "logo import: not a readable PNG picture:" << source;
-    zeb::CurrentSystemPageSeams().showMessage(NotPngText(), 0);
+    zeb::CurrentDialogSeams().showMessage(NotPngText(), 0);
     return false;
   }
   const QString target = zeb::LockLogoFile(s + 1);
@@ -96,7 +96,7 @@ bool ZEB_CustomLogoDlg::ImportLogo(int s, const QString& source) {
 
 void ZEB_CustomLogoDlg::OnDeleteButton(int s) {
   if (s < 0 || s >= kLockLogoSlots) return;
-  if (zeb::CurrentSystemPageSeams().showMessage(SIDS_64, MB_OKCANCEL_FLAG) != 1) return;
+  if (zeb::CurrentDialogSeams().showMessage(SIDS_64, MB_OKCANCEL_FLAG) != 1) return;
   const QString path = zeb::LockLogoFile(s + 1);
   if (!QFile::remove(path)) qCWarning(lcFiles) << "logo delete failed:" << path;
   RefreshSlot(s, path);
@@ -105,7 +105,7 @@ void ZEB_CustomLogoDlg::OnDeleteButton(int s) {
 void ZEB_CustomLogoDlg::OnDoubleClick(QPoint p) {
   for (int s = 0; s < kLockLogoSlots; ++s) {
     if (!SlotRect(s).ToQRect().contains(p)) continue;
-    const QString chosen = zeb::CurrentSystemPageSeams().choosePngFile(this);
+    const QString chosen = zeb::CurrentDialogSeams().choosePngFile(this);
     if (chosen.isEmpty()) return;
     ImportLogo(s, chosen);
   }

@@ -10,7 +10,7 @@
 #include "core/text/ui_texts.h"
 #include "link/link.h"
 #include "platform/system_actions.h"
-#include "system/system_seams.h"
+#include "ui/dialog_seams.h"
 #include "ui/message_dlg.h"
 #include "ui/kitctl_messages.h"
 #include "ui/messages_ids.h"
@@ -185,11 +185,11 @@ void ZEB_MiscDlg::OnExternSoftware() {
   b.SetChecked(0);
   b.SetTextColor(kActiveLabelColor);
   qCInfo(lcUi) << "extern screen refused: no second monitor";
-  zeb::CurrentSystemPageSeams().showMessage(SIDS_43, 0);
+  zeb::CurrentDialogSeams().showMessage(SIDS_43, 0);
 }
 
 void ZEB_MiscDlg::OnShutDown() {
-  zeb::SystemPageSeams& ask = zeb::CurrentSystemPageSeams();
+  zeb::DialogSeams& ask = zeb::CurrentDialogSeams();
   if (ask.showMessage(SIDS_179, MB_OKCANCEL_FLAG) != 1) return;
   zeb::SystemActions& sys = zeb::CurrentSystemActions();
   // Whether the PC may be powered off is known before anything is closed: a

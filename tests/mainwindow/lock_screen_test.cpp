@@ -196,9 +196,9 @@ TEST_F(LockScreenTest, ShutDownClosesTheMainWindowBeforeThePowerOff) {
   system_test::FakeSystemActions fake;
   fake.onCall = [&](const std::string& what) { order.push_back(what); };
   zeb::ScopedSystemActions actions(&fake);
-  zeb::SystemPageSeams seams;
+  zeb::DialogSeams seams;
   seams.showMessage = [](const QString&, int) { return 1; };
-  zeb::ScopedSystemPageSeams answered(std::move(seams));
+  zeb::ScopedDialogSeams answered(std::move(seams));
   struct ClosingWitness : zeb::PageClient {
     std::vector<std::string>* order = nullptr;
     MBaseDialog* PageWindow() override { return nullptr; }

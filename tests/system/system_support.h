@@ -17,7 +17,7 @@
 #include "core/system_context.h"
 #include "platform/profile.h"
 #include "platform/system_actions.h"
-#include "system/system_seams.h"
+#include "ui/dialog_seams.h"
 #include "tests/ui/kitbase_support.h"
 
 namespace system_test {
@@ -56,7 +56,7 @@ class SystemPageTest : public ::testing::Test {
     g_strInfoIni = Folder() + "Info.ini";
     zeb::ClearProfileCache();
     for (auto& p : GetSystemContext().preferences) p = 0;
-    zeb::SystemPageSeams s;
+    zeb::DialogSeams s;
     s.showMessage = [this](const QString& text, int flags) {
       shown.push_back({text, flags});
       return answer;
@@ -65,7 +65,7 @@ class SystemPageTest : public ::testing::Test {
       ++fileDialogs;
       return chosen;
     };
-    seams_ = std::make_unique<zeb::ScopedSystemPageSeams>(std::move(s));
+    seams_ = std::make_unique<zeb::ScopedDialogSeams>(std::move(s));
     actions_ = std::make_unique<zeb::ScopedSystemActions>(&fake);
   }
   void TearDown() override {
@@ -99,7 +99,7 @@ class SystemPageTest : public ::testing::Test {
  private:
   QTemporaryDir dir_;
   QString savedInfoIni_;
-  std::unique_ptr<zeb::ScopedSystemPageSeams> seams_;
+  std::unique_ptr<zeb::ScopedDialogSeams> seams_;
   std::unique_ptr<zeb::ScopedSystemActions> actions_;
 };
 
