@@ -22,6 +22,7 @@
 #include "core/seams.h"
 #include "core/system_context.h"
 #include "core/text/language.h"
+#include "platform/messages.h"
 #include "mainwindow/zeb_t1dlg.h"
 #include "tests/core/device_fixture.h"
 #include "ui/message_dlg.h"
@@ -544,6 +545,79 @@ TEST_F(HubTest, GroupPresetLoadGoesToEachMember) {
 
 namespace zeb::test {
 namespace {
+
+// Counts the video-board link walks the main window asks of the Destination page.
+class LinkAdapterRequests : public QObject {
+ public:
+  explicit LinkAdapterRequests(QObject* page) { page->installEventFilter(this); }
+  std::vector<zeb::LPARAM> kinds;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == MessageEvent::EventType()) {
+      auto* m = static_cast<MessageEvent*>(e);
+      if (m->msg == 0x467) kinds.push_back(m->lParam);
+    }
+    return false;
+  }
+};
+
+// A heartbeat above 60 from a machine whose video board was seen, while no link
+// is asked for and no preview streams, restarts the board's link walk; 60 and
+// below wait, and so do the other conditions.
+TEST_F(HubTest, HeartbeatRestartsTheVideoBoardLinkOnlyAboveSixty) {
+  struct Case {
+    int value;
+    int boardSeen, linkRequested, previewOn;
+    bool walk;
+  } cases[] = {
+      {60, 1, 0, 0, false}, {61, 1, 0, 0, true}, {200, 1, 0, 0, true},
+      {61, 0, 0, 0, false}, {61, 1, 1, 0, false}, {61, 1, 0, 1, false},
+  };
+  CSystemContext& c = GetSystemContext();
+  for (const Case& k : cases) {
+    SCOPED_TRACE(::testing::Message() << "heartbeat " << k.value << " board " << k.boardSeen << " asked "
+                                      << k.linkRequested << " preview " << k.previewOn);
+    LinkAdapterRequests seen(&main->Destination());
+    c.ethBoardSeen = static_cast<uint8_t>(k.boardSeen);
+    c.videoLinkRequested = static_cast<uint8_t>(k.linkRequested);
+    c.previewOn = static_cast<uint8_t>(k.previewOn);
+    main->OnDeviceEvent(EVT_HEARTBEAT, k.value);
+    Pump(20);
+    EXPECT_EQ(seen.kinds, k.walk ? std::vector<zeb::LPARAM>{0} : std::vector<zeb::LPARAM>{});
+  }
+  c.ethBoardSeen = c.videoLinkRequested = c.previewOn = 0;
+}
+
+// The inquiry's end leaves the group lamps as the group mode says (the group
+// key lit in group mode, dark outside it) and clears the selection-changed flag
+// the keyboard's value poll reports.
+TEST_F(HubTest, InquiryEndKeepsTheGroupLampsAndClearsTheSelectionFlag) {
+  CSystemContext& c = GetSystemContext();
+  for (const int mode : {1, 0}) {
+    SCOPED_TRACE(mode == 1 ? "group mode" : "single mode");
+    c.groupMode = mode;
+    c.keys[kKeyGroupAll].lampB = static_cast<uint8_t>(mode == 1 ? 0 : 1);
+    c.selectionChanged = 1;
+    main->OnDeviceEvent(EVT_SEARCH_ANSWER, 0);
+    main->OnDeviceEvent(EVT_BOARD_VERSIONS, 0);
+    EXPECT_EQ(c.keys[kKeyGroupAll].lampB, mode == 1 ? 1 : 0);
+    EXPECT_EQ(c.selectionChanged, 0);
+  }
+  c.groupMode = 0;
+}
+
+// A status report makes the panel ready once the T-bar stands at either end.
+TEST_F(HubTest, StatusReportReadiesThePanelAtEitherEndOfTheTBar) {
+  CSystemContext& c = GetSystemContext();
+  for (const auto& [tbar, ready] : std::vector<std::pair<int, bool>>{{0, true}, {100, true}, {50, false}}) {
+    SCOPED_TRACE(::testing::Message() << "T-bar at " << tbar);
+    c.SetPanelReady(false);
+    c.tbarPosition = tbar;
+    main->OnDeviceEvent(EVT_STATUS, 0);
+    EXPECT_EQ(c.panelReady != 0, ready);
+  }
+}
 
 // Heartbeats stop: two watchdog periods later the machine is offline and the
 // status lamp goes out; the next heartbeat brings both back at once.
