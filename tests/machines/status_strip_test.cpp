@@ -2,7 +2,9 @@
 // button that says what became of the file.
 #include <QDir>
 #include <QFile>
+#include <QTest>
 #include <QTimer>
+#include <functional>
 
 #include "core/files/ini.h"
 #include "core/files/project_paths.h"
@@ -36,6 +38,59 @@ TEST_F(MachinesTest, PanelLinkMaskSetsBitsAndAnyDisconnectClearsAll) {
   EXPECT_TRUE(strip.BlinkTimerRunning());
   strip.SetMachineLamp(false);
   EXPECT_FALSE(strip.BlinkTimerRunning());
+}
+
+// A click on a dark or partly dark lamp says what is missing, in the words the
+// language gives: the first panel link not connected, the offline machine, the
+// hardware fault. A lit lamp says nothing.
+TEST_F(MachinesTest, LampClicksNameWhatIsMissing) {
+  ZEB_MStateDlg strip;
+  strip.resize(1000, 31);
+  strip.show();
+  const auto g = ZEB_MStateDlg::GeometryFor(zeb::Rect{0, 0, 1000, 31});
+  auto centre = [&](int lamp) {
+    const zeb::Rect& r = g.lamps[static_cast<std::size_t>(lamp)];
+    return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  };
+  // Any disconnect report clears the mask; then each connected link's report.
+  auto links = [&](std::initializer_list<std::uint8_t> reports) {
+    strip.SetPanelLinkState(2);
+    for (std::uint8_t r : reports) strip.SetPanelLinkState(r);
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> state;
+    int lamp;
+    const char* shown;  // nullptr: no box
+  } cases[] = {
+      {"no panel link", [&] { links({}); }, 1, "Oled 1 Is Offline,Connect It?"},
+      {"OLED 1 only", [&] { links({1}); }, 1, "Oled 2 Is Offline,Connect It?"},
+      {"OLED 1 and 2", [&] { links({1, 3}); }, 1, "Keyboard Is Offline,Connect It?"},
+      {"OLED 1 and keyboard", [&] { links({1, 5}); }, 1, "Oled 2 Is Offline,Connect It?"},
+      {"all three", [&] { links({1, 3, 5}); }, 1, nullptr},
+      {"machine offline", [&] { strip.SetMachineLamp(false); }, 0, "Machine Is Offline"},
+      {"machine online", [&] { strip.SetMachineLamp(true); }, 0, nullptr},
+      {"hardware fault", [&] { strip.SetHardwareLamp(false); }, 2, "Machine Hardware Error"},
+      {"hardware good", [&] { strip.SetHardwareLamp(true); }, 2, nullptr},
+  };
+  for (Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    k.state();
+    QString shown;
+    bool cancelled = false;
+    QTimer::singleShot(0, [&] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<ZEB_MessageDlg*>(w); box && box->isVisible()) {
+          shown = box->TextControl().text();
+          box->EndDialog(IDCANCEL);
+          cancelled = true;
+        }
+    });
+    QTest::mouseClick(&strip, Qt::LeftButton, Qt::NoModifier, centre(k.lamp));
+    QApplication::processEvents();
+    if (k.shown) EXPECT_EQ(shown, QString::fromUtf8(k.shown));
+    else EXPECT_FALSE(cancelled) << "a box said " << shown.toStdString();
+  }
 }
 
 class SaveButton : public MachinesTest {
