@@ -841,3 +841,39 @@ TEST_F(MainPage, ScreenLimitWithTheCloseFlagClosesANewLayerAndRemovesItsBox) {
   EXPECT_EQ(host.Count(UM_MESSAGE_BOX), 1);
   EXPECT_EQ(host.Count(UM_SELECT_LAYER), 0);  // nothing to show: the layer is gone
 }
+
+// An output moved on the Main page may cover at most four open layers: four
+// are fine and the move is sent; a fifth puts the output back where the
+// machine has it, with the limit's message, and nothing is sent.
+TEST_F(MainPage, OutputMoveIsRefusedOnlyWhenItWouldCoverAFifthLayer) {
+  g_uiTexts[174] = UiTextEnglish(174);
+  for (const int layers : {4, 5}) {
+    SCOPED_TRACE(::testing::Message() << layers << " layers under the moved output");
+    for (int s = 0; s < 16; ++s) State().mainBlocks[1].layers[s].VSONOFF = 0;
+    // Layers 0..3 lie on output 0 right of x 960; layer 4 lies on output 1 only.
+    const int rows[5][2] = {{1000, 0}, {1000, 250}, {1000, 500}, {1000, 750}, {2100, 0}};
+    for (int s = 0; s < layers; ++s) OpenAt(s, rows[s][0], rows[s][1], 400, 200, false);
+    EnableOutput(1, 1920);
+    page->RebuildOutputCells(1);
+    page->SwitchEditMode(MAIN_MODE_OUTPUTS);
+    CCell* box = page->OutputBox(1, 1);
+    ASSERT_NE(box, nullptr);
+    const Point o = box->GetViewOrigin();
+    host.got.clear();
+    RecordingLink::Clear();
+    box->SetDeviceRect({o.x + 960, o.y, o.x + 2880, o.y + 1080});  // dragged half onto output 0
+    SendMessage(page, UM_CELL_CHANGED, reinterpret_cast<WPARAM>(box), 1);  // a plain box: an output
+    const OutputRecord& r = State().mainBlocks[1].outputs[1];
+    if (layers == 4) {
+      EXPECT_EQ(r.OUTPUTHS, 960);
+      EXPECT_EQ(host.Count(UM_MESSAGE_BOX), 0);
+      EXPECT_FALSE(Commands().empty());
+    } else {
+      EXPECT_EQ(r.OUTPUTHS, 1920);
+      EXPECT_EQ(page->EditCopy(1).x, 1920);
+      EXPECT_EQ(host.Count(UM_MESSAGE_BOX), 1);
+      EXPECT_TRUE(Commands().empty());
+    }
+    page->SwitchEditMode(MAIN_MODE_LAYERS);
+  }
+}
