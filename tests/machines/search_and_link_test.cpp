@@ -104,4 +104,25 @@ TEST_F(SearchBusy, SearchHidesTheBusyWindowWhenTheFirstAdapterIsNotIpv4) {
   }
 }
 
+// A search never starts while the current machine's inquiry runs, nor while
+// another search runs: nothing is sent and the busy window is left alone.
+TEST_F(SearchBusy, NoSearchDuringAnInquiryOrAnotherSearch) {
+  zeb::Seams seams = zeb::CurrentSeams();
+  seams.localAdapters = [] { return QStringList{"127.0.0.1"}; };
+  zeb::ScopedSeams scoped(seams);
+  CSystemContext& c = GetSystemContext();
+  BusyOwner owner;
+  MachineSearch search(&owner);
+  c.inquiryRunning = 1;
+  EXPECT_FALSE(search.Start());
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(machines_test::SentCommands().empty());
+  EXPECT_EQ(owner.busy, -1);
+  EXPECT_FALSE(search.IsSearching());
+  c.inquiryRunning = 0;
+  ASSERT_TRUE(search.Start());
+  EXPECT_TRUE(search.IsSearching());
+  EXPECT_FALSE(search.Start());
+}
+
 }  // namespace
