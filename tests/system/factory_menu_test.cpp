@@ -12,6 +12,7 @@
 #include "core/system_context.h"
 #include "core/text/ui_texts.h"
 #include "system/update_mode.h"
+#include "tests/core/device_fixture.h"
 #include "tests/system/factory_support.h"
 
 namespace {
@@ -237,6 +238,77 @@ TEST_F(FactoryMenu, VideoBoardUploadFromTheFirstDrive) {
   EXPECT_EQ(title, "Update Ip Video Board");
   EXPECT_EQ(main().busy.back(), QString()) << "the busy window is hidden";
   EXPECT_FALSE(page->VideoBoardUploadRunning());
+}
+
+}  // namespace
+
+namespace {
+
+// Factory reset sends the machine its own reset code and nothing else, and only
+// after the question was answered with OK.
+TEST_F(FactoryMenu, FactoryResetSendsItsOwnCodeAfterTheQuestion) {
+  Make(false);
+  zeb::test::RecordingLink link;
+  zeb::test::AddMachine("10.0.0.7", 7);
+  GetSystemContext().connected = 1;
+  struct Disconnect {
+    ~Disconnect() { zeb::test::ResetContext(); }
+  } disconnect;
+  for (const bool ok : {false, true}) {
+    SCOPED_TRACE(ok ? "OK" : "Cancel");
+    zeb::test::RecordingLink::Clear();
+    BoxAnswers boxes;
+    boxes.cancel = !ok;
+    page->OnFactoryButton(IDC_FACTORY_FIRST + 8);
+    const auto sent = zeb::test::RecordingLink::Commands();
+    if (!ok) {
+      EXPECT_TRUE(sent.empty());
+      EXPECT_EQ(boxes.texts, std::vector<QString>{"Factory Reset? Need Restart Destination Machine"});
+      continue;
+    }
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].code, 38);
+    EXPECT_EQ(boxes.texts, (std::vector<QString>{"Factory Reset? Need Restart Destination Machine",
+                                                 "Need Restart Destination Machine"}));
+  }
+}
+
+// "Export dump" copies the crash reports and the program itself to DInfo on the
+// first removable drive, so that the reports can be read against that program.
+TEST_F(FactoryMenu, DumpExportCopiesTheReportsAndTheProgram) {
+  Make(false);
+  QTemporaryDir program, drives;
+  QDir().mkpath(program.path() + "/DInfo");
+  QDir().mkpath(drives.path() + "/A_DISK");
+  {
+    QFile f(program.path() + "/DInfo/Exception.dmp");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("signal 11\n");
+    QFile exe(program.path() + "/zeb");
+    ASSERT_TRUE(exe.open(QIODevice::WriteOnly));
+    exe.write("the program's bytes");
+  }
+  const QByteArray oldProgramDir = qgetenv("ZEB_PROGRAM_DIR");
+  qputenv("ZEB_PROGRAM_DIR", (program.path() + "/").toUtf8());
+  qputenv("ZEB_DRIVES_DIR", drives.path().toUtf8());
+  struct Restore {
+    QByteArray dir;
+    ~Restore() {
+      qunsetenv("ZEB_DRIVES_DIR");
+      if (dir.isEmpty()) qunsetenv("ZEB_PROGRAM_DIR");
+      else qputenv("ZEB_PROGRAM_DIR", dir);
+    }
+  } restore{oldProgramDir};
+  BoxAnswers boxes;
+  page->OnFactoryButton(IDC_FACTORY_FIRST + 14);
+  EXPECT_EQ(boxes.texts, std::vector<QString>{"Export File Completion"});
+  const QString target = drives.path() + "/A_DISK/DInfo/";
+  QFile dump(target + "Exception.dmp");
+  ASSERT_TRUE(dump.open(QIODevice::ReadOnly));
+  EXPECT_EQ(dump.readAll(), QByteArray("signal 11\n"));
+  QFile copy(target + "zeb");
+  ASSERT_TRUE(copy.open(QIODevice::ReadOnly)) << "the program's own copy is missing";
+  EXPECT_EQ(copy.readAll(), QByteArray("the program's bytes"));
 }
 
 }  // namespace
