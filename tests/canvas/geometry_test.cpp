@@ -48,6 +48,10 @@ TEST(CanvasConversion, DeviceToCanvasTable) {
       {{1, 1, 601, 61}, 6.0, 1000, 1000, {0, 0, 100, 10}},          // left and top 1 map to 0
       {{2, 2, 602, 62}, 6.0, 1000, 1000, {0, 0, 100, 10}},          // 2/6 = 0.33 rounds to 0
       {{3, 3, 603, 63}, 6.0, 1000, 1000, {1, 1, 101, 11}},          // 0.5 rounds up
+      {{1, 1, 101, 51}, 1.0, 1000, 1000, {0, 0, 100, 50}},          // at full scale 1 still maps to 0
+      {{1, 1, 201, 101}, 2.0, 1000, 1000, {0, 0, 100, 50}},         // 0.5 would round up to 1
+      {{2, 2, 202, 102}, 2.0, 1000, 1000, {1, 1, 101, 51}},         // from 2 on the plain division
+      {{3, 3, 203, 103}, 2.0, 1000, 1000, {2, 2, 102, 52}},         // 1.5 rounds up
       {{960, 540, 1920, 1080}, 6.0, 1000, 1000, {160, 90, 320, 180}},
   };
   // A zero scale (no placement yet) gives infinities: held at the int range, not converted undefined.
@@ -70,6 +74,8 @@ TEST(CanvasConversion, CanvasToDeviceTable) {
       {{0, 0, 160, 90}, 6.0, {0, 0, 960, 540}},
       {{2, 2, 12, 12}, 6.0, {12, 12, 72, 72}},
       {{3, 3, 4, 4}, 1.5, {5, 5, 7, 7}},  // 4.5 -> 5, width 1.5 -> 2
+      {{1, 1, 11, 11}, 1.0, {0, 0, 10, 10}},  // at full scale too, left and top 1 give 0
+      {{1, 1, 11, 11}, 2.0, {0, 0, 20, 20}},
       {{177, 33, 337, 123}, 6.0, {1062, 198, 2022, 738}},
   };
   for (const Case& c : cases) EXPECT_EQ(zeb::canvas::CanvasToDeviceRect(c.canvas, c.scale, c.scale), c.device);
