@@ -36,7 +36,23 @@ TEST_F(MachinesTest, DestinationPageCardsAndGroupView) {
   GetSystemContext().groupMembers[1][0] = 3;
   page.OnGroupCommand(1537);
   page.OnLButtonDown({c1.right - 12, c1.top + 14});
-  gallery::Shoot(&page, "destination_group_view");
+  const QImage group = gallery::Render(&page, "destination_group_view");
+  // The group view marks each card in its top-right corner: a tick for the
+X
+  // empty box for the others; the normal view has no marks.
+  auto tickPixels = [](const QImage& img, const zeb::Rect& card) {
+    int n = 0;
+    for (int y = card.top + 2; y < card.top + 26; ++y)
+      for (int x = card.right - 24; x < card.right; ++x) {
+        const QRgb p = img.pixel(x, y);
+        if (qRed(p) > 200 && qGreen(p) > 100 && qGreen(p) < 200 && qBlue(p) < 80) ++n;
+      }
+    return n;
+  };
+  EXPECT_GT(tickPixels(group, c0), 20) << "the member is ticked";
+  EXPECT_GT(tickPixels(group, c1), 20) << "the clicked card is ticked";
+  EXPECT_EQ(tickPixels(group, c2), 0) << "a card outside the group stays unticked";
+  EXPECT_EQ(tickPixels(img, c1), 0) << "the normal view shows no marks";
 }
 
 TEST_F(MachinesTest, StatusStripLamps) {
