@@ -38,7 +38,7 @@ TEST_F(MachinesTest, DestinationPageCardsAndGroupView) {
   page.OnLButtonDown({c1.right - 12, c1.top + 14});
   const QImage group = gallery::Render(&page, "destination_group_view");
   // The group view marks each card in its top-right corner: a tick for the
-X
+  // group's member (the machine whose IP ends in .3) and for the card just clicked, an
   // empty box for the others; the normal view has no marks.
   auto tickPixels = [](const QImage& img, const zeb::Rect& card) {
     int n = 0;
