@@ -177,9 +177,27 @@ TEST_F(KeysNumberEntryTest, EnterRefusesASizeOf64OrLess) {
   }
 }
 
+// The picture shows the value in large orange digits inside its framed field,
+// and the light caption texts above it (target) and left of it (parameter).
 TEST_F(KeysNumberEntryTest, Gallery) {
   Start(10, 1920);
-  gallery::Shoot(&dlg, QStringLiteral("keys_number_entry"));
+  const QImage img = gallery::Render(&dlg, QStringLiteral("keys_number_entry"));
+  auto bounds = [&](auto match) {
+    QRect r;
+    for (int y = 40; y < img.height(); ++y)  // below the title bar
+      for (int x = 0; x < img.width(); ++x)
+        if (match(img.pixel(x, y))) r |= QRect(x, y, 1, 1);
+    return r;
+  };
+  const QRect digits = bounds([](QRgb p) { return qRed(p) > 220 && qGreen(p) > 130 && qGreen(p) < 190 && qBlue(p) < 60; });
+  const QRect light = bounds([](QRgb p) { return qRed(p) > 200 && qGreen(p) > 200 && qBlue(p) > 200; });
+  const QRect field = dlg.ValueEdit().geometry();
+  ASSERT_FALSE(digits.isEmpty());
+  EXPECT_TRUE(field.contains(digits)) << "digits outside their field";
+  EXPECT_GT(digits.height(), 40) << "the value is drawn large";
+  ASSERT_FALSE(light.isEmpty());
+  EXPECT_LT(light.top(), field.top()) << "the target text stands above the value";
+  EXPECT_LT(light.left(), field.left()) << "the parameter stands left of the value";
 }
 
 }  // namespace
