@@ -173,7 +173,25 @@ TEST_F(MachineInfoTest, Gallery) {
   info->RefreshBoardList();
   info->RefreshBoardStatus();
   for (int i = 0; i < 5; ++i) info->Fan(0).AdvanceFrame();
-  gallery::Shoot(info.get(), "machine_information");
+  const QImage img = gallery::Render(info.get(), "machine_information");
+  // The picture is for reading the boards' health at a glance: the hot slot's
+  // temperature, the electrical error and the hardware error stand in red, the
+  // cool control board's temperature in green.
+  CListCtrlCl& l = info->List();
+  auto shows = [&](int row, int column, QRgb colour) {
+    const QRect cell = l.visualItemRect(l.item(row, column)).translated(l.viewport()->mapTo(info.get(), QPoint()));
+    int n = 0;
+    for (int y = cell.top(); y <= cell.bottom(); ++y)
+      for (int x = cell.left(); x <= cell.right(); ++x)
+        if (img.pixel(x, y) == colour) ++n;
+    return n > 10;
+  };
+  const QRgb red = qRgb(255, 0, 0), green = qRgb(0, 255, 0);
+  EXPECT_TRUE(shows(1, 4, red)) << "85 degrees in red";
+  EXPECT_TRUE(shows(0, 4, green)) << "41 and 45 degrees in green";
+  EXPECT_TRUE(shows(4, 5, red)) << "the electrical error in red";
+  EXPECT_TRUE(shows(2, 6, red)) << "the hardware error in red";
+  EXPECT_FALSE(shows(1, 6, red)) << "a board without error is not red";
 }
 
 }  // namespace
