@@ -130,7 +130,10 @@ void ZEB_SceneShowDlg::RebuildScenes() {
     update();
   } else {
     for (auto& c : m_cells)
-      if (c) c->hide();
+      if (c) {
+        c->hide();
+        c->SetSelectedFlag(false);
+      }
   }
   int selected = -1;
   for (int n = 0; n < int(m_record.scenes.size()); ++n) {
