@@ -11,6 +11,7 @@
 // the input. With --control SOCKET it listens on that local (Unix) socket path.
 // Without --control it runs until SIGINT or SIGTERM. "ready" is printed once
 // every socket is bound.
+#include "sim/media_server.h"
 #include "sim/simulator.h"
 
 #include <poll.h>
@@ -23,17 +24,28 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <memory>
+#include <mutex>
+#include <vector>
 #include <string>
 
 namespace {
 
 volatile sig_atomic_t g_stop = 0;
+std::vector<std::unique_ptr<zeb::sim::MediaServer>> g_media;
+
+// "media ..." lines go to the first media server, the rest to the machines.
+std::string RunControl(zeb::sim::Simulator& sim, const std::string& line) {
+  if (line.rfind("media ", 0) == 0)
+    return g_media.empty() ? "error: no --media server" : g_media.front()->Control(line.substr(6));
+  return sim.Control(line);
+}
 void OnSignal(int) { g_stop = 1; }
 
 const char kUsage[] =
     "usage: zeb-sim --machine IP[,model=5|6|8][,mac=..][,inputs=N][,outputs=N][,video=IP|none] ...\n"
     "               [--port BASE] [--log FILE] [--control stdin|SOCKET] [--heartbeat-ms N]\n"
-    "               [--latency DURATION]\n"
+    "               [--latency DURATION] [--media IP:PORT]\n"
     "       zeb-sim --help\n"
     "\n"
     "Plays machines (each on its own loopback address 127.x.x.x), the control keyboard,\n"
@@ -50,6 +62,7 @@ const char kUsage[] =
     "  --heartbeat-ms N     heartbeat period (default 1000, at least 10)\n"
     "  --latency DURATION   machines answer a search or an inquiry this much later, as over\n"
     "                       a real network: 150ms, 0.2s or a number of milliseconds (default 0)\n"
+    "  --media IP:PORT      a media server on TCP (3 scenes of 5 layers); logs MEDIA lines\n"
     "\n"
     "Control lines (each answered \"ok\" or \"error: ...\"):\n"
     "  press K... | release K...          control keyboard keys 0..176\n"
@@ -70,6 +83,9 @@ const char kUsage[] =
     "                                     (at most 10000 machines, 1000000/s, 60 s); runs in\n"
     "                                     the background\n"
     "  flood wait | flood stop            wait for the flood to end / end it now\n"
+    "  media scenes N | layers M | current K | hold on|off\n"
+    "  media push all|current|pair|split N|badsum|hugel|zerol\n"
+    "                                     the media server's state, held replies and pushed frames\n"
     "\n"
     "\"ready BASE\" is printed once every socket is bound; SIGINT or SIGTERM ends it.\n";
 
@@ -120,7 +136,7 @@ void ServeSocket(zeb::sim::Simulator& sim, const std::string& path) {
       buf.append(tmp, size_t(n));
       size_t nl;
       while ((nl = buf.find('\n')) != std::string::npos) {
-        std::string reply = sim.Control(buf.substr(0, nl)) + "\n";
+        std::string reply = RunControl(sim, buf.substr(0, nl)) + "\n";
         buf.erase(0, nl + 1);
         (void)!write(c, reply.data(), reply.size());
       }
@@ -136,6 +152,7 @@ void ServeSocket(zeb::sim::Simulator& sim, const std::string& path) {
 int main(int argc, char** argv) {
   zeb::sim::Config cfg;
   std::string control;
+  std::vector<zeb::sim::MediaConfig> media;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--help" || a == "-h") {
@@ -161,6 +178,11 @@ int main(int argc, char** argv) {
       long ms = std::strtol(v.c_str(), nullptr, 10);
       if (ms < 10) return Usage("bad heartbeat period");
       cfg.heartbeatMs = uint32_t(ms);
+    } else if (a == "--media") {
+      zeb::sim::MediaConfig m;
+      std::string err;
+      if (!zeb::sim::ParseMediaArg(v, &m, &err)) return Usage(err.c_str());
+      media.push_back(m);
     } else if (a == "--latency") {
       if (!ParseDuration(v, &cfg.latencyMs)) return Usage(("bad latency " + v + " (e.g. 150ms)").c_str());
     } else {
@@ -179,13 +201,29 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     return 1;
   }
+  static std::mutex logMu;
+  static FILE* mediaLog = cfg.logPath.empty() ? nullptr : std::fopen(cfg.logPath.c_str(), "a");
+  for (const zeb::sim::MediaConfig& m : media) {
+    g_media.push_back(std::make_unique<zeb::sim::MediaServer>(m, [](const std::string& line) {
+      std::lock_guard<std::mutex> lock(logMu);
+      if (mediaLog) {
+        std::fprintf(mediaLog, "%s\n", line.c_str());
+        std::fflush(mediaLog);
+      }
+    }));
+    if (!g_media.back()->Start(&err)) {
+      std::printf("error: %s\n", err.c_str());
+      std::fflush(stdout);
+      return 1;
+    }
+  }
   std::printf("ready %u\n", unsigned(cfg.basePort));
   std::fflush(stdout);
 
   if (control == "stdin") {
     std::string line;
     while (!g_stop && std::getline(std::cin, line)) {
-      std::printf("%s\n", sim.Control(line).c_str());
+      std::printf("%s\n", RunControl(sim, line).c_str());
       std::fflush(stdout);
     }
   } else if (!control.empty()) {
@@ -193,6 +231,7 @@ int main(int argc, char** argv) {
   } else {
     while (!g_stop) pause();
   }
+  g_media.clear();
   sim.Stop();
   return 0;
 }

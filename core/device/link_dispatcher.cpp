@@ -26,7 +26,8 @@ namespace {
 bool Coalesces(std::uint16_t id) { return id == EVT_HEARTBEAT || id == EVT_STATUS || id == EVT_BOARD_STATUS; }
 
 // Everything but user input, the value-request poll (the link waits for it),
-// firmware replies and the few one-off answers may go when the queue is full.
+// firmware replies, external devices' data and the few one-off answers may go
+// when the queue is full.
 bool Droppable(std::uint16_t id) {
   switch (id) {
     case EVT_GET_PANEL_LOCK:  // the poll task
@@ -37,6 +38,7 @@ bool Droppable(std::uint16_t id) {
     case EVT_TBAR:
     case EVT_PANEL_PORT:
     case EVT_DEVICE_LINK_STATE:
+    case EVT_DEVICE_DATA:  // a dropped chunk would cut a frame of a device's stream
       return false;
     default:
       return !(id >= EVT_FW_ERASE_RESULT && id <= EVT_DETECT_ERROR);

@@ -18,7 +18,7 @@ namespace zeb {
 // report (heartbeat, status record, board status) of a machine whose earlier
 // report is still queued replaces that one in place; beyond the bound the
 // oldest droppable event goes (records a machine sends again; never keyboard
-// input, firmware replies or the value-request poll). Drops are counted and
+// input, firmware replies, external devices' data or the value-request poll). Drops are counted and
 // logged. A heartbeat that repeats the machine's previous one exactly does
 // not wake the thread by itself: it runs, in order, when the thread next
 // wakes or waits (each time the thread is about to wait, what is queued

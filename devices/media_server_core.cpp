@@ -1,0 +1,251 @@
+// The device side of the media-server page (see the header).
+#include "devices/media_server_core.h"
+
+#include <QTimer>
+
+#include "core/device/command_codes.h"
+#include "core/log.h"
+#include "core/seams.h"
+#include "core/system_context.h"
+#include "devices/device_ids.h"
+#include "devices/server_scenes_dlg.h"
+#include "link/link.h"
+
+namespace zeb {
+
+unsigned& MediaServerCore::ConnectSettleMs() {
+  static unsigned ms = 200;
+  return ms;
+}
+
+unsigned& MediaServerCore::PollPeriodMs() {
+  static unsigned ms = 10000;
+  return ms;
+}
+
+MediaServerCore::MediaServerCore(QObject* parent) : QObject(parent) {
+  timers_ = std::make_unique<IdTimers>(this, [this](unsigned id) { OnTimer(id); });
+  for (DeviceRecord& r : GetDeviceTable()) r.active = false;
+}
+
+MediaServerCore::~MediaServerCore() {
+  if (hookInstalled_) CurrentSeams().setDeviceLinkState = nullptr;
+}
+
+bool MediaServerCore::event(QEvent* e) { return DeliverMessageEvent(this, e) || QObject::event(e); }
+
+void MediaServerCore::InstallLinkStateHook() {
+  CurrentSeams().setDeviceLinkState = [this](const QString& ip, bool connected) { return SetLinkState(ip, connected); };
+  hookInstalled_ = true;
+}
+
+int MediaServerCore::SetLinkState(const QString& ip, bool connected) {
+  DeviceTable& t = GetDeviceTable();
+  const QByteArray narrow = ip.toLatin1();
+  for (int i = 0; i < kDeviceCount; ++i) {
+    DeviceRecord& r = t[std::size_t(i)];
+    if (r.active && narrow == QByteArray(r.ip)) {
+      r.connected = connected;
+      return i;
+    }
+  }
+  return -1;
+}
+
+LRESULT MediaServerCore::HandleMessage(unsigned msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case UM_ADD_DEVICE:
+      if (wParam) AddDevice(*reinterpret_cast<const DeviceRecord*>(wParam));
+      return 0;
+    case UM_SEND_SERVER_REQUEST: {
+      const auto* text = reinterpret_cast<const QString*>(wParam);
+      const auto* ip = reinterpret_cast<const QString*>(lParam);
+      if (text && ip) SendFramedMessage(*text, ip->toLatin1().constData(), DATA_TEXT);
+      return 0;
+    }
+    case UM_UPDATE_SERVER_INFO:
+      if (wParam) cache_.MergeFromBrowser(*reinterpret_cast<const MediaServerInfo*>(wParam));
+      return 0;
+    case UM_DEVICE_AUTO_INQUIRE:
+      SetAutoInquire(int(wParam), lParam != 0);
+      return 0;
+    case UM_DEVICE_SHOW_SCENES:
+      ShowScenes(int(wParam));
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+void MediaServerCore::AddDevice(const DeviceRecord& in) {
+  int index = -1;
+  for (int i = 0; i < kDeviceCount; ++i)
+    if (!present_[std::size_t(i)]) {
+      index = i;
+      break;
+    }
+  if (index < 0) {
+    qCInfo(lcDevice, "external device %s not added: all %d places are taken", in.ip, kDeviceCount);
+    return;
+  }
+  DeviceRecord& r = GetDeviceTable()[std::size_t(index)];
+  std::memcpy(r.ip, in.ip, sizeof r.ip);
+  r.ip[sizeof r.ip - 1] = 0;
+  r.name = in.name;
+  r.port = in.port;
+  r.type = in.type;
+  std::memcpy(r.localIp, in.localIp, sizeof r.localIp);
+  r.localIp[sizeof r.localIp - 1] = 0;
+  r.localPort = in.localPort;
+  r.protocol = in.protocol;
+  r.active = true;
+  r.connected = false;
+  r.pollTimerId = IDT_DEVICE_POLL + unsigned(index);
+  present_[std::size_t(index)] = true;
+  connectNext_ = index;
+  timers_->Set(IDT_OPEN_DEVICE, 500);
+}
+
+void MediaServerCore::RemoveDevice(int index) {
+  if (!HasDevice(index)) return;
+  DeviceRecord& r = GetDeviceTable()[std::size_t(index)];
+  LinkCloseDevice(r.ip);
+  r.active = false;
+  r.connected = false;
+  present_[std::size_t(index)] = false;
+  readers_.erase(QString::fromLatin1(r.ip));
+}
+
+void MediaServerCore::OnTimer(unsigned id) {
+  if (id == IDT_OPEN_DEVICE) {
+    timers_->Kill(IDT_OPEN_DEVICE);
+    if (HasDevice(connectNext_)) OpenDevice(connectNext_);
+    connectNext_ = -1;
+    return;
+  }
+  if (id == IDT_RECONNECT_DEVICES) {
+    timers_->Kill(IDT_RECONNECT_DEVICES);
+    for (int i = 0; i < kDeviceCount; ++i)
+      if (HasDevice(i) && GetDeviceTable()[std::size_t(i)].active) OpenDevice(i);
+    return;
+  }
+  if (id >= IDT_DEVICE_POLL && id < IDT_DEVICE_POLL + kDeviceCount) {
+    for (const DeviceRecord& r : GetDeviceTable()) {
+      if (r.pollTimerId != id || !r.connected || r.type != DEVICE_MEDIA_SERVER) continue;
+      const QString text = BuildMediaServerRequest(MSREQ_GET_CURRENT_INFO);
+      const QString ip = QString::fromLatin1(r.ip);
+      SendMessage(this, UM_SEND_SERVER_REQUEST, WPARAM(&text), LPARAM(&ip));
+    }
+  }
+}
+
+void MediaServerCore::OpenDevice(int index) {
+  DeviceRecord& r = GetDeviceTable()[std::size_t(index)];
+  const std::uint8_t ok = LinkOpenDevice(r.ip, std::uint16_t(r.port), r.protocol == DEVICE_TCP ? 1 : 0, r.localIp,
+                                         std::uint16_t(r.localPort), true);
+  if (r.protocol == DEVICE_UDP) {
+    r.connected = ok != 0;
+    OnDeviceConnectionChanged(index);
+  }
+}
+
+void MediaServerCore::OnDeviceConnectionChanged(int index) {
+  if (!HasDevice(index)) return;
+  const DeviceRecord& r = GetDeviceTable()[std::size_t(index)];
+  if (r.type != DEVICE_MEDIA_SERVER) return;
+  const unsigned pollId = IDT_DEVICE_POLL + unsigned(index);
+  if (!r.connected) {
+    timers_->Kill(pollId);
+    return;
+  }
+  // The server is given a moment before it is asked; the UI thread goes on.
+  QTimer::singleShot(ConnectSettleMs(), this, [this, index] { AskServerState(index); });
+  if (autoInquire_[std::size_t(index)])
+    timers_->Set(pollId, PollPeriodMs());
+  else
+    timers_->Kill(pollId);
+}
+
+void MediaServerCore::AskServerState(int index) {
+  if (!HasDevice(index)) return;
+  const DeviceRecord& r = GetDeviceTable()[std::size_t(index)];
+  if (!r.connected) return;
+  const QString ip = QString::fromLatin1(r.ip);
+  cache_.AddEmptyIfMissing(ip);
+  if (browser_ && browser_->isVisible() && browserIp_ == ip) {
+    if (auto rec = cache_.Get(ip)) browser_->SetServerInfo(*rec);
+    browser_->OnPlaybackButton(ZEB_ServerScenceDlg::kSyncButton);
+    return;
+  }
+  SendFramedMessage(BuildMediaServerRequest(MSREQ_GET_ALL_INFO), r.ip, DATA_TEXT);
+}
+
+void MediaServerCore::SetAutoInquire(int index, bool on) {
+  if (!HasDevice(index)) return;
+  autoInquire_[std::size_t(index)] = on;
+  const unsigned pollId = IDT_DEVICE_POLL + unsigned(index);
+  if (on)
+    timers_->Set(pollId, PollPeriodMs());
+  else
+    timers_->Kill(pollId);
+}
+
+void MediaServerCore::DispatchDeviceData(const std::uint8_t* data, const std::int32_t* count, const char* senderIp) {
+  if (!data || !count || *count <= 0 || !senderIp) return;
+  const QByteArray sender(senderIp);
+  for (const DeviceRecord& r : GetDeviceTable()) {
+    if (!r.active || sender != QByteArray(r.ip)) continue;
+    if (r.type == DEVICE_MEDIA_SERVER) {
+      ReceiveFramedData(data, std::size_t(*count), QString::fromLatin1(r.ip));
+    } else if (r.type == DEVICE_CUSTOM) {
+      PresetOperateHandler h;
+      h.loadPreset = [this](int preset) {
+        if (owner_) SendMessage(owner_, UM_PROJECT_OP, WPARAM(PRJOP_LOAD_PRESET), LPARAM(preset));
+      };
+      h.take = [this] { TakeFromDevice(); };
+      ParsePresetOperate(data, std::size_t(*count), h);
+    }
+  }
+}
+
+void MediaServerCore::ReceiveFramedData(const std::uint8_t* data, std::size_t count, const QString& ip) {
+  FrameReader& reader = readers_[ip];
+  reader.Feed(data, count, [this, &ip](const std::string& payload) { ApplyReply(payload, ip); });
+}
+
+void MediaServerCore::ApplyReply(const std::string& payload, const QString& ip) {
+  const std::vector<ReplyUpdate> updates = ParseServerReply(payload, ip, cache_);
+  for (const ReplyUpdate& u : updates) {
+    if (browser_ && browserIp_ == ip) {
+      if (u.kind == ReplyUpdate::kAllInfo)
+        browser_->SetServerInfo(u.record);
+      else
+        browser_->UpdateCurrentInfo(u.record, u.scene);
+    }
+    emit ReplyApplied(ip, int(u.kind));
+  }
+}
+
+void MediaServerCore::ShowScenes(int index) {
+  if (!HasDevice(index) || !browser_) return;
+  const QString ip = QString::fromLatin1(GetDeviceTable()[std::size_t(index)].ip);
+  auto rec = cache_.Get(ip);
+  if (!rec) return;
+  browserIp_ = ip;
+  browser_->SetServerInfo(*rec);
+  browser_->ShowPanel(true);
+}
+
+void MediaServerCore::TakeFromDevice() {
+  CSystemContext& c = GetSystemContext();
+  if (!c.panelReady) return;
+  c.SetPanelReady(false);
+  std::uint8_t p[32] = {};
+  p[0] = 1;
+  p[1] = std::uint8_t(int(c.transitionTime * 10.0f));
+  p[2] = c.mainTakeFlag == 1 ? 1 : 0;
+  p[3] = c.auxTakeFlag == 2 ? 1 : 0;
+  c.SendCommand(CMD_TAKE, p);
+}
+
+}  // namespace zeb

@@ -1,0 +1,87 @@
+#pragma once
+// The device side of the media-server page: adding and connecting external
+// devices, their connection state, polling, the routing of received bytes to
+// the frame reader (media servers) or the "Preset_operate" reader (custom
+// devices), the server cache, and the scene browser's requests. It runs on the
+// UI thread: the link's data events reach it through the UI queue.
+#include <QObject>
+#include <QString>
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "devices/device_table.h"
+#include "devices/protocol/media_frames.h"
+#include "devices/protocol/media_server_info.h"
+#include "platform/messages.h"
+
+class ZEB_ServerScenceDlg;
+
+namespace zeb {
+
+class MediaServerCore : public QObject, public MessageTarget {
+  Q_OBJECT
+ public:
+  explicit MediaServerCore(QObject* parent = nullptr);
+  ~MediaServerCore() override;
+
+  bool event(QEvent* e) override;
+  LRESULT HandleMessage(unsigned msg, WPARAM wParam, LPARAM lParam) override;
+
+  // Where UM_PROJECT_OP goes (the main window).
+  void SetOwner(MessageTarget* owner) { owner_ = owner; }
+  // The scene browser this page owns (may be null).
+  void SetSceneBrowser(ZEB_ServerScenceDlg* browser) { browser_ = browser; }
+  // Marks the first active device with that IP text connected or not; its
+  // index, -1 when none. The link's state callback calls it.
+  int SetLinkState(const QString& ip, bool connected);
+  // Installs SetLinkState as the core's link-state hook (for its lifetime).
+  void InstallLinkStateHook();
+
+  // Device event 66, after the record's connected flag was written.
+  void OnDeviceConnectionChanged(int index);
+  // Device event 67.
+  void DispatchDeviceData(const std::uint8_t* data, const std::int32_t* count, const char* senderIp);
+  // The auto-inquire toggle of a device's tile.
+  void SetAutoInquire(int index, bool on);
+  // Removes a device: closes its connection and frees its slot.
+  void RemoveDevice(int index);
+  bool HasDevice(int index) const { return index >= 0 && index < kDeviceCount && present_[std::size_t(index)]; }
+
+  MediaServerCache& Cache() { return cache_; }
+  const QString& BrowserIp() const { return browserIp_; }
+
+  // Test seams: the delay after a media server connects before it is asked
+  // for its state (200 ms), the poll period (10,000 ms).
+  static unsigned& ConnectSettleMs();
+  static unsigned& PollPeriodMs();
+
+ signals:
+  // A reply was applied to the cache (for tests and the page's repaint).
+  void ReplyApplied(QString ip, int kind);
+
+ private:
+  void AddDevice(const DeviceRecord& r);
+  void OnTimer(unsigned id);
+  void OpenDevice(int index);
+  void AskServerState(int index);
+  void ReceiveFramedData(const std::uint8_t* data, std::size_t count, const QString& ip);
+  void ApplyReply(const std::string& payload, const QString& ip);
+  void ShowScenes(int index);
+  void TakeFromDevice();
+
+  MessageTarget* owner_ = nullptr;
+  ZEB_ServerScenceDlg* browser_ = nullptr;
+  QString browserIp_;
+  std::array<bool, kDeviceCount> present_{};     // the device has its tile
+  std::array<bool, kDeviceCount> autoInquire_{};
+  int connectNext_ = -1;
+  MediaServerCache cache_;
+  // One reader per server: the bytes of two servers never mix in one frame.
+  std::map<QString, FrameReader> readers_;
+  std::unique_ptr<IdTimers> timers_;
+  bool hookInstalled_ = false;
+};
+
+}  // namespace zeb

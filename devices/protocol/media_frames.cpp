@@ -1,0 +1,208 @@
+// Media-server frames: payload notations, building and sending, and the reader.
+#include "devices/protocol/media_frames.h"
+
+#include <atomic>
+#include <cstring>
+
+#include "link/link.h"
+#include "platform/codepage.h"
+
+namespace zeb {
+namespace {
+
+std::atomic<std::uint8_t> g_sequence{0};
+
+DeviceSendFn& SendHook() {
+  static DeviceSendFn fn;
+  return fn;
+}
+
+void SendToDevice(const std::vector<std::uint8_t>& bytes, const char* ip) {
+  if (const DeviceSendFn& hook = SendHook()) {
+    hook(bytes.data(), std::uint32_t(bytes.size()), ip);
+    return;
+  }
+  LinkSendToDevice(bytes.data(), std::uint32_t(bytes.size()), ip);
+}
+
+// Pieces between spaces: an empty piece between two neighbouring spaces and
+// before a leading one, none after a trailing space.
+std::vector<QString> SplitAtSpaces(const QString& text) {
+  std::vector<QString> pieces;
+  qsizetype from = 0;
+  for (;;) {
+    const qsizetype at = text.indexOf(QLatin1Char(' '), from);
+    if (at < 0) break;
+    pieces.push_back(text.mid(from, at - from));
+    from = at + 1;
+  }
+  if (from < text.size()) pieces.push_back(text.mid(from));
+  return pieces;
+}
+
+// Hexadecimal digits only, else 0.
+std::uint8_t HexPiece(const QString& piece) {
+  std::uint32_t v = 0;
+  if (piece.isEmpty()) return 0;
+  for (QChar ch : piece) {
+    const char16_t c = ch.unicode();
+    int d;
+    if (c >= u'0' && c <= u'9') d = c - u'0';
+    else if (c >= u'a' && c <= u'f') d = c - u'a' + 10;
+    else if (c >= u'A' && c <= u'F') d = c - u'A' + 10;
+    else return 0;
+    v = (v << 4) | std::uint32_t(d);
+  }
+  return std::uint8_t(v & 0xFF);
+}
+
+// As the C library reads a decimal integer: blanks, a sign, digits.
+std::uint8_t DecPiece(const QString& piece) {
+  qsizetype i = 0;
+  while (i < piece.size() && (piece[i] == QLatin1Char(' ') || (piece[i].unicode() >= 9 && piece[i].unicode() <= 13)))
+    ++i;
+  bool negative = false;
+  if (i < piece.size() && (piece[i] == QLatin1Char('+') || piece[i] == QLatin1Char('-')))
+    negative = piece[i++] == QLatin1Char('-');
+  std::uint64_t v = 0;
+  for (; i < piece.size() && piece[i].unicode() >= u'0' && piece[i].unicode() <= u'9'; ++i) {
+    v = v * 10 + std::uint64_t(piece[i].unicode() - u'0');
+    if (v > 0xFFFFFFFFull) v = 0xFFFFFFFFull;
+  }
+  const std::uint32_t u = std::uint32_t(v);
+  return std::uint8_t((negative ? 0u - u : u) & 0xFF);
+}
+
+std::uint32_t Le32(const std::uint8_t* p) {
+  return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+}
+
+}  // namespace
+
+std::uint8_t Checksum8(const std::uint8_t* data, std::size_t count) {
+  std::uint8_t sum = 0;
+  for (std::size_t i = 0; i < count; ++i) sum = std::uint8_t(sum + data[i]);
+  return sum;
+}
+
+bool VerifyChecksum8(const std::uint8_t* data, std::size_t count, std::uint8_t expected) {
+  return Checksum8(data, count) == expected;
+}
+
+bool EncodeDevicePayload(const QString& text, int dataType, std::vector<std::uint8_t>* out) {
+  out->clear();
+  switch (dataType) {
+    case DATA_TEXT: {
+      const std::string utf8 = ToNarrow(text);
+      out->assign(utf8.begin(), utf8.end());
+      return true;
+    }
+    case DATA_HEX:
+      for (const QString& piece : SplitAtSpaces(text)) out->push_back(HexPiece(piece));
+      return true;
+    case DATA_DEC:
+      for (const QString& piece : SplitAtSpaces(text)) out->push_back(DecPiece(piece));
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::vector<std::uint8_t> BuildFrame(const std::vector<std::uint8_t>& payload, std::uint8_t sequence) {
+  const std::size_t n = payload.size();
+  const std::uint32_t l = std::uint32_t(n + 1);
+  std::vector<std::uint8_t> f(n + 12);
+  f[0] = 'Z';
+  f[1] = 'E';
+  f[2] = 'B';
+  f[3] = 0x01;
+  f[4] = sequence;
+  f[5] = 0x00;
+  f[6] = std::uint8_t(l);
+  f[7] = std::uint8_t(l >> 8);
+  f[8] = std::uint8_t(l >> 16);
+  f[9] = std::uint8_t(l >> 24);
+  f[10] = Checksum8(&f[3], 7);
+  if (n) std::memcpy(&f[11], payload.data(), n);
+  f[11 + n] = Checksum8(payload.data(), n);
+  return f;
+}
+
+std::uint8_t CurrentFrameSequence() { return g_sequence.load(); }
+void ResetFrameSequenceForTest() { g_sequence.store(0); }
+void SetDeviceSendForTest(DeviceSendFn fn) { SendHook() = std::move(fn); }
+
+bool SendFramedMessage(const QString& text, const char* deviceIp, int dataType) {
+  std::vector<std::uint8_t> payload;
+  if (!deviceIp || !EncodeDevicePayload(text, dataType, &payload)) return false;
+  SendToDevice(BuildFrame(payload, g_sequence.load()), deviceIp);
+  g_sequence.fetch_add(1);
+  return true;
+}
+
+bool SendRawDeviceData(const QString& text, const char* deviceIp, int dataType) {
+  if (!deviceIp || (dataType != DATA_TEXT && dataType != DATA_HEX)) return false;
+  std::vector<std::uint8_t> bytes;
+  EncodeDevicePayload(text, dataType, &bytes);
+  SendToDevice(bytes, deviceIp);
+  return true;
+}
+
+int FrameReader::Feed(const std::uint8_t* data, std::size_t count, const PayloadFn& onPayload) {
+  if (data && count) pending_.insert(pending_.end(), data, data + count);
+  const std::size_t n = pending_.size();
+  std::size_t pos = 0;
+  std::size_t keepFrom = n;
+  int handed = 0;
+  while (pos < n) {
+    const std::uint8_t* b = pending_.data();
+    if (b[pos] != 'Z') {
+      ++pos;
+      continue;
+    }
+    const std::size_t avail = n - pos;
+    if (avail < 3) {
+      // The start of a magic at the end: it may go on in the next chunk.
+      if (std::memcmp(b + pos, "ZEB", avail) == 0) {
+        keepFrom = pos;
+        break;
+      }
+      ++pos;
+      continue;
+    }
+    if (std::memcmp(b + pos, "ZEB", 3) != 0) {
+      ++pos;
+      continue;
+    }
+    if (avail < 11) {  // the header is not complete yet
+      keepFrom = pos;
+      break;
+    }
+    const std::uint64_t l = Le32(b + pos + 6);
+    // A length the protocol never sends, or a header that does not add up: not
+    // a frame; look for the next magic.
+    if (l == 0 || l > kMaxLength || !VerifyChecksum8(b + pos + 3, 7, b[pos + 10])) {
+      ++pos;
+      continue;
+    }
+    const std::uint64_t total = l + 11;
+    if (avail < total) {
+      keepFrom = pos;
+      break;
+    }
+    if (VerifyChecksum8(b + pos + 11, std::size_t(l - 1), b[pos + 10 + l])) {
+      std::string payload(reinterpret_cast<const char*>(b + pos + 11), std::size_t(l - 1));
+      pos += std::size_t(total);
+      ++handed;
+      if (onPayload) onPayload(payload);
+    } else {
+      ++pos;
+    }
+  }
+  pending_.erase(pending_.begin(), pending_.begin() + std::ptrdiff_t(std::min(keepFrom, n)));
+  return handed;
+}
+
+void FrameReader::Reset() { pending_.clear(); pending_.shrink_to_fit(); }
+
+}  // namespace zeb

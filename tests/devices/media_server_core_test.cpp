@@ -1,0 +1,137 @@
+// The device side of the media-server page: received bytes go by exact sender
+// IP to the frame reader or the "Preset_operate" reader, a custom device loads
+// presets through the main window and takes only while the panel is ready,
+// and external devices' data is never dropped on its way to the UI thread.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QSignalSpy>
+
+#include <arpa/inet.h>
+
+#include "core/device/command_codes.h"
+#include "core/device/link_dispatcher.h"
+#include "core/seams.h"
+#include "devices/device_ids.h"
+#include "devices/media_server_core.h"
+#include "link/link.h"
+#include "tests/core/device_fixture.h"
+#include "tests/support/widget_app.h"
+
+namespace zeb::test {
+namespace {
+
+struct OwnerStandIn : MessageTarget {
+  std::vector<std::pair<WPARAM, LPARAM>> projectOps;
+  LRESULT HandleMessage(unsigned msg, WPARAM w, LPARAM l) override {
+    if (msg == UM_PROJECT_OP) projectOps.emplace_back(w, l);
+    return 0;
+  }
+};
+
+class MediaCore : public DeviceTest {
+ protected:
+  void SetUp() override {
+    DeviceTest::SetUp();
+    EnsureWidgetApp("test_devices");
+    core_.SetOwner(&owner_);
+  }
+  int Add(int type, const char* ip) {
+    DeviceRecord r;
+    r.type = type;
+    r.protocol = DEVICE_UDP;
+    SetDeviceIpText(r.ip, QString::fromLatin1(ip));
+    r.port = 5000;
+    SendMessage(&core_, UM_ADD_DEVICE, WPARAM(&r));
+    for (int i = 0; i < kDeviceCount; ++i)
+      if (core_.HasDevice(i) && QByteArray(GetDeviceTable()[std::size_t(i)].ip) == ip) return i;
+    return -1;
+  }
+  void Deliver(const std::string& bytes, const char* from) {
+    const std::int32_t n = std::int32_t(bytes.size());
+    core_.DispatchDeviceData(reinterpret_cast<const std::uint8_t*>(bytes.data()), &n, from);
+  }
+  static std::string Framed(const std::string& text) {
+    std::vector<std::uint8_t> p(text.begin(), text.end());
+    const auto f = BuildFrame(p, 0);
+    return std::string(f.begin(), f.end());
+  }
+
+  MediaServerCore core_;
+  OwnerStandIn owner_;
+};
+
+TEST_F(MediaCore, BytesGoByTheExactSenderIp) {
+  Add(DEVICE_MEDIA_SERVER, "192.168.1.10");
+  QSignalSpy applied(&core_, &MediaServerCore::ReplyApplied);
+  const std::string reply = Framed(
+      "<zebConsole><cmdRespons cmd=\"GetAllInfo\"><scene name=\"A\" posId=\"0\"/><config currentScene=\"A\"/>"
+      "</cmdRespons></zebConsole>");
+  Deliver(reply, "192.168.1.1");
+  EXPECT_EQ(applied.count(), 0) << "192.168.1.1 is not 192.168.1.10";
+  Deliver(reply.substr(0, 10), "192.168.1.10");
+  Deliver(reply.substr(10), "192.168.1.10");
+  ASSERT_EQ(applied.count(), 1);
+  EXPECT_EQ(core_.Cache().Get(QStringLiteral("192.168.1.10"))->currentScene, QStringLiteral("A"));
+}
+
+TEST_F(MediaCore, CustomDevicesLoadPresetsAndTakeOnlyWhileReady) {
+  AddMachine("127.0.0.7", 7);
+  CSystemContext& c = GetSystemContext();
+  c.connected = 1;
+  c.transitionTime = 1.5f;
+  c.mainTakeFlag = 1;
+  c.auxTakeFlag = 0;
+  Add(DEVICE_CUSTOM, "10.0.0.3");
+  Deliver("<Preset_operate/><LoadPreset>300</LoadPreset><Take/>", "10.0.0.3");
+  EXPECT_EQ(owner_.projectOps, (std::vector<std::pair<WPARAM, LPARAM>>{{PRJOP_LOAD_PRESET, 299}}));
+  EXPECT_TRUE(RecordingLink::Commands().empty()) << "no take while the panel is not ready";
+
+  c.panelReady = 1;
+  Deliver("<Preset_operate/><Take/>", "10.0.0.3");
+  EXPECT_FALSE(c.panelReady) << "the take clears the ready flag";
+  const auto sent = RecordingLink::Commands();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].code, CMD_TAKE);
+  EXPECT_EQ(sent[0].bytes[0], 1);
+  EXPECT_EQ(sent[0].bytes[1], 15) << "tenths of a second";
+  EXPECT_EQ(sent[0].bytes[2], 1);
+  EXPECT_EQ(sent[0].bytes[3], 0);
+}
+
+TEST_F(MediaCore, ATwentyFifthDeviceIsNotAdded) {
+  for (int i = 0; i < kDeviceCount; ++i) EXPECT_EQ(Add(DEVICE_CUSTOM, ("10.0.1." + std::to_string(i + 1)).c_str()), i);
+  EXPECT_EQ(Add(DEVICE_CUSTOM, "10.0.2.1"), -1);
+}
+
+// A full queue to the UI thread drops status records, never a device's bytes.
+TEST(DeviceDataQueue, ChunksAreNeverDroppedAtTheBound) {
+  EnsureWidgetApp("test_devices");
+  QObject receiver;
+  Seams seams = DefaultSeams();
+  seams.uiQueueBound = 4;
+  {
+    ScopedSeams installed(seams);
+    InstallUiLinkDispatcher(&receiver);
+  }
+  std::vector<std::string> ran;
+  auto push = [&](std::uint16_t id, std::string label) {
+    LinkTaskInfo info;
+    info.id = id;
+    info.source = 0x7F000001;
+    QueueLinkTask(info, [&ran, label] { ran.push_back(label); });
+  };
+  for (int i = 0; i < 4; ++i) push(EVT_INPUT, "input " + std::to_string(i));
+  for (int i = 0; i < 8; ++i) push(EVT_DEVICE_DATA, "chunk " + std::to_string(i));
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  InstallDirectLinkDispatcher();
+  std::vector<std::string> chunks;
+  for (const std::string& r : ran)
+    if (r.rfind("chunk", 0) == 0) chunks.push_back(r);
+  EXPECT_EQ(chunks, (std::vector<std::string>{"chunk 0", "chunk 1", "chunk 2", "chunk 3", "chunk 4", "chunk 5",
+                                              "chunk 6", "chunk 7"}));
+  EXPECT_EQ(GetUiLinkQueueStats().dropped, 4u) << "the droppable records went instead";
+}
+
+}  // namespace
+}  // namespace zeb::test
