@@ -8,9 +8,8 @@
 #include <QPainter>
 
 #include "core/color.h"
-#include "core/files/machine_files.h"
-#include "core/files/project_file.h"
 #include "core/files/project_paths.h"
+#include "core/files/project_save.h"
 #include "core/log.h"
 #include "core/system_context.h"
 #include "core/text/language.h"
@@ -209,25 +208,10 @@ void ZEB_MStateDlg::OnClick(zeb::Point pt) {
 
 ZEB_MStateDlg::SaveOutcome ZEB_MStateDlg::OnSave() {
   // The old file stays until the new text has replaced it as a whole.
-  SaveOutcome outcome = SaveOutcome::Failed;
-  const QString path = CurrentProjectPath;
-  if (path.isEmpty()) {
-    qCInfo(lcFiles) << "save: no current project, nothing written";
-    outcome = SaveOutcome::NoProject;
-  } else {
-    CSystemContext& c = GetSystemContext();
-    ProjectCommonData common;
-    const QString mac = c.GetCurrentMacText();
-    for (int p = 0; p < ProjectCommonData::kPresets; ++p) {
-      common.presetMain[static_cast<std::size_t>(p)] = ReadPresetMainFlag(p, mac);
-      common.presetAux[static_cast<std::size_t>(p)] = ReadPresetAuxFlag(p, mac);
-    }
-    for (int i = 0; i < ProjectCommonData::kInputs; ++i) common.inputNames[static_cast<std::size_t>(i)] = ReadInputName(i);
-    const ProjectWriteResult r = WriteProjectFile(c, path, nullptr, common);
-    if (r == ProjectWriteResult::Written) outcome = SaveOutcome::Saved;
-    else qCWarning(lcFiles) << "save: project" << path << "not written"
-                            << (r == ProjectWriteResult::NoState ? "(no machine state)" : "(write failed)");
-  }
+  const ProjectSaveResult r = SaveProject(GetSystemContext(), CurrentProjectPath);
+  const SaveOutcome outcome = r == ProjectSaveResult::Saved       ? SaveOutcome::Saved
+                              : r == ProjectSaveResult::NoProject ? SaveOutcome::NoProject
+                                                                  : SaveOutcome::Failed;
   ShowMessage(outcome == SaveOutcome::Saved ? SIDS_198 : SIDS_299, nullptr, 0);
   return outcome;
 }

@@ -40,10 +40,6 @@
 #include "ui/page_host.h"
 #include "ui/progress_dlg.h"
 
-struct ProjectCommonData;
-// Takes the preset load flags and input names of the project file at path into common.
-void KeepProjectCommonData(const QString& path, ProjectCommonData& common);
-
 class CZEB_T1Dlg : public MBaseDialog, public CMainDeviceServices {
   Q_OBJECT
  public:

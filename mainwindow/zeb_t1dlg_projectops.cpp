@@ -8,6 +8,7 @@
 #include "core/files/ini.h"
 #include "core/files/path_utils.h"
 #include "core/files/project_file.h"
+#include "core/files/project_save.h"
 #include "core/files/project_paths.h"
 #include "core/log.h"
 #include "core/system_context.h"
@@ -91,6 +92,7 @@ zeb::LRESULT CZEB_T1Dlg::OnProjectCommand(zeb::WPARAM code, zeb::LPARAM lParam) 
   CSystemContext& c = GetSystemContext();
   switch (static_cast<int>(code)) {
     case PRJOP_OPEN: {
+      // The page shows what became of the open from the result.
       const QString path = PathAt(lParam);
       const ProjectReadResult r = ReadProjectFile(c, path);
       if (r == ProjectReadResult::NotRead || r == ProjectReadResult::BoardsDiffer || r == ProjectReadResult::InputsDiffer) {
@@ -101,7 +103,7 @@ zeb::LRESULT CZEB_T1Dlg::OnProjectCommand(zeb::WPARAM code, zeb::LPARAM lParam) 
                                 : QStringLiteral("The project was made for other inputs than this machine's.");
         qCInfo(lcFiles) << "project not opened:" << why << path;
         ShowMessageBox(why + QStringLiteral(" The current project stays open."));
-        return 0;
+        return kProjectOpFailed;
       }
       CurrentProjectPath = path;
       WriteProjectSetting(path);
@@ -110,21 +112,15 @@ zeb::LRESULT CZEB_T1Dlg::OnProjectCommand(zeb::WPARAM code, zeb::LPARAM lParam) 
       RebuildCanvasCells(true, true);
       m_presetsDlg->RequestReload();
       RaiseFloatingWindows();
-      return 0;
+      return kProjectOpDone;
     }
     case PRJOP_SAVE_AS: {
+      // The sender shows the outcome: "Save Project Ok" only for a complete write.
       const QString path = PathAt(lParam);
       const QString folder = QFileInfo(path).absolutePath();
-      if (!QFileInfo(folder).isDir() && !QDir().mkdir(folder)) qCInfo(lcFiles) << "project folder not created:" << folder;
-      ProjectCommonData common;
-      KeepProjectCommonData(GetProjectFilePath(), common);
-      const ProjectWriteResult r = WriteProjectFile(c, path, nullptr, common);
-      if (r == ProjectWriteResult::NoState) qCInfo(lcFiles) << "project not saved: no current machine" << path;
-      if (r == ProjectWriteResult::Failed) {
-        qCWarning(lcFiles) << "project could not be saved; the old file is kept" << path;
-        ShowMessageBox(QStringLiteral("The project could not be saved."));
-      }
-      return 0;
+      if (!path.isEmpty() && !QFileInfo(folder).isDir() && !QDir().mkdir(folder))
+        qCInfo(lcFiles) << "project folder not created:" << folder;
+      return ProjectOpResultOf(SaveProject(c, path));
     }
     case PRJOP_SET_PATH: {
       const QString path = PathAt(lParam);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/device/device_events.h"
+#include "core/files/project_save.h"
 #include "core/log.h"
 #include "core/monitor_utils.h"
 #include "core/system_context.h"
@@ -246,11 +247,10 @@ zeb::LRESULT CZEB_T1Dlg::HandleMessage(unsigned msg, zeb::WPARAM wP, zeb::LPARAM
     case UM_PROJECT_OP: return OnProjectCommand(wP, lP);
     case UM_FULL_REFRESH: OnFullRefresh(); return 0;
     case UM_SAVE_PROJECT: {
-      // The project file format lands with the projects area; until then the
-      // request is refused with a trace.
+      // A group member's preset file from that member's state (null: the current machine's).
       const QString path = TextAt(static_cast<zeb::LPARAM>(wP));
-      qCInfo(lcFiles) << "project not written (no project writer yet):" << path;
-      return 0;
+      const auto* state = reinterpret_cast<const MachineState*>(lP);
+      return ProjectOpResultOf(SaveProject(c, path, state));
     }
     case UM_SHOW_PRESET:
       if (MachineState* s = c.GetCurrentPresetState(w)) m_presetsDlg->ShowPresetInSlot(s, l);

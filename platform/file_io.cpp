@@ -5,7 +5,9 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <atomic>
 #include <cctype>
@@ -235,6 +237,64 @@ void FileReplacement::Abandon() {
   tempName_.clear();
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
+}
+
+namespace {
+
+bool WriteAll(int fd, const QByteArray& bytes) {
+  const char* p = bytes.constData();
+  qsizetype left = bytes.size();
+  while (left > 0) {
+    const ssize_t put = ::write(fd, p, static_cast<std::size_t>(left));
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    p += put;
+    left -= put;
+  }
+  return true;
+}
+
+// What a failed replacement says: the reason and the errno that came with it.
+struct Refusal {
+  const char* why = nullptr;
+  int err = 0;
+};
+
+Refusal ReplaceContent(const QString& path, const QByteArray& bytes) {
+  const QByteArray name = QFile::encodeName(path);
+  if (name.isEmpty()) return {"no file name", ENOENT};
+  struct stat st {};
+  const bool exists = ::stat(name.constData(), &st) == 0;
+  QByteArray target;
+  if (exists) {
+    if (!S_ISREG(st.st_mode)) return {"is not a regular file", 0};
+    target = QFile::encodeName(QFileInfo(path).canonicalFilePath());
+  } else {
+    struct stat link {};
+    if (::lstat(name.constData(), &link) == 0) return {"is a link to nothing", 0};
+    const QFileInfo info(path);
+    const QString folder = info.absoluteDir().canonicalPath();
+    if (!folder.isEmpty()) target = QFile::encodeName(folder + QLatin1Char('/') + info.fileName());
+  }
+  if (target.isEmpty()) return {"has no folder", ENOENT};
+  FileReplacement replacement;
+  if (!replacement.Begin(target, exists ? &st : nullptr)) return {"no temporary file can be made in its folder", errno};
+  if (!WriteAll(replacement.Descriptor(), bytes)) return {"the new content cannot be written", errno};
+  if (!replacement.Commit()) return {"the new content cannot replace the old", errno};
+  return {};
+}
+
+}  // namespace
+
+bool ReplaceFileContent(const QString& path, const QByteArray& bytes, const char** why) {
+  // The replacement is dropped (its temporary file removed) before errno is set.
+  const Refusal r = ReplaceContent(path, bytes);
+  if (r.why == nullptr) return true;
+  if (why != nullptr) *why = r.why;
+  errno = r.err;
+  return false;
 }
 
 void SetUnnamedTemporaryFilesAllowed(bool allowed) { g_unnamedAllowed.store(allowed); }

@@ -71,6 +71,14 @@ class FileReplacement {
   int fd_ = -1;
 };
 
+// Replaces the content of the file at path with bytes, or makes the file when
+// there is none, through a FileReplacement: the file holds its old or its new
+// content and never a part, a symbolic link keeps pointing at the written file,
+// and the file keeps its permissions. False when nothing was changed, with why
+// (a short reason for the log) set and errno set; a path that names something
+// other than a regular file, or a link to nothing, is refused.
+bool ReplaceFileContent(const QString& path, const QByteArray& bytes, const char** why);
+
 // Whether replacements may use unnamed temporary files (on by default). Tests
 // turn it off to exercise named temporary files on a filesystem that has both.
 void SetUnnamedTemporaryFilesAllowed(bool allowed);

@@ -292,21 +292,6 @@ LoadResult LoadLocked(const QString& path, std::shared_ptr<const ProfileDocument
   return LoadResult::ok;
 }
 
-bool WriteAll(int fd, const QByteArray& bytes) {
-  const char* p = bytes.constData();
-  qsizetype left = bytes.size();
-  while (left > 0) {
-    const ssize_t put = ::write(fd, p, static_cast<std::size_t>(left));
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    p += put;
-    left -= put;
-  }
-  return true;
-}
-
 bool WriteFailed(const QString& path, const char* why, int err) {
   qCWarning(lcPlatform).noquote() << "profile file not written, left as it was:" << path + QLatin1Char(':')
                                   << ReasonText(why, err);
@@ -320,26 +305,8 @@ bool WriteFailed(const QString& path, const char* why, int err) {
 // folder, it stays as it was. There is no sync to disk: a settings write must stay
 // as quick as a key read.
 bool WriteWhole(const QString& path, const QByteArray& bytes) {
-  const QByteArray name = QFile::encodeName(path);
-  struct stat st {};
-  const bool exists = ::stat(name.constData(), &st) == 0;
-  QByteArray target;
-  if (exists) {
-    if (!S_ISREG(st.st_mode)) return WriteFailed(path, "is not a regular file", 0);
-    target = QFile::encodeName(QFileInfo(path).canonicalFilePath());
-  } else {
-    struct stat link {};
-    if (::lstat(name.constData(), &link) == 0) return WriteFailed(path, "is a link to nothing", 0);
-    const QFileInfo info(path);
-    const QString folder = info.absoluteDir().canonicalPath();
-    if (!folder.isEmpty()) target = QFile::encodeName(folder + QLatin1Char('/') + info.fileName());
-  }
-  if (target.isEmpty()) return WriteFailed(path, "has no folder", ENOENT);
-  FileReplacement replacement;
-  if (!replacement.Begin(target, exists ? &st : nullptr))
-    return WriteFailed(path, "no temporary file can be made in its folder", errno);
-  if (!WriteAll(replacement.Descriptor(), bytes)) return WriteFailed(path, "the new content cannot be written", errno);
-  if (!replacement.Commit()) return WriteFailed(path, "the new content cannot replace the old", errno);
+  const char* why = "";
+  if (!ReplaceFileContent(path, bytes, &why)) return WriteFailed(path, why, errno);
   return true;
 }
 

@@ -13,6 +13,7 @@
 #include "core/files/path_utils.h"
 #include "core/files/project_list.h"
 #include "core/files/project_paths.h"
+#include "core/files/project_save.h"
 #include "core/log.h"
 #include "core/system_context.h"
 #include "core/text/language.h"
@@ -268,9 +269,16 @@ void ZEB_ProjectDlg::OnListClick(int item, int subItem) {
 
 void ZEB_ProjectDlg::UpdateOkEnabled() { m_ok.SetEnabled(AcceptableName(m_name.text())); }
 
-void ZEB_ProjectDlg::SendToOwner(int op, const QString& path) {
+void ZEB_ProjectDlg::SaveCurrentProject() {
+  // Written before the page moves on; a file that could not be written is
+  // reported (with no machine there is nothing to write, and nothing to say).
+  if (SendToOwner(zeb::projop::PRJOP_SAVE_AS, CurrentProjectPath) == kProjectOpFailed)
+    ShowMessage(SIDS_299, nullptr, 0);
+}
+
+zeb::LRESULT ZEB_ProjectDlg::SendToOwner(int op, const QString& path) {
   const QString copy = path;
-  zeb::SendMessage(Owner(), zeb::projop::UM_PROJECT_OP, zeb::WPARAM(op), reinterpret_cast<zeb::LPARAM>(&copy));
+  return zeb::SendMessage(Owner(), zeb::projop::UM_PROJECT_OP, zeb::WPARAM(op), reinterpret_cast<zeb::LPARAM>(&copy));
 }
 
 void ZEB_ProjectDlg::OnOk() {
@@ -286,7 +294,7 @@ void ZEB_ProjectDlg::OnOk() {
   switch (m_mode) {
     case kModeNew: {
       // The project in use is written first, so no edit is lost.
-      SendToOwner(zeb::projop::PRJOP_SAVE_AS, CurrentProjectPath);
+      SaveCurrentProject();
       if (QFileInfo(path).exists()) {
         ShowMessage(SIDS_225, nullptr, 0);
         return;
@@ -300,7 +308,7 @@ void ZEB_ProjectDlg::OnOk() {
       return;
     }
     case kModeOpen: {
-      SendToOwner(zeb::projop::PRJOP_SAVE_AS, CurrentProjectPath);
+      SaveCurrentProject();
       const QFileInfo info(path);
       if (!info.exists()) {
         ShowMessage(SIDS_226, nullptr, 0);
@@ -311,8 +319,7 @@ void ZEB_ProjectDlg::OnOk() {
         ShowMessage(SIDS_227, nullptr, 0);
         return;
       }
-      SendToOwner(zeb::projop::PRJOP_OPEN, path);
-      if (!SamePath(CurrentProjectPath, path)) {
+      if (SendToOwner(zeb::projop::PRJOP_OPEN, path) != kProjectOpDone) {
         // The main window kept the project it had: this file does not fit the machine.
         qCInfo(lcFiles) << "project not opened:" << path;
         SelectProjectByName(GetPathFileTitle(CurrentProjectPath));
@@ -346,8 +353,10 @@ void ZEB_ProjectDlg::OnOk() {
       }
       // Saving over the current file: the writer replaces it whole, so it is
       // not deleted first (a failed write then leaves the old project).
-      SendToOwner(zeb::projop::PRJOP_SAVE_AS, path);
-      ShowMessage(SIDS_198, nullptr, 0);
+      // "Save Project Ok" only once the file holds the whole project.
+      const bool saved = SendToOwner(zeb::projop::PRJOP_SAVE_AS, path) == kProjectOpDone;
+      if (!saved) qCWarning(lcFiles) << "project not saved:" << path;
+      ShowMessage(saved ? SIDS_198 : SIDS_299, nullptr, 0);
       return;
     }
     default: return;
@@ -460,7 +469,7 @@ void ZEB_ProjectDlg::RunSendSecondPart() {
 }
 
 void ZEB_ProjectDlg::RunExport() {
-  SendToOwner(zeb::projop::PRJOP_SAVE_AS, CurrentProjectPath);
+  SaveCurrentProject();
   m_timers->Kill(IDT_EXPORT_PROJECTS);
   const auto drive = FirstRemovableDrive();
   if (!drive) {
@@ -476,7 +485,7 @@ void ZEB_ProjectDlg::RunExport() {
 }
 
 void ZEB_ProjectDlg::RunImport() {
-  SendToOwner(zeb::projop::PRJOP_SAVE_AS, CurrentProjectPath);
+  SaveCurrentProject();
   m_timers->Kill(IDT_IMPORT_PROJECTS);
   const auto drive = FirstRemovableDrive();
   if (!drive) {

@@ -109,7 +109,10 @@ class ZEB_ProjectDlg : public CHostedPage {
   void RebuildRows();
   void Layout();
   void UpdateOkEnabled();
-  void SendToOwner(int op, const QString& path);
+  // Sends a project operation with a copy of path; the owner's answer.
+  zeb::LRESULT SendToOwner(int op, const QString& path);
+  // PRJOP_SAVE_AS of the current project, saying so when the write failed.
+  void SaveCurrentProject();
   void Busy(bool show, const QString* text = nullptr);
   void RunSendFirstPart();
   void RunSendSecondPart();

@@ -6,11 +6,11 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QSaveFile>
 
 #include "core/log.h"
 #include "core/text/language.h"
 #include "core/text/ui_texts.h"
+#include "platform/file_io.h"
 #include "ui/dialog_seams.h"
 #include "ui/message_dlg.h"
 
@@ -84,10 +84,9 @@ bool ZEB_CustomLogoDlg::ImportLogo(int s, const QString& source) {
   }
   const QString target = zeb::LockLogoFile(s + 1);
   QDir().mkpath(zeb::LockLogoFolder());
-  QSaveFile out(target);
-  out.setDirectWriteFallback(false);
-  if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
-    qCWarning(lcFiles) << "logo import: cannot write" << target << out.errorString();
+  const char* why = "";
+  if (!zeb::ReplaceFileContent(target, bytes, &why)) {
+    qCWarning(lcFiles) << "logo import: cannot write" << target << zeb::ReasonText(why, errno);
     return false;
   }
   RefreshSlot(s, target);

@@ -19,6 +19,7 @@
 #include "core/records/machine_state.h"
 #include "core/system_context.h"
 #include "platform/codepage.h"
+#include "platform/file_io.h"
 #include "platform/profile.h"
 
 using namespace zeb::project;
@@ -99,37 +100,6 @@ bool EnsureFileExists(const QByteArray& path) {
   const int err = errno;
   ::close(fd);
   if (!ok) qCWarning(lcFiles) << "project file not started:" << path << std::strerror(err);
-  return ok;
-}
-
-// Replaces the file at path with bytes through a temporary file beside it.
-bool ReplaceFile(const QByteArray& path, const QByteArray& bytes) {
-  // Not hidden and without ".Prj" in its name: a leftover of a killed writer
-  // goes with a deleted project and is never listed as a project.
-  const qsizetype slash = path.lastIndexOf('/');
-  QByteArray temp = path.left(slash + 1) + "~zeb-write-XXXXXX";
-  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) {
-    qCWarning(lcFiles) << "project file not written (no temporary file):" << path << std::strerror(errno);
-    return false;
-  }
-  // The new file keeps the old one's permissions (mkostemp makes it private).
-  struct stat st {};
-  if (::stat(path.constData(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
-  bool ok = WriteAll(fd, bytes.constData(), std::size_t(bytes.size()));
-  int err = errno;
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    err = errno;
-  }
-  if (ok && ::rename(temp.constData(), path.constData()) != 0) {
-    ok = false;
-    err = errno;
-  }
-  if (!ok) {
-    ::unlink(temp.constData());
-    qCWarning(lcFiles) << "project file not written:" << path << std::strerror(err);
-  }
   return ok;
 }
 
@@ -215,7 +185,9 @@ ProjectWriteResult WriteProjectFileTo(const QString& path, const MachineState* s
     qCInfo(lcFiles) << "project file not written: no machine state" << path;
     return ProjectWriteResult::NoState;
   }
-  const bool ok = ReplaceFile(native, FormatProjectFile(*state, common));
+  const char* why = "";
+  const bool ok = zeb::ReplaceFileContent(path, FormatProjectFile(*state, common), &why);
+  if (!ok) qCWarning(lcFiles) << "project file not written, the old one is kept:" << path << zeb::ReasonText(why, errno);
   zeb::InvalidateProfileCache(path);
   return ok ? ProjectWriteResult::Written : ProjectWriteResult::Failed;
 }
@@ -258,9 +230,8 @@ ProjectReadResult ReadProjectFile(CSystemContext& ctx, const QString& path) {
   }
   ctx.transitionTime = reader.time();
   ctx.NumberInputs(&staging);
-  // The machine's own ETH map, AUX loop table and display choices survive.
-  std::memcpy(staging.ethMap, current->ethMap, sizeof staging.ethMap);
-  staging.auxLoop = current->auxLoop;
+  // The machine's own display choices survive (the file holds them too). Its
+  // ETH map and AUX loop table are not in the file: the staging copy has them.
   staging.mainProgramBlock = current->mainProgramBlock;
   staging.auxProgramBlock = current->auxProgramBlock;
   *current = staging;

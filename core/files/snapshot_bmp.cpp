@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/log.h"
+#include "platform/file_io.h"
 
 namespace {
 
@@ -39,8 +40,8 @@ bool SaveI420AsBmp(const uint8_t* luma, const uint8_t* cb, const uint8_t* cr, un
     return Fail(path, "no picture");
   const uint64_t row = (3ULL * width + 3) & ~3ULL;
   const uint64_t pixelBytes = row * height;
-  std::vector<uint8_t> file(54 + pixelBytes, 0);
-  uint8_t* h = file.data();
+  QByteArray file(qsizetype(54 + pixelBytes), '\0');
+  auto* h = reinterpret_cast<uint8_t*>(file.data());
   h[0] = 'B';
   h[1] = 'M';
   Put32(h + 2, static_cast<uint32_t>(54 + pixelBytes));
@@ -67,18 +68,9 @@ bool SaveI420AsBmp(const uint8_t* luma, const uint8_t* cb, const uint8_t* cr, un
     }
   }
 
-  const QString temp = path + QStringLiteral(".tmp");
-  const QByteArray tempName = QFile::encodeName(temp);
-  std::FILE* f = std::fopen(tempName.constData(), "wb");
-  if (!f) return Fail(path, "cannot open the file");
-  const bool written = std::fwrite(file.data(), 1, file.size(), f) == file.size();
-  if (std::fclose(f) != 0 || !written) {
-    std::remove(tempName.constData());
-    return Fail(path, "write failed");
-  }
-  if (std::rename(tempName.constData(), QFile::encodeName(path).constData()) != 0) {
-    std::remove(tempName.constData());
-    return Fail(path, "cannot replace the file");
-  }
+  // The old snapshot stays whole until the new one replaces it.
+  const char* why = "";
+  if (!zeb::ReplaceFileContent(path, file, &why))
+    return Fail(path, why);
   return true;
 }

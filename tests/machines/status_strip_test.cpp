@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "core/files/ini.h"
+#include "core/files/project_list.h"
 #include "core/files/project_paths.h"
 #include "machines_fixture.h"
 #include "mainwindow/status_strip.h"
@@ -143,13 +144,21 @@ TEST_F(SaveButton, SaysOkOnlyWhenTheFileWasWrittenAndKeepsTheOldFileOtherwise) {
     EXPECT_EQ(f.readAll(), QByteArray("old project"));
   }
 
-  // A current machine: written.
+  // A current machine: written, with the preset flags and input names the
+  // pages keep in the machine's files.
   AddMachine("127.0.0.3", 0, {2, 0, 0, 0, 0, 3}, "", true, true, "K8");
+  const QString mac = GetSystemContext().GetCurrentMacText();
+  SetProjectFilePath(CurrentProjectPath);  // the machine files lie beside the current project
+  IniWrite(GetPresetFilePath(12, mac), QStringLiteral("PRESETMAINLOAD"), QStringLiteral("Preset-12"), QStringLiteral("1"));
+  IniWrite(GetPresetFilePath(12, mac), QStringLiteral("PRESETAUXLOAD"), QStringLiteral("Preset-12"), QStringLiteral("2"));
+  IniWrite(GetInputNamesFilePath(mac), QStringLiteral("IPBOARDREMARKENAME"), QStringLiteral("IPREMARKNAME39"),
+           QStringLiteral("Stage left"));
   EXPECT_EQ(Save(&o), QStringLiteral("Save Project Ok"));
   EXPECT_EQ(o, ZEB_MStateDlg::SaveOutcome::Saved);
   QFile f(CurrentProjectPath);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-  EXPECT_NE(f.readAll(), QByteArray("old project"));
+  EXPECT_TRUE(f.readAll().contains("[PRESETMAINLOAD]\r\nPreset-12=1\r\n[PRESETAUXLOAD]\r\nPreset-12=2\r\n"
+                                   "[IPBOARDREMARKENAME]\r\nIPREMARKNAME39=Stage left\r\n[GROUP0]\r\n"));
 
   // A folder where the file should be: the write fails and says so.
   CurrentProjectPath = dir.path() + "/Project/P/Dir.Prj";

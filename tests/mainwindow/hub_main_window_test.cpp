@@ -18,10 +18,13 @@
 #include "core/device/command_codes.h"
 #include "core/files/app_paths.h"
 #include "core/files/ini.h"
+#include "core/files/project_paths.h"
+#include "core/files/project_save.h"
 #include "core/panel/panel_keys.h"
 #include "core/seams.h"
 #include "core/system_context.h"
 #include "core/text/language.h"
+#include "mainwindow/status_strip.h"
 #include "platform/messages.h"
 #include "mainwindow/zeb_t1dlg.h"
 #include "tests/core/device_fixture.h"
@@ -339,15 +342,83 @@ TEST_F(HubTest, CloseWithoutMachineLeavesProjectUntouched) {
   EXPECT_EQ(ProjectBytes(), old);
 }
 
+// The closing sections as a project file holds them for presets 3 (Main) and 5
+// (AUX), input 2 named "Cam", input 3 unnamed ("Rename") and the machine in
+// place 0 of group 1.
+const QByteArray kClosingSections =
+    "[PRESETMAINLOAD]\r\nPreset-3=1\r\n[PRESETAUXLOAD]\r\nPreset-5=2\r\n[IPBOARDREMARKENAME]\r\nIPREMARKNAME2=Cam\r\n"
+    "[GROUP0]\r\nMAC0=\r\n";
+
+// The preset flags and input names as the pages keep them, in the current
+// machine's files; the old project file says otherwise.
+void PutPagesData(const QString& projectPath) {
+  QFile old(projectPath);
+  ASSERT_TRUE(old.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  old.write("[PRESETMAINLOAD]\r\nPreset-4=1\r\n[IPBOARDREMARKENAME]\r\nIPREMARKNAME9=Stale\r\n");
+  old.close();
+  CSystemContext& c = GetSystemContext();
+  const QString mac = c.GetCurrentMacText();
+  IniWrite(GetPresetFilePath(3, mac), QStringLiteral("PRESETMAINLOAD"), QStringLiteral("Preset-3"), QStringLiteral("1"));
+  IniWrite(GetPresetFilePath(5, mac), QStringLiteral("PRESETAUXLOAD"), QStringLiteral("Preset-5"), QStringLiteral("2"));
+  IniWrite(GetInputNamesFilePath(mac), QStringLiteral("IPBOARDREMARKENAME"), QStringLiteral("IPREMARKNAME2"), QStringLiteral("Cam"));
+  IniWrite(GetInputNamesFilePath(mac), QStringLiteral("IPBOARDREMARKENAME"), QStringLiteral("IPREMARKNAME3"), QStringLiteral("Rename"));
+  c.groupMembers[1][0] = 7;
+}
+
 TEST_F(HubTest, CloseWithMachineWritesTheWholeProject) {
-  MakeProject("[PRESETMAINLOAD]\r\nPreset-4=1\r\n[PRESETAUXLOAD]\r\nPreset-9=2\r\n[IPBOARDREMARKENAME]\r\nIPREMARKNAME2=Cam\r\n");
+  MakeProject("");
+  PutPagesData(ProjectPath());
   main->OnClose();
   main.reset();
   const QByteArray now = ProjectBytes();
   EXPECT_GT(now.size(), 1000) << "the whole state is written";
-  // What the pages keep in the file survives the rewrite.
-  EXPECT_TRUE(now.contains("[PRESETMAINLOAD]\r\nPreset-4=1\r\n[PRESETAUXLOAD]\r\nPreset-9=2\r\n"));
-  EXPECT_TRUE(now.contains("IPREMARKNAME2=Cam\r\n"));
+  // The flags and names the pages keep reach the file; the old file's do not.
+  EXPECT_TRUE(now.contains(kClosingSections)) << now.right(400).constData();
+  EXPECT_TRUE(now.contains("[GROUP1]\r\nMAC0=" + GetSystemContext().GetCurrentMacText().toLatin1() + "\r\nMAC1=\r\n"));
+  EXPECT_FALSE(now.contains("Preset-4") || now.contains("Stale") || now.contains("Rename"));
+}
+
+// The status strip's save, the project page's PRJOP_SAVE_AS and the close are
+// one save: the same state gives the same bytes.
+TEST_F(HubTest, EverySaveRoadWritesTheSameBytes) {
+  MakeProject("");
+  WatchMessages();
+  PutPagesData(ProjectPath());
+  CurrentProjectPath = ProjectPath();
+  EXPECT_EQ(main->StatusStrip().OnSave(), ZEB_MStateDlg::SaveOutcome::Saved);
+  const QByteArray strip = ProjectBytes();
+
+  PutPagesData(ProjectPath());
+  const QString path = ProjectPath();
+  EXPECT_EQ(main->OnProjectCommand(PRJOP_SAVE_AS, reinterpret_cast<zeb::LPARAM>(&path)), kProjectOpDone);
+  const QByteArray saveAs = ProjectBytes();
+
+  PutPagesData(ProjectPath());
+  main->OnClose();
+  main.reset();
+  CurrentProjectPath.clear();
+  EXPECT_TRUE(strip.contains(kClosingSections));
+  EXPECT_EQ(saveAs, strip);
+  EXPECT_EQ(ProjectBytes(), strip);
+}
+
+// The presets page's group save: each member's preset file from its own state.
+TEST_F(HubTest, SaveProjectMessageWritesTheGivenState) {
+  MakeProject("");
+  MachineState member = *GetSystemContext().GetCurrentState();
+  member.mainProgramBlock = 1;
+  GetSystemContext().GetCurrentState()->mainProgramBlock = 0;
+  const QString file = dir.path() + "/Project/P1/member.prt";
+  EXPECT_EQ(zeb::SendMessage(main.get(), UM_SAVE_PROJECT, reinterpret_cast<zeb::WPARAM>(&file),
+                             reinterpret_cast<zeb::LPARAM>(&member)),
+            kProjectOpDone);
+  QFile f(file);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(f.readAll().startsWith("[SWDISPCHOICE]\r\nSWDISPCHOICE=1\r\n"));
+  const QString nowhere = dir.path() + "/none/member.prt";
+  EXPECT_EQ(zeb::SendMessage(main.get(), UM_SAVE_PROJECT, reinterpret_cast<zeb::WPARAM>(&nowhere),
+                             reinterpret_cast<zeb::LPARAM>(&member)),
+            kProjectOpFailed);
 }
 
 TEST_F(HubTest, CloseIntoReadOnlyFolderKeepsTheOldFile) {

@@ -20,6 +20,7 @@
 #include "core/files/ini.h"
 #include "core/files/project_list.h"
 #include "core/files/project_paths.h"
+#include "core/files/project_save.h"
 #include "core/system_context.h"
 #include "core/text/ui_texts.h"
 #include "platform/profile.h"
@@ -66,6 +67,7 @@ struct FakeMain : zeb::MessageTarget {
   std::vector<Op> ops;
   std::vector<QString> busy;  // shown texts; "" for a hide
   bool refuseOpen = false;
+  bool failSave = false;
   bool busyVisible = false;
 
   zeb::LRESULT HandleMessage(unsigned msg, zeb::WPARAM w, zeb::LPARAM l) override {
@@ -77,13 +79,19 @@ struct FakeMain : zeb::MessageTarget {
     if (msg != UM_PROJECT_OP) return 0;
     const QString path = *reinterpret_cast<const QString*>(l);
     ops.push_back({int(w), path});
-    if (int(w) == PRJOP_SAVE_AS && !path.isEmpty()) {
+    if (int(w) == PRJOP_SAVE_AS) {
+      if (path.isEmpty()) return kProjectOpNothingToWrite;
       QDir().mkdir(GetPathFolderOf(path));
       QFile f(path);
-      if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write("[BOARD]\r\nSaved=1\r\n");
-    } else if ((int(w) == PRJOP_OPEN && !refuseOpen) || int(w) == PRJOP_SET_PATH) {
+      const bool written = !failSave && f.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+                           f.write("[BOARD]\r\nSaved=1\r\n") > 0;
+      return written ? kProjectOpDone : kProjectOpFailed;
+    }
+    if (int(w) == PRJOP_OPEN && refuseOpen) return kProjectOpFailed;
+    if (int(w) == PRJOP_OPEN || int(w) == PRJOP_SET_PATH) {
       CurrentProjectPath = path;
       SetProjectFilePath(path);
+      return kProjectOpDone;
     }
     return 0;
   }
@@ -348,6 +356,13 @@ TEST_F(ProjectPageTest, SaveUnderANewNameCopiesMachineFoldersButNotTheOldFile) {
   EXPECT_TRUE(QFileInfo::exists(Projects() + QStringLiteral("Odd/0011223344aa/PresetRename.ini")));
   EXPECT_TRUE(QFileInfo::exists(Projects() + QStringLiteral("Odd/Other.Prj")));
   EXPECT_EQ(ReadAll(FileOf(QStringLiteral("Odd"))), QByteArray("[BOARD]\r\nSaved=1\r\n"));
+
+  // The main window could not write the file: the failure text, never "Save Project Ok".
+  main_.failSave = true;
+  boxes.texts.clear();
+  Ok(QStringLiteral("Odd"), ZEB_ProjectDlg::kModeSave);
+  EXPECT_EQ(boxes.texts, (std::vector<QString>{QStringLiteral("The Project is Exist,Overwrite this file?"),
+                                               QStringLiteral("Save Project Failed")}));
 }
 
 TEST_F(ProjectPageTest, UnsafeNamesNeverReachAFolderOperation) {

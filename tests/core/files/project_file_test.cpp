@@ -207,6 +207,24 @@ TEST_F(ProjectFile, ReadBackRoundTripsAndKeepsTheMachinesOwnParts) {
   EXPECT_EQ(ReadAll(path), ReadAll(again)) << FirstDifference(ReadAll(path), ReadAll(again));
 }
 
+// An open numbers the machine's inputs anew: in list order, a 4K input takes
+// four numbers (one per pre-crop window), every other input one.
+TEST_F(ProjectFile, AnOpenNumbersTheInputs) {
+  ASSERT_EQ(ProjectWriteResult::Written, WriteProjectFile(*ctx, path, nullptr, common));
+  for (InputRecord& in : Current().inputs) {
+    in.inputNumber = 0xEE;
+    for (PreCropWindow& w : in.preCrop) w.partNumber = 0xEE;
+  }
+  for (InputSlotIndex& e : ctx->inputByNumber) e = InputSlotIndex{};
+  ASSERT_EQ(ProjectReadResult::Applied, ReadProjectFile(*ctx, path));
+  const MachineState& s = Current();
+  const int numbers[] = {0, 1, 2, 3, 7, 8};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(numbers[i], s.inputs[i].inputNumber) << "input " << i;
+  for (int q = 0; q < 4; ++q) EXPECT_EQ(3 + q, s.inputs[kFourKInput].preCrop[q].partNumber) << "window " << q;
+  EXPECT_EQ(s.inputs[4].IPBOARDSLOT, ctx->inputByNumber[7].slot);
+  EXPECT_EQ(s.inputs[4].IPBOARDINDEX, ctx->inputByNumber[7].index);
+}
+
 TEST_F(ProjectFile, AFileOfOtherBoardsOrInputsIsRefusedAndChangesNothing) {
   ASSERT_EQ(ProjectWriteResult::Written, WriteProjectFile(*ctx, path, nullptr, common));
   struct Case {

@@ -1,0 +1,64 @@
+#pragma once
+// Saving a project: the one road by which the close, the status strip's save
+// button, the project page's operations and the presets page's group save
+// write a project or preset file, and the program-wide data every such file
+// carries after the machine's state.
+#include <QByteArrayView>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+#include "core/files/project_file.h"
+
+class CSystemContext;
+struct MachineState;
+
+// Where the preset flags and the inputs' names of a saved file come from. Each
+// field has one source: the presets page's tiles and the inputs panel's cells
+// once those pages hand theirs over (SetProjectCommonSources); until then, and
+// for whatever a page leaves unset, the files the pages themselves load them
+// from: each preset's own file of the current machine (ReadPresetMainFlag,
+// ReadPresetAuxFlag) and the current machine's input names file (ReadInputName,
+// where the placeholder "Rename" means no name).
+struct ProjectCommonSources {
+  // Main flag (1 or 0) and AUX flag (2 or 0) of preset 0..299.
+  std::function<void(int preset, uint8_t& mainFlag, uint8_t& auxFlag)> presetFlags;
+  // The user's name of input 0..39, empty for none.
+  std::function<QString(int input)> inputName;
+};
+void SetProjectCommonSources(ProjectCommonSources sources);
+
+// Everything a saved file carries besides the machine's state: the transition
+// time and the group members from the context, the preset flags and input
+// names from their source.
+ProjectCommonData GatherProjectCommonData(CSystemContext& ctx);
+
+enum class ProjectSaveResult {
+  Saved,      // the file holds the complete new text
+  NoProject,  // no path: nothing written
+  NoState,    // no machine state: an existing file is untouched, a missing one holds FF FE
+  Failed,     // the file could not be made or replaced: an existing file is untouched
+};
+
+// Writes the project or preset file at path from state (the current machine's
+// when null) and the gathered common data. The file is replaced only by a
+// complete new one.
+ProjectSaveResult SaveProject(CSystemContext& ctx, const QString& path, const MachineState* state = nullptr);
+
+// What the main window's project operations (UM_PROJECT_OP) and UM_SAVE_PROJECT
+// return for an open or a save: kProjectOpDone only when the project was
+// opened, or the file written whole; kProjectOpNothingToWrite for a save with
+// no path or no machine state (the file is as it was); kProjectOpFailed when
+// the open was refused or the write failed.
+inline constexpr int kProjectOpFailed = 0;
+inline constexpr int kProjectOpDone = 1;
+inline constexpr int kProjectOpNothingToWrite = 2;
+int ProjectOpResultOf(ProjectSaveResult r);
+
+// Reads the closing sections of a project file (preset flags and input names)
+// into common; entries the file lacks stay as they are. A file that is missing,
+// not a regular file or beyond kProjectFileBound is not read (false, logged).
+bool KeepProjectCommonData(const QString& path, ProjectCommonData& common);
+// The same from the file's bytes.
+void ParseProjectCommonData(QByteArrayView text, ProjectCommonData& common);
