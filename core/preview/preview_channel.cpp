@@ -19,7 +19,9 @@ constexpr size_t kUsedBytes = CPreviewChannel::kPacketSlots * kSlotStride + 2 * 
 // block is fresh zero pages from the system, never a recycled heap block that
 // calloc would have to clear.
 constexpr size_t kStorageBytes = kUsedBytes > (32u << 20) + 4096 ? kUsedBytes : (32u << 20) + 4096;
-constexpr auto kPollPeriod = std::chrono::milliseconds(10);
+// While work waits, each thread takes at most one packet (frame) per period.
+constexpr auto kPacing = std::chrono::milliseconds(10);
+using Clock = std::chrono::steady_clock;
 
 int MacroblocksOf(int pixels) { return pixels / 16 + (pixels % 16 ? 1 : 0); }
 
@@ -99,7 +101,11 @@ void CPreviewChannel::Start() {
 
 void CPreviewChannel::Stop() {
   if (!decodeStop_.load()) {
-    decodeStop_.store(true);
+    {
+      std::lock_guard<std::mutex> lock(ringMutex_);
+      decodeStop_.store(true);
+    }
+    packetReady_.notify_all();
     if (decodeThread_.joinable()) decodeThread_.join();
     {
       // A push still running finishes before the reset; pushes after it see
@@ -116,7 +122,11 @@ void CPreviewChannel::Stop() {
     }
   }
   if (!dispatchStop_.load()) {
-    dispatchStop_.store(true);
+    {
+      std::lock_guard<std::mutex> lock(frameMutex_);
+      dispatchStop_.store(true);
+    }
+    frameReady_.notify_all();
     if (dispatchThread_.joinable()) dispatchThread_.join();
     for (int i = 0; i < 2; ++i) {
       frameFull_[i].store(0);
@@ -145,6 +155,7 @@ void CPreviewChannel::PushPacket(const uint8_t* data, int length) {
   std::memset(slot + length, 0, kPacketPadding);
   packetFull_[w].store(1, std::memory_order_release);
   packetWrite_ = w + 1 < kPacketSlots ? w + 1 : 0;
+  if (decodeWaiting_) packetReady_.notify_one();
 }
 
 int CPreviewChannel::QueuedPackets() const {
@@ -161,15 +172,29 @@ int CPreviewChannel::ViewerCount() const {
 }
 
 void CPreviewChannel::DecodeThreadProc(CPreviewChannel* self) {
-  while (!self->decodeStop_.load(std::memory_order_acquire)) {
+  const auto stopped = [self] { return self->decodeStop_.load(std::memory_order_acquire); };
+  Clock::time_point nextTake{};
+  for (;;) {
     if (const auto& gate = DecodeGate()) gate(self);
     const int r = self->packetRead_;
-    if (self->packetFull_[r].load(std::memory_order_acquire)) {
-      if (!self->paused_.load()) self->DecodePacket(self->PacketSlot(r), self->packetLength_[r]);
-      self->packetFull_[r].store(0, std::memory_order_release);
-      self->packetRead_ = r + 1 < kPacketSlots ? r + 1 : 0;
+    {
+      std::unique_lock<std::mutex> lock(self->ringMutex_);
+      if (stopped()) return;
+      if (!self->packetFull_[r].load(std::memory_order_acquire)) {
+        // Nothing to decode: asleep until a push or a stop wakes the thread.
+        self->decodeWaiting_ = true;
+        self->packetReady_.wait(lock, [&] { return stopped() || self->packetFull_[r].load(std::memory_order_acquire); });
+        self->decodeWaiting_ = false;
+        continue;
+      }
+      // Packets waiting: no sooner than 10 ms after the one before.
+      if (Clock::now() < nextTake) self->packetReady_.wait_until(lock, nextTake, stopped);
+      if (stopped()) return;
     }
-    std::this_thread::sleep_for(kPollPeriod);
+    nextTake = Clock::now() + kPacing;
+    if (!self->paused_.load()) self->DecodePacket(self->PacketSlot(r), self->packetLength_[r]);
+    self->packetFull_[r].store(0, std::memory_order_release);
+    self->packetRead_ = r + 1 < kPacketSlots ? r + 1 : 0;
   }
 }
 
@@ -213,18 +238,32 @@ void CPreviewChannel::StorePicture(const VdecPicture& p) {
   std::memcpy(slot.cr, p.cr, static_cast<size_t>(lines * p.chromaStride / 2));
   frameFull_[w].store(1, std::memory_order_release);
   frameWrite_ = w ? 0 : 1;
+  std::lock_guard<std::mutex> lock(frameMutex_);
+  if (dispatchWaiting_) frameReady_.notify_one();
 }
 
 void CPreviewChannel::DispatchThreadProc(CPreviewChannel* self) {
-  while (!self->dispatchStop_.load(std::memory_order_acquire)) {
+  const auto stopped = [self] { return self->dispatchStop_.load(std::memory_order_acquire); };
+  Clock::time_point nextDraw{};
+  for (;;) {
     const int r = self->frameRead_;
-    if (self->frameFull_[r].load(std::memory_order_acquire)) {
-      const FrameSlot& slot = self->frames_[r];
-      if (!self->paused_.load()) self->DispatchFrame(slot.luma, slot.cb, slot.cr, slot.width);
-      self->frameFull_[r].store(0, std::memory_order_release);
-      self->frameRead_ = r ? 0 : 1;
+    {
+      std::unique_lock<std::mutex> lock(self->frameMutex_);
+      if (stopped()) return;
+      if (!self->frameFull_[r].load(std::memory_order_acquire)) {
+        self->dispatchWaiting_ = true;
+        self->frameReady_.wait(lock, [&] { return stopped() || self->frameFull_[r].load(std::memory_order_acquire); });
+        self->dispatchWaiting_ = false;
+        continue;
+      }
+      if (Clock::now() < nextDraw) self->frameReady_.wait_until(lock, nextDraw, stopped);
+      if (stopped()) return;
     }
-    std::this_thread::sleep_for(kPollPeriod);
+    nextDraw = Clock::now() + kPacing;
+    const FrameSlot& slot = self->frames_[r];
+    if (!self->paused_.load()) self->DispatchFrame(slot.luma, slot.cb, slot.cr, slot.width);
+    self->frameFull_[r].store(0, std::memory_order_release);
+    self->frameRead_ = r ? 0 : 1;
   }
 }
 

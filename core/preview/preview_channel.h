@@ -1,10 +1,13 @@
 #pragma once
 // One live preview channel: a ring of H.264 packets filled by the device
 // link, a decode thread, a store of two decoded pictures and a dispatch
-// thread that hands each picture to the registered viewers.
+// thread that hands each picture to the registered viewers. Both threads
+// sleep while they have nothing to do; while work waits, each takes at most
+// one packet (one frame) per 10 ms.
 #include <QString>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -71,8 +74,9 @@ class CPreviewChannel {
   int64_t PicturesDecoded() const { return picturesDecoded_.load(); }
   int64_t FramesDispatched() const { return framesDispatched_.load(); }
 
-  // Test seam: called by every decode thread before it looks at the ring (it
-  // may block there to stall the thread). Set only while no channel runs.
+  // Test seam: called by every decode thread before it looks at the ring, and
+  // again whenever a packet wakes it (it may block there to stall the thread).
+  // Set only while no channel runs.
   static std::function<void(CPreviewChannel*)>& DecodeGate();
 
  private:
@@ -101,7 +105,11 @@ class CPreviewChannel {
   // packet lands in them.
   uint8_t* storage_ = nullptr;
 
-  std::mutex ringMutex_;  // PushPacket against Stop's reset of the ring
+  // PushPacket against Stop's reset of the ring; also the decode thread's
+  // wait for a packet (packetReady_), so a push cannot slip past a waiter.
+  std::mutex ringMutex_;
+  std::condition_variable packetReady_;
+  bool decodeWaiting_ = false;  // under ringMutex_: the decode thread sleeps on an empty slot
   int32_t packetWrite_ = 0;
   int32_t packetRead_ = 0;
   std::atomic<uint8_t> packetFull_[kPacketSlots]{};
@@ -113,6 +121,9 @@ class CPreviewChannel {
   int32_t frameWrite_ = 0;
   int32_t frameRead_ = 0;
   std::atomic<bool> dispatchStop_{true};
+  std::mutex frameMutex_;  // the dispatch thread's wait for a frame
+  std::condition_variable frameReady_;
+  bool dispatchWaiting_ = false;  // under frameMutex_
   std::atomic<bool> paused_{false};
 
   int32_t frameHeight_ = PREVIEW_HEIGHT;

@@ -37,7 +37,33 @@ struct Decoder {
   size_t inputLen = 0;
   bool draining = false;
   bool endSent = false;  // the parser's last unit and the end of stream went in
+  // False until the decoder has taken a key frame: a decoder that joins a
+  // stream mid-way passes over the units before it (they cannot decode
+  // without their parameter sets and reference pictures) without a word.
+  bool synced = false;
+  bool haveSps = false, havePps = false;
+  int64_t unitsPassedOver = 0;
 };
+
+// What a unit from the parser holds, as far as joining a stream goes.
+struct UnitKinds {
+  bool sps = false, pps = false, idr = false;
+};
+
+UnitKinds KindsOf(const uint8_t* unit, int size) {
+  UnitKinds k;
+  for (int i = 0; i + 3 < size; ++i) {
+    if (unit[i] != 0 || unit[i + 1] != 0 || unit[i + 2] != 1) continue;
+    switch (unit[i + 3] & 0x1F) {
+      case 5: k.idr = true; break;
+      case 7: k.sps = true; break;
+      case 8: k.pps = true; break;
+      default: break;
+    }
+    i += 3;
+  }
+  return k;
+}
 
 bool OpenCodec(Decoder& d) {
   const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
@@ -66,6 +92,7 @@ void Restart(Decoder& d) {
   d.inputPos = d.inputLen = 0;
   d.draining = false;
   d.endSent = false;
+  d.synced = false;  // the flushed decoder holds no reference pictures: wait for a key frame again
 }
 
 bool Send(Decoder& d, const uint8_t* data, int size) {
@@ -148,6 +175,27 @@ int32_t NextPicture(Decoder& d, VdecPicture* out) {
         return VDEC_NO_PICTURE;
       }
       d.inputPos += static_cast<size_t>(used);
+      if (unitSize > 0 && !d.synced) {
+        // Joining: only parameter sets and a key frame go in until a key
+        // frame has; what fails before then is part of joining, not an error.
+        const UnitKinds k = KindsOf(unit, unitSize);
+        if (!k.idr && !k.sps && !k.pps) {
+          ++d.unitsPassedOver;
+          continue;
+        }
+        const bool sent = Send(d, unit, unitSize);
+        d.haveSps = d.haveSps || (sent && k.sps);
+        d.havePps = d.havePps || (sent && k.pps);
+        if (sent && k.idr && d.haveSps && d.havePps) {
+          d.synced = true;
+          qCDebug(lcDevice, "preview decoder: joined the stream at a key frame, %lld units passed over",
+                  static_cast<long long>(d.unitsPassedOver));
+          d.unitsPassedOver = 0;
+        } else if (!sent) {
+          ++d.unitsPassedOver;
+        }
+        continue;
+      }
       if (unitSize > 0 && !Send(d, unit, unitSize)) {
         // The unit is lost; the bytes after it wait for the next packet call
         // (a drain goes on with them).

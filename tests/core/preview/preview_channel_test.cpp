@@ -204,9 +204,25 @@ TEST_F(PreviewChannel, RingTakesPacketsUpToThreeHundredThousandBytesAndAHundredA
   const std::vector<int> at = Positions(viewer.Hashes(), reference);
   for (size_t i = 0; i < at.size(); ++i) {
     EXPECT_GE(at[i], 0) << i;
-    if (i) EXPECT_GT(at[i], at[i - 1]) << i;
+    if (i) {
+      EXPECT_GT(at[i], at[i - 1]) << i;
+    }
   }
   EXPECT_EQ(0, viewer.wrongWidth.load());
+}
+
+TEST_F(PreviewChannel, WaitingPacketsAreTakenOnePerTenMilliseconds) {
+  const Units& units = TestStream(4, 25);
+  auto guard = StopOnExit();
+  CloseGate();
+  channel->Start();
+  for (size_t i = 0; i < 21; ++i) Push(*channel, units[i]);
+  const auto opened = std::chrono::steady_clock::now();
+  OpenGate();
+  // The 20th picture comes with the 21st packet: twenty paced intervals at least.
+  ASSERT_TRUE(WaitFor([&] { return channel->PicturesDecoded() >= 20; }));
+  EXPECT_GE(std::chrono::steady_clock::now() - opened, 195ms);
+  EXPECT_EQ(0, channel->QueuedPackets());
 }
 
 TEST_F(PreviewChannel, ASlowViewerMakesTheDecoderDropPicturesNotQueueThem) {

@@ -2,6 +2,9 @@
 // stream, pictures of another size, and bad input.
 #include <gtest/gtest.h>
 
+#include <QLoggingCategory>
+#include <QStringList>
+
 #include <random>
 
 #include "sim/stream/test_picture.h"
@@ -21,7 +24,71 @@ void ExpectBlueField(const Picture& p) {
   EXPECT_NEAR(kBlueCr, MeanChroma(p, 1, 40, 8, 340, 40), 3);
 }
 
+// Collects the decoder's "could not be decoded" lines while it lives.
+class FailureLines {
+ public:
+  FailureLines() {
+    QLoggingCategory::setFilterRules(QStringLiteral("zeb.device.info=true"));
+    lines_().clear();
+    previous_ = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+      if (text.contains(QLatin1String("could not be decoded"))) lines_() << text;
+    });
+  }
+  ~FailureLines() {
+    qInstallMessageHandler(previous_);
+    QLoggingCategory::setFilterRules(QString());
+  }
+  int Count() const { return static_cast<int>(lines_().size()); }
+
+ private:
+  static QStringList& lines_() {
+    static QStringList l;
+    return l;
+  }
+  QtMessageHandler previous_;
+};
+
 }  // namespace
+
+TEST(Vdec, JoiningMidStreamWaitsForTheKeyFrameWithoutReportingFailures) {
+  const Units& units = TestStream(5, 60);
+  // Joined at each point of the first group of pictures, in link-sized pieces
+  // and in whole units: silence until the IDR of frame 25, then every picture.
+  for (size_t from : {1u, 7u, 24u}) {
+    for (size_t piece : {size_t{1400}, size_t{0}}) {
+      SCOPED_TRACE(testing::Message() << "from " << from << ", pieces " << piece);
+      FailureLines failures;
+      Decoder d;
+      std::vector<Picture> got;
+      if (piece) {
+        got = d.FeedChunks(Joined(units, from), {piece});
+      } else {
+        for (size_t i = from; i < units.size(); ++i)
+          for (Picture& p : d.Feed(units[i].data(), static_cast<int32_t>(units[i].size()))) got.push_back(std::move(p));
+      }
+      for (Picture& p : d.Drain()) got.push_back(std::move(p));
+      EXPECT_EQ(35u, got.size());
+      EXPECT_EQ(0, failures.Count());
+    }
+  }
+}
+
+TEST(Vdec, AFailureAfterJoiningIsStillReported) {
+  const Units& units = TestStream(5, 30);
+  FailureLines failures;
+  Decoder d;
+  for (size_t i = 0; i < 10; ++i) d.Feed(units[i].data(), static_cast<int32_t>(units[i].size()));
+  ASSERT_EQ(0, failures.Count());
+  // A slice naming picture parameter set 511 (first_mb 0, P, pps_id 511): no
+  // stream can have it.
+  const uint8_t broken[] = {0, 0, 0, 1, 0x41, 0xC0, 0x10, 0x07, 0xFF, 0xFF, 0x12, 0x34, 0x56, 0x78};
+  d.Feed(broken, sizeof broken);
+  std::vector<Picture> after;
+  for (size_t i = 10; i < units.size(); ++i)
+    for (Picture& p : d.Feed(units[i].data(), static_cast<int32_t>(units[i].size()))) after.push_back(std::move(p));
+  EXPECT_GE(failures.Count(), 1);
+  EXPECT_FALSE(after.empty()) << "the stream goes on at its next key frame";
+}
 
 TEST(Vdec, TwentyFiveFramesGiveTwentyFourPicturesAndTheLastAtTheDrain) {
   const Units& units = TestStream(3, 25);
