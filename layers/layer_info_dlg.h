@@ -1,16 +1,42 @@
 #pragma once
-// The layer parameter panel: the band below the canvas that edits one layer,
-// for the Main or the AUX layers. For now the panel frame with the operations
-// the main window calls: the selected layer and the number typed on the
-// control keyboard for its position or size.
+// The layer panel: the band below the canvas that edits one layer of the
+// edited bank, Main or AUX: its position and size, and its zoom window (which
+// part of its source the layer shows), typed, centred, reset, dragged in the
+// panel's picture of the source, set from the control keyboard or a zoom
+// template, and sent with the layer.
+#include <QLabel>
+#include <array>
+#include <memory>
+
 #include "core/rect.h"
+#include "layers/layer_zoom.h"
+#include "ui/gdip_button.h"
+#include "ui/group_box.h"
+#include "ui/num_edit.h"
 #include "ui/page_host.h"
 
+struct DisplayBlock;
+struct LayerRecord;
+struct InputRecord;
+
 class ZEB_LayerInfoDlg : public CHostedPage {
+  Q_OBJECT
  public:
   static constexpr unsigned IDD = 192;
   static constexpr int kNoLayer = 255;
+  // Control ids.
+  enum : int {
+    IDC_HPOS = 1204, IDC_VPOS = 1205, IDC_HACT = 1206, IDC_VACT = 1207,
+    IDC_LAYER_GROUP = 1231, IDC_ZOOM_GROUP = 1232,
+    IDC_HSTART = 1235, IDC_VSTART = 1236, IDC_HSIZE = 1238, IDC_VSIZE = 1240,
+    IDC_ZOOM = 1242, IDC_RESET = 1243, IDC_CENTER = 1369,
+  };
   explicit ZEB_LayerInfoDlg(QWidget* parent = nullptr);
+  ~ZEB_LayerInfoDlg() override;
+
+  bool OnInitDialog() override;
+  void ApplyLanguage() override;
+  zeb::LRESULT HandleMessage(unsigned msg, zeb::WPARAM wParam, zeb::LPARAM lParam) override;
 
   // 0 MAIN, 1 AUX: the bank whose layers the panel edits.
   void SetMainAux(int which) { mainAux_ = which; }
@@ -19,13 +45,76 @@ class ZEB_LayerInfoDlg : public CHostedPage {
   void ShowLayer(int layer);
   // The layer the panel shows, 255 while none.
   int GetSelectedLayer() const { return selected_; }
-  // A number typed on the control keyboard for the layer's position and size
-  // (8 x, 9 y, 10 width, 11 height): stored as entered into the selected
-  // layer of the edited bank and sent.
+  // A number typed on the control keyboard: with the edit target 6 the layer's
+  // position and size, with 7 its zoom window (8 x / HStart, 9 y / VStart,
+  // 10 width / HSize, 11 height / VSize).
   void ApplyEnteredNumber(int value, int parameter);
-  void ApplyZoomTemplate(const zeb::Rect& /*zoom*/, const zeb::Rect& /*window*/) {}
+  // The machine reported input 0..39 again: the shown layer follows its source.
+  void OnInputChanged(unsigned input);
+  // Control-keyboard zoom keys while the edit target is the zoom window:
+  // 147 Reset, 156 zoom on, 159 zoom off.
+  void OnZoomKey(unsigned key);
+  // A zoom template: its window `zoom` captured on a source of `reference`.
+  void ApplyZoomTemplate(const zeb::Rect& zoom, const zeb::Rect& reference);
+
+  // What the panel shows, for the main window's number entry and for tests.
+  oRealEdit& Edit(int id);
+  CGdipButton& ZoomButton() { return zoomButton_; }
+  CGdipButton& ResetButton() { return resetButton_; }
+  CGdipButton& CenterButton() { return centerButton_; }
+  zeb::Rect DrawArea() const { return drawArea_; }
+  zeb::Rect SourceRect() const { return sourceRect_; }
+  zeb::Rect ZoomRect() const { return zoomRect_; }
+  int SourceWidth() const { return sourceWidth_; }
+  int SourceHeight() const { return sourceHeight_; }
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
 
  private:
-  int mainAux_ = 0;
+  LayerRecord* ShownLayer(int* block = nullptr);
+  // The input the layer's source names; null without a current machine.
+  const InputRecord* SourceInput(const LayerRecord& l, bool* found);
+  void OnEditCommit(int id);
+  void EditZoomField(int id, int value);
+  void OnZoomButton();
+  void OnResetButton();
+  void OnCenterButton();
+  void LoadLayerZoom(LayerRecord& l, const InputRecord& input);
+  bool SyncZoomToSource();
+  void UpdateZoomRect();
+  void SendLayerZoom();
+  void CenterZoomSize();
+  void EnablePanel(bool on);
+  void EnableZoomControls(bool on);
+  void ShowZoomControls(bool on);
+  void ShowZoomEdits(const LayerRecord& l);
+  void InvalidateDrawing(int grow);
+  void Layout();
+  void SetupControls();
+
+  std::array<oRealEdit, 8> edits_;  // HPos, VPos, HAct, VAct, HStart, VStart, HSize, VSize
+  std::array<QLabel*, 8> labels_{};
+  CSxGroupBox layerGroup_;
+  CSxGroupBox zoomGroup_;
+  CGdipButton zoomButton_;
+  CGdipButton resetButton_;
+  CGdipButton centerButton_;
+  zeb::Rect zoomRect_;
+  zeb::Rect sourceRect_;
+  zeb::Rect drawArea_;
+  int hitZone_ = 9;
+  int dragMode_ = 0;
+  bool dragged_ = false;
+  zeb::Point lastPoint_;
   int selected_ = kNoLayer;
+  // The shown layer's source size, the unit of the zoom window; a usable size
+  // before the first layer is shown.
+  int sourceWidth_ = zeb::layers::kDefaultSourceWidth;
+  int sourceHeight_ = zeb::layers::kDefaultSourceHeight;
+  int mainAux_ = 0;
 };

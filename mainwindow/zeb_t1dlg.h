@@ -127,7 +127,7 @@ class CZEB_T1Dlg : public MBaseDialog, public CMainDeviceServices {
   // The floating windows a raise brings to the front now, in order.
   std::vector<QWidget*> FloatingWindowsToRaise();
   int UpdateInputCropOnCanvases(int input, int part, const zeb::Rect& crop, const zeb::Rect& source);
-  int UpdateLayerCropOnCanvas(int layer, int route);
+  int UpdateLayerCropOnCanvas(int layer, int route) override;
   void OnSelectMachine(int machine);
   void OnShowLockScreen(bool show);
   void OnToggleDualScreen();

@@ -92,6 +92,8 @@ int CMainKeyActions::SelectedOutput() const { return w_.m_outputInfoDlg->GetSele
 
 int CMainKeyActions::SelectedLayer() const { return w_.m_layerInfoDlg->GetSelectedLayer(); }
 
+void CMainKeyActions::ZoomKey(int key) { w_.m_layerInfoDlg->OnZoomKey(static_cast<unsigned>(key)); }
+
 bool CMainKeyActions::NumberEntryVisible() const { return w_.m_editNumDlg->isVisible(); }
 
 void CMainKeyActions::ShowNumberEntry(bool show) {

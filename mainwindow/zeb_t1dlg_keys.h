@@ -25,6 +25,7 @@ class CMainKeyActions : public zeb::KeyActions {
   bool LayerPanelVisible() const override;
   int SelectedOutput() const override;
   int SelectedLayer() const override;
+  void ZoomKey(int key) override;
   bool NumberEntryVisible() const override;
   void ShowNumberEntry(bool show) override;
   void NumberEntryTarget(int index, int target) override;

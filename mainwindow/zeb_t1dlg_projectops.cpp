@@ -107,6 +107,8 @@ zeb::LRESULT CZEB_T1Dlg::OnProjectCommand(zeb::WPARAM code, zeb::LPARAM lParam) 
       }
       CurrentProjectPath = path;
       WriteProjectSetting(path);
+      // The templates come from the new project's machine folder, so only once FilePath names it.
+      m_layerTempDlg->LoadAllTemplates();
       m_stateDlg->update();
       for (MachineRecord& m : c.machines) c.LoadMachinePresets(m.mac);
       RebuildCanvasCells(true, true);

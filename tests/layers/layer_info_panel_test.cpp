@@ -17,6 +17,7 @@
 #include "tests/core/device_fixture.h"
 #include "tests/support/edited_banks.h"
 #include "tests/support/widget_app.h"
+#include <QTest>
 
 using zeb::test::RecordingLink;
 
@@ -100,8 +101,8 @@ TEST_F(LayerPanel, EnteredNumbersAreStoredAndSent) {
   }
 }
 
-// No layer shown, a layer beyond the bank, another parameter, the zoom
-// window's numbers or no machine: nothing is stored or sent.
+// No layer shown, a layer beyond the bank, another parameter, another
+// target or no machine: nothing is stored or sent.
 TEST_F(LayerPanel, NothingIsSentWithoutALayerOrAField) {
   Reset(Record(false));
   Reset(Record(true));
@@ -113,7 +114,7 @@ TEST_F(LayerPanel, NothingIsSentWithoutALayerOrAField) {
   panel->SetMainAux(0);
   panel->ShowLayer(5);
   panel->ApplyEnteredNumber(300, 12);
-  GetSystemContext().keyGroup = 7;
+  GetSystemContext().keyGroup = 5;  // the outputs' numbers
   panel->ApplyEnteredNumber(300, 8);
   GetSystemContext().keyGroup = 6;
   panel->ShowLayer(255);
@@ -124,6 +125,123 @@ TEST_F(LayerPanel, NothingIsSentWithoutALayerOrAField) {
   panel->ApplyEnteredNumber(300, 8);
   EXPECT_TRUE(RecordingLink::Commands().empty());
   EXPECT_TRUE(window.got.empty());
+}
+
+// The zoom window of a layer with a signal: layer 5 of Main bank 1 on input
+// 0 (slot 2, port 1, HDMI 1920 x 1080), zoom on, the whole source shown.
+class LayerZoom : public LayerPanel {
+ protected:
+  void SetUp() override {
+    LayerPanel::SetUp();
+    MachineState& s = *GetSystemContext().GetCurrentState();
+    InputRecord& in = s.inputs[0];
+    in.IPBOARDSLOT = 2, in.IPBOARDINDEX = 1, in.IPBOARDTYPE = 3;
+    in.IPBOARDCAPHACTSTD = 1920, in.IPBOARDCAPVACTSTD = 1080;
+    for (int i = 1; i < MachineState::kInputs; ++i) s.inputs[i].IPBOARDSLOT = s.inputs[i].IPBOARDINDEX = 255;
+    LayerRecord& l = Record(false);
+    Reset(l);
+    l.VSZOOMONOFF = 1, l.VSZOOMHORG = 1920, l.VSZOOMVORG = 1080;
+    panel->resize(1600, 260);
+    panel->ShowLayer(5);
+    RecordingLink::Clear();
+  }
+  // The layer command as the machine reads it: code, then P0..P31.
+  static std::vector<uint8_t> LastPayload(int* code = nullptr) {
+    const auto sent = RecordingLink::Commands();
+    if (sent.empty()) return {};
+    if (code) *code = sent.back().code;
+    return sent.back().bytes;
+  }
+  static int U16(const std::vector<uint8_t>& p, int at) { return p[at] | p[at + 1] << 8; }
+};
+
+// Typed with "Center" checked: HStart 1000 leaves no room, so the window
+// becomes 64 wide, centred at 928; code 7 (Main bank 1) carries the window,
+// open | zoom << 4 and the layer's index. Key 159 then switches the zoom off.
+TEST_F(LayerZoom, CentredStartTypedOnTheKeyboardAndTheZoomKeys) {
+  panel->CenterButton().SetChecked(1);
+  GetSystemContext().keyGroup = 7;
+  panel->ApplyEnteredNumber(1000, 8);
+  EXPECT_EQ(panel->Edit(1238).GetValue(), 64);
+  EXPECT_EQ(panel->Edit(1235).GetValue(), 928);
+  int code = 0;
+  std::vector<uint8_t> p = LastPayload(&code);
+  ASSERT_EQ(p.size(), 32u);
+  EXPECT_EQ(code, 7);
+  EXPECT_EQ((std::vector<int>{p[0], p[1], p[2], p[3], p[6], p[7], p[26], p[30]}),
+            (std::vector<int>{0x02, 0x01, 0xA0, 0x03, 0x40, 0x00, 0x11, 0x05}));
+  EXPECT_EQ(U16(p, 10), 1920);  // the source size
+  EXPECT_EQ(RecordingLink::Commands().size(), 1u);
+
+  panel->OnZoomKey(159);
+  p = LastPayload();
+  ASSERT_EQ(p.size(), 32u);
+  EXPECT_EQ(p[26], 0x01);
+  EXPECT_EQ(Record(false).VSZOOMONOFF, 0);
+  EXPECT_EQ(panel->ZoomButton().IsChecked(), 0);
+  panel->OnZoomKey(156);
+  EXPECT_EQ(LastPayload()[26], 0x11);
+  // Zoom keys act only while the zoom window is the target.
+  GetSystemContext().keyGroup = 6;
+  RecordingLink::Clear();
+  panel->OnZoomKey(159);
+  EXPECT_TRUE(RecordingLink::Commands().empty());
+}
+
+// A press and release on the picture without moving writes nothing (the
+// edits may hold another layer's window); a drag writes the moved window.
+TEST_F(LayerZoom, OnlyADragWritesTheWindow) {
+  LayerRecord& l = Record(false);
+  l.VSZOOMHS = 480, l.VSZOOMVS = 270, l.VSZOOMHACT = 960, l.VSZOOMVACT = 540;
+  panel->ShowLayer(5);
+  RecordingLink::Clear();
+  const zeb::Rect z = panel->ZoomRect();
+  ASSERT_FALSE(z.IsEmpty());
+  const QPoint mid((z.left + z.right) / 2, (z.top + z.bottom) / 2);
+  // Another layer's window in the edits, as after a switch to a layer without signal.
+  panel->Edit(1235).SetValue(0);
+  QTest::mousePress(panel, Qt::LeftButton, {}, mid);
+  QTest::mouseRelease(panel, Qt::LeftButton, {}, mid);
+  EXPECT_TRUE(RecordingLink::Commands().empty());
+  EXPECT_EQ(l.VSZOOMHS, 480);
+
+  panel->ShowLayer(5);
+  QTest::mousePress(panel, Qt::LeftButton, {}, mid);
+  QTest::mouseMove(panel, mid + QPoint(10, 0));
+  QTest::mouseRelease(panel, Qt::LeftButton, {}, mid + QPoint(10, 0));
+  ASSERT_EQ(RecordingLink::Commands().size(), 1u);
+  EXPECT_GT(l.VSZOOMHS, 480);
+  EXPECT_EQ(l.VSZOOMHACT, 960);
+}
+
+// A zoom template scales from the source it was captured on to the layer's;
+// a reference without width sends nothing.
+TEST_F(LayerZoom, ZoomTemplatesScaleToTheLayersSource) {
+  MachineState& s = *GetSystemContext().GetCurrentState();
+  s.inputs[0].IPBOARDCAPHACTSTD = 3840, s.inputs[0].IPBOARDCAPVACTSTD = 2160;
+  LayerRecord& l = Record(false);
+  l.VSZOOMONOFF = 0, l.VSZOOMHORG = 3840, l.VSZOOMVORG = 2160, l.VSZOOMHACT = 3840, l.VSZOOMVACT = 2160;
+  panel->ShowLayer(5);
+  RecordingLink::Clear();
+  panel->ApplyZoomTemplate({0, 0, 100, 100}, {0, 0, 0, 1080});
+  EXPECT_TRUE(RecordingLink::Commands().empty());
+  EXPECT_EQ(l.VSZOOMONOFF, 0);
+  panel->ApplyZoomTemplate({480, 270, 1440, 810}, {0, 0, 1920, 1080});
+  EXPECT_EQ((std::vector<int>{l.VSZOOMONOFF, l.VSZOOMHS, l.VSZOOMVS, l.VSZOOMHACT, l.VSZOOMVACT}),
+            (std::vector<int>{1, 960, 540, 1920, 1080}));
+  ASSERT_EQ(RecordingLink::Commands().size(), 1u);
+  EXPECT_EQ(panel->Edit(1238).GetValue(), 1920);
+}
+
+// A source without signal: the position stays editable, the zoom rows go.
+TEST_F(LayerZoom, ALayerWhoseSourceHasNoSignalHidesTheZoomRows) {
+  GetSystemContext().GetCurrentState()->inputs[0].IPBOARDCAPHACTSTD = 0;
+  panel->ShowLayer(255);
+  panel->ShowLayer(5);
+  EXPECT_TRUE(panel->Edit(1204).isEnabled());
+  EXPECT_FALSE(panel->ZoomButton().isEnabled());
+  EXPECT_TRUE(panel->Edit(1235).isHidden());
+  EXPECT_EQ(panel->Edit(1204).GetValue(), 100);
 }
 
 }  // namespace
