@@ -99,6 +99,28 @@ TEST_F(MediaCore, CustomDevicesLoadPresetsAndTakeOnlyWhileReady) {
   EXPECT_EQ(sent[0].bytes[3], 0);
 }
 
+TEST_F(MediaCore, AutoInquirePollsAConnectedServerOnly) {
+  std::vector<std::string> sent;
+  SetDeviceSendForTest([&](const std::uint8_t* d, std::uint32_t n, const char* ip) {
+    sent.emplace_back(reinterpret_cast<const char*>(d) + 11, n - 12);
+  });
+  MediaServerCore::PollPeriodMs() = 40;
+  const int i = Add(DEVICE_MEDIA_SERVER, "10.0.0.8");
+  const int custom = Add(DEVICE_CUSTOM, "10.0.0.9");
+  SendMessage(&core_, UM_DEVICE_AUTO_INQUIRE, WPARAM(i), 1);
+  SendMessage(&core_, UM_DEVICE_AUTO_INQUIRE, WPARAM(custom), 1);
+  GetDeviceTable()[std::size_t(custom)].connected = true;
+  WaitFor([] { return false; }, 700);  // past the first connection attempt (500 ms), which fails here
+  EXPECT_TRUE(sent.empty()) << "nothing while the server is not connected, nothing to a custom device";
+  GetDeviceTable()[std::size_t(i)].connected = true;
+  EXPECT_TRUE(WaitFor([&] { return sent.size() >= 2; }, 2000));
+  SendMessage(&core_, UM_DEVICE_AUTO_INQUIRE, WPARAM(i), 0);
+  MediaServerCore::PollPeriodMs() = 10000;
+  SetDeviceSendForTest(nullptr);
+  ASSERT_FALSE(sent.empty());
+  EXPECT_EQ(sent[0], BuildMediaServerRequest(MSREQ_GET_CURRENT_INFO).toStdString());
+}
+
 TEST_F(MediaCore, ATwentyFifthDeviceIsNotAdded) {
   for (int i = 0; i < kDeviceCount; ++i) EXPECT_EQ(Add(DEVICE_CUSTOM, ("10.0.1." + std::to_string(i + 1)).c_str()), i);
   EXPECT_EQ(Add(DEVICE_CUSTOM, "10.0.2.1"), -1);

@@ -59,6 +59,8 @@ TEST(XmlIndex, WellFormedAndMalformedTextIndexAsWritten) {
       {"", ""},
       {"<a x='1>2'/>", "a[0,12,12,0]"},                              // '>' inside quotes
       {"<a x=1/>", "a[0,8,8,0]"},                                    // '/' belongs to the value: open
+      {"<a x=1/>t</a>", "a[0,13,8,4]"},                              // ... and its end tag closes it
+      {"<a x=\"1\"/>t</a>", "a[0,10,10,0]"},                         // an empty element; the end tag is stray
       {"<a><!-- x > y --><![CDATA[</a>]]></a>", "a[0,37,3,4]"},
       {"<!DOCTYPE r [<!ELEMENT r ANY>]><r/>", "r[31,4,4,0]"},
       {"<!DOCTYPE r [<!ATTLIST r a CDATA \"x>y\">]><r/>", "r[41,4,4,0]"},  // quotes in a declaration
