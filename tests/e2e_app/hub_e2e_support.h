@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -23,6 +24,7 @@
 #include "mainwindow/zeb_t1dlg.h"
 #include "tests/support/main_window_run.h"
 #include "tests/support/sim_runner.h"
+#include "tests/support/x_pointer.h"
 #include "ui/message_dlg.h"
 
 namespace zeb::test::hub {
@@ -134,17 +136,33 @@ class MainWindowRun {
     return ok;
   }
 
+  // Message boxes are answered by clicking their "OK" with the X pointer
+  // (needs the xcb platform) instead of being ended at once.
+  void AnswerBoxesWithPointer() {
+    pointerAnswers_ = true;
+    watcher_->setInterval(100);
+  }
+
   // The texts of the message boxes shown so far (each closed at once).
   const std::vector<QString>& Messages() const { return messages_; }
 
  private:
   void WatchMessages() {
     auto* t = new QTimer(main_.get());
+    watcher_ = t;
     QObject::connect(t, &QTimer::timeout, [this] {
       for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* box = qobject_cast<ZEB_MessageDlg*>(w); box && box->isVisible()) {
-          messages_.push_back(box->Text());
-          box->EndDialog(IDOK);
+          if (!pointerAnswers_) {
+            messages_.push_back(box->Text());
+            box->EndDialog(IDOK);
+          } else if (box != pointed_ || pointedAt_.elapsed() > 1000) {
+            // Once it is on screen, its "OK" clicked with the real pointer (again if it stays).
+            if (box != pointed_) messages_.push_back(box->Text());
+            pointed_ = box;
+            pointedAt_.start();
+            ClickWithPointer(box->OkButton());
+          }
         }
     });
     t->start(10);
@@ -167,6 +185,10 @@ class MainWindowRun {
   QTemporaryDir folder_;
   std::unique_ptr<CZEB_T1Dlg> main_;
   std::vector<QString> messages_;
+  QTimer* watcher_ = nullptr;
+  bool pointerAnswers_ = false;
+  QPointer<QWidget> pointed_;
+  QElapsedTimer pointedAt_;
 };
 
 }  // namespace zeb::test::hub

@@ -13,6 +13,7 @@
 
 namespace zeb::test {
 
+
 // True when there is a display and xdotool to drive it.
 inline bool HaveXPointer() {
   return !qEnvironmentVariableIsEmpty("DISPLAY") && !QStandardPaths::findExecutable("xdotool").isEmpty();
@@ -43,5 +44,9 @@ inline bool XDoubleClick(const QWidget* w, QPoint at) {
 // Types text into the focused window, and presses keys by their X names ("Return", "ctrl+a").
 inline bool XType(const QString& text) { return XDoTool({"type", "--delay", "30", text}); }
 inline bool XKey(const QString& keys) { return XDoTool({"key", keys}); }
+
+// The same, as the project-page tests name it.
+inline bool PointerAvailable() { return HaveXPointer(); }
+inline bool ClickWithPointer(const QWidget& w) { return XClick(&w); }
 
 }  // namespace zeb::test
