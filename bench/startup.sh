@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Start-up speed: exec -> first window mapped, then -> the window taking input
-# and -> the device link started, the program against a bare Qt
+# Start-up speed: exec -> first window mapped, and for the program exec -> its
+# device link started (its first UDP socket), against a bare Qt
 # program showing one widget, both under the same X server in one run, with
 # and without a USB keyboard answering (the simulator plays one). A second
 # bare program shows the least the first page shows (a label, a text field, a
@@ -56,9 +56,9 @@ bare=$(pick bare 2) bareCpu=$(pick bare 3)
 page=$(pick page 2) pageCpu=$(pick page 3)
 none=$(pick none 2) noneCpu=$(pick none 3)
 kbd=$(pick kbd 2) kbdCpu=$(pick kbd 3)
-noneIn=$(pick none 4) noneLink=$(pick none 5) kbdIn=$(pick kbd 4) kbdLink=$(pick kbd 5) bareIn=$(pick bare 4)
+noneLink=$(pick none 4) kbdLink=$(pick kbd 4)
 awk -v b="$bare" -v p="$page" -v n="$none" -v k="$kbd" -v bc="$bareCpu" -v pc="$pageCpu" -v nc="$noneCpu" -v kc="$kbdCpu" -v r="$runs" \
-  -v bi="$bareIn" -v ni="$noneIn" -v nl="$noneLink" -v ki="$kbdIn" -v kl="$kbdLink" 'BEGIN {
+  -v nl="$noneLink" -v kl="$kbdLink" 'BEGIN {
   printf "exec -> first window mapped, median of %d runs (wall; CPU time of all threads by then)\n", r
   printf "  bare Qt program, one widget        %7.1f ms          cpu %6.1f ms\n", b, bc
   printf "  bare Qt program, label, text field, list\n"
@@ -66,8 +66,7 @@ awk -v b="$bare" -v p="$page" -v n="$none" -v k="$kbd" -v bc="$bareCpu" -v pc="$
   printf "  zeb, no USB keyboard answering     %7.1f ms  (%.2fx)  cpu %6.1f ms  (%.2fx)\n", n, n / b, nc, nc / bc
   printf "  zeb, USB keyboard answering (sim)  %7.1f ms  (%.2fx)  cpu %6.1f ms  (%.2fx)\n", k, k / b, kc, kc / bc
   printf "  target: <= 1.5x the bare program\n"
-  printf "exec -> window taking input (a ping sent at the map answered) and -> device link started, against the bare map\n"
-  printf "  bare Qt program, one widget        input %7.1f ms\n", bi
-  printf "  zeb, no USB keyboard answering     input %7.1f ms (%.2fx)  link %7.1f ms (%.2fx)\n", ni, ni / b, nl, nl / b
-  printf "  zeb, USB keyboard answering (sim)  input %7.1f ms (%.2fx)  link %7.1f ms (%.2fx)\n", ki, ki / b, kl, kl / b
-  printf "  target: both <= 2x the bare map\n" }'
+  printf "exec -> device link started (first UDP socket), against the bare map\n"
+  printf "  zeb, no USB keyboard answering     %7.1f ms  (%.2fx)\n", nl, nl / b
+  printf "  zeb, USB keyboard answering (sim)  %7.1f ms  (%.2fx)\n", kl, kl / b
+  printf "  target: <= 2x the bare map\n" }'

@@ -3,12 +3,10 @@
 // first window of at least 320 x 200 is mapped and the CPU time the program's
 // threads had used by then (on a loaded machine the CPU time varies less than
 // the wall time), then ends the program (SIGTERM).
-// Two more times follow the map: the window taking input (a _NET_WM_PING sent
-// the moment it maps comes back, which the program's UI thread answers from
-// its event loop) and, with --link, the device link started (the program owns
-// a UDP socket).
+// With --link it also waits for the device link to start (the program owns a
+// UDP socket) and prints when it did.
 //   map_timer <timeout-ms> [--link] <program> [args...]
-//     ->  "<map ms> <cpu ms> <input ms> <link ms or -1>"
+//     ->  "<map ms> <cpu ms> <link ms or -1>"
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -34,7 +32,7 @@ double CpuMs(pid_t pid) {
   double ns = 0;
   while (dirent* e = readdir(d)) {
     if (e->d_name[0] == '.') continue;
-    char file[128];
+    char file[320];
     std::snprintf(file, sizeof file, "/proc/%d/task/%s/schedstat", int(pid), e->d_name);
     if (FILE* f = std::fopen(file, "r")) {
       unsigned long long run = 0;
@@ -72,7 +70,7 @@ bool OwnsUdpSocket(pid_t pid) {
   if (!d) return false;
   std::set<unsigned long> sockets;
   while (dirent* e = readdir(d)) {
-    char link[128], target[128];
+    char link[320], target[128];
     std::snprintf(link, sizeof link, "%s/%s", path, e->d_name);
     const ssize_t n = readlink(link, target, sizeof target - 1);
     if (n <= 0) continue;
@@ -85,14 +83,6 @@ bool OwnsUdpSocket(pid_t pid) {
   for (unsigned long inode : UdpInodes())
     if (sockets.count(inode)) return true;
   return false;
-}
-
-xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
-  xcb_intern_atom_reply_t* r =
-      xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
-  const xcb_atom_t a = r ? r->atom : 0;
-  std::free(r);
-  return a;
 }
 
 }  // namespace
@@ -111,7 +101,6 @@ int main(int argc, char** argv) {
     return 2;
   }
   xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-  const xcb_atom_t protocols = Atom(c, "WM_PROTOCOLS"), ping = Atom(c, "_NET_WM_PING");
   const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
   xcb_change_window_attributes(c, screen->root, XCB_CW_EVENT_MASK, &mask);
   xcb_flush(c);
@@ -122,9 +111,9 @@ int main(int argc, char** argv) {
     _exit(127);
   }
   const int fd = xcb_get_file_descriptor(c);
-  double ms = -1, cpu = -1, input = -1, link = -1;
+  double ms = -1, cpu = -1, link = -1;
   auto now = [&] { return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count(); };
-  while (ms < 0 || input < 0 || (watchLink && link < 0)) {
+  while (ms < 0 || (watchLink && link < 0)) {
     if (now() > timeoutMs) break;
     fd_set set;
     FD_ZERO(&set);
@@ -140,21 +129,8 @@ int main(int argc, char** argv) {
         if (g && g->width >= 320 && g->height >= 200) {
           ms = now();
           cpu = CpuMs(child);
-          xcb_client_message_event_t ev{};
-          ev.response_type = XCB_CLIENT_MESSAGE;
-          ev.format = 32;
-          ev.window = m->window;
-          ev.type = protocols;
-          ev.data.data32[0] = ping;
-          ev.data.data32[1] = XCB_CURRENT_TIME;
-          ev.data.data32[2] = m->window;
-          xcb_send_event(c, 0, m->window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&ev));
-          xcb_flush(c);
         }
         std::free(g);
-      } else if (type == XCB_CLIENT_MESSAGE && ms >= 0 && input < 0) {
-        auto* m = reinterpret_cast<xcb_client_message_event_t*>(e);
-        if (m->type == protocols && m->data.data32[0] == ping) input = now();
       }
       std::free(e);
     }
@@ -167,6 +143,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "map_timer: no window within %d ms\n", timeoutMs);
     return 1;
   }
-  std::printf("%.1f %.1f %.1f %.1f\n", ms, cpu, input, link);
+  std::printf("%.1f %.1f %.1f\n", ms, cpu, link);
   return 0;
 }
