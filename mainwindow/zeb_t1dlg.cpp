@@ -273,8 +273,9 @@ void CZEB_T1Dlg::CompleteStartUp() {
 }
 
 void CZEB_T1Dlg::StartUpAfterExpose() {
-  if (!m_startUpPending) return;
   StartLinkAndServices();
+  if (!m_latePagesPending || m_lateStepsStarted) return;
+  m_lateStepsStarted = true;
   QTimer::singleShot(0, this, [this] { MakeNextLatePage(); });
 }
 
@@ -348,6 +349,9 @@ void CZEB_T1Dlg::resizeEvent(QResizeEvent* e) {
 void CZEB_T1Dlg::showEvent(QShowEvent* e) {
   MBaseDialog::showEvent(e);
   if (m_startUpPending && windowHandle() && !windowHandle()->findChild<FirstExposeWatch*>()) {
+    // The link needs no painted window: it starts in the turn after the map
+    // request, the hidden pages once the first page is on screen.
+    QTimer::singleShot(0, this, [this] { StartLinkAndServices(); });
     new FirstExposeWatch(windowHandle(), [this] { StartUpAfterExpose(); });
     QTimer::singleShot(kStartUpWithoutExposeMs, this, [this] { StartUpAfterExpose(); });
   }

@@ -85,9 +85,10 @@ class CZEB_T1Dlg : public MBaseDialog, public CMainDeviceServices {
   void RemoveSystemHooks();
   // The window's close: the pages are told, the device link ends, then the modal run.
   void OnClose();
-  // The program's own start: the window shows with its first page; once it is
-  // on screen the device link starts, and then the hidden pages are made one
-  // per turn of the event loop, so the window takes input between them.
+  // The program's own start: the window shows with its first page; the device
+  // link starts in the turn after the window is shown, and once the window is
+  // on screen the hidden pages are made one per turn of the event loop, so the
+  // window takes input between them.
   // Without it (tests' Create()) OnInitDialog runs the whole start-up at once.
   void ShowBeforeHiddenPages() { m_showFirst = true; }
   // Runs the rest of the start-up now if it is still outstanding (every way
@@ -308,6 +309,7 @@ class CZEB_T1Dlg : public MBaseDialog, public CMainDeviceServices {
   bool m_showFirst = false;
   bool m_startUpPending = false;
   bool m_latePagesPending = false;  // show-first start: hidden pages still to be made and laid out
+  bool m_lateStepsStarted = false;  // the page-per-turn making has begun
   bool m_pagesPlaced = false;     // CreatePages has run: a page made from now on is placed at once
   bool m_latePagesMade = false;
   zeb::layout::Areas m_pageAreas; // the page areas on monitor 1 when the pages were first laid out
