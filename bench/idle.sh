@@ -58,6 +58,10 @@ measure() {  # pid -> "wakeups/s cpu%"
 }
 
 zebBin=${ZEB_BIN:-build/bin/zeb}
+# Program and simulator on a port base of this run's own, so another run's
+# simulator (tests, other scripts) neither blocks nor answers this one.
+port=$((24000 + ($$ % 2000) * 16))
+export ZEB_LINK_PORT=$port
 [ -x build/bench/bare_decode ] || { echo "idle.sh: build/bench/bare_decode missing (cmake --build build)" >&2; exit 1; }
 
 "$out/bare_window" & bare=$!; pids+=("$bare")
@@ -76,7 +80,7 @@ kill "$dec"
 
 # No video board: its live preview streams are pictures that change all the
 # time (decoded and shown), not idle.
-build/bin/zeb-sim --machine 127.0.0.2,model=8,mac=02:00:00:00:00:02,inputs=12,video=none >/dev/null 2>&1 & sim=$!; pids+=("$sim")
+build/bin/zeb-sim --port "$port" --machine 127.0.0.2,model=8,mac=02:00:00:00:00:02,inputs=12,video=none >/dev/null 2>&1 & sim=$!; pids+=("$sim")
 "$zebBin" & zeb=$!; pids+=("$zeb")
 sleep 15  # the search after 2 s, the inquiry, the query of the other machines after 5 s more
 read -r zw zc < <(measure "$zeb")
@@ -84,7 +88,7 @@ kill "$zeb" "$sim"; wait "$zeb" "$sim" 2>/dev/null || true
 sleep 1
 
 # The video board streams the 12 inputs; the first page shows no preview.
-build/bin/zeb-sim --machine 127.0.0.2,model=8,mac=02:00:00:00:00:02,inputs=12 >/dev/null 2>&1 & pids+=("$!")
+build/bin/zeb-sim --port "$port" --machine 127.0.0.2,model=8,mac=02:00:00:00:00:02,inputs=12 >/dev/null 2>&1 & pids+=("$!")
 "$zebBin" & zeb=$!; pids+=("$zeb")
 sleep 15
 read -r cs0 _ < <(switches "$zeb")

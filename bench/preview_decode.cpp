@@ -1,10 +1,13 @@
 // Preview decoding: the channel's decoder (parser, low delay, packed copy or
-// scaling) against bare libavcodec decoding of the same access units.
+// scaling) against bare libavcodec decoding of the same access units; and
+// eighteen channels in real time against eighteen bare decoders in the same
+// real time (CPU per picture of each, in one run).
 //   build/bench/bench_preview_decode
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <memory>
@@ -151,8 +154,50 @@ void Channels18RealTime(benchmark::State& state) {
   }
 }
 
+// The floor of Channels18RealTime: bare libavcodec decoding the same packets
+// in the same real time, one thread and one decoder per stream (5 s).
+void Bare18RealTime(benchmark::State& state) {
+  const Units& units = Stream(352, 240);
+  for (auto _ : state) {
+    std::atomic<int64_t> pictures{0};
+    const double cpu0 = CpuSeconds();
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 18; ++i) {
+      threads.emplace_back([&] {
+        const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
+        AVCodecContext* ctx = avcodec_alloc_context3(codec);
+        ctx->thread_count = 1;
+        ctx->flags |= AV_CODEC_FLAG_LOW_DELAY;
+        avcodec_open2(ctx, codec, nullptr);
+        AVPacket* pkt = av_packet_alloc();
+        AVFrame* frame = av_frame_alloc();
+        for (size_t f = 0; f < 125; ++f) {
+          const auto& u = units[f % units.size()];
+          pkt->data = const_cast<uint8_t*>(u.data());
+          pkt->size = static_cast<int>(u.size());
+          avcodec_send_packet(ctx, pkt);
+          while (avcodec_receive_frame(ctx, frame) == 0) {
+            ++pictures;
+            av_frame_unref(frame);
+          }
+          std::this_thread::sleep_until(start + std::chrono::milliseconds(40 * (f + 1)));
+        }
+        av_frame_free(&frame);
+        av_packet_free(&pkt);
+        avcodec_free_context(&ctx);
+      });
+    }
+    for (auto& t : threads) t.join();
+    const double cpu = CpuSeconds() - cpu0;
+    state.counters["decoded"] = static_cast<double>(pictures.load());
+    state.counters["cpu_us_per_picture"] = pictures ? cpu * 1e6 / static_cast<double>(pictures.load()) : 0;
+  }
+}
+
 }  // namespace
 
+BENCHMARK(Bare18RealTime)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Channels18RealTime)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Vdec)->Args({352, 240})->Args({704, 480})->Unit(benchmark::kMillisecond);
 BENCHMARK(BareLibavcodec)->Args({352, 240})->Args({704, 480})->Unit(benchmark::kMillisecond);

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Start-up speed: exec -> first window mapped, the program against a bare Qt
+# Start-up speed: exec -> first window mapped, and for the program exec -> its
+# device link started (its first UDP socket), against a bare Qt
 # program showing one widget, both under the same X server in one run, with
 # and without a USB keyboard answering (the simulator plays one). A second
 # bare program shows the least the first page shows (a label, a text field, a
@@ -13,6 +14,7 @@ if [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1920x1080x24" bash "$0" "$runs"
 fi
 . bench/tools/setup.sh
+# ZEB_BIN names another build of the program to measure (default build/bin/zeb).
 [ "$out/map_timer" -nt bench/tools/map_timer.cpp ] ||
   c++ -O2 -std=c++17 bench/tools/map_timer.cpp -o "$out/map_timer" $(pkg-config --cflags --libs xcb)
 sim=""
@@ -41,23 +43,30 @@ fi
 # server is still tearing down the last program's windows for a while after it
 # ended, and that would fall on whichever case comes next.
 results="$work/results"
-timed() { sleep 0.3; ZEB_LINK_PORT=$1 "$out/map_timer" 10000 "$2"; }
+timed() { sleep 0.3; ZEB_LINK_PORT=$1 "$out/map_timer" 10000 "${@:2}"; }
+zebBin=$(realpath "${ZEB_BIN:-build/bin/zeb}")
 for _ in $(seq "$runs"); do
   echo "bare $(timed "$noKeyboard" "$PWD/$out/bare_window")" >>"$results"
   echo "page $(timed "$noKeyboard" "$PWD/$out/bare_first_page")" >>"$results"
-  echo "none $(timed "$noKeyboard" "$PWD/build/bin/zeb")" >>"$results"
-  echo "kbd $(timed "$keyboard" "$PWD/build/bin/zeb")" >>"$results"
+  echo "none $(timed "$noKeyboard" --link "$zebBin")" >>"$results"
+  echo "kbd $(timed "$keyboard" --link "$zebBin")" >>"$results"
 done
 pick() { awk -v c="$1" -v f="$2" '$1 == c {print $f}' "$results" | median; }
 bare=$(pick bare 2) bareCpu=$(pick bare 3)
 page=$(pick page 2) pageCpu=$(pick page 3)
 none=$(pick none 2) noneCpu=$(pick none 3)
 kbd=$(pick kbd 2) kbdCpu=$(pick kbd 3)
-awk -v b="$bare" -v p="$page" -v n="$none" -v k="$kbd" -v bc="$bareCpu" -v pc="$pageCpu" -v nc="$noneCpu" -v kc="$kbdCpu" -v r="$runs" 'BEGIN {
+noneLink=$(pick none 4) kbdLink=$(pick kbd 4)
+awk -v b="$bare" -v p="$page" -v n="$none" -v k="$kbd" -v bc="$bareCpu" -v pc="$pageCpu" -v nc="$noneCpu" -v kc="$kbdCpu" -v r="$runs" \
+  -v nl="$noneLink" -v kl="$kbdLink" 'BEGIN {
   printf "exec -> first window mapped, median of %d runs (wall; CPU time of all threads by then)\n", r
   printf "  bare Qt program, one widget        %7.1f ms          cpu %6.1f ms\n", b, bc
   printf "  bare Qt program, label, text field, list\n"
   printf "                                     %7.1f ms  (%.2fx)  cpu %6.1f ms  (%.2fx)\n", p, p / b, pc, pc / bc
   printf "  zeb, no USB keyboard answering     %7.1f ms  (%.2fx)  cpu %6.1f ms  (%.2fx)\n", n, n / b, nc, nc / bc
   printf "  zeb, USB keyboard answering (sim)  %7.1f ms  (%.2fx)  cpu %6.1f ms  (%.2fx)\n", k, k / b, kc, kc / bc
-  printf "  target: <= 1.5x the bare program\n" }'
+  printf "  target: <= 1.5x the bare program\n"
+  printf "exec -> device link started (first UDP socket), against the bare map\n"
+  printf "  zeb, no USB keyboard answering     %7.1f ms  (%.2fx)\n", nl, nl / b
+  printf "  zeb, USB keyboard answering (sim)  %7.1f ms  (%.2fx)\n", kl, kl / b
+  printf "  target: <= 2x the bare map\n" }'

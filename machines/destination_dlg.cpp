@@ -312,10 +312,25 @@ void ZEB_DestinationDlg::OnDeviceEvent(int id, int value) {
     }
   }
   EnableGroupButtons();
-  RefreshMachines();
+  ScheduleRefresh();
+}
+
+void ZEB_DestinationDlg::ScheduleRefresh() {
+  // A burst of answers (a search that finds many machines) costs one pass
+  // over the machine list, not one per answer.
+  if (refreshPending_) return;
+  refreshPending_ = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        refreshPending_ = false;
+        RefreshMachines();
+      },
+      Qt::QueuedConnection);
 }
 
 void ZEB_DestinationDlg::RefreshMachines() {
+  ++refreshes_;
   QStringList rows = Rows();
   for (const MachineRecord& m : GetSystemContext().machines) rows << CardTexts(m).join('|');
   if (rows == shown_) return;

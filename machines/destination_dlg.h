@@ -52,6 +52,8 @@ class ZEB_DestinationDlg : public CHostedPage {
   void OnDeviceEvent(int id, int value) override;
   // Machine search, online marks and selection changes end here too.
   void RefreshMachines();
+  // RefreshMachines once the UI thread's current turn ends, however often asked before then.
+  void ScheduleRefresh();
   void RepaintMachineCard(int machineNumber);
   void EnableGroupButtons();
   void OnGroupKey(int keyCode);
@@ -88,6 +90,8 @@ class ZEB_DestinationDlg : public CHostedPage {
   static QStringList Rows();
   // How many repaints the rows asked for (a test and benchmark probe).
   int RowRepaints() const { return rowRepaints_; }
+  // How many times the rows were built again (a test and benchmark probe).
+  int RowRefreshes() const { return refreshes_; }
 
  protected:
   void paintEvent(QPaintEvent* e) override;
@@ -113,6 +117,8 @@ class ZEB_DestinationDlg : public CHostedPage {
   QStringList shown_;
   int selected_ = 0;
   int rowRepaints_ = 0;
+  int refreshes_ = 0;
+  bool refreshPending_ = false;
   QPointer<zeb::MachineSearch> searchObj_;
   std::unique_ptr<zeb::IdTimers> timers_;
   std::unique_ptr<zeb::VideoLinkWalk> walk_;

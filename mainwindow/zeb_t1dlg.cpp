@@ -268,28 +268,27 @@ bool CZEB_T1Dlg::BuiltAfterShowing(const QWidget* page) const {
 }
 
 void CZEB_T1Dlg::CompleteStartUp() {
+  StartLinkAndServices();
+  FinishLatePages();
+}
+
+void CZEB_T1Dlg::StartUpAfterExpose() {
+  StartLinkAndServices();
+  if (!m_latePagesPending || m_lateStepsStarted) return;
+  m_lateStepsStarted = true;
+  QTimer::singleShot(0, this, [this] { MakeNextLatePage(); });
+}
+
+void CZEB_T1Dlg::StartLinkAndServices() {
   if (!m_startUpPending) return;
   m_startUpPending = false;
-  if (m_showFirst) {
-    // The pages the window showed without, and the panels of the page it shows.
-    MakeLatePages();
-    RecalcLayout(2, false);
-    ShowPagePanels(m_currentPage);
-    m_stateDlg->show();
-    m_keyboardDlg->Create();
-    m_miscDlg->Create();
-    m_progressDlg->Create();
-    m_progressDlg->Animation().Stop();  // a hidden busy window costs nothing
-    m_lockDlg->Create();
-  }
-  // The program icon needs the icon decoder, a plugin loaded on first use.
-  ImageHolder icon;
-  if (LoadImageFromResource(128, "ICO", &icon) && icon.image) m_hIcon = QIcon(QPixmap::fromImage(*icon.image));
-  setWindowIcon(m_hIcon);
+  m_latePagesPending = m_showFirst;
+  if (m_showFirst) m_stateDlg->show();
   CSystemContext& c = GetSystemContext();
   c.updateMode = ReadUpdateMode() ? 1 : 0;
   StartDeviceLink();
   if (c.updateMode) {
+    FinishLatePages();  // the MISC page takes the update files at once
     OpenUpdateFromUsbDisk();
   } else {
     SetTimer(IDT_AUTO_SEARCH, kAutoSearchDelayMs);
@@ -298,6 +297,25 @@ void CZEB_T1Dlg::CompleteStartUp() {
   RegisterDeviceNotifications();
   m_notifier.Start([this](const zeb::DeviceChange& change) { OnDeviceChange(change); });
   c.ReadTransitionTime();
+  // The program icon needs the icon decoder, a plugin loaded on first use.
+  ImageHolder icon;
+  if (LoadImageFromResource(128, "ICO", &icon) && icon.image) m_hIcon = QIcon(QPixmap::fromImage(*icon.image));
+  setWindowIcon(m_hIcon);
+  if (!m_showFirst) ApplyLanguage();
+}
+
+void CZEB_T1Dlg::FinishLatePages() {
+  if (!m_latePagesPending) return;
+  m_latePagesPending = false;
+  // The pages the window showed without, and the panels of the page it shows.
+  MakeLatePages();
+  RecalcLayout(2, false);
+  ShowPagePanels(m_currentPage);
+  m_keyboardDlg->Create();
+  m_miscDlg->Create();
+  m_progressDlg->Create();
+  m_progressDlg->Animation().Stop();  // a hidden busy window costs nothing
+  m_lockDlg->Create();
   ApplyLanguage();
 }
 
@@ -331,8 +349,11 @@ void CZEB_T1Dlg::resizeEvent(QResizeEvent* e) {
 void CZEB_T1Dlg::showEvent(QShowEvent* e) {
   MBaseDialog::showEvent(e);
   if (m_startUpPending && windowHandle() && !windowHandle()->findChild<FirstExposeWatch*>()) {
-    new FirstExposeWatch(windowHandle(), [this] { CompleteStartUp(); });
-    QTimer::singleShot(kStartUpWithoutExposeMs, this, [this] { CompleteStartUp(); });
+    // The link needs no painted window: it starts in the turn after the map
+    // request, the hidden pages once the first page is on screen.
+    QTimer::singleShot(0, this, [this] { StartLinkAndServices(); });
+    new FirstExposeWatch(windowHandle(), [this] { StartUpAfterExpose(); });
+    QTimer::singleShot(kStartUpWithoutExposeMs, this, [this] { StartUpAfterExpose(); });
   }
   // Popups shown while the window was still hidden stay in front of it (once
   // the window is mapped: without a window manager the last mapped is on top).

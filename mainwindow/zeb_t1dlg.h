@@ -81,14 +81,17 @@ class CZEB_T1Dlg : public MBaseDialog, public CMainDeviceServices {
   void RemoveSystemHooks();
   // The window's close: the pages are told, the device link ends, then the modal run.
   void OnClose();
-  // The program's own start: the window shows with its first page, and the
-  // hidden pages that take long to build, the device link and the rest of the
-  // start-up follow once the window is on screen. Without it (tests' Create())
-  // OnInitDialog runs the whole start-up at once.
+  // The program's own start: the window shows with its first page; the device
+  // link starts in the turn after the window is shown, and once the window is
+  // on screen the hidden pages are made one per turn of the event loop, so the
+  // window takes input between them.
+  // Without it (tests' Create()) OnInitDialog runs the whole start-up at once.
   void ShowBeforeHiddenPages() { m_showFirst = true; }
   // Runs the rest of the start-up now if it is still outstanding (every way
   // into the pages calls it first).
   void CompleteStartUp();
+  // True once the link runs and every page is made, placed and has its texts.
+  bool StartUpComplete() const { return !m_startUpPending && !m_latePagesPending; }
   // A page whose Create() waits for the window to be on screen.
   bool BuiltAfterShowing(const QWidget* page) const;
 
@@ -229,6 +232,11 @@ class CZEB_T1Dlg : public MBaseDialog, public CMainDeviceServices {
   void PlacePage(QWidget* page);
   // Makes every page not made yet.
   void MakeLatePages();
+  // The start-up after the first expose: the link, then the pages stepwise.
+  void StartUpAfterExpose();
+  void StartLinkAndServices();
+  void MakeNextLatePage();
+  void FinishLatePages();
   template <typename Call>
   void ForEachLatePage(Call call);
   // The panels above the pages, the bars and buttons above those.
@@ -296,6 +304,8 @@ class CZEB_T1Dlg : public MBaseDialog, public CMainDeviceServices {
   friend class CMainKeyActions;
   bool m_showFirst = false;
   bool m_startUpPending = false;
+  bool m_latePagesPending = false;  // show-first start: hidden pages still to be made and laid out
+  bool m_lateStepsStarted = false;  // the page-per-turn making has begun
   bool m_pagesPlaced = false;     // CreatePages has run: a page made from now on is placed at once
   bool m_latePagesMade = false;
   zeb::layout::Areas m_pageAreas; // the page areas on monitor 1 when the pages were first laid out

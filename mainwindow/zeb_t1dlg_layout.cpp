@@ -90,6 +90,19 @@ void CZEB_T1Dlg::MakeLatePages() {
   RestackChildren();
 }
 
+void CZEB_T1Dlg::MakeNextLatePage() {
+  if (!m_latePagesPending) return;
+  // One page per turn; a page some event used first is made already.
+  bool made = false;
+  ForEachLatePage([&made](auto& page) {
+    if (made || page.Built()) return;
+    page.get();
+    made = true;
+  });
+  if (made) QTimer::singleShot(0, this, [this] { MakeNextLatePage(); });
+  else FinishLatePages();
+}
+
 void CZEB_T1Dlg::OnPageBuilt(QWidget* page) {
   RegisterPage(dynamic_cast<zeb::PageClient*>(page));
   if (page == m_inputSrcDlg.IfBuilt())

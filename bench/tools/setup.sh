@@ -4,7 +4,7 @@
 # only, on the xcb platform. Sets $out and $work; the caller removes $work.
 out=build/bench
 mkdir -p "$out"
-for bare in bare_window bare_first_page bare_strip; do
+for bare in bare_window bare_first_page bare_strip bare_fullscreen; do
   [ "$out/$bare" -nt "bench/tools/$bare.cpp" ] ||
     c++ -O2 -fPIC -std=c++17 "bench/tools/$bare.cpp" -o "$out/$bare" $(pkg-config --cflags --libs Qt6Widgets)
 done

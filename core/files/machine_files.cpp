@@ -25,16 +25,18 @@ void CSystemContext::LoadMachinePresets(const uint8_t mac[6]) {
       break;
     }
   if (!record) return;
-  const QString macText = MacTextOf(record->mac);
+  // One listing of the machine folder serves the 300 presets; a lookup makes
+  // no folder.
+  const PresetFileListing files = ListPresetFiles(MacTextOf(record->mac));
   for (int n = 0; n < MachineRecord::kPresets; ++n) {
     PresetSnapshot& snapshot = record->presetSnapshots[size_t(n)];
-    const QString path = GetPresetFilePath(n, macText);
     // No project, or no file for this preset in it: no snapshot, so no preset
     // shows data of a project that is no longer open.
-    if (path.isEmpty() || !QFileInfo(path).isFile()) {
+    if (!files.present[size_t(n)]) {
       snapshot.reset();
       continue;
     }
+    const QString path = files.PathOf(n);
     // Read into a copy so a file that cannot be read leaves no half snapshot.
     auto filled = snapshot ? std::make_shared<MachineState>(*snapshot) : std::make_shared<MachineState>();
     if (!ReadPresetFile(path, *filled)) {

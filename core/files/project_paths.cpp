@@ -113,6 +113,30 @@ QString GetPresetFilePath(int preset, const QString& macText) {
   return MachineFile(macText, FormatIndexedKey(QStringLiteral("Preset-"), preset) + QStringLiteral(".prt"));
 }
 
+QString PresetFileListing::PathOf(int preset) const {
+  return folder + FormatIndexedKey(QStringLiteral("Preset-"), preset) + QStringLiteral(".prt");
+}
+
+PresetFileListing ListPresetFiles(const QString& macText) {
+  PresetFileListing listing;
+  if (macText.isEmpty()) return listing;
+  listing.folder = MachineFolder(macText, false);
+  if (listing.folder.isEmpty()) return listing;
+  const QStringList names = QDir(listing.folder)
+                                .entryList({QStringLiteral("Preset-*.prt")},
+                                           QDir::Files | QDir::Hidden | QDir::System | QDir::CaseSensitive);
+  for (const QString& name : names) {
+    // Exactly the names the builder makes: "Preset-", the number without
+    // leading zeros, ".prt".
+    const QStringView digits = QStringView(name).mid(7, name.size() - 11);
+    if (digits.isEmpty() || digits.size() > 3 || (digits.size() > 1 && digits[0] == u'0')) continue;
+    int n = 0;
+    for (QChar c : digits) n = c >= u'0' && c <= u'9' ? n * 10 + (c.unicode() - u'0') : kPresets;
+    if (n < kPresets) listing.present.set(size_t(n));
+  }
+  return listing;
+}
+
 QString GetPresetBitmapPath(int preset, const QString& macText) {
   if (preset < 0 || preset >= kPresets) return QString();
   return MachineFile(macText, FormatIndexedKey(QStringLiteral("PFile"), preset) + QStringLiteral(".BMP"));

@@ -9,6 +9,7 @@
 // and '/'; an empty MAC text stands for the project folder itself.
 #include <QString>
 
+#include <bitset>
 #include <cstdint>
 
 // Full path of the project file in use; empty until a project is created or opened.
@@ -42,6 +43,15 @@ QString MacTextOf(const uint8_t mac[6]);
 // "Preset-%d.prt" / "PFile%d.BMP" for n = 0..299; empty outside that range.
 QString GetPresetFilePath(int preset, const QString& macText);
 QString GetPresetBitmapPath(int preset, const QString& macText);
+// The preset files a machine folder holds, from one listing of the folder:
+// folder (with its trailing '/') is empty without a project or a MAC text, and
+// present[n] is true when "Preset-<n>.prt" is a file there. Creates nothing.
+struct PresetFileListing {
+  QString folder;
+  std::bitset<300> present;
+  QString PathOf(int preset) const;  // folder + "Preset-<n>.prt"
+};
+PresetFileListing ListPresetFiles(const QString& macText);
 QString GetInputNamesFilePath(const QString& macText);       // "InputRenmae.ini"
 QString GetBackgroundNamesFilePath(const QString& macText);  // "BackGroundRenmae.ini"
 QString GetEthMapFilePath(const QString& macText);           // "EthMpip.ini"

@@ -2,10 +2,12 @@
 // normal and the group view, the group buttons and "Comfirm".
 #include <QFile>
 #include <QTimer>
+#include <string>
 
 #include "core/device/command_codes.h"
 #include "core/files/ini.h"
 #include "core/files/project_paths.h"
+#include "link/link.h"
 #include "machines/destination_dlg.h"
 #include "machines_fixture.h"
 #include "ui/gdip_button.h"
@@ -89,6 +91,24 @@ class DestinationPage : public MachinesTest {
   }
   std::unique_ptr<ZEB_DestinationDlg> page;
 };
+
+TEST_F(DestinationPage, ABurstOfAnswersBuildsTheRowsOnceAfterTheBurst) {
+  QCoreApplication::processEvents();
+  const int before = page->RowRefreshes();
+  // Two hundred machines answer within one turn of the UI thread, each
+  // answer followed by its device event.
+  for (int i = 0; i < 200; ++i) {
+    const std::string ip = "127.1.0." + std::to_string(i);
+    AddMachine(ip.c_str(), 3 + i, {2, 1, 0, 0, std::uint8_t(i >> 8), std::uint8_t(i)}, "", false, true, "");
+    page->OnDeviceEvent(EVT_SEARCH_ANSWER, 0);
+  }
+  EXPECT_EQ(page->RowRefreshes(), before) << "nothing is built while the answers arrive";
+  QCoreApplication::processEvents();
+  EXPECT_EQ(page->RowRefreshes(), before + 1);
+  EXPECT_EQ(ZEB_DestinationDlg::Rows().size(), 202);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(page->RowRefreshes(), before + 1) << "no event, no rebuild";
+}
 
 TEST_F(DestinationPage, CardClickAsksAndConnectsOnlyOnOk) {
   QString shown;

@@ -448,12 +448,17 @@ TEST(DestinationStandIn, RepaintsOnlyWhenARowChanged) {
   c.machines[0].online = 1;
   ZEB_DestinationDlg page;
   page.OnDeviceEvent(42, 0);
+  QCoreApplication::processEvents();
   const int first = page.RowRepaints();
   // Heartbeats and other events that change no row ask for nothing.
-  for (int i = 0; i < 20; ++i) page.OnDeviceEvent(i % 2 ? 42 : 22, i);
+  for (int i = 0; i < 20; ++i) {
+    page.OnDeviceEvent(i % 2 ? 42 : 22, i);
+    QCoreApplication::processEvents();
+  }
   EXPECT_EQ(page.RowRepaints(), first);
   c.machines[0].online = 0;
   page.OnDeviceEvent(42, 0);
+  QCoreApplication::processEvents();
   EXPECT_EQ(page.RowRepaints(), first + 1);
   c.machines = saved;
 }

@@ -90,7 +90,9 @@ TEST_F(ShowFirstTest, TheRestFollowsTheFirstExpose) {
   main.Create();
   ExpectOnlyTheFirstPage();
   main.show();
+  // The link starts first; the hidden pages follow, one per turn of the event loop.
   ASSERT_TRUE(Pump([this] { return main.LinkRunning(); }, 10000));
+  ASSERT_TRUE(Pump([this] { return main.StartUpComplete(); }, 10000));
   ExpectComplete();
   EXPECT_EQ(main.CurrentPage(), PAGE_PROJECT);
   // The LAYER page made after the expose shows with its panels, each where the layout puts it.
@@ -122,7 +124,7 @@ TEST_F(ShowFirstTest, OnTwoMonitorsTheSecondScreensPageShowsFirstAndTheMiscPageK
   EXPECT_TRUE(main.Destination().isVisibleTo(&main));
   EXPECT_FALSE(main.LinkRunning());
   main.show();
-  ASSERT_TRUE(Pump([this] { return main.LinkRunning(); }, 10000));
+  ASSERT_TRUE(Pump([this] { return main.StartUpComplete(); }, 10000));
   qunsetenv("ZEB_MONITORS");
   ExpectComplete();
   // Set while the MISC page was still unbuilt; its own start-up leaves it so.

@@ -83,7 +83,7 @@ TEST_F(MachineFiles, PresetSnapshotsComeFromTheProjectsPresetFiles) {
   ctx->LoadMachinePresets(machine->mac);
   EXPECT_EQ(nullptr, machine->presetSnapshots[7]);
   EXPECT_EQ(-77, +keep->mainBlocks[0].layers[2].VSHS);  // a holder's pointer stays valid
-  EXPECT_TRUE(QFileInfo(Folder() + "Project/Other/" + mac).isDir());
+  EXPECT_FALSE(QFileInfo(Folder() + "Project/Other/" + mac).exists()) << "a lookup makes no folder";
 
   // An unknown MAC changes nothing.
   const uint8_t unknown[6] = {1, 2, 3, 4, 5, 6};

@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Memory at start: peak and current resident memory (VmHWM, VmRSS) and heap of
+# the program 5 s after exec, with one machine answering (zeb-sim, no video
+# board), against a bare Qt program showing one frameless window over the whole
+# screen, both under the same X server in one run.
+#   bash bench/memory.sh [runs]      (default 3 runs each; medians printed)
+# ZEB_BIN names another build of the program to measure (default build/bin/zeb).
+# Without a display it runs itself under xvfb-run (one 1920 x 1080 screen).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+runs=${1:-3}
+if [ -z "${DISPLAY:-}" ]; then
+  exec xvfb-run -a -s "-screen 0 1920x1080x24" bash "$0" "$runs"
+fi
+. bench/tools/setup.sh
+zebBin=${ZEB_BIN:-build/bin/zeb}
+port=$((26000 + ($$ % 2000) * 16))
+export ZEB_LINK_PORT=$port
+pids=()
+cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"; }
+trap cleanup EXIT
+build/bin/zeb-sim --port "$port" --machine 127.0.0.2,model=8,mac=02:00:00:00:00:02,inputs=12,video=none >/dev/null 2>&1 &
+pids+=("$!")
+
+# pid -> "peak-MiB current-MiB heap-MiB" (heap: the [heap] mapping and anonymous
+# private mappings, from smaps_rollup's Anonymous field)
+memory() {
+  awk '/^VmHWM/ {h = $2} /^VmRSS/ {r = $2} END {printf "%.1f %.1f ", h / 1024, r / 1024}' "/proc/$1/status"
+  awk '/^Anonymous:/ {printf "%.1f\n", $2 / 1024}' "/proc/$1/smaps_rollup"
+}
+median() { sort -n | awk '{a[NR]=$1} END {if (NR % 2) print a[(NR+1)/2]; else printf "%.1f\n", (a[NR/2]+a[NR/2+1])/2}'; }
+results="$work/memory"
+for _ in $(seq "$runs"); do
+  for c in bare zeb; do
+    if [ "$c" = bare ]; then "$out/bare_fullscreen" & p=$!; else "$zebBin" & p=$!; fi
+    sleep 5
+    echo "$c $(memory "$p")" >>"$results"
+    kill "$p"; wait "$p" 2>/dev/null || true
+    sleep 0.5
+  done
+done
+pick() { awk -v c="$1" -v f="$2" '$1 == c {print $f}' "$results" | median; }
+awk -v bh="$(pick bare 2)" -v br="$(pick bare 3)" -v ba="$(pick bare 4)" \
+    -v zh="$(pick zeb 2)" -v zr="$(pick zeb 3)" -v za="$(pick zeb 4)" -v r="$runs" 'BEGIN {
+  printf "memory 5 s after exec, median of %d runs (MiB: peak resident, resident, anonymous)\n", r
+  printf "  bare Qt program, full-screen window  %6.1f  %6.1f  %6.1f\n", bh, br, ba
+  printf "  zeb, one machine answering           %6.1f  %6.1f  %6.1f   (peak %.2fx, resident %.2fx)\n", zh, zr, za, zh / bh, zr / br
+  printf "  target: <= 1.5x the bare program\n" }'
