@@ -267,6 +267,7 @@ class TemplatePage : public Templates {
     zeb::test::EnsureWidgetApp("test_layers");
     page = new ZEB_LayerTempDlg(&main);
     page->resize(1800, 1000);
+    page->show();
   }
   void TearDown() override {
     delete page;
