@@ -222,6 +222,7 @@ TEST_F(LayersE2E, ZoomWindowTypedAndSwitchedByKey) {
   ASSERT_TRUE(WaitCommand(mark, [](const Logged& c) { return c.code == 7 && c.p[2] == 0xA0; }, &sent));
   EXPECT_EQ((std::vector<int>{sent.p[2], sent.p[3], sent.p[6], sent.p[7], sent.p[26], sent.p[30]}),
             (std::vector<int>{0xA0, 0x03, 0x40, 0x00, 0x11, 0x00}));
+  EXPECT_EQ(sent.p[8] | sent.p[9] << 8, 1080);  // the window stays inside its 1920 x 1080 source
   EXPECT_EQ(panel.Edit(ZEB_LayerInfoDlg::IDC_HSIZE).text(), "64");
   EXPECT_EQ(panel.Edit(ZEB_LayerInfoDlg::IDC_HSTART).text(), "928");
   Settle(300);
