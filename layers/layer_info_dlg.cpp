@@ -247,8 +247,18 @@ bool ZEB_LayerInfoDlg::SyncZoomToSource() {
   CSystemContext& c = GetSystemContext();
   int pos = 0;
   if (!c.FindInputIndex(l->VSBOARDSLOT, l->VSBOARDINDEX, pos)) return false;
-  const bool changed = zeb::layers::SyncZoomToSource(*l, c.GetCurrentState()->inputs[pos], sourceWidth_, sourceHeight_);
-  if (changed) sourceRect_ = zeb::layers::FitSource(drawArea_, sourceWidth_, sourceHeight_);
+  const InputRecord& input = c.GetCurrentState()->inputs[pos];
+  // The machine may have replaced the record since it was shown: a window that
+  // no longer fits its source starts again from the default, as at a show.
+  const bool bad = zeb::layers::IsZoomWindowBad(*l, input);
+  if (bad) {
+    zeb::layers::ResetZoomWindow(*l);
+    sourceWidth_ = zeb::layers::kDefaultSourceWidth;
+    sourceHeight_ = zeb::layers::kDefaultSourceHeight;
+  }
+  const bool changed = zeb::layers::SyncZoomToSource(*l, input, sourceWidth_, sourceHeight_);
+  if (changed || bad) sourceRect_ = zeb::layers::FitSource(drawArea_, sourceWidth_, sourceHeight_);
+  if (bad) ShowZoomEdits(*l);
   return changed;
 }
 
@@ -356,6 +366,7 @@ void ZEB_LayerInfoDlg::ApplyEnteredNumber(int value, int parameter) {
 // ---- Zoom on and off, Reset, Center, keys, templates ----------------------------------------
 
 void ZEB_LayerInfoDlg::OnZoomButton() {
+  SyncZoomToSource();
   LayerRecord* l = ShownLayer();
   const bool on = zoomButton_.IsChecked() != 0;
   if (l) l->VSZOOMONOFF = on ? 1 : 0;

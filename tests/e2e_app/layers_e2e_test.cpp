@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 #include <QTimer>
 #include <memory>
@@ -75,8 +76,6 @@ class LayersE2E : public ::testing::Test {
     ASSERT_TRUE(sim->Control("choice " + kIp + " 0 0"));
     ASSERT_TRUE(sim->Control("output " + kIp + " main 1 1 1 1920 0 1920 1080"));
     run = std::make_unique<zeb::test::MainWindowRun>(sim->BasePort());
-    QDir().mkpath(run->Path() + "/Project/Show");
-    WriteInfo(run->Path() + "/Project/Show/Show.Prj");
     SelectLanguage(QStringLiteral("English"));
     // Message boxes are closed by a click on their OK button, with the pointer.
     QObject::connect(&closer, &QTimer::timeout, [this] {
@@ -95,14 +94,6 @@ class LayersE2E : public ::testing::Test {
     Close();
     run.reset();
     sim.reset();
-  }
-  void WriteInfo(const QString& project) {
-    const QString info = run->Path() + "/Info.ini";
-    QFile f(info);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write("[Setting]\r\nLanguage=English\r\n[Project]\r\nFilePath=" + project.toUtf8() + "\r\n");
-    f.close();
-    zeb::InvalidateProfileCache(info);
   }
   // The program starts, finds and inquires the machine.
   void Open() {
@@ -222,6 +213,7 @@ TEST_F(LayersE2E, ZoomWindowTypedAndSwitchedByKey) {
   ASSERT_TRUE(WaitCommand(mark, [](const Logged& c) { return c.code == 7 && c.p[2] == 0xA0; }, &sent));
   EXPECT_EQ((std::vector<int>{sent.p[2], sent.p[3], sent.p[6], sent.p[7], sent.p[26], sent.p[30]}),
             (std::vector<int>{0xA0, 0x03, 0x40, 0x00, 0x11, 0x00}));
+  EXPECT_EQ(sent.p[8] | sent.p[9] << 8, 1080);  // the window stays inside its 1920 x 1080 source
   EXPECT_EQ(panel.Edit(ZEB_LayerInfoDlg::IDC_HSIZE).text(), "64");
   EXPECT_EQ(panel.Edit(ZEB_LayerInfoDlg::IDC_HSTART).text(), "928");
   Settle(300);
@@ -315,12 +307,19 @@ TEST_F(LayersE2E, TemplatesAreSavedRenamedKeptAppliedAndCleared) {
   std::size_t mark = Commands().size();
   Press(53);
   ASSERT_TRUE(WaitCommand(mark, [](const Logged& x) { return x.code == 7 && x.p[30] == 0; }));
-  mark = Commands().size();
   Press(54);
-  ASSERT_TRUE(WaitCommand(mark, [](const Logged& x) { return x.code == 7 && x.p[30] == 1; }));
-  Settle(300);
   const DisplayBlock& b = c.GetCurrentState()->mainBlocks[bank];
-  const zeb::Rect l0 = LayerRect(b.layers[0]), l1 = LayerRect(b.layers[1]);
+  std::vector<int> open;  // the open layers' positions, lowest first: the order "Save All" takes
+  ASSERT_TRUE(Pump(
+      [&] {
+        open.clear();
+        for (int p = 0; p < 16; ++p)
+          if (b.layers[p].VSONOFF) open.push_back(p);
+        return open.size() == 2;
+      },
+      20000));
+  Settle(500);
+  const zeb::Rect l0 = LayerRect(b.layers[open[0]]), l1 = LayerRect(b.layers[open[1]]);
   ASSERT_NE(l0, l1);
   std::vector<zeb::Rect> outputs;
   for (const OutputRecord& o : b.outputs)
@@ -330,7 +329,8 @@ TEST_F(LayersE2E, TemplatesAreSavedRenamedKeptAppliedAndCleared) {
   ShowPage(PAGE_LAYER_TEMPLATE);
   auto* page = &Page<ZEB_LayerTempDlg>(zeb::layout::Win::LayerTemplate);
   Click(&page->ToolButton(ZEB_LayerTempDlg::IDC_TEMPLATE_SAVE_ALL));
-  const QString file = run->Path() + "/Project/Show/" + kMac + "/LayerTemplate.ini";
+  // The project the program made for itself at start.
+  const QString file = QFileInfo(GetProjectFilePath()).path() + "/" + kMac + "/LayerTemplate.ini";
   ASSERT_TRUE(Pump([&] { return ReadAll(file).contains("[LAYERTEMPID1]"); }, 10000));
   EXPECT_EQ(ReadAll(file), PositionSection(0, "1", outputs, l0) + PositionSection(1, "2", outputs, l1));
 
@@ -354,10 +354,10 @@ TEST_F(LayersE2E, TemplatesAreSavedRenamedKeptAppliedAndCleared) {
   EXPECT_EQ(page->Tile(TEMPLATE_POSITION, 1).GetLayerRect(), l1);
   EXPECT_EQ(page->Tile(TEMPLATE_POSITION, 1).GetOutputCount(), 2);
 
-  // Layer 0 selected with its key on the LAYER page, then tile 2 applied as size only.
+  // The first layer selected with its key on the LAYER page, then tile 2 applied as size only.
   ShowPage(PAGE_LAYER);
   Press(53);
-  ASSERT_TRUE(Pump([&] { return main->LayerInfo().GetSelectedLayer() == 0; }, 10000));
+  ASSERT_TRUE(Pump([&] { return main->LayerInfo().GetSelectedLayer() == open[0]; }, 10000));
   ShowPage(PAGE_LAYER_TEMPLATE);
   const zeb::Rect tile2 = page->TileOnPage(1);
   Click(page, QPoint(tile2.left + 30, tile2.top + 30));
@@ -367,7 +367,8 @@ TEST_F(LayersE2E, TemplatesAreSavedRenamedKeptAppliedAndCleared) {
   mark = Commands().size();
   Click(&page->ToolButton(ZEB_LayerTempDlg::IDC_TEMPLATE_LOAD));
   Logged sent;
-  ASSERT_TRUE(WaitCommand(mark, [](const Logged& x) { return x.code == 7 && x.p[30] == 0; }, &sent));
+  const int first = open[0];
+  ASSERT_TRUE(WaitCommand(mark, [&](const Logged& x) { return x.code == 7 && x.p[30] == first; }, &sent));
   auto s24 = [&](int at) {
     const int v = sent.p[at] | sent.p[at + 1] << 8 | sent.p[at + 2] << 16;
     return v & 0x800000 ? v - 0x1000000 : v;

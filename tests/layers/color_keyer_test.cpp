@@ -77,6 +77,7 @@ class ColorKeyer : public ::testing::Test {
     state = &zeb::test::AddMachineEditingMain1Aux0();
     page = new ZEB_ColorKeyerDlg(&window);
     page->resize(1800, 900);
+    page->show();
   }
   void TearDown() override {
     delete page;

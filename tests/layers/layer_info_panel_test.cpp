@@ -142,6 +142,7 @@ class LayerZoom : public LayerPanel {
     Reset(l);
     l.VSZOOMONOFF = 1, l.VSZOOMHORG = 1920, l.VSZOOMVORG = 1080;
     panel->resize(1600, 260);
+    panel->show();  // laid out as the main window shows it
     panel->ShowLayer(5);
     RecordingLink::Clear();
   }

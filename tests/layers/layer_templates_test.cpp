@@ -188,6 +188,7 @@ TEST_F(Templates, NumbersAreReadAsTheirLeadingDigitsAndLowByte) {
 }
 
 TEST(TemplateTile, LayoutAndPictureOfA240By170Tile) {
+  zeb::test::EnsureWidgetApp("test_layers");  // text is measured with the program's fonts
   LayerTempCell t({0, 0, 240, 170});
   EXPECT_EQ(t.GetTitleRect(), (zeb::Rect{4, 4, 236, 34}));
   EXPECT_EQ(t.TextPanelRect(), (zeb::Rect{4, 38, 64, 166}));
@@ -264,9 +265,9 @@ class TemplatePage : public Templates {
   };
   void SetUp() override {
     Templates::SetUp();
-    zeb::test::EnsureWidgetApp("test_layers");
     page = new ZEB_LayerTempDlg(&main);
     page->resize(1800, 1000);
+    page->show();
   }
   void TearDown() override {
     delete page;
@@ -276,6 +277,7 @@ class TemplatePage : public Templates {
     const zeb::Rect r = page->TileOnPage(index);
     QTest::mouseClick(page, Qt::LeftButton, {}, QPoint(r.left + 20, r.top + 20));
   }
+  bool app = (zeb::test::EnsureWidgetApp("test_layers"), true);
   Main main;
   ZEB_LayerTempDlg* page = nullptr;
 };
