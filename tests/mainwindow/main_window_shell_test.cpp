@@ -17,6 +17,7 @@
 #include "core/text/language.h"
 #include "core/text/ui_texts.h"
 #include "mainwindow/zeb_t1dlg.h"
+#include "ui/font_size.h"
 
 namespace {
 
@@ -352,7 +353,7 @@ TEST(MainWindowConstruction, MembersStartAsListedNotZeroed) {
   EXPECT_EQ(main.CurrentPage(), PAGE_NONE);
   EXPECT_EQ(main.CurrentSecondPage(), PAGE_NONE);
   EXPECT_TRUE(main.DualScreen());
-  EXPECT_EQ(main.BarFont().pixelSize(), 21);
+  EXPECT_EQ(main.BarFont().pixelSize(), zeb::PixelSizeForCellHeight(21));  // a cell of 21
   EXPECT_EQ(main.BarFont().weight(), QFont::Bold);
   // Only the first page is made with the window; a page made on first use registers then.
   EXPECT_EQ(main.Host().Count(), 1);
