@@ -6,6 +6,7 @@
 
 #include "core/color.h"
 #include "core/system_context.h"
+#include "ui/gdi_paint.h"
 
 namespace zeb::layerpages {
 
@@ -33,11 +34,11 @@ Rect InfoPanelGeometry::Box(const Rect& e, int k) {
   return {left, top, left + 30, top + 30};
 }
 
+QFont InfoEntryFont() { return zeb::gdi::MakeFont(QStringLiteral("Arial"), 16, 700); }
+
 void DrawInfoEntries(QPainter& p, const InfoPanelGeometry& g) {
   p.save();
-  QFont font(QStringLiteral("Arial"));
-  font.setPixelSize(16);
-  font.setWeight(QFont::Bold);
+  const QFont font = InfoEntryFont();
   p.setFont(font);
   p.setBackgroundMode(Qt::TransparentMode);
   const QFontMetrics fm(font);

@@ -5,6 +5,7 @@
 // widgets so that it can be checked on its own; the strip keeps no state.
 #include "core/rect.h"
 
+class QFont;
 class QPainter;
 struct MachineRecord;
 
@@ -20,6 +21,8 @@ struct InfoPanelGeometry {
   static Rect Box(const Rect& entry, int k);  // output box k, two rows of four
 };
 
+// The entries' text font: Arial bold of cell height 16.
+QFont InfoEntryFont();
 // Draws every entry of the machine list (the current machine's dot included).
 void DrawInfoEntries(QPainter& p, const InfoPanelGeometry& g);
 // The separator line left of the strip.

@@ -11,6 +11,7 @@
 #include "layerpages/layer_geometry.h"
 #include "layerpages/layer_tools.h"
 #include "ui/gdip_button.h"
+#include "ui/gdi_paint.h"
 
 namespace zeb::layerpages {
 
@@ -51,6 +52,11 @@ LayerPageCore::~LayerPageCore() { delete toolFont_; }
 
 void LayerPageCore::CreateCanvas(const Rect& where) {
   canvas_ = new CPictureCtrl(self_);
+  // The canvas's boxes are native windows (they float over live views), so the canvas
+  // is one as well; it is made one here, before the tools, so that the tools' own
+  // windows (below) stack above it. A tool drawn into the page without a window of
+  // its own would lie under the canvas's window, and the canvas would take its clicks.
+  canvas_->setAttribute(Qt::WA_NativeWindow);
   canvas_->setGeometry(where.ToQRect());
   canvas_->ShowGrid(true);
   canvas_->ShowPvwPgmFrames(true);
@@ -58,12 +64,11 @@ void LayerPageCore::CreateCanvas(const Rect& where) {
 }
 
 void LayerPageCore::CreateTools() {
-  toolFont_ = new QFont(QStringLiteral("Arial"));
-  toolFont_->setPixelSize(18);
-  toolFont_->setWeight(QFont::Bold);
+  toolFont_ = new QFont(zeb::gdi::MakeFont(QStringLiteral("Arial"), 18, 700));
   for (int n = 0; n < kToolCount; ++n) {
     auto* b = new CGdipButton(self_);
     b->Create(ToolCaption(n), Rect{0, 0, 10, 10}, self_, IDC_TOOL_FIRST + n);
+    b->setAttribute(Qt::WA_NativeWindow);  // above the canvas's window (see CreateCanvas)
     if (n == 22 && t_.main) {
       // The lock: a toggle with its own two faces, the default caption colour and font.
       b->LoadNormalImage(299);

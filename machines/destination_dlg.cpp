@@ -19,6 +19,7 @@
 #include "ui/gdip_button.h"
 #include "ui/message_dlg.h"
 #include "ui/messages_ids.h"
+#include "ui/gdi_paint.h"
 
 using namespace zeb::machines;
 
@@ -371,6 +372,8 @@ QStringList ZEB_DestinationDlg::Rows() {
   return rows;
 }
 
+QFont ZEB_DestinationDlg::CardFont() { return zeb::gdi::MakeFont(QStringLiteral("Arial"), 16, 700); }
+
 void ZEB_DestinationDlg::paintEvent(QPaintEvent*) {
   QPainter p(this);
   DrawClientBackground(&p);
@@ -383,9 +386,7 @@ void ZEB_DestinationDlg::paintEvent(QPaintEvent*) {
   p.drawLine(a.left, l.dividerBottom, a.right, l.dividerBottom);
 
   const CSystemContext& c = GetSystemContext();
-  QFont font(QStringLiteral("Liberation Sans"));
-  font.setPixelSize(16);
-  font.setBold(true);
+  const QFont font = CardFont();
   p.setFont(font);
   p.setRenderHint(QPainter::Antialiasing, true);
   int k = 0;

@@ -6,6 +6,7 @@
 // open a group view in which machines are ticked, and "Comfirm" stores the
 // ticked machines as the group's members. The page also drives the walk that
 // links the current machine's IP video board (UM_LINK_ADAPTER).
+#include <QFont>
 #include <QPointer>
 #include <QStringList>
 #include <array>
@@ -47,6 +48,8 @@ class ZEB_DestinationDlg : public CHostedPage {
   static Layout LayoutFor(const zeb::Rect& area);
   // The four text lines of a card: name, IP, video IP, MAC.
   static QStringList CardTexts(const MachineRecord& m);
+  // The cards' text font: Arial bold of cell height 16.
+  static QFont CardFont();
 
   // --- Operations the main window calls ---
   void OnDeviceEvent(int id, int value) override;

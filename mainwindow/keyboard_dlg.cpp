@@ -16,6 +16,7 @@
 #include "mainwindow/main_device_services.h"
 #include "mainwindow/main_window_ids.h"
 #include "ui/kitctl_messages.h"
+#include "ui/gdi_paint.h"
 
 namespace {
 
@@ -48,13 +49,8 @@ int ModifierOf(int key) {
   }
 }
 
-QFont ArialBold(int pixels) {
-  QFont f(QStringLiteral("Arial"));
-  f.setStyleHint(QFont::SansSerif);
-  f.setPixelSize(pixels);
-  f.setWeight(QFont::Bold);
-  return f;
-}
+// Arial bold of a cell height.
+QFont ArialBold(int cellHeight) { return zeb::gdi::MakeFont(QStringLiteral("Arial"), cellHeight, 700); }
 
 }  // namespace
 
@@ -105,7 +101,9 @@ KeyboardLayout ComputeKeyboardLayout(QSize client, QSize edit) {
 }
 
 ZEB_KeyBoardDlg::ZEB_KeyBoardDlg(QWidget* parent)
-    : CHostedPage(IDD, parent, QStringLiteral("Machine Keyboard")) {
+    : CHostedPage(IDD, parent, QStringLiteral("Machine Keyboard"), kCloseImage, kMaximizeImage, kRestoreImage) {
+  // Moved and sized by its title strip and edges, like a window of its own.
+  SetNcHitTestEnabled(true);
   const QSize client(kWidthDlu * 6 / 4, kHeightDlu * 13 / 8);
   resize(client);
   largeFont_ = ArialBold(28);
@@ -115,6 +113,7 @@ ZEB_KeyBoardDlg::ZEB_KeyBoardDlg(QWidget* parent)
 
 bool ZEB_KeyBoardDlg::OnInitDialog() {
   CHostedPage::OnInitDialog();
+  CreateTitleButtons();
   Build();
   return true;
 }

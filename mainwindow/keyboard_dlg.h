@@ -40,6 +40,8 @@ class ZEB_KeyBoardDlg : public CHostedPage {
   static constexpr int IDC_KEYBOARD_PAGE = 1256;
   static constexpr int kWidthDlu = 1273, kHeightDlu = 583;
   static constexpr QSize kTbarEditSize{100, 44};
+  // Title buttons: close (hides the keyboard and tells the main window), maximize / restore.
+  static constexpr unsigned kCloseImage = 158, kMaximizeImage = 259, kRestoreImage = 260;
   // Modifier indices.
   enum Modifier { kModShift, kModSave, kModClear, kModClearLayer, kModEffect, kModSource };
 

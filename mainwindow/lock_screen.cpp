@@ -5,6 +5,7 @@
 
 #include "core/color.h"
 #include "system/lock_logo_files.h"
+#include "ui/gdi_paint.h"
 
 ZEB_LockMachineDlg::ZEB_LockMachineDlg(QWidget* parent) : CHostedPage(IDD, parent, QString()) {
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -17,9 +18,7 @@ bool ZEB_LockMachineDlg::OnInitDialog() {
   timers_ = std::make_unique<zeb::IdTimers>(this, [this](unsigned id) { OnTimer(id); });
   timers_->Set(IDT_LOGO_SLIDE, kSlidePeriodMs);
   // The clock ticks while the lock screen shows (see showEvent).
-  clockFont_ = QFont(QStringLiteral("Arial"));
-  clockFont_.setPixelSize(38);
-  clockFont_.setBold(true);
+  clockFont_ = zeb::gdi::MakeFont(QStringLiteral("Arial"), 38, 700);
   return true;
 }
 

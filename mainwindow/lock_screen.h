@@ -30,6 +30,7 @@ class ZEB_LockMachineDlg : public CHostedPage {
   bool OnInitDialog() override;
   void SetDualScreen(bool dual) { dual_ = dual; }
   bool DualScreen() const { return dual_; }
+  const QFont& ClockFont() const { return clockFont_; }
   void ApplyLanguage() override {}
 
   // The slideshow step from the current slot: the next slot whose file exists

@@ -13,19 +13,15 @@
 #include "mainwindow/main_device_services.h"
 #include "mainwindow/main_window_ids.h"
 #include "ui/light_label.h"
+#include "ui/gdi_paint.h"
 
 namespace {
 
 // Dialog units of the 8-point dialog font to pixels.
 QRect Dlu(int x, int y, int w, int h) { return QRect(x * 6 / 4, y * 13 / 8, w * 6 / 4, h * 13 / 8); }
 
-QFont ArialBold(int pixels) {
-  QFont f(QStringLiteral("Arial"));
-  f.setStyleHint(QFont::SansSerif);
-  f.setPixelSize(pixels);
-  f.setWeight(QFont::Bold);
-  return f;
-}
+// Arial bold of a cell height.
+QFont ArialBold(int cellHeight) { return zeb::gdi::MakeFont(QStringLiteral("Arial"), cellHeight, 700); }
 
 constexpr float kMaxValue = 999990.0f;
 

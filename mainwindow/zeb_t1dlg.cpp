@@ -22,6 +22,7 @@
 #include "link/link.h"
 #include "platform/drives.h"
 #include "ui/image_utils.h"
+#include "ui/gdi_paint.h"
 
 namespace {
 constexpr unsigned kShellCloseImage = 158;  // the title close cross, 24 x 24
@@ -77,10 +78,7 @@ CZEB_T1Dlg::CZEB_T1Dlg(QWidget* parent)
       m_layerTempDlg(this, PageBuilt()),
       m_messageDlg(this, PageBuilt()),
       m_search(this) {
-  m_barFont = QFont(QStringLiteral("Arial"));
-  m_barFont.setStyleHint(QFont::SansSerif);
-  m_barFont.setPixelSize(21);
-  m_barFont.setWeight(QFont::Bold);
+  m_barFont = zeb::gdi::MakeFont(QStringLiteral("Arial"), 21, 700);
   RegisterPage(&m_projectDlg);
 }
 

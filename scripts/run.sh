@@ -39,8 +39,20 @@ if grep -q -- '--latency' <<<"$sim_help"; then
   sim_args+=(--latency 150ms)
 fi
 rm -f "$simlog"
-"$bin/zeb-sim" "${sim_args[@]}" &
+# The simulator's own "ready PORT" line goes to a file; this script says it in words.
+simout=build/sim-output.log
+"$bin/zeb-sim" "${sim_args[@]}" >"$simout" &
 pids+=($!)
+for _ in $(seq 200); do
+  grep -q '^ready' "$simout" 2>/dev/null && break
+  sleep 0.05
+done
+if grep -q '^ready' "$simout" 2>/dev/null; then
+  echo "run: the simulator plays machine $machine_ip (model 8, 12 inputs); its commands are logged to $simlog"
+else
+  echo "run: the simulator did not start; see $simout" >&2
+  exit 1
+fi
 
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   "$bin/zeb"

@@ -1,4 +1,5 @@
 #include "sim/simulator.h"
+#include "sim/chassis_slots.h"
 #include "sim/firmware_faults.h"
 #include "sim/status_hold.h"
 
@@ -138,7 +139,10 @@ int32_t S24(const uint8_t* p) {
 }
 int32_t S32(const uint8_t* p) { return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24); }
 
-int ExpectedInputs(uint8_t model) { return model == 5 ? 20 : model == 6 ? 28 : 40; }
+int ExpectedInputs(uint8_t model) { return ChassisInputs(model); }
+
+// Main output boards present: as many as configured, up to the chassis' places.
+int OutputBoards(const MachineConfig& cfg) { return std::min(cfg.outputs, ChassisOutputBoards(cfg.model)); }
 
 struct Machine {
   MachineConfig cfg;
@@ -343,9 +347,10 @@ struct Simulator::Impl {
         blk->OPCONTRAST = 50;
         for (int o = 0; o < 8; ++o) {
           OutputRecord& r = blk->outputs[o];
-          const bool present = o < m.cfg.outputs;
-          r.OPBOARDSLOT = present ? uint8_t(o) : 255;
-          r.OPBOARDINDEX = present ? 0 : 255;
+          const SlotPort at = o < OutputBoards(m.cfg) ? OutputBoardPlace(m.cfg.model, o) : SlotPort{};
+          const bool present = at.Placed();
+          r.OPBOARDSLOT = at.slot;
+          r.OPBOARDINDEX = at.port;
           r.OUTPUTHS = o * 1920;
           r.OUTPUTHACT = 1920;
           r.OUTPUTVACT = 1080;
@@ -374,11 +379,13 @@ struct Simulator::Impl {
       b.OPBOARDID = uint8_t(i);
       b.OPBOARDSLOT = 255;
       b.OPBOARDINDEX = 255;
-      if (i < m.cfg.outputs) {
-        b.OPBOARDSLOT = uint8_t(i), b.OPBOARDINDEX = 0, b.OPBOARDTYPE = 0, b.OPBOARDACKED = 1;
+      if (i < OutputBoards(m.cfg)) {
+        const SlotPort at = OutputBoardPlace(m.cfg.model, i);
+        b.OPBOARDSLOT = at.slot, b.OPBOARDINDEX = at.port, b.OPBOARDTYPE = 0, b.OPBOARDACKED = 1;
       } else if (i == 10) {  // the IP video board; slot and index 255 when the machine has none
         b.OPBOARDTYPE = 10;
-        if (!m.cfg.noVideoBoard) b.OPBOARDSLOT = 10, b.OPBOARDINDEX = 0, b.OPBOARDACKED = 1;
+        const SlotPort at = VideoBoardPlace(m.cfg.model);
+        if (!m.cfg.noVideoBoard) b.OPBOARDSLOT = at.slot, b.OPBOARDINDEX = at.port, b.OPBOARDACKED = 1;
       }
       b.OPBOARDFPGAVER = 0x0102;
       b.boardVersion = uint16_t(0x0100 + i);
@@ -387,9 +394,10 @@ struct Simulator::Impl {
       InputRecord& r = s.inputs[i];
       r.IPBOARDID = uint8_t(i);
       if (i < expected) {
-        r.IPBOARDSLOT = uint8_t(i / 4);
-        r.IPBOARDINDEX = uint8_t(i % 4);
-        r.IPBOARDTYPE = 3;  // HDMI
+        const SlotPort at = InputPlace(m.cfg.model, i);
+        r.IPBOARDSLOT = at.slot;
+        r.IPBOARDINDEX = at.port;
+        r.IPBOARDTYPE = IsLinkInput(m.cfg.model, i) ? 13 : 3;  // LINK, else HDMI
         r.IPBOARDBRIGHTNESS = 50;
         r.IPBOARDCONTRAST = 50;
         r.IPBOARDSATURATION = 50;
@@ -417,8 +425,15 @@ struct Simulator::Impl {
     s.controlBoardInfo.infoKind = 0;
     s.controlBoardInfo.infoVersionA = uint16_t(m.cfg.model << 12 | 0x123);
     s.controlBoardInfo.infoVersionF = 0x0200;
-    for (int i = 0; i < 6; ++i) s.outputBoardInfo[i].infoKind = 1, s.outputBoardInfo[i].infoSlot = uint8_t(i);
-    for (int i = 0; i < 10; ++i) s.inputBoardInfo[i].infoKind = 2, s.inputBoardInfo[i].infoSlot = uint8_t(i);
+    // Board information: one record per main output board, then per input board.
+    for (int i = 0; i < 6; ++i) {
+      const SlotPort at = OutputBoardPlace(m.cfg.model, i);
+      s.outputBoardInfo[i].infoKind = 1, s.outputBoardInfo[i].infoSlot = at.Placed() ? at.slot : 255;
+    }
+    for (int i = 0; i < 10; ++i) {
+      const SlotPort at = InputPlace(m.cfg.model, 4 * i);
+      s.inputBoardInfo[i].infoKind = 2, s.inputBoardInfo[i].infoSlot = at.Placed() ? at.slot : 255;
+    }
     std::memset(s.boardStatus.slotTemperature, 40, sizeof s.boardStatus.slotTemperature);
     s.boardStatus.errorSlotA = s.boardStatus.errorIndexA = s.boardStatus.errorSlotB = s.boardStatus.errorIndexB = 255;
   }
@@ -499,7 +514,7 @@ struct Simulator::Impl {
     const MachineState& s = m.state;
     Event(m, kQueryAnswer, SearchRecord(m));
     Event(m, kDeviceInfo, Raw(s.controlBoardInfo));
-    for (int i = 0; i < m.cfg.outputs && i < 6; ++i) Event(m, kDeviceInfo, Raw(s.outputBoardInfo[i]));
+    for (int i = 0; i < OutputBoards(m.cfg) && i < 6; ++i) Event(m, kDeviceInfo, Raw(s.outputBoardInfo[i]));
     for (int i = 0; i < 2; ++i) Event(m, kDeviceInfo, Raw(s.inputBoardInfo[i]));
     for (int i = 0; i < 12; ++i) Event(m, kBoardSlot, Raw(s.boards[i]));
     Event(m, kStatus, StatusRecord(m));
@@ -507,7 +522,7 @@ struct Simulator::Impl {
     const uint16_t outputIds[4] = {kMainOutput0, kMainOutput0 + 1, kAuxOutput0, kAuxOutput0 + 1};
     const uint16_t layerIds[4] = {kMainLayer0, kMainLayer0 + 1, kAuxLayer0, kAuxLayer0 + 1};
     for (int b = 0; b < 4; ++b)
-      for (int o = 0; o < m.cfg.outputs; ++o) Event(m, outputIds[b], Raw(blocks[b]->outputs[o]));
+      for (int o = 0; o < OutputBoards(m.cfg); ++o) Event(m, outputIds[b], Raw(blocks[b]->outputs[o]));
     for (int b = 0; b < 4; ++b)
       for (int l = 0; l < (b < 2 ? 16 : 8); ++l) Event(m, layerIds[b], Raw(blocks[b]->layers[l]), l);
     for (int b = 0; b < 2; ++b)
@@ -523,7 +538,7 @@ struct Simulator::Impl {
         Event(m, uint16_t(side == 0 ? kMainBlend : kAuxBlend), Raw(br), o);
         Event(m, uint16_t(side == 0 ? kMainBlendCurve : kAuxBlendCurve), Raw(br), o);
       }
-    for (int o = 0; o < m.cfg.outputs; ++o) Event(m, kOutputEffect, Raw(s.effects[o]));
+    for (int o = 0; o < OutputBoards(m.cfg); ++o) Event(m, kOutputEffect, Raw(s.effects[o]));
     for (int i = 0; i < ExpectedInputs(m.cfg.model); ++i) Event(m, kInput, Raw(s.inputs[i]));
     for (int i = 0; i < 18; ++i) Event(m, kEthEntry, Raw(s.ethMap[i]));
     for (int i = 0; i < 5; ++i) Event(m, kMvBusWindow, Raw(s.mvBusWindows[i]));

@@ -14,6 +14,7 @@
 #include "ui/message_dlg.h"
 #include "ui/kitctl_messages.h"
 #include "ui/messages_ids.h"
+#include "ui/gdi_paint.h"
 
 namespace {
 
@@ -82,18 +83,17 @@ void ZEB_MiscDlg::ColourLabels() {
     if (!l) continue;
     const int id = zeb::KitCtrlId(l.get());
     const bool lit = id == IDC_LANGUAGE_CAPTION || id == m_activeLabel;
+    const bool missing = id != IDC_LANGUAGE_CAPTION && !LanguageFileExists(LabelLanguage(id));
     QPalette pal = l->palette();
-    pal.setColor(QPalette::WindowText, zeb::ToQColor(lit ? kActiveLabelColor : kLabelColor));
+    pal.setColor(QPalette::WindowText,
+                 zeb::ToQColor(missing ? kMissingLanguageColor : lit ? kActiveLabelColor : kLabelColor));
     l->setPalette(pal);
     l->update();
   }
 }
 
 void ZEB_MiscDlg::CreateTabButtons() {
-  m_tabFont = QFont(QStringLiteral("Arial"));
-  m_tabFont.setPixelSize(21);
-  m_tabFont.setWeight(QFont::Bold);
-  m_tabFont.setStyleHint(QFont::SansSerif);
+  m_tabFont = zeb::gdi::MakeFont(QStringLiteral("Arial"), 21, 700);
   for (int i = 0; i < kMiscTabCount; ++i) {
     CGdipButton& b = Tab(i);
     b.Create(g_uiTexts[kTabText[i]], zeb::Rect{0, 0, 10, 10}, this, IDC_MISC_TAB_FIRST + i);
@@ -239,8 +239,13 @@ void ZEB_MiscDlg::OnLanguageOptionChanged() {
     if (l) l->setVisible(show);
 }
 
+QString ZEB_MiscDlg::LabelLanguage(int id) {
+  return id == IDC_LANGUAGE_CHINESE ? QStringLiteral("Chinese") : QStringLiteral("English");
+}
+
 void ZEB_MiscDlg::OnLanguageLabel(int id) {
   if (id == m_activeLabel) return;
+  if (!LanguageFileExists(LabelLanguage(id))) return;  // no texts to switch to
   m_activeLabel = id;
   if (auto* o = Owner()) zeb::SendMessage(o, UM_SET_LANGUAGE, static_cast<zeb::WPARAM>(id - IDC_LANGUAGE_CAPTION), 0);
   ColourLabels();

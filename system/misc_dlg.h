@@ -54,6 +54,8 @@ class ZEB_MiscDlg : public CHostedPage {
   static constexpr unsigned IDD = 222;
   static constexpr zeb::ColorRef kActiveLabelColor = 0x009CEF;
   static constexpr zeb::ColorRef kLabelColor = 0xD5D5D5;
+  // A language label whose language file is missing: greyed, and a click on it chooses nothing.
+  static constexpr zeb::ColorRef kMissingLanguageColor = 0x808080;
 
   explicit ZEB_MiscDlg(QWidget* parent = nullptr);
   ~ZEB_MiscDlg() override;
@@ -68,6 +70,8 @@ class ZEB_MiscDlg : public CHostedPage {
 
   void OnTabButton(int id);
   void OnLanguageLabel(int id);
+  // The language a label chooses ("English" or "Chinese").
+  static QString LabelLanguage(int id);
   void OnLanguageOptionChanged();
   void OnPanelClosed(unsigned dialogId);
 

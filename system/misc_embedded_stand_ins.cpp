@@ -7,6 +7,12 @@
 ZEB_MiscStandInPage::ZEB_MiscStandInPage(unsigned idd, int titleText, QWidget* parent)
     : MBaseDialog(idd, parent, 0, 158, false, 0, true, false), m_titleText(titleText) {}
 
+bool ZEB_MiscStandInPage::OnInitDialog() {
+  MBaseDialog::OnInitDialog();
+  CreateTitleButtons();
+  return true;
+}
+
 void ZEB_MiscStandInPage::paintEvent(QPaintEvent*) {
   QPainter p(this);
   DrawClientBackground(&p);

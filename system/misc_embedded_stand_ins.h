@@ -13,6 +13,8 @@ class ZEB_MiscStandInPage : public MBaseDialog {
  public:
   // titleText: the UI text number of the page's title.
   ZEB_MiscStandInPage(unsigned idd, int titleText, QWidget* parent);
+  // The base's set-up and the title's close button.
+  bool OnInitDialog() override;
 
  protected:
   void paintEvent(QPaintEvent* e) override;

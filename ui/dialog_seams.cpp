@@ -1,14 +1,50 @@
 #include "ui/dialog_seams.h"
 
 #include <QFileDialog>
+#include <QPalette>
+
+#include "core/color.h"
 
 #include "ui/message_dlg.h"
 #include "ui/scroll_helper.h"
 
 namespace zeb {
 
+// The program's dark look for a file dialog: its client colour, light text, the inner panels'
+// black for the lists and fields, orange for the selection.
+QPalette FileDialogPalette() {
+  QPalette pal;
+  const QColor client = ToQColor(theme::kClient), text = ToQColor(theme::kLightText);
+  const QColor inner = ToQColor(theme::kInnerPanel), edit = ToQColor(theme::kEditBack);
+  for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
+    pal.setColor(g, QPalette::Window, client);
+    pal.setColor(g, QPalette::WindowText, text);
+    pal.setColor(g, QPalette::Base, inner);
+    pal.setColor(g, QPalette::AlternateBase, edit);
+    pal.setColor(g, QPalette::Text, text);
+    pal.setColor(g, QPalette::Button, ToQColor(theme::kTitleBar));
+    pal.setColor(g, QPalette::ButtonText, text);
+    pal.setColor(g, QPalette::Highlight, ToQColor(theme::kOrange));
+    pal.setColor(g, QPalette::HighlightedText, inner);
+    pal.setColor(g, QPalette::ToolTipBase, edit);
+    pal.setColor(g, QPalette::ToolTipText, text);
+    pal.setColor(g, QPalette::PlaceholderText, ToQColor(theme::kTitleUnderline));
+  }
+  for (QPalette::ColorRole r : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+    pal.setColor(QPalette::Disabled, r, ToQColor(theme::kTitleUnderline));
+  pal.setColor(QPalette::Disabled, QPalette::Window, client);
+  pal.setColor(QPalette::Disabled, QPalette::Base, inner);
+  pal.setColor(QPalette::Disabled, QPalette::Button, ToQColor(theme::kTitleBar));
+  return pal;
+}
+
 static QString OpenFile(QWidget* owner, const QString& filter) {
-  return QFileDialog::getOpenFileName(owner, QString(), QString(), filter);
+  QFileDialog dlg(owner, QString(), QString(), filter);
+  dlg.setFileMode(QFileDialog::ExistingFile);
+  dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+  dlg.setPalette(FileDialogPalette());
+  if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return QString();
+  return dlg.selectedFiles().first();
 }
 
 static DialogSeams Defaults() {

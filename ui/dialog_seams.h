@@ -8,6 +8,7 @@
 
 #include "core/color.h"
 
+class QPalette;
 class QWidget;
 
 namespace zeb {
@@ -24,6 +25,9 @@ struct DialogSeams {
   // The colour picker, started at `initial`; nothing when cancelled.
   std::function<std::optional<ColorRef>(QWidget* owner, ColorRef initial)> chooseColor;
 };
+
+// The program's dark look for the file dialogs the default seams open.
+QPalette FileDialogPalette();
 
 // The seams in force; the program's defaults unless a test installed others. UI thread only.
 DialogSeams& CurrentDialogSeams();

@@ -73,8 +73,10 @@ void PageHost::NotifyClosing() const {
 
 #include "core/text/language.h"
 
-CHostedPage::CHostedPage(unsigned idd, QWidget* parent, const QString& title)
-    : MBaseDialog(idd, parent, 0, 0, false, 0, true, false) {
+CHostedPage::CHostedPage(unsigned idd, QWidget* parent, const QString& title, unsigned closeImageId,
+                         unsigned maximizeImageId, unsigned restoreImageId)
+    : MBaseDialog(idd, parent, 0, closeImageId, false, 0, true, maximizeImageId != 0, maximizeImageId,
+                  restoreImageId) {
   setWindowTitle(title);
 }
 

@@ -76,7 +76,9 @@ class PageHost {
 class CHostedPage : public MBaseDialog, public zeb::PageClient {
  public:
   // title: the English text of the title bar until the language sets it.
-  CHostedPage(unsigned idd, QWidget* parent, const QString& title);
+  // closeImageId (0: none) and the maximize pictures give the page its title buttons.
+  CHostedPage(unsigned idd, QWidget* parent, const QString& title, unsigned closeImageId = 0,
+              unsigned maximizeImageId = 0, unsigned restoreImageId = 0);
   MBaseDialog* PageWindow() override { return this; }
   void ApplyLanguage() override;
 

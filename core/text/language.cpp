@@ -55,6 +55,27 @@ QStringList LanguageFiles(const QString& folder) {
   return paths;
 }
 
+// The language a file names in its [Setting] Language; empty when none.
+QString LanguageOfFile(const QString& path) {
+  return zeb::GetPrivateProfileString(QStringLiteral("Setting"), QStringLiteral("Language"), QString(), kValueChars,
+                                      path);
+}
+
+// The first language file (by name) of folder that names `language`; empty when none does.
+QString FileOfLanguage(const QString& folder, const QString& language) {
+  for (const QString& path : LanguageFiles(folder)) {
+    const QString named = LanguageOfFile(path);
+    if (!named.isEmpty() && named == language) return path;
+  }
+  return QString();
+}
+
+// The English file, whose texts stand in for those the active file lacks; set with the active file.
+QString& EnglishFile() {
+  static QString path;
+  return path;
+}
+
 }  // namespace
 
 namespace zeb {
@@ -75,16 +96,10 @@ void SelectLanguage(const QString& name) {
                                           QStringLiteral("English"), kValueChars, g_strInfoIni);
 
   const QString folder = LanguageFolder();
-  bool found = false;
-  for (const QString& path : LanguageFiles(folder)) {
-    const QString language =
-        zeb::GetPrivateProfileString(QStringLiteral("Setting"), QStringLiteral("Language"), QString(), kValueChars, path);
-    if (!language.isEmpty() && language == wanted) {
-      g_strLanguageFile = path;
-      found = true;
-      break;
-    }
-  }
+  const QString path = FileOfLanguage(folder, wanted);
+  const bool found = !path.isEmpty();
+  if (found) g_strLanguageFile = path;
+  EnglishFile() = FileOfLanguage(folder, QStringLiteral("English"));
   if (!found) {
     if (!QDir().mkpath(folder)) qCWarning(lcText).noquote() << "language folder cannot be made:" << folder;
     g_strLanguageFile = folder + QStringLiteral("/Chinese.ini");
@@ -100,12 +115,22 @@ void PreloadLanguageFiles() {
   for (const QString& path : LanguageFiles(LanguageFolder())) zeb::PreloadProfile(path);
 }
 
+bool LanguageFileExists(const QString& name) { return !FileOfLanguage(LanguageFolder(), name).isEmpty(); }
+
 QString LangString(const QString& key) { return LanguageTexts().Get(key); }
 
-LanguageTexts::LanguageTexts() : file_(g_strLanguageFile) {}
+namespace {
+// The English file when it is not the active one; empty otherwise.
+QString FallbackFile() { return EnglishFile() == g_strLanguageFile ? QString() : EnglishFile(); }
+}  // namespace
+
+LanguageTexts::LanguageTexts()
+    : file_(g_strLanguageFile), english_(FallbackFile()), fallback_(!FallbackFile().isEmpty()) {}
 
 QString LanguageTexts::Raw(const QString& key) const {
-  return file_.String(QStringLiteral("String"), key, QString(), kValueChars);
+  const QString text = file_.String(QStringLiteral("String"), key, QString(), kValueChars);
+  if (!text.isEmpty() || !fallback_) return text;
+  return english_.String(QStringLiteral("String"), key, QString(), kValueChars);
 }
 
 QString LanguageTexts::Get(const QString& key) const {

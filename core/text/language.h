@@ -49,8 +49,12 @@ void SelectLanguage(const QString& name);
 // texts; any thread may call it, before the application object exists too.
 void PreloadLanguageFiles();
 
+// Whether a language file of the folder "Language" names this language.
+bool LanguageFileExists(const QString& name);
+
 // [String] key of the active language file (at most 999 characters) with
-// every backslash-n pair turned into a line feed; empty when missing.
+// every backslash-n pair turned into a line feed. A text the active file lacks
+// (missing or empty) comes from the English file; empty when both lack it.
 QString LangString(const QString& key);
 
 // The active language file read once for many texts: Get(key) is LangString(key)
@@ -64,6 +68,8 @@ class LanguageTexts {
 
  private:
   zeb::ProfileSnapshot file_;
+  zeb::ProfileSnapshot english_;  // read only when fallback_
+  bool fallback_;
 };
 
 // Caption from "IDD<dialogId>_Title", direct children's texts from

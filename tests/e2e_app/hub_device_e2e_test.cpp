@@ -128,15 +128,16 @@ TEST(HubE2E, CloseWritesTheProjectAndSendsNothing) {
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   const QByteArray text = f.readAll();
   // Board 0 is an output board in slot 0 (port 0, present, id 0, FPGA 0x0102);
-  // board 4 is empty (slot and port 255, id 4); board 10 the IP video board.
+  // board 4 is empty (slot and port 255, id 4); board 10 the IP video board (output slot 5).
   const QByteArray board0 =
       "OPBOARDSLOT0=0\r\nOPBOARDINDEX0=0\r\nOPBOARDTYPE0=0\r\nOPBOARDACKED0=1\r\nOPBOARDID0=0\r\nOPBOARDFPGAVER0=258\r\n";
   const QByteArray board4 =
       "OPBOARDSLOT4=255\r\nOPBOARDINDEX4=255\r\nOPBOARDTYPE4=0\r\nOPBOARDACKED4=0\r\nOPBOARDID4=4\r\nOPBOARDFPGAVER4=258\r\n";
-  const QByteArray board10 = "OPBOARDSLOT10=10\r\nOPBOARDINDEX10=0\r\nOPBOARDTYPE10=10\r\nOPBOARDACKED10=1\r\n";
-  // Input 0: slot 0, port 0, HDMI (3), brightness, contrast and saturation 50.
+  const QByteArray board10 = "OPBOARDSLOT10=5\r\nOPBOARDINDEX10=0\r\nOPBOARDTYPE10=10\r\nOPBOARDACKED10=1\r\n";
+  // Input 0: slot 7 (the first input slot of model 8 after the LINK slot), port 0, HDMI (3),
+  // brightness, contrast and saturation 50.
   const QByteArray input0 =
-      "IPBOARDSLOT0=0\r\nIPBOARDINDEX0=0\r\nIPBOARDTYPE0=3\r\nIPBOARDBRIGHTNESS0=50\r\nIPBOARDCONTRAST0=50\r\n"
+      "IPBOARDSLOT0=7\r\nIPBOARDINDEX0=0\r\nIPBOARDTYPE0=3\r\nIPBOARDBRIGHTNESS0=50\r\nIPBOARDCONTRAST0=50\r\n"
       "IPBOARDSATURATION0=50\r\n";
   EXPECT_TRUE(text.startsWith("[SWDISPCHOICE]\r\nSWDISPCHOICE=")) << text.left(40).toStdString();
   EXPECT_TRUE(text.contains(board0));

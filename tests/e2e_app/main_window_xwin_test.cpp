@@ -16,6 +16,8 @@
 #include <QThread>
 #include <unistd.h>
 
+#include <functional>
+
 #include "core/files/app_paths.h"
 #include "core/main_window_services.h"
 #include "core/text/language.h"
@@ -108,6 +110,14 @@ struct ProgramSetting {
   QTemporaryDir folder;
 };
 
+// Turns the event loop until done() or 30 s have passed; done()'s last answer.
+bool PumpUntil(const std::function<bool()>& done) {
+  QElapsedTimer t;
+  t.start();
+  while (!done() && t.elapsed() < 30000) Pump(20);
+  return done();
+}
+
 QRect R(int l, int t, int r, int b) { return QRect(l, t, r - l, b - t); }
 
 void Save(const QString& name) {
@@ -199,12 +209,16 @@ TEST(MainWindowOnX, TwoMonitorsBothBarsAndTheirPages) {
     EXPECT_TRUE(main.Destination().isVisible());
     EXPECT_EQ(main.MainLayer().geometry(), R(236, 36, 1571, 868));
 
+    // The start-up's machine search (it starts two seconds after the window) has run and
+    // ended: its busy text would otherwise stand where the display change's is looked for.
+    ASSERT_TRUE(PumpUntil([&] {
+      return !main.IsTimerSet(IDT_AUTO_SEARCH) && !main.Search().IsSearching() && !main.BusyWindow().isVisible();
+    }));
     // Monitor 2 goes away: the screens' signals start the display-change path,
     // the busy window shows its text until the new layout.
     ASSERT_TRUE(x.RemoveSecond());
-    QElapsedTimer t;
-    t.start();
-    while (main.BusyWindow().MessageText() != QStringLiteral("Dialogs Auto Adaptation...") && t.elapsed() < 20000) Pump(50);
+    ASSERT_TRUE(PumpUntil([&] { return main.IsTimerSet(IDT_RELAYOUT); }))
+        << "no display change seen; busy text: " << main.BusyWindow().MessageText().toStdString();
     EXPECT_TRUE(main.BusyWindow().isVisible());
     EXPECT_EQ(main.BusyWindow().MessageText(), QStringLiteral("Dialogs Auto Adaptation..."));
     EXPECT_TRUE(main.IsTimerSet(IDT_RELAYOUT));

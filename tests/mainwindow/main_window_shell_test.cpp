@@ -17,6 +17,7 @@
 #include "core/text/language.h"
 #include "core/text/ui_texts.h"
 #include "mainwindow/zeb_t1dlg.h"
+#include "ui/font_size.h"
 
 namespace {
 
@@ -306,13 +307,13 @@ TEST(MainWindowRelays, BusyLockScreenAndFloatingWindows) {
   EXPECT_FALSE(s->InputsPanel().isVisible());
 }
 
-TEST(MainWindowLanguage, ReloadRelabelsBothBarsAndEmptiesMissingTexts) {
+TEST(MainWindowLanguage, ReloadRelabelsBothBarsAndMissingTextsStayEnglish) {
   Shell s(kTwo);
   g_strInfoIni = s.dir.path() + "/Info.ini";
   zeb::SendMessage(&*s, UM_SET_LANGUAGE, 1);
   EXPECT_EQ(s->PageButton(PAGE_PROJECT).text(), QStringLiteral("PROJECT"));
   EXPECT_EQ(s->SecondPageButton(PAGE_MISC).text(), QStringLiteral("MISC"));
-  // A language file with one caption only: that one changes, the others empty.
+  // A language file with one caption only: that one changes, the others keep the English text.
   QFile f(s.dir.path() + "/Language/Chinese.ini");
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   f.write("[Setting]\r\nLanguage=Chinese\r\n[String]\r\nSIDS_67=Ziel\r\n");
@@ -320,7 +321,7 @@ TEST(MainWindowLanguage, ReloadRelabelsBothBarsAndEmptiesMissingTexts) {
   zeb::SendMessage(&*s, UM_SET_LANGUAGE, 2);
   EXPECT_EQ(s->PageButton(PAGE_DESTINATION).text(), QStringLiteral("Ziel"));
   EXPECT_EQ(s->SecondPageButton(PAGE_DESTINATION).text(), QStringLiteral("Ziel"));
-  EXPECT_EQ(s->PageButton(PAGE_PROJECT).text(), QString());
+  EXPECT_EQ(s->PageButton(PAGE_PROJECT).text(), QStringLiteral("PROJECT"));
   zeb::SendMessage(&*s, UM_SET_LANGUAGE, 1);
   EXPECT_EQ(s->PageButton(PAGE_PROJECT).text(), QStringLiteral("PROJECT"));
   g_strInfoIni.clear();
@@ -352,7 +353,7 @@ TEST(MainWindowConstruction, MembersStartAsListedNotZeroed) {
   EXPECT_EQ(main.CurrentPage(), PAGE_NONE);
   EXPECT_EQ(main.CurrentSecondPage(), PAGE_NONE);
   EXPECT_TRUE(main.DualScreen());
-  EXPECT_EQ(main.BarFont().pixelSize(), 21);
+  EXPECT_EQ(main.BarFont().pixelSize(), zeb::PixelSizeForCellHeight(21));  // a cell of 21
   EXPECT_EQ(main.BarFont().weight(), QFont::Bold);
   // Only the first page is made with the window; a page made on first use registers then.
   EXPECT_EQ(main.Host().Count(), 1);

@@ -136,7 +136,7 @@ TEST_F(SimPeer, MachineWithoutVideoBoardSendsNoVideoAddress) {
       }
       if (e.id == 8 && e.record[7] == 10) {  // board position 10: the video board
         EXPECT_EQ(e.record[2], 10);          // type
-        EXPECT_EQ(e.record[0], none ? 255 : 10);
+        EXPECT_EQ(e.record[0], none ? 255 : 5);  // model 8: output slot 5, which has no place on the panel
         EXPECT_EQ(e.record[1], none ? 255 : 0);
       }
     }

@@ -29,6 +29,7 @@ std::string MachineArg(const SimMachine& m) {
   std::string s = m.ip + ",model=" + std::to_string(m.model) + ",inputs=" + std::to_string(m.inputs) +
                   ",outputs=" + std::to_string(m.outputs);
   if (!m.mac.empty()) s += ",mac=" + m.mac;
+  if (!m.videoBoard) s += ",video=none";
   return s;
 }
 

@@ -17,6 +17,7 @@ struct SimMachine {
   std::string mac;           // "02:00:00:00:00:02"; empty = made from the address
   int inputs = 8;
   int outputs = 4;
+  bool videoBoard = true;    // false: the machine has no IP video board (video=none)
 };
 
 class SimRunner {

@@ -1,7 +1,10 @@
-// The real X pointer and keyboard of the display a test runs on, driven with
-// xdotool (XTest underneath): the events reach the program through the X
-// server exactly as a user's would. Each call waits for xdotool to finish;
-// the caller then turns its event loop until the program has reacted.
+// The real X pointer and keyboard of the display a test runs on: a move or a
+// click made here reaches the program's windows exactly as a mouse's would,
+// through the server's window stacking, grabs and the toolkit's event path.
+// XPointer speaks to the server's test extension itself; the free functions
+// below drive xdotool (the same extension underneath) and wait for it to
+// finish, after which the caller turns its event loop until the program has
+// reacted.
 #pragma once
 
 #include <QPoint>
@@ -10,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <memory>
 
 namespace zeb::test {
 
@@ -48,5 +52,48 @@ inline bool XKey(const QString& keys) { return XDoTool({"key", keys}); }
 // The same, as the project-page tests name it.
 inline bool PointerAvailable() { return HaveXPointer(); }
 inline bool ClickWithPointer(const QWidget& w) { return XClick(&w); }
+
+}  // namespace zeb::test
+
+
+namespace zeb::test {
+
+class XPointer {
+ public:
+  // Opens a connection of its own to $DISPLAY; Ok() is false without a display
+  // or without the test extension.
+  XPointer();
+  ~XPointer();
+  XPointer(const XPointer&) = delete;
+  XPointer& operator=(const XPointer&) = delete;
+
+  bool Ok() const;
+  // Moves to a point in screen coordinates.
+  void MoveTo(QPoint global);
+  // Moves there, presses and releases the left button, and keeps the event loop
+  // turning until the server's events have reached the program.
+  void Click(QPoint global);
+  // A click at the middle of a widget that is on screen.
+  void Click(const QWidget& widget);
+  // The left button pressed at the middle of a widget, and let go.
+  void Press(const QWidget& widget);
+  void Release();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace zeb::test
+
+namespace zeb::test {
+
+// The program's application object on the X server, with the program's own
+// platform settings (live views are native child windows, their siblings stay
+// alien; Arial is drawn in Liberation Sans). False without a display.
+bool EnsureXProgramApp();
+
+// The whole X screen as it stands, saved as build/gallery/<name>.
+void SaveScreen(const QString& name);
 
 }  // namespace zeb::test

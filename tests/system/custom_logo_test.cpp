@@ -1,11 +1,15 @@
 // The logo page: slots, import over a temporary file, refusal of what is not a PNG, delete.
 #include <QBuffer>
 #include <QImage>
+#include <QApplication>
+#include <QFileDialog>
 #include <QTest>
+#include <QTimer>
 
 #include "system/custom_logo_dlg.h"
 #include "tests/system/system_support.h"
 #include "tests/ui/gallery.h"
+#include "ui/dialog_seams.h"
 
 using system_test::SystemPageTest;
 
@@ -125,4 +129,28 @@ TEST_F(CustomLogoTest, WhatIsNotAReadablePngIsRefusedAndTheOldLogoStays) {
     EXPECT_EQ(dlg->SlotImage(5).image->pixelColor(1, 1), QColor(Qt::red));
   }
   EXPECT_EQ(QDir(Folder() + "LockMachine").entryList(QDir::Files), QStringList{"Locklogo6.png"});
+}
+
+// The file dialog the logo page opens (the program's own, not a test's answer) is as dark as
+// the program around it: a light dialog is a fault a user sees at once.
+TEST(CustomLogoFileDialog, OpensInTheProgramsDarkLook) {
+  kitbase_test::EnsureApp();
+  double meanGray = -1;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* dlg = qobject_cast<QFileDialog*>(w); dlg && dlg->isVisible()) {
+        const QImage img = dlg->grab().toImage();
+        double sum = 0;
+        for (int y = 0; y < img.height(); y += 2)
+          for (int x = 0; x < img.width(); x += 2) sum += qGray(img.pixel(x, y));
+        meanGray = sum / ((img.height() + 1) / 2 * ((img.width() + 1) / 2));
+        gallery::Shoot(dlg, "system_logo_file_dialog");
+        dlg->reject();
+      }
+  });
+  poll.start(100);
+  EXPECT_TRUE(zeb::CurrentDialogSeams().choosePngFile(nullptr).isEmpty());
+  ASSERT_GE(meanGray, 0) << "no file dialog was shown";
+  EXPECT_LT(meanGray, 110);
 }

@@ -4,6 +4,7 @@
 #include "system/misc_dlg.h"
 #include "tests/system/system_support.h"
 #include "tests/ui/gallery.h"
+#include "ui/gdip_button.h"
 #include "ui/messages_ids.h"
 
 using system_test::SystemPageTest;
@@ -75,6 +76,8 @@ TEST_F(MiscDlgTest, LanguageLabelsFollowTheShowLanguagePreference) {
 }
 
 TEST_F(MiscDlgTest, LanguageLabelColoursAndClicks) {
+  PutFile("Language/English.ini", "[Setting]\r\nLanguage=English\r\n");
+  PutFile("Language/Chinese.ini", "[Setting]\r\nLanguage=Chinese\r\n");
   Open("[Setting]\r\nLanguage=english\r\n[Preference]\r\nPreference2=1\r\n");  // not exactly "English"
   const QColor orange(0xEF, 0x9C, 0x00), grey(0xD5, 0xD5, 0xD5);
   EXPECT_EQ(LabelColour(0), orange);
@@ -92,6 +95,17 @@ TEST_F(MiscDlgTest, LanguageLabelColoursAndClicks) {
   EXPECT_TRUE(host.Take().empty());
 }
 
+// Only the English file ships: the Chinese label is greyed and a click on it chooses nothing.
+TEST_F(MiscDlgTest, LabelOfAMissingLanguageFileIsGreyedAndCannotBeChosen) {
+  PutFile("Language/English.ini", "[Setting]\r\nLanguage=English\r\n");
+  Open();
+  EXPECT_EQ(LabelColour(1), QColor(0xEF, 0x9C, 0x00));
+  EXPECT_EQ(LabelColour(2), QColor(0x80, 0x80, 0x80));
+  QTest::mouseClick(&misc->Label(2), Qt::LeftButton);
+  EXPECT_TRUE(host.Take().empty());
+  EXPECT_EQ(LabelColour(1), QColor(0xEF, 0x9C, 0x00));
+}
+
 TEST_F(MiscDlgTest, EachTabOpensItsPageAndHidingTheMiscPageHidesThemButTheMediaServer) {
   Open();
   for (int t : {MISC_TAB_AUX_PREVIEW, MISC_TAB_MACHINE_INFO, MISC_TAB_AUX_CLONE, MISC_TAB_FACTORY, MISC_TAB_MEDIA_SERVER,
@@ -105,9 +119,18 @@ TEST_F(MiscDlgTest, EachTabOpensItsPageAndHidingTheMiscPageHidesThemButTheMediaS
   EXPECT_EQ(got[0], (kitbase_test::Posted{UM_SHOW_INPUT_PANEL, 1, 1}));
   gallery::Shoot(misc->EmbeddedPage(MISC_TAB_FACTORY), "system_misc_factory_stand_in");
 
-  misc->EmbeddedPage(MISC_TAB_AUX_PREVIEW)->OnTitleClose();
-  QCoreApplication::processEvents();
-  EXPECT_EQ(host.Take(), (std::vector<kitbase_test::Posted>{{UM_SHOW_INPUT_PANEL, 0, 0}}));
+  // Each stand-in closes by a click on its title's close button.
+  for (int t : {MISC_TAB_AUX_PREVIEW, MISC_TAB_AUX_CLONE, MISC_TAB_MEDIA_SERVER}) {
+    CGdipButton* close = misc->EmbeddedPage(t)->CloseButton();
+    ASSERT_NE(close, nullptr) << t;
+    ASSERT_TRUE(close->isVisible()) << t;
+    QTest::mouseClick(close, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(misc->EmbeddedPage(t)->isVisible()) << t;
+    if (t == MISC_TAB_AUX_PREVIEW)
+      EXPECT_EQ(host.Take(), (std::vector<kitbase_test::Posted>{{UM_SHOW_INPUT_PANEL, 0, 0}}));
+  }
+  ClickTab(MISC_TAB_MEDIA_SERVER);
 
   misc->ShowPanel(false);
   for (int t : {MISC_TAB_MACHINE_INFO, MISC_TAB_AUX_CLONE, MISC_TAB_FACTORY, MISC_TAB_CUSTOM_LOGO, MISC_TAB_PREFERENCES})

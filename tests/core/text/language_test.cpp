@@ -135,6 +135,30 @@ TEST_F(Language, NoMatchFallsBackToChineseFileAndStoresEnglish) {
   EXPECT_EQ(g_strLanguageFile, dir + "Language/English.ini");
 }
 
+// A text the chosen language lacks (no file at all, a missing key or an empty value) is the
+// English text; texts the chosen file has stay its own.
+TEST_F(Language, TextsMissingFromTheChosenLanguageComeFromEnglish) {
+  LanguageFile("English.ini", "[Setting]\r\nLanguage=English\r\n[String]\r\nSIDS_1=Main\r\nSIDS_2=Two\\nLines\r\n"
+                              "SIDS_3=Third\r\nIDD250_Title=Presets\r\nIDS_1001=Load\r\n");
+  SelectLanguage("Chinese");  // no Chinese file
+  EXPECT_EQ(LangString("SIDS_1"), "Main");
+  EXPECT_EQ(LangString("SIDS_2"), "Two\nLines");
+  FakeDialog dlg;
+  FakeControl button(&dlg, 1001, "old");
+  ApplyDialogLanguage(&dlg, 250);
+  EXPECT_EQ(dlg.windowTitle, "Presets");
+  EXPECT_EQ(button.text, "Load");
+
+  LanguageFile("Chinese.ini", "[Setting]\r\nLanguage=Chinese\r\n[String]\r\nSIDS_1=X1\r\nSIDS_2=\r\n");
+  SelectLanguage("Chinese");
+  EXPECT_EQ(LangString("SIDS_1"), "X1");
+  EXPECT_EQ(LangString("SIDS_2"), "Two\nLines");
+  EXPECT_EQ(LangString("SIDS_3"), "Third");
+  EXPECT_TRUE(LangString("SIDS_9").isEmpty());
+  EXPECT_TRUE(LanguageFileExists("Chinese"));
+  EXPECT_FALSE(LanguageFileExists("German"));
+}
+
 TEST_F(Language, MissingFolderIsCreatedAndEveryTextIsEmpty) {
   ASSERT_FALSE(QFileInfo::exists(g_strInfoIni));
   EXPECT_EQ(ReadLanguageSetting(), "English");
