@@ -360,7 +360,7 @@ void ZEB_InputSrcDlg::BandTest(InputSrcCell* tile) {
   // A native child window is not clipped by the band the panel paints: it is
   // shown only while its whole tile lies inside the band.
   const bool inBand = r.bottom <= m_visibleBottom + m_scrollY && r.top - m_scrollY >= 32;
-  tile->ShowPreview(tile->IsPreviewShown() && inBand && isVisible());
+  tile->ShowPreview(tile->IsPreviewShown() && inBand);
   tile->MovePreview(0, m_scrollY);
 }
 
