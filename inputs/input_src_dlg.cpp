@@ -558,7 +558,7 @@ void ZEB_InputSrcDlg::RepaintBand() { update(QRect(4, 36, width() - 8, m_visible
 void ZEB_InputSrcDlg::paintEvent(QPaintEvent*) {
   QPainter p(this);
   DrawClientBackground(&p);
-  DrawTitleBar(&p, g_uiTexts[156], 1);
+  DrawTitleBar(&p, g_uiTexts[156].isEmpty() ? windowTitle() : g_uiTexts[156], 1);
   FillBackground(&p, true);
   if (!GetSystemContext().GetCurrentState()) return;
   p.save();
