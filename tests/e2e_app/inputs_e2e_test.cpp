@@ -37,10 +37,11 @@ std::vector<int> Bytes(std::initializer_list<int> head) {
 
 class InputsE2E : public ::testing::Test {
  protected:
+  virtual std::vector<SimMachine> Machines() const { return {SimMachine{kIp, 8, "02:00:00:00:00:20", 8, 4}}; }
+  virtual std::size_t MachineCount() const { return 1; }
   void SetUp() override {
     zeb::test::EnsureWidgetApp("test_e2e_app", true);
-    sim = std::make_unique<SimRunner>(std::vector<SimMachine>{SimMachine{kIp, 8, "02:00:00:00:00:20", 8, 4}},
-                                      SimRunner::Mode::Process);
+    sim = std::make_unique<SimRunner>(Machines(), SimRunner::Mode::Process);
     ASSERT_TRUE(sim->Start());
     for (const char* line : {"input 127.0.0.20 0 3 1920 1080", "input 127.0.0.20 1 5 3840 2160",
                              "input 127.0.0.20 2 12 3840 2160 0", "input 127.0.0.20 3 2 0 0",
@@ -52,7 +53,7 @@ class InputsE2E : public ::testing::Test {
     main->Create();
     main->show();
     CSystemContext& c = GetSystemContext();
-    ASSERT_TRUE(Pump([&] { return c.machines.size() == 1 && !c.inquiryRunning && c.connected; }, 60000));
+    ASSERT_TRUE(Pump([&] { return c.machines.size() == MachineCount() && !c.inquiryRunning && c.connected; }, 60000));
     Pump([] { return false; }, 800);
     zeb::SendMessage(main.get(), WM_COMMAND, IDC_PAGE_FIRST + PAGE_INPUT_SETTING);
     panel = static_cast<ZEB_InputSrcDlg*>(main->LayoutWindow(zeb::layout::Win::InputsPanel));
@@ -66,9 +67,9 @@ class InputsE2E : public ::testing::Test {
     g_pMainDlg = nullptr;
     run.reset();
   }
-  std::vector<Logged> Commands(int code) const {
+  std::vector<Logged> Commands(int code, const std::string& ip = kIp) const {
     std::vector<Logged> out;
-    const std::string key = " " + kIp + " CMD ";
+    const std::string key = " " + ip + " CMD ";
     for (const std::string& line : sim->LogLines()) {
       const auto at = line.find(key);
       if (at == std::string::npos) continue;
@@ -148,6 +149,42 @@ TEST_F(InputsE2E, EdidResetAndWindowParkingReachTheMachineByteExact) {
   const auto windows = Commands(27);
   for (int w = 0; w < 4; ++w) EXPECT_EQ(windows[size_t(w)].p[1], w + 1);
   EXPECT_EQ(windows[2].p, Bytes({0x02, 0x03, 0x00, 0x0E, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x0F, 0x70, 0x08}));
+}
+
+// A second machine at 127.0.0.31 on links 0 and 1: choosing its first input
+// as the source of LINK 1 sends code 47 to it once for each link.
+class LinkE2E : public InputsE2E {
+ protected:
+  std::vector<SimMachine> Machines() const override {
+    return {SimMachine{kIp, 8, "02:00:00:00:00:20", 8, 4}, SimMachine{"127.0.0.31", 8, "02:00:00:00:00:31", 8, 4}};
+  }
+  std::size_t MachineCount() const override { return 2; }
+};
+
+TEST_F(LinkE2E, OkSendsTheChosenSourceToTheLinkedMachine) {
+  CSystemContext& c = GetSystemContext();
+  // The linked machine's inputs are known once the program has asked it for its state.
+  c.QueryOtherMachines();
+  ASSERT_TRUE(Pump([&] {
+    const MachineState* other = c.GetStateByIp("127.0.0.31");
+    return other && other->inputs[0].IsPresent();
+  }, 20000));
+  ASSERT_TRUE(sim->Control("linktable 127.0.0.20 31 31 0 0"));
+  ASSERT_TRUE(Pump([&] { return c.GetCurrentLinkTable() && c.GetCurrentLinkTable()->linkOn[1] == 31; }, 10000));
+  OpenGuard();
+  ClickTile(panel->Tile(4));
+  ASSERT_EQ(page->EditedInput(), 4);
+  page->OnOpenLinkLists();
+  page->OnMachineBox(0);
+  CDropButton& list = page->LinkList(0);
+  ASSERT_GT(list.GetCount(), 0);
+  list.SetCurSel(0);
+  QTest::mouseClick(&page->LinkOk(0), Qt::LeftButton);
+  ASSERT_TRUE(Pump([&] { return Commands(47, "127.0.0.31").size() >= 2; }, 10000));
+  Pump([] { return false; }, 300);
+  const auto sent = Commands(47, "127.0.0.31");
+  ASSERT_EQ(sent.size(), 2u);
+  for (const Logged& l : sent) EXPECT_EQ(l.p, Bytes({0x00, 0x00, 0x00, 0x00, 0x1F}));
 }
 
 }  // namespace
