@@ -1,6 +1,7 @@
 // The inputs panel: tile texts and numbering, layout in both modes, scrolling,
 // selection and its messages, the drag threshold, renaming and the source keys.
 #include <QLineEdit>
+#include <deque>
 #include <QTest>
 
 #include "core/device/command_codes.h"
@@ -358,6 +359,38 @@ TEST_F(InputPanelPointer, APictureIsCopiedAndItsDeleteMarkRemovesIt) {
   const Rect mark = t->DeleteMarkBox();
   Press(QPoint(mark.left + 4, mark.top + 4));
   EXPECT_FALSE(QFile::exists(stored));
+}
+
+TEST_F(InputPanel, APreviewSwitchedOffAndOnKeepsTheMapAndTellsTheMachineOnlyWhenOn) {
+  AddShowMachine();
+  CSystemContext& c = GetSystemContext();
+  EthEntry* map = State().ethMap;
+  for (int j = 0; j < 18; ++j) map[j].ETHID = std::uint8_t(j), map[j].ETHONOFF = j == 8 || j == 17;
+  map[0].ETHSLOT = 0, map[0].ETHINDEX = 0, map[0].ETHONOFF = 1;
+  Make(1, {340, 800});
+  panel->AttachPreviews(c.GetPreviewChannels());
+  ASSERT_TRUE(panel->Tile(0)->IsPreviewShown());
+  std::deque<int> answers{2, 1, 1};  // Cancel, then OK twice
+  DialogSeams seams;
+  seams.showMessage = [&](const QString&, int) {
+    const int a = answers.empty() ? 1 : answers.front();
+    if (!answers.empty()) answers.pop_front();
+    return a;
+  };
+  ScopedDialogSeams scoped(seams);
+  test::RecordingLink::Clear();
+  panel->TogglePreview(0);  // cancelled
+  EXPECT_TRUE(panel->Tile(0)->IsPreviewShown());
+  panel->TogglePreview(0);  // off
+  EXPECT_FALSE(panel->Tile(0)->IsPreviewShown());
+  const QString file = GetEthMapFilePath(c.GetCurrentMacText());
+  EXPECT_EQ(GetPrivateProfileString(QStringLiteral("ETHMPIP"), QStringLiteral("ETHONOFF0"), {}, 8, file), QStringLiteral("0"));
+  EXPECT_TRUE(Sent_(CMD_ETH_MAP).empty()) << "switching off tells the machine nothing";
+  panel->TogglePreview(0);  // on again: the first free entry
+  EXPECT_TRUE(panel->Tile(0)->IsPreviewShown());
+  EXPECT_EQ(Sent_(CMD_ETH_MAP).size(), 1u);
+  panel->AttachPreviews(nullptr);
+  c.StopAllPreviews();
 }
 
 }  // namespace
