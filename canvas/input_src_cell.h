@@ -43,6 +43,10 @@ class InputSrcCell {
   void SetRemark(const QString& t) { m_remark = t; }
   void SetSignalText(const QString& t) { m_signal = t; }
   void SetNumberText(const QString& t) { m_number = t; }
+  const QString& GetName() const { return m_name; }
+  const QString& GetRemark() const { return m_remark; }
+  const QString& GetSignalText() const { return m_signal; }
+  const QString& GetNumberText() const { return m_number; }
   void SetVideoOnIp(bool on) { m_videoOnIp = on ? 1 : 0; }
   bool IsVideoOnIp() const { return m_videoOnIp != 0; }
   void ShowDeleteMark(bool on);

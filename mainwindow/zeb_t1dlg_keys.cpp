@@ -80,6 +80,10 @@ void CMainKeyActions::Keystroke(int vk) { PostKeystrokeToFocus(vk); }
 
 void CMainKeyActions::ShowPresetBank(int bank) { w_.m_keyboardDlg->ShowPresetPage(bank); }
 
+void CMainKeyActions::SelectInputByKey(int key) { w_.m_inputSrcDlg->SelectInputByKey(key); }
+
+void CMainKeyActions::FlashQuadInputKeys(int key) { w_.m_inputSrcDlg->FlashQuadInputKeys(key); }
+
 bool CMainKeyActions::EffectPageVisible() const { return w_.m_effectDlg->isVisible(); }
 
 int CMainKeyActions::AuxEditMode() const { return w_.m_auxSetDlg->GetEditMode(); }

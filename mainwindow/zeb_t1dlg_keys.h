@@ -37,6 +37,9 @@ class CMainKeyActions : public zeb::KeyActions {
   void LoopKey(int mode, int key) override;
   void LayoutKeyCommand(bool aux) override;
   void LayerKeyCommand(bool aux, int mode, int key) override;
+  // Inputs panel.
+  void SelectInputByKey(int key) override;
+  void FlashQuadInputKeys(int key) override;
 
  private:
   CZEB_T1Dlg& w_;

@@ -5,6 +5,7 @@
 
 #include "core/records/machine_state.h"
 #include "sim/sim_frame.h"
+#include "sim/input_controls.h"
 #include "sim/layer_controls.h"
 #include "sim/preview_streamer.h"
 #include "sim/video_board_server.h"
@@ -632,6 +633,7 @@ struct Simulator::Impl {
     if (payload.size() != 32) return;
     const uint8_t* p = payload.data();
     MachineState& s = m.state;
+    if (ApplyInputCommand(code, p, s, m.linkTable, [&](uint16_t id, const Bytes& r) { Event(m, id, r); })) return;
     switch (code) {
       case 69:  // CMD_SEARCH
         answerDelayMs = int(cfg.latencyMs);
@@ -1152,6 +1154,11 @@ std::string Simulator::Impl::Control(const std::string& line) {
     return "ok";
   }
   if (cmd == "preview" || cmd == "stream") return PreviewControl(cmd, ip, in);
+  if (IsInputControl(cmd)) {
+    Machine* im = FindMachine(ip);
+    if (!im) return "error: no machine " + ip;
+    return InputControl(cmd, in, im->state, im->linkTable, [&](uint16_t id, const Bytes& r) { Event(*im, id, r); });
+  }
   if (IsLayerControl(cmd)) {
     Machine* lm = FindMachine(ip);
     if (!lm) return "error: no machine " + ip;

@@ -11,16 +11,20 @@
 #include <QFile>
 #include <QImage>
 #include <QPixmap>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QThread>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <memory>
 
 #include "canvas/sdl_glue.h"
 #include "core/main_window_services.h"
 #include "core/system_context.h"
+#include "inputs/input_set_dlg.h"
 #include "inputs/input_src_dlg.h"
 #include "link/link_config.h"
 #include "mainwindow/zeb_t1dlg.h"
@@ -253,6 +257,81 @@ TEST_F(LivePreviewE2E, APageWithoutTheInputsPanelPausesItsTiles) {
   zeb::SendMessage(main_.get(), WM_COMMAND, IDC_PAGE_FIRST + PAGE_LAYER);
   EXPECT_TRUE(Pump([&] { return panel_->isVisible() && view.FramesPresented() > received + 5; }, 10000))
       << "the tile does not play again";
+}
+
+// The real pointer on the X server: xdotool moves, presses and releases.
+bool Xdo(const QStringList& args) {
+  QProcess p;
+  p.start(QStringLiteral("xdotool"), args);
+  return p.waitForFinished(5000) && p.exitCode() == 0;
+}
+void PointerTo(QPoint at) {
+  Xdo({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
+  Pump([] { return false; }, 40);
+}
+void ClickAt(QPoint at) {
+  PointerTo(at);
+  Xdo({QStringLiteral("click"), QStringLiteral("1")});
+  Pump([] { return false; }, 150);
+}
+// Layer commands of the main banks (codes 1, 2, 6, 7) in the simulator's log.
+int LayerCommands(const SimRunner& sim) {
+  int n = 0;
+  for (const std::string& line : sim.LogLines())
+    for (const char* code : {" CMD 1 ", " CMD 2 ", " CMD 6 ", " CMD 7 "})
+      if (line.find(code) != std::string::npos) ++n;
+  return n;
+}
+
+// With the previews playing, the tiles scroll down to input 12 by the panel's
+// own button, and input 12 is dragged onto the layer canvas with the real
+// pointer: the drop sends a layer command. Pictures of the panel in both modes
+// and of the Input Setting page go to build/gallery/.
+TEST_F(LivePreviewE2E, InputTwelveScrollsIntoViewAndDragsOntoTheLayerCanvas) {
+  if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) GTEST_SKIP() << "needs xdotool";
+  const auto inBand = [&](int position) {
+    const zeb::Rect r = panel_->TileOnScreen(position);
+    return !r.IsEmpty() && r.top >= 36 && r.bottom <= panel_->VisibleBottom();
+  };
+  ASSERT_FALSE(inBand(11)) << "input 12 starts below the visible band";
+  CGdipButton& down = panel_->ScrollButton(1);
+  for (int i = 0; i < 8 && !inBand(11); ++i) ClickAt(down.mapToGlobal(down.rect().center()));
+  ASSERT_TRUE(inBand(11)) << "scrolled to " << panel_->ScrollY() << " of " << panel_->ScrollLimit();
+  // The live views follow the band: the first tile's view is hidden once it scrolled away.
+  EXPECT_FALSE(inBand(0));
+  EXPECT_FALSE(panel_->Tile(0)->Window()->isVisible()) << "a native view outside the band shows over the page";
+  QDir().mkpath(QStringLiteral(ZEB_BIN_DIR "/../gallery"));
+  panel_->grab().save(QStringLiteral(ZEB_BIN_DIR "/../gallery/inputs_panel_column.png"));
+
+  const int before = LayerCommands(sim_);
+  const zeb::Rect number = panel_->Tile(11)->NumberBox();
+  const QPoint from = panel_->mapToGlobal(QPoint((number.left + number.right) / 2, (number.top + number.bottom) / 2 - panel_->ScrollY()));
+  // Into the middle of the layer page, where its canvas shows the wall.
+  QWidget& layers = main_->MainLayer();
+  const QPoint to = layers.mapToGlobal(QPoint(layers.width() / 3, layers.height() / 3));
+  PointerTo(from);
+  ASSERT_TRUE(Xdo({QStringLiteral("mousedown"), QStringLiteral("1")}));
+  for (int k = 1; k <= 10; ++k) PointerTo(from + (to - from) * k / 10);
+  EXPECT_TRUE(panel_->IsDragging());
+  ASSERT_TRUE(Xdo({QStringLiteral("mouseup"), QStringLiteral("1")}));
+  EXPECT_TRUE(Pump([&] { return LayerCommands(sim_) > before; }, 10000)) << "the drop sent no layer command";
+  if (HasFailure()) {
+    const auto lines = sim_.LogLines();
+    for (std::size_t i = lines.size() > 15 ? lines.size() - 15 : 0; i < lines.size(); ++i) std::cerr << lines[i] << "\n";
+  }
+  EXPECT_FALSE(panel_->DragPicture().IsActive());
+
+  // Mode 0 over the Input Setting page, and the page opened from its guard.
+  zeb::SendMessage(main_.get(), WM_COMMAND, IDC_PAGE_FIRST + PAGE_INPUT_SETTING);
+  ASSERT_TRUE(Pump([&] { return panel_->isVisible() && panel_->PanelMode() == 0; }, 5000));
+  auto* page = static_cast<ZEB_InputSetDlg*>(main_->LayoutWindow(zeb::layout::Win::InputSetting));
+  ASSERT_NE(page, nullptr);
+  QWidget* guard = page->Control(ZEB_InputSetDlg::IDC_GUARD);
+  ClickAt(guard->mapToGlobal(guard->rect().center()));
+  EXPECT_FALSE(page->GuardShown());
+  Pump([] { return false; }, 300);
+  QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral(ZEB_BIN_DIR "/../gallery/input_setting_page.png"));
+  panel_->grab().save(QStringLiteral(ZEB_BIN_DIR "/../gallery/inputs_panel_columns.png"));
 }
 
 }  // namespace

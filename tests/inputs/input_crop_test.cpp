@@ -42,7 +42,7 @@ class InputCrop : public ::testing::Test {
     Add(4, kInputTypeDisplayPort, 3840, 2160);                     // DP, quarters
     Crop(Add(5, kInputTypeDisplayPort, 1920, 1080), 10, 20, 100, 200).IPBOARDCAPONOFF = 1;  // DP, whole, cropped
     panel.resize(200, 800);
-    panel.RefreshTiles();
+    panel.RebuildCells();
     panel.SetCropReceiver([this](int input, int part, const Rect& crop, const Rect& reference) {
       got.push_back({input, part, crop, reference});
       return 0;

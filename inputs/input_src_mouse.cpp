@@ -1,0 +1,396 @@
+// ZEB_InputSrcDlg: pressing, clicking and dragging tiles, the source keys,
+// renaming in place, the input pictures and the connector of a 4K input.
+#include <QFile>
+#include <QFileInfo>
+#include <QMouseEvent>
+
+#include "core/device/command_codes.h"
+#include "core/files/ini.h"
+#include "core/files/project_paths.h"
+#include "core/log.h"
+#include "core/state/input_labels.h"
+#include "core/system_context.h"
+#include "inputs/input_src_dlg.h"
+#include "mainwindow/main_device_services.h"
+#include "mainwindow/main_window_ids.h"
+#include "ui/dialog_seams.h"
+#include "ui/framed_edit.h"
+
+using zeb::Rect;
+
+namespace {
+constexpr int kMaxNameLength = 15;
+
+bool Contains(const Rect& r, QPoint p) { return p.x() >= r.left && p.x() < r.right && p.y() >= r.top && p.y() < r.bottom; }
+
+// A typed name goes into INI files: a line end would start a new key there.
+QString OneLine(QString text) {
+  text.remove(u'\r');
+  text.remove(u'\n');
+  return text;
+}
+}  // namespace
+
+Rect ZEB_InputSrcDlg::CellArea() const { return {4, 36, width() - 4, m_visibleBottom}; }
+
+ZEB_InputSrcDlg::Hit ZEB_InputSrcDlg::HitTest(QPoint client) const {
+  Hit hit;
+  if (!Contains(CellArea(), client)) return hit;
+  const QPoint p(client.x(), client.y() + m_scrollY);
+  for (int i = 0; i < kPositions; ++i)
+    if (Tile(i) && Contains(Tile(i)->GetCellRect(), p)) return {1, i, -1, -1};
+  for (int g = 0; g < kGroups; ++g)
+    if (const InputQuadGroup* q = QuadGroup(g))
+      for (int k = 0; k < 4; ++k)
+        if (Contains(q->quarters[size_t(k)]->GetCellRect(), p)) return {2, q->position, g, k};
+  for (int g = 0; g < kGroups; ++g)
+    if (const InputSplitGroup* s = SplitGroup(g))
+      if (Contains(s->right->GetCellRect(), p)) return {3, s->position, g, 0};
+  return hit;
+}
+
+void ZEB_InputSrcDlg::mousePressEvent(QMouseEvent* e) {
+  const QPoint p = e->position().toPoint();
+  if (e->button() != Qt::LeftButton || p.y() < kTitleHeight) {
+    CHostedPage::mousePressEvent(e);
+    return;
+  }
+  setFocus(Qt::MouseFocusReason);  // a running rename commits
+  const Hit hit = HitTest(p);
+  const QPoint content(p.x(), p.y() + m_scrollY);
+  if (hit.kind == 1) {
+    InputSrcCell* tile = Tile(hit.position);
+    const bool markDrawn = m_panelMode == 0 && !PicturePathIfAny(hit.position).isEmpty();
+    if (markDrawn && Contains(tile->DeleteMarkBox(), content)) {
+      QFile::remove(GetInputImagePath(unsigned(hit.position), QString()));
+      ReloadTilePicture(hit.position);
+      PostToParent(UM_INPUT_IMAGE_CHANGED, zeb::WPARAM(hit.position), 0);
+      return;
+    }
+    m_cellPressed = true;
+    m_pressPoint = p;
+    m_selectedCell = hit.position;
+  } else if (hit.kind == 2) {
+    MachineState* state = GetSystemContext().GetCurrentState();
+    // A 4K input whose quarters no window uses is passed over in mode 1.
+    if (m_panelMode == 1 && state && state->inputs[size_t(hit.position)].preCrop[size_t(hit.quarter)].IPBOARD4KHACT <= 256)
+      return;
+    m_quarterPressed = true;
+    m_pressPoint = p;
+    m_selectedQuad = {hit.group, hit.quarter};
+  } else if (hit.kind == 3) {
+    m_splitPressed = true;
+    m_pressPoint = p;
+    m_selectedSplit = {hit.group, 0};
+  }
+}
+
+void ZEB_InputSrcDlg::BeginDragImage(QPoint screen) {
+  QPixmap picture = m_dragBitmap.isNull() ? QPixmap(128, 69) : m_dragBitmap.copy(0, 0, 128, 69);
+  if (m_dragBitmap.isNull()) picture.fill(zeb::ToQColor(0x009CEF));
+  setCursor(Qt::ArrowCursor);
+  m_drag.Begin(picture, QPoint(50, 50), screen);
+  m_dragging = true;
+}
+
+void ZEB_InputSrcDlg::EndDrag() {
+  m_dragging = false;
+  m_drag.End();
+}
+
+void ZEB_InputSrcDlg::mouseMoveEvent(QMouseEvent* e) {
+  if (m_panelMode != 1 || !(m_cellPressed || m_quarterPressed || m_splitPressed)) {
+    CHostedPage::mouseMoveEvent(e);
+    return;
+  }
+  const QPoint p = e->position().toPoint();
+  const QPoint screen = e->globalPosition().toPoint();
+  if (!m_dragging) {
+    if (m_pressPoint.x() < 0 || m_pressPoint.y() < 0) return;
+    const QPoint d = p - m_pressPoint;
+    if (std::abs(d.x()) <= kDragThreshold && std::abs(d.y()) <= kDragThreshold) return;
+    BeginDragImage(screen);
+    return;
+  }
+  m_drag.Move(screen);
+  m_drag.Show(false);
+  m_dropPoint[0] = screen.x();
+  m_dropPoint[1] = screen.y();
+  SendToParent(UM_INPUT_DRAG, zeb::WPARAM(-1), reinterpret_cast<zeb::LPARAM>(m_dropPoint));
+  m_drag.Show(true);
+}
+
+void ZEB_InputSrcDlg::mouseReleaseEvent(QMouseEvent* e) {
+  if (e->button() != Qt::LeftButton) {
+    CHostedPage::mouseReleaseEvent(e);
+    return;
+  }
+  m_pressPoint = {-1, -1};
+  const QPoint p = e->position().toPoint();
+  const QPoint screen = e->globalPosition().toPoint();
+  m_dropPoint[0] = screen.x();
+  m_dropPoint[1] = screen.y();
+  const bool dragged = m_dragging;
+  if (dragged) EndDrag();
+  const bool overPanel = rect().contains(mapFromGlobal(screen));
+  const auto clearAll = [this] {
+    ClearHighlights();
+    m_selectedQuad.input = -1;
+    m_selectedSplit.input = -1;
+  };
+  const auto mark = [this](InputSrcCell* t) {
+    if (!t) return;
+    t->SetFlags(t->GetFlags() | InputSrcCell::kSelected);
+    RepaintTile(t);
+  };
+  const auto marked = [](const InputSrcCell* t) { return t && (t->GetFlags() & InputSrcCell::kSelected); };
+  if (m_cellPressed) {
+    m_cellPressed = false;
+    if (dragged) {
+      if (overPanel) return;  // dropped back on the panel: nothing
+      if (m_selectedCell != -1) SendToParent(UM_INPUT_DRAG, zeb::WPARAM(m_selectedCell), reinterpret_cast<zeb::LPARAM>(m_dropPoint));
+      if (marked(Tile(m_selectedCell))) return;
+      clearAll();
+      mark(Tile(m_selectedCell));
+      return;
+    }
+    const Hit hit = HitTest(p);
+    if (hit.kind != 1) return;
+    InputSrcCell* tile = Tile(hit.position);
+    if (Contains(tile->VideoOnIpBox(), QPoint(p.x(), p.y() + m_scrollY))) {
+      TogglePreview(hit.position);
+      return;
+    }
+    if (marked(tile) && m_panelMode == 1) return;
+    clearAll();
+    mark(Tile(hit.position));
+    m_selectedCell = hit.position;
+    SendToParent(UM_INPUT_DROP, zeb::WPARAM(hit.position), zeb::LPARAM(m_panelMode));
+    UpdateSourceKeyLamps();
+    return;
+  }
+  if (m_quarterPressed || m_splitPressed) {
+    const bool quarter = m_quarterPressed;
+    m_quarterPressed = m_splitPressed = false;
+    const InputPart sel = quarter ? m_selectedQuad : m_selectedSplit;
+    InputSrcCell* tile = nullptr;
+    int position = -1;
+    if (quarter) {
+      if (const InputQuadGroup* g = QuadGroup(sel.input)) {
+        tile = g->quarters[size_t(std::clamp(sel.part, 0, 3))].get();
+        position = g->position;
+      }
+    } else if (const InputSplitGroup* g = SplitGroup(sel.input)) {
+      tile = g->right.get();
+      position = g->position;
+    }
+    if (!tile) return;
+    m_dropPart = {position, quarter ? sel.part : 0};
+    if (dragged) {
+      if (overPanel) return;
+      SendToParent(quarter ? UM_INPUT_QUAD_DRAG : UM_INPUT_SPLIT_DRAG, reinterpret_cast<zeb::WPARAM>(&m_dropPart),
+                   reinterpret_cast<zeb::LPARAM>(m_dropPoint));
+      if (marked(tile)) return;
+    } else if (marked(tile)) {
+      return;
+    }
+    ClearHighlights();
+    mark(tile);
+    if (!dragged)
+      SendToParent(quarter ? UM_INPUT_QUAD_DROP : UM_INPUT_SPLIT_DROP, reinterpret_cast<zeb::WPARAM>(&m_dropPart),
+                   zeb::LPARAM(m_panelMode));
+    m_selectedCell = -1;
+    if (quarter) m_selectedSplit.input = -1;
+    else m_selectedQuad.input = -1;
+    UpdateSourceKeyLamps();
+    return;
+  }
+  CHostedPage::mouseReleaseEvent(e);
+}
+
+void ZEB_InputSrcDlg::mouseDoubleClickEvent(QMouseEvent* e) {
+  const QPoint p = e->position().toPoint();
+  if (m_panelMode != 0 || e->button() != Qt::LeftButton) return;
+  const Hit hit = HitTest(p);
+  if (hit.kind != 1) return;
+  InputSrcCell* tile = Tile(hit.position);
+  const QPoint content(p.x(), p.y() + m_scrollY);
+  if (Contains(tile->SecondTextBox(), content)) {
+    StartRename(hit.position);
+    return;
+  }
+  if (!Contains(tile->PictureArea(), content)) return;
+  const QString chosen = zeb::CurrentDialogSeams().chooseBmpFile(this);
+  if (chosen.isEmpty()) return;
+  const QString target = GetInputImagePath(unsigned(hit.position), QString());
+  if (!target.isEmpty() && QFileInfo(chosen).absoluteFilePath() != QFileInfo(target).absoluteFilePath()) {
+    QFile::remove(target);
+    if (!QFile::copy(chosen, target)) qCInfo(lcFiles) << "input picture not copied:" << chosen;
+  }
+  ReloadTilePicture(hit.position);
+  PostToParent(UM_INPUT_IMAGE_CHANGED, zeb::WPARAM(hit.position), 0);
+}
+
+void ZEB_InputSrcDlg::StartRename(int position) {
+  InputSrcCell* tile = Tile(position);
+  if (!tile) return;
+  if (!m_renameEdit) {
+    m_renameEdit = std::make_unique<CMyEdit>(this);
+    zeb::SetKitCtrlId(m_renameEdit.get(), IDC_RENAME_EDIT);
+    m_renameEdit->setAlignment(Qt::AlignCenter);
+    m_renameEdit->setMaxLength(kMaxNameLength);
+    m_renameEdit->setFont(ChildFont());
+    m_renameEdit->hide();
+  }
+  m_renameEdit->setText(tile->GetRemark());
+  Rect box = tile->SecondTextBox();
+  box.Offset(0, -m_scrollY);
+  m_renameEdit->setGeometry(box.left, box.top, box.Width(), box.Height() - 3);
+  m_renameEdit->show();
+  m_renameEdit->setFocus(Qt::OtherFocusReason);
+  m_renameEdit->selectAll();
+  m_renameCell = position;
+}
+
+void ZEB_InputSrcDlg::CommitRename() {
+  if (!m_renameEdit || !m_renameEdit->isVisible() || m_renameCell == -1) return;
+  InputSrcCell* tile = Tile(m_renameCell);
+  MachineState* state = GetSystemContext().GetCurrentState();
+  if (!tile || !state) return;
+  m_renameEdit->hide();
+  QString text = OneLine(m_renameEdit->text()).left(kMaxNameLength);
+  if (text.isEmpty()) text = QStringLiteral("Rename");
+  tile->SetRemark(text);
+  RepaintTile(tile);
+  const InputRecord& in = state->inputs[size_t(m_renameCell)];
+  if (in.IPBOARDTYPE == kInputType4K) {
+    if (const InputQuadGroup* g = QuadGroup(QuadGroupOf(m_renameCell)))
+      for (const auto& q : g->quarters) {
+        q->SetRemark(text);
+        RepaintTile(q.get());
+      }
+  } else if (in.IPBOARDTYPE == kInputTypeDisplayPort) {
+    if (const InputSplitGroup* g = SplitGroup(SplitGroupOf(m_renameCell))) {
+      g->right->SetRemark(text);
+      RepaintTile(g->right.get());
+    }
+  }
+  const QString file = GetInputNamesFilePath(GetSystemContext().GetCurrentMacText());
+  if (file.isEmpty()) {
+    qCInfo(lcFiles) << "input name not written: no current project";
+    return;
+  }
+  IniWrite(file, QStringLiteral("IPBOARDREMARKENAME"), FormatIndexedKey(QStringLiteral("IPREMARKNAME"), m_renameCell), text);
+}
+
+void ZEB_InputSrcDlg::ReloadTilePicture(int position) {
+  MachineState* state = GetSystemContext().GetCurrentState();
+  InputSrcCell* tile = Tile(position);
+  if (!state || !tile) return;
+  const InputRecord& in = state->inputs[size_t(position)];
+  unsigned icon = 0;
+  switch (in.IPBOARDTYPE) {
+    case 1: icon = kIconVga; break;
+    case 2: icon = kIconDvi; break;
+    case 3: icon = kIconHdmi; break;
+    case 4: icon = kIconSdi; break;
+    case kInputTypeDisplayPort: icon = kIconDp; break;
+    case kInputType4K: icon = in.IPBOARD4KPort == 0 ? kIconHdmi : kIconDp; break;
+    case kInputTypeLink: icon = kIconDp; break;
+    default: return;
+  }
+  SetTilePicture(tile, position, icon);
+  tile->LayoutCell(tile->GetCellRect());
+  RepaintTile(tile);
+  if (in.IPBOARDTYPE == kInputTypeDisplayPort)
+    if (const InputSplitGroup* g = SplitGroup(SplitGroupOf(position))) {
+      SetTilePicture(g->right.get(), position, icon);
+      RepaintTile(g->right.get());
+    }
+  if (in.IPBOARDTYPE == kInputType4K)
+    if (const InputQuadGroup* g = QuadGroup(QuadGroupOf(position)))
+      for (const auto& q : g->quarters) {
+        SetTilePicture(q.get(), position, icon);
+        RepaintTile(q.get());
+      }
+}
+
+void ZEB_InputSrcDlg::ResendSelection() {
+  if (m_selectedCell != -1) {
+    SendToParent(UM_INPUT_DROP, zeb::WPARAM(m_selectedCell), zeb::LPARAM(m_panelMode));
+  } else if (const InputQuadGroup* g = QuadGroup(m_selectedQuad.input)) {
+    m_dropPart = {g->position, m_selectedQuad.part};
+    SendToParent(UM_INPUT_QUAD_DROP, reinterpret_cast<zeb::WPARAM>(&m_dropPart), zeb::LPARAM(m_panelMode));
+  }
+}
+
+void ZEB_InputSrcDlg::SelectInputByKey(int key) {
+  CSystemContext& c = GetSystemContext();
+  MachineState* state = c.GetCurrentState();
+  if (!state || key < 75 || key > 114) return;
+  const InputSlotIndex entry = c.inputByNumber[key - 75];
+  int slot = 0, port = 0, part = 0;
+  for (const InputRecord& in : state->inputs) {
+    if (!in.IsPresent()) continue;
+    if (in.IPBOARDTYPE == kInputType4K && in.IPBOARDSLOT == entry.slot) {
+      slot = in.IPBOARDSLOT, port = in.IPBOARDINDEX;
+      if (c.keys[115].pressed && c.keys[key].pressed) {
+        part = 0;
+        c.keys[115].lampA = c.keys[115].lampB = 0;
+        c.keys[115].mode = 0;
+        c.keys[115].changed = 1;
+      } else {
+        part = key - in.inputNumber - 74;
+      }
+    } else if (in.IPBOARDSLOT == entry.slot && in.IPBOARDINDEX == entry.index) {
+      slot = in.IPBOARDSLOT, port = in.IPBOARDINDEX;
+      part = in.IPBOARDTYPE == kInputTypeDisplayPort ? key - in.inputNumber - 75 : 0;
+    }
+  }
+  SelectInputCell(slot, port, part);
+}
+
+void ZEB_InputSrcDlg::FlashQuadInputKeys(int key) {
+  MachineState* state = GetSystemContext().GetCurrentState();
+  if (key != 115 || !state) return;
+  for (const InputRecord& in : state->inputs) {
+    if (!in.IsPresent() || in.IPBOARDTYPE != kInputType4K) continue;
+    for (int k = 75 + in.inputNumber; k <= 78 + in.inputNumber; ++k) {
+      if (k >= CSystemContext::kKeys) {
+        qCInfo(lcUi) << "source key lamp ignored: no key" << k;
+        continue;
+      }
+      GetSystemContext().keys[k].mode = 5;
+      GetSystemContext().keys[k].changed = 1;
+    }
+  }
+}
+
+bool ZEB_InputSrcDlg::ApplyConnectorChange(int input) {
+  MachineState* state = GetSystemContext().GetCurrentState();
+  if (input < 0 || input >= kPositions) {
+    qCInfo(lcUi) << "connector change ignored: no input position" << input;
+    return false;
+  }
+  if (!state || state->inputs[size_t(input)].IPBOARDTYPE != kInputType4K) return false;
+  const InputRecord& in = state->inputs[size_t(input)];
+  const unsigned icon = in.IPBOARD4KPort == 0 ? kIconHdmi : kIconDp;
+  const QString name = InputTypeName(kInputType4K, in.IPBOARD4KPort);
+  static const char* const suffix[4] = {"-A", "-B", "-C", "-D"};
+  if (InputSrcCell* tile = Tile(input)) {
+    tile->SetTypeIcon(icon);
+    tile->SetName(name);
+  }
+  if (const InputQuadGroup* g = QuadGroup(QuadGroupOf(input)))
+    for (int q = 0; q < 4; ++q) {
+      g->quarters[size_t(q)]->SetTypeIcon(icon);
+      g->quarters[size_t(q)]->SetName(name + QLatin1String(suffix[q]));
+      RepaintTile(g->quarters[size_t(q)].get());
+    }
+  PostToParent(UM_INPUT_MODE_CHANGED, zeb::WPARAM(input), zeb::LPARAM(m_panelMode));
+  std::uint8_t data[32] = {};
+  data[0] = std::uint8_t(input);
+  GetSystemContext().SendCommand(CMD_INPUT_CONNECTOR, data);
+  RepaintTile(Tile(input));
+  return true;
+}

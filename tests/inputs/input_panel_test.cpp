@@ -1,0 +1,396 @@
+// The inputs panel: tile texts and numbering, layout in both modes, scrolling,
+// selection and its messages, the drag threshold, renaming and the source keys.
+#include <QLineEdit>
+#include <deque>
+#include <QTest>
+
+#include "core/device/command_codes.h"
+#include "core/files/project_paths.h"
+#include "inputs/input_src_dlg.h"
+#include "mainwindow/main_device_services.h"
+#include "mainwindow/main_window_ids.h"
+#include "platform/profile.h"
+#include "tests/inputs/inputs_fixture.h"
+#include "ui/dialog_seams.h"
+#include "ui/framed_edit.h"
+
+using namespace zeb;
+using zeb::test::Posted;
+
+namespace {
+
+class InputPanel : public test::InputsFixture {
+ protected:
+  void Make(int mode, QSize size) {
+    panel = std::make_unique<ZEB_InputSrcDlg>(&host);
+    panel->SetPanelMode(mode);
+    panel->resize(size);
+    panel->show();
+    panel->RebuildCells();
+    host.Take();
+  }
+  // The whole, quarter or right-part tile by what it shows.
+  struct Texts {
+    const char* label;
+    const char* number;
+    const char* resolution;
+  };
+  static Texts Of(const InputSrcCell* t) {
+    static std::string l, n, r;
+    l = t->GetName().toStdString(), n = t->GetNumberText().toStdString(), r = t->GetSignalText().toStdString();
+    return {l.c_str(), n.c_str(), r.c_str()};
+  }
+  std::unique_ptr<ZEB_InputSrcDlg> panel;
+};
+
+TEST_F(InputPanel, TilesCarryTheirTypeNumberAndSignalTexts) {
+  AddShowMachine();
+  Make(0, {1600, 700});
+  struct Case {
+    const InputSrcCell* tile;
+    const char* label;
+    const char* number;
+    const char* resolution;
+  } cases[] = {
+      {panel->Tile(0), "HDMI", "1", "1920 x 1080"},
+      {panel->Tile(1), "DP-LEFTTOP", "2", "3840 x 2160"},
+      {panel->SplitGroup(0)->right.get(), "DP-RIGHTTOP", "3", "3840 x 2160"},
+      {panel->Tile(2), "HDMI", " 4   4K", "3840 x 2160"},
+      {panel->QuadGroup(0)->quarters[0].get(), "HDMI-A", "4", "3840 x 2160"},
+      {panel->QuadGroup(0)->quarters[2].get(), "HDMI-C", "6", "3840 x 2160"},
+      {panel->QuadGroup(0)->quarters[3].get(), "HDMI-D", "7", "3840 x 2160"},
+      {panel->Tile(3), "DVI", "8", "NO SIGNAL"},
+      {panel->Tile(4), "LINK", "LINK  1", "1920 x 1080"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_NE(c.tile, nullptr) << c.label;
+    EXPECT_EQ(c.tile->GetName(), QString::fromLatin1(c.label));
+    EXPECT_EQ(c.tile->GetNumberText(), QString::fromLatin1(c.number)) << c.label;
+    EXPECT_EQ(c.tile->GetSignalText(), QString::fromLatin1(c.resolution)) << c.label;
+    EXPECT_EQ(c.tile->GetRemark(), QStringLiteral("Rename")) << c.label;
+  }
+  EXPECT_EQ(panel->Tile(5), nullptr);
+}
+
+TEST_F(InputPanel, DpLabelsFollowTheResolutionClassOnAnInputChange) {
+  Add(0, 0, 5, 2560, 1080);
+  Number();
+  Make(0, {1600, 700});
+  EXPECT_EQ(panel->Tile(0)->GetName(), QStringLiteral("DP-LEFT"));
+  EXPECT_EQ(panel->SplitGroup(0)->right->GetName(), QStringLiteral("DP-RIGHT"));
+  State().inputs[0].IPBOARDCAPHACTSTD = 1920;
+  panel->OnInputSignalChanged(0);
+  EXPECT_EQ(panel->Tile(0)->GetName(), QStringLiteral("DP"));
+  EXPECT_EQ(panel->SplitGroup(0)->right->GetName(), QStringLiteral("DP"));
+  panel->OnInputSignalChanged(40);  // outside the table: ignored
+  panel->OnInputSignalChanged(unsigned(-1));
+}
+
+TEST_F(InputPanel, ModeZeroPlacesFourColumnsWithQuartersOnTheirOwnRow) {
+  AddShowMachine();
+  Make(0, {1608, 536});  // W = 1600, H = 496: 4 rows, gap 24
+  const int cw = (1600 - 4) / 4, qw = (1600 - 4 - cw) / 4;
+  EXPECT_EQ(panel->Rows(), 4);
+  EXPECT_EQ(panel->RowGap(), 24);
+  EXPECT_EQ(panel->VisibleBottom(), 36 + 3 * 100 + 3 * 24);
+  const int row2 = 36 + 124, row3 = 36 + 248, row4 = 36 + 372;
+  struct Case {
+    const char* what;
+    const InputSrcCell* tile;
+    Rect at;
+  } cases[] = {
+      {"HDMI", panel->Tile(0), {4, 36, 4 + cw, 136}},
+      {"DP", panel->Tile(1), {4 + cw, 36, 4 + 2 * cw, 136}},
+      {"DP right", panel->SplitGroup(0)->right.get(), {4 + 2 * cw, 36, 4 + 3 * cw, 136}},
+      {"4K in the last column", panel->Tile(2), {4 + 3 * cw, 36, 4 + 4 * cw, 136}},
+      // Its quarters would run off the panel: they start the next row.
+      {"-A", panel->QuadGroup(0)->quarters[0].get(), {4, row2, 4 + qw, row2 + 100}},
+      {"-D", panel->QuadGroup(0)->quarters[3].get(), {4 + 3 * qw, row2, 4 + 4 * qw, row2 + 100}},
+      {"DVI after the quarters", panel->Tile(3), {4, row3, 4 + cw, row3 + 100}},
+      // Position 3 with four extra tiles before it ends its row (3 + 4 + 1 is a multiple of 4).
+      {"LINK", panel->Tile(4), {4, row4, 4 + cw, row4 + 100}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.tile->GetCellRect(), c.at) << c.what;
+  EXPECT_EQ(panel->ContentBottom(), row4 + 100 + 24);
+  for (const Case& c : cases) EXPECT_LE(c.tile->GetCellRect().right, 1604) << c.what << " lies inside the panel";
+}
+
+TEST_F(InputPanel, ModeZeroSevenPlainInputsReachASecondRowThatScrollsIntoView) {
+  for (int i = 0; i < 7; ++i) Add(i, std::uint8_t(i), 3, 1920, 1080);
+  Number();
+  Make(0, {808, 240});  // H = 200: two rows, only the first visible
+  EXPECT_EQ(panel->Tile(4)->GetCellRect().top, 136);
+  EXPECT_EQ(panel->ContentBottom(), 236);
+  EXPECT_EQ(panel->VisibleBottom(), 136);
+  panel->OnScrollButton(ZEB_InputSrcDlg::IDC_SCROLL_DOWN);
+  EXPECT_EQ(panel->ScrollY(), 100);
+  panel->OnScrollButton(ZEB_InputSrcDlg::IDC_SCROLL_DOWN);
+  EXPECT_EQ(panel->ScrollY(), 100) << "stops at the scroll limit";
+  panel->OnScrollButton(ZEB_InputSrcDlg::IDC_SCROLL_UP);
+  EXPECT_EQ(panel->ScrollY(), 0);
+}
+
+TEST_F(InputPanel, ModeOneListsSignalFirstAndCapsRowsAtNine) {
+  AddShowMachine();
+  Make(1, {340, 1200});
+  EXPECT_EQ(panel->Rows(), 9);
+  // Signal first in position order: HDMI, DP + right, 4K + 4 quarters, LINK; then DVI.
+  const int t = 36, pitch = 110;
+  EXPECT_EQ(panel->Tile(0)->GetCellRect().top, t);
+  EXPECT_EQ(panel->Tile(1)->GetCellRect().top, t + pitch);
+  EXPECT_EQ(panel->SplitGroup(0)->right->GetCellRect().top, t + 2 * pitch);
+  EXPECT_EQ(panel->Tile(2)->GetCellRect().top, t + 3 * pitch);
+  EXPECT_EQ(panel->QuadGroup(0)->quarters[3]->GetCellRect().top, t + 7 * pitch);
+  EXPECT_EQ(panel->Tile(4)->GetCellRect().top, t + 8 * pitch);
+  EXPECT_EQ(panel->Tile(3)->GetCellRect().top, t + 9 * pitch) << "no signal: listed last";
+  EXPECT_EQ(panel->ContentBottom(), t + 10 * pitch);
+  const int qw = (332 - 8) * 49 / 50;
+  EXPECT_EQ(panel->QuadGroup(0)->quarters[0]->GetCellRect().Width(), qw);
+}
+
+TEST_F(InputPanel, APanelLowerThanOneRowStillLaysOutOneRow) {
+  AddShowMachine();
+  for (int mode : {0, 1}) {
+    Make(mode, {340, 36 + 4 + 90});  // 90 px of content
+    EXPECT_EQ(panel->Rows(), 1) << mode;
+    EXPECT_EQ(panel->ScrollY(), 0) << mode;
+    panel->OnScrollButton(ZEB_InputSrcDlg::IDC_SCROLL_DOWN);
+    EXPECT_EQ(panel->ScrollY(), 0) << mode;
+    panel->resize(340, 20);  // no room at all: nothing is laid out, nothing breaks
+  }
+}
+
+TEST_F(InputPanel, WheelAndKeysScrollWithinTheLimit) {
+  for (int i = 0; i < 12; ++i) Add(i, std::uint8_t(i), 3, 1920, 1080);
+  Number();
+  Make(1, {340, 36 + 4 + 500});  // 5 rows: 4 tiles visible
+  const int limit = panel->ScrollLimit();
+  ASSERT_GT(limit, 0);
+  QWheelEvent down(QPointF(50, 100), panel->mapToGlobal(QPointF(50, 100)), {}, QPoint(0, -120), Qt::NoButton, {},
+                   Qt::NoScrollPhase, false);
+  QApplication::sendEvent(panel.get(), &down);
+  EXPECT_EQ(panel->ScrollY(), 110);
+  QTest::keyClick(panel.get(), Qt::Key_End);
+  EXPECT_EQ(panel->ScrollY(), limit);
+  QTest::keyClick(panel.get(), Qt::Key_Down);
+  EXPECT_EQ(panel->ScrollY(), limit);
+  QTest::keyClick(panel.get(), Qt::Key_Home);
+  EXPECT_EQ(panel->ScrollY(), 0);
+  // Input 12's tile can be reached, and its band test lets it show.
+  QTest::keyClick(panel.get(), Qt::Key_End);
+  const Rect last = panel->TileOnScreen(11);
+  EXPECT_GE(last.top, 36);
+  EXPECT_LE(last.bottom, panel->VisibleBottom());
+}
+
+TEST_F(InputPanel, RebuildSelectsThePositionZeroTileAndTellsTheParent) {
+  AddShowMachine();
+  panel = std::make_unique<ZEB_InputSrcDlg>(&host);
+  panel->resize(1600, 700);
+  panel->RebuildCells();
+  const auto got = host.Take();
+  EXPECT_NE(std::find(got.begin(), got.end(), Posted{UM_INPUT_DROP, 0, 0}), got.end());
+  EXPECT_TRUE(panel->Tile(0)->GetFlags() & InputSrcCell::kSelected);
+}
+
+TEST_F(InputPanel, SelectionSendsTheRightMessageOnce) {
+  AddShowMachine();
+  Make(0, {1600, 700});
+  // Quarter "-C" of the 4K input (slot 2, port 0).
+  panel->SelectInputCell(2, 0, 3);
+  auto got = host.Take();
+  ASSERT_FALSE(got.empty());
+  EXPECT_EQ(got[0].msg, UM_INPUT_QUAD_DROP);
+  const auto* part = reinterpret_cast<const std::int32_t*>(got[0].w);
+  EXPECT_EQ(part[0], 2);
+  EXPECT_EQ(part[1], 2);
+  for (int q = 0; q < 4; ++q)
+    EXPECT_EQ((panel->QuadGroup(0)->quarters[size_t(q)]->GetFlags() & InputSrcCell::kSelected) != 0, q == 2) << q;
+  EXPECT_FALSE(panel->Tile(0)->GetFlags() & InputSrcCell::kSelected);
+  EXPECT_EQ(panel->SelectedCell(), -1);
+  // The whole HDMI input, then the same again: the second sends nothing.
+  panel->SelectInputCell(0, 0, 0);
+  got = host.Take();
+  EXPECT_NE(std::find(got.begin(), got.end(), Posted{UM_INPUT_DROP, 0, 0}), got.end());
+  panel->SelectInputCell(0, 0, 0);
+  for (const Posted& p : host.Take()) EXPECT_NE(p.msg, UM_INPUT_DROP);
+}
+
+TEST_F(InputPanel, SourceKeysChooseQuartersAndLightTheSelection) {
+  AddShowMachine();
+  Make(0, {1600, 700});
+  // The 4K input is numbered 3: key 79 is its second quarter.
+  panel->SelectInputByKey(79);
+  EXPECT_EQ(panel->SelectedQuad().input, 0);
+  EXPECT_EQ(panel->SelectedQuad().part, 1);
+  CSystemContext& c = GetSystemContext();
+  EXPECT_EQ(c.keys[79].lampB, 2) << "the chosen quarter is lit in the signal colour";
+  EXPECT_EQ(c.keys[75].lampB, 1) << "HDMI has a signal";
+  EXPECT_EQ(c.keys[82].lampA, 1) << "DVI (number 7) lit in the no-signal colour";
+  // Key 76 is the DP input's whole picture, 77 its right part.
+  panel->SelectInputByKey(77);
+  EXPECT_EQ(panel->SelectedSplit().input, 0);
+  panel->FlashQuadInputKeys(115);
+  for (int k = 78; k <= 81; ++k) EXPECT_EQ(c.keys[k].mode, 5) << k;
+  EXPECT_EQ(c.keys[77].mode, 0);
+}
+
+TEST_F(InputPanel, ConnectorChangeOnlyForA4KInput) {
+  AddShowMachine();
+  Make(0, {1600, 700});
+  EXPECT_FALSE(panel->ApplyConnectorChange(0));
+  EXPECT_FALSE(panel->ApplyConnectorChange(40));
+  EXPECT_TRUE(test::RecordingLink::Commands().empty());
+  State().inputs[2].IPBOARD4KPort = 1;
+  EXPECT_TRUE(panel->ApplyConnectorChange(2));
+  EXPECT_EQ(panel->QuadGroup(0)->quarters[1]->GetName(), QStringLiteral("DP-B"));
+  const auto sent = Sent_(CMD_INPUT_CONNECTOR);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].bytes, Payload({2, 1}));
+}
+
+// ---- Pointer work: press, drag, release, double click -----------------------------
+
+class InputPanelPointer : public InputPanel {
+ protected:
+  QPoint Centre(int position) const {
+    const Rect r = panel->TileOnScreen(position);
+    return {r.left + 30, (r.top + r.bottom) / 2};
+  }
+  void Press(QPoint p) { QTest::mousePress(panel.get(), Qt::LeftButton, {}, p); }
+  void MoveTo(QPoint p) {
+    QMouseEvent e(QEvent::MouseMove, p, panel->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(panel.get(), &e);
+  }
+  void Release(QPoint p) { QTest::mouseRelease(panel.get(), Qt::LeftButton, {}, p); }
+};
+
+TEST_F(InputPanelPointer, ADragStartsBeyondSixtyPixelsAndOnlyInModeOne) {
+  AddShowMachine();
+  Make(1, {340, 800});
+  const QPoint p = Centre(0);
+  struct Case {
+    QPoint by;
+    bool drags;
+  } cases[] = {{{60, 60}, false}, {{61, 0}, true}, {{0, -61}, true}, {{-60, 0}, false}};
+  for (const Case& c : cases) {
+    Press(p);
+    MoveTo(p + c.by);
+    EXPECT_EQ(panel->IsDragging(), c.drags) << c.by.x() << "," << c.by.y();
+    EXPECT_EQ(panel->DragPicture().IsActive(), c.drags);
+    Release(p);  // over the panel: a drop there sends nothing
+    EXPECT_FALSE(panel->DragPicture().IsActive());
+  }
+  host.Take();
+  Press(p);
+  MoveTo(p + QPoint(0, 80));
+  Release(p + QPoint(0, 80));
+  for (const Posted& m : host.Take()) {
+    EXPECT_FALSE(m.msg == UM_INPUT_DRAG && m.w != WPARAM(-1)) << "a drop on the panel";
+    EXPECT_NE(m.msg, UM_INPUT_DROP);
+  }
+  panel->SetPanelMode(0);
+  Press(p);
+  MoveTo(p + QPoint(200, 0));
+  EXPECT_FALSE(panel->IsDragging()) << "mode 0 never drags";
+  Release(p);
+}
+
+TEST_F(InputPanelPointer, ADropOutsideThePanelNamesTheInputAndTheScreenPoint) {
+  AddShowMachine();
+  Make(1, {340, 800});
+  panel->move(1000, 0);
+  host.Take();
+  const QPoint p = Centre(0);
+  Press(p);
+  MoveTo(p - QPoint(200, 0));
+  const QPoint out = p - QPoint(300, 0);
+  Release(out);
+  const auto got = host.Take();
+  const auto drop = std::find_if(got.begin(), got.end(), [](const Posted& m) { return m.msg == UM_INPUT_DRAG && m.w == 0; });
+  ASSERT_NE(drop, got.end());
+  const auto* point = reinterpret_cast<const std::int32_t*>(drop->l);
+  EXPECT_EQ(QPoint(point[0], point[1]), panel->mapToGlobal(out));
+}
+
+TEST_F(InputPanelPointer, RenameInPlaceWritesOneLineToTheNamesFile) {
+  AddShowMachine();
+  Make(0, {1600, 700});
+  const auto rename = [&](int position, const QString& typed) {
+    InputSrcCell* t = panel->Tile(position);
+    Rect name = t->SecondTextBox();
+    QTest::mouseDClick(panel.get(), Qt::LeftButton, {}, QPoint((name.left + name.right) / 2, (name.top + name.bottom) / 2));
+    ASSERT_NE(panel->RenameEdit(), nullptr);
+    ASSERT_TRUE(panel->RenameEdit()->isVisible());
+    panel->RenameEdit()->setText(typed);
+    SendMessage(panel.get(), UM_EDIT_FINISH, 13, ZEB_InputSrcDlg::IDC_RENAME_EDIT);
+  };
+  rename(2, QStringLiteral("Cam\r\nX=1"));
+  const QString file = GetInputNamesFilePath(GetSystemContext().GetCurrentMacText());
+  EXPECT_EQ(GetPrivateProfileString(QStringLiteral("IPBOARDREMARKENAME"), QStringLiteral("IPREMARKNAME2"), {}, 64, file),
+            QStringLiteral("CamX=1"));
+  EXPECT_EQ(GetPrivateProfileString(QStringLiteral("IPBOARDREMARKENAME"), QStringLiteral("X"), QStringLiteral("<none>"), 64, file),
+            QStringLiteral("<none>"));
+  EXPECT_EQ(panel->QuadGroup(0)->quarters[3]->GetRemark(), QStringLiteral("CamX=1")) << "quarters follow";
+  EXPECT_EQ(panel->GetInputRemarkName(2), QStringLiteral("CamX=1"));
+  rename(0, QString());
+  EXPECT_EQ(panel->Tile(0)->GetRemark(), QStringLiteral("Rename"));
+  EXPECT_EQ(panel->GetInputRemarkName(0), QString()) << "the placeholder is no name";
+  EXPECT_EQ(panel->RenameEdit()->maxLength(), 15);
+}
+
+TEST_F(InputPanelPointer, APictureIsCopiedAndItsDeleteMarkRemovesIt) {
+  AddShowMachine();
+  Make(0, {1600, 700});
+  QImage img(64, 36, QImage::Format_RGB888);
+  img.fill(Qt::red);
+  const QString chosen = Folder() + "pick.bmp";
+  ASSERT_TRUE(img.save(chosen, "BMP"));
+  DialogSeams answers;
+  answers.chooseBmpFile = [&](QWidget*) { return chosen; };
+  ScopedDialogSeams seams(answers);
+  InputSrcCell* t = panel->Tile(0);
+  const Rect pic = t->PictureArea();
+  QTest::mouseDClick(panel.get(), Qt::LeftButton, {}, QPoint((pic.left + pic.right) / 2, (pic.top + pic.bottom) / 2));
+  const QString stored = GetInputImagePath(0, QString());
+  EXPECT_TRUE(QFile::exists(stored));
+  const auto got = host.Take();
+  EXPECT_NE(std::find(got.begin(), got.end(), Posted{UM_INPUT_IMAGE_CHANGED, 0, 0}), got.end());
+  const Rect mark = t->DeleteMarkBox();
+  Press(QPoint(mark.left + 4, mark.top + 4));
+  EXPECT_FALSE(QFile::exists(stored));
+}
+
+TEST_F(InputPanel, APreviewSwitchedOffAndOnKeepsTheMapAndTellsTheMachineOnlyWhenOn) {
+  AddShowMachine();
+  CSystemContext& c = GetSystemContext();
+  EthEntry* map = State().ethMap;
+  for (int j = 0; j < 18; ++j) map[j].ETHID = std::uint8_t(j), map[j].ETHONOFF = j == 8 || j == 17;
+  map[0].ETHSLOT = 0, map[0].ETHINDEX = 0, map[0].ETHONOFF = 1;
+  Make(1, {340, 800});
+  panel->AttachPreviews(c.GetPreviewChannels());
+  ASSERT_TRUE(panel->Tile(0)->IsPreviewShown());
+  std::deque<int> answers{2, 1, 1};  // Cancel, then OK twice
+  DialogSeams seams;
+  seams.showMessage = [&](const QString&, int) {
+    const int a = answers.empty() ? 1 : answers.front();
+    if (!answers.empty()) answers.pop_front();
+    return a;
+  };
+  ScopedDialogSeams scoped(seams);
+  test::RecordingLink::Clear();
+  panel->TogglePreview(0);  // cancelled
+  EXPECT_TRUE(panel->Tile(0)->IsPreviewShown());
+  panel->TogglePreview(0);  // off
+  EXPECT_FALSE(panel->Tile(0)->IsPreviewShown());
+  const QString file = GetEthMapFilePath(c.GetCurrentMacText());
+  EXPECT_EQ(GetPrivateProfileString(QStringLiteral("ETHMPIP"), QStringLiteral("ETHONOFF0"), {}, 8, file), QStringLiteral("0"));
+  EXPECT_TRUE(Sent_(CMD_ETH_MAP).empty()) << "switching off tells the machine nothing";
+  panel->TogglePreview(0);  // on again: the first free entry
+  EXPECT_TRUE(panel->Tile(0)->IsPreviewShown());
+  EXPECT_EQ(Sent_(CMD_ETH_MAP).size(), 1u);
+  panel->AttachPreviews(nullptr);
+  c.StopAllPreviews();
+}
+
+}  // namespace

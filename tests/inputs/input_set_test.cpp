@@ -1,0 +1,227 @@
+// The Input Setting page against a recording link: the guard, the groups by
+// input type, EDID Reset and Confirm, crop and pre-crop windows, quick splits
+// and LINK sources. Expected payloads are written from the record layouts.
+#include <QTest>
+
+#include "core/device/command_codes.h"
+#include "core/text/ui_texts.h"
+#include "inputs/input_set_dlg.h"
+#include "mainwindow/main_device_services.h"
+#include "mainwindow/main_window_ids.h"
+#include "tests/inputs/inputs_fixture.h"
+#include "ui/dialog_seams.h"
+#include "ui/messages_ids.h"
+
+using namespace zeb;
+using zeb::test::Posted;
+
+namespace {
+
+class InputSet : public test::InputsFixture {
+ protected:
+  void SetUp() override {
+    InputsFixture::SetUp();
+    AddShowMachine();
+    host.show();
+    page = std::make_unique<ZEB_InputSetDlg>(&host);
+    page->resize(1600, 1000);
+    page->ShowPanel(true);
+  }
+  void Open(int input) {
+    page->SelectInput(WPARAM(input));
+    if (page->GuardShown()) page->OnGuardClick();
+    page->SelectInput(WPARAM(input));
+    test::RecordingLink::Clear();
+    host.Take();
+  }
+  void OpenWindow(int input, int window) {
+    Open(input);
+    const std::int32_t part[2] = {input, window};
+    page->SelectInputWindow(reinterpret_cast<WPARAM>(part));
+    test::RecordingLink::Clear();
+    host.Take();
+  }
+  void Type(int id, float value) {
+    page->Edit(id).SetValue(value);
+    page->OnEditCommit(id);
+  }
+  void Click(int id) { QTest::mouseClick(&page->Button(id), Qt::LeftButton); }
+  bool Shown(int id) const { return !page->Control(id)->isHidden(); }
+  std::unique_ptr<ZEB_InputSetDlg> page;
+};
+
+TEST_F(InputSet, TheGuardHidesEverythingUntilClickedAndComesBackOnEveryShow) {
+  page->SelectInput(0);
+  EXPECT_TRUE(page->GuardShown());
+  EXPECT_FALSE(Shown(ZEB_InputSetDlg::IDC_EDID_GROUP));
+  page->OnGuardClick();
+  EXPECT_FALSE(page->GuardShown());
+  EXPECT_TRUE(Shown(ZEB_InputSetDlg::IDC_EDID_GROUP));
+  page->ShowPanel(false);
+  page->ShowPanel(true);
+  EXPECT_TRUE(page->GuardShown());
+  EXPECT_FALSE(Shown(ZEB_InputSetDlg::IDC_CROP_GROUP));
+}
+
+TEST_F(InputSet, EachTypeShowsItsGroups) {
+  struct Case {
+    const char* what;
+    int input;
+    bool crop, edid, picture, link, connector;
+  } cases[] = {
+      {"HDMI", 0, true, true, true, false, false},
+      {"DP at 3840 x 2160: no crop", 1, false, true, true, false, false},
+      {"4K board input", 2, true, true, true, false, true},
+      {"LINK", 4, true, false, false, true, false},
+  };
+  for (const Case& c : cases) {
+    Open(c.input);
+    EXPECT_EQ(Shown(ZEB_InputSetDlg::IDC_CROP_GROUP), c.crop) << c.what;
+    EXPECT_EQ(Shown(ZEB_InputSetDlg::IDC_EDID_GROUP), c.edid) << c.what;
+    EXPECT_EQ(Shown(ZEB_InputSetDlg::IDC_PICTURE_GROUP), c.picture) << c.what;
+    EXPECT_EQ(Shown(ZEB_InputSetDlg::IDC_LINK_INFO), c.link) << c.what;
+    EXPECT_EQ(Shown(ZEB_InputSetDlg::IDC_HDMI20), c.connector) << c.what;
+    EXPECT_FALSE(Shown(ZEB_InputSetDlg::IDC_VGA_GROUP)) << c.what;
+  }
+  page->SelectInput(40);  // no such position: nothing changes
+  EXPECT_EQ(page->EditedInput(), 4);
+}
+
+TEST_F(InputSet, EdidResetSendsTheDefaultTimingDerivedUnlessAdvanceIsOn) {
+  Open(0);
+  Click(ZEB_InputSetDlg::IDC_EDID_RESET);
+  auto got = host.Take();
+  ASSERT_FALSE(got.empty());
+  EXPECT_EQ(got[0].msg, UM_BUSY);
+  EXPECT_EQ(got[0].w, 1);
+  EXPECT_TRUE(page->BusyTimerArmed());
+  auto sent = Sent_(CMD_INPUT_EDID);
+  ASSERT_EQ(sent.size(), 1u);
+  // slot, port, FE, HAct 1920, VAct 1080, 60.00 Hz, gamma 2.20, HTotal 2200, HSync 64, VTotal 1100, VSync 4.
+  EXPECT_EQ(sent[0].bytes, Payload({0x00, 0x00, 0xFE, 0x80, 0x07, 0x38, 0x04, 0x70, 0x17, 0xDC, 0x00, 0x98, 0x08, 0x40,
+                                    0x00, 0x4C, 0x04, 0x04, 0x00}));
+  test::RecordingLink::Clear();
+  Click(ZEB_InputSetDlg::IDC_ADVANCE);
+  ASSERT_TRUE(page->Button(ZEB_InputSetDlg::IDC_ADVANCE).IsChecked());
+  Click(ZEB_InputSetDlg::IDC_EDID_RESET);
+  sent = Sent_(CMD_INPUT_EDID);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].bytes[11], 0x98);  // HTotal 2200
+  EXPECT_EQ(sent[0].bytes[13], 88);    // HSync 88
+  EXPECT_EQ(sent[0].bytes[15], 0x65);  // VTotal 1125 = 0x465
+  EXPECT_EQ(sent[0].bytes[17], 5);
+  EXPECT_FALSE(page->Button(ZEB_InputSetDlg::IDC_ADVANCE).IsChecked());
+}
+
+TEST_F(InputSet, TypedEdidValuesAreCorrectedAndConfirmStoresThemRounded) {
+  InputRecord& in = State().inputs[0];
+  in.IPBOARD_EDIDHACT[0] = 1920, in.IPBOARD_EDIDVACT[0] = 1080, in.IPBOARD_EDIDFPS[0] = 6000;
+  in.IPBOARD_EDIDHTOTAL[0] = 2200, in.IPBOARD_EDIDVTOTAL[0] = 1125;
+  Open(0);
+  Type(ZEB_InputSetDlg::IDC_EDID_HACT, 2560);
+  EXPECT_EQ(page->Edit(ZEB_InputSetDlg::IDC_EDID_HACT).GetValue(), 2220);
+  Type(ZEB_InputSetDlg::IDC_EDID_HACT, 1920);
+  Type(ZEB_InputSetDlg::IDC_EDID_FPS, 59.94f);
+  Click(ZEB_InputSetDlg::IDC_EDID_CONFIRM);
+  EXPECT_EQ(State().inputs[0].IPBOARD_EDIDFPS[0], 5994);
+  const auto sent = Sent_(CMD_INPUT_EDID);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].bytes[7] | sent[0].bytes[8] << 8, 5994);
+}
+
+TEST_F(InputSet, CropEditsStayInsideThePicture) {
+  InputRecord& in = State().inputs[0];
+  in.IPBOARDCAPONOFF = 1;
+  Open(0);
+  in.IPBOARDCAPHACT = 1920;
+  Type(ZEB_InputSetDlg::IDC_CROP_HPOS, 100);
+  EXPECT_EQ(in.IPBOARDCAPHS, 0) << "no room beside a full-width crop";
+  in.IPBOARDCAPHACT = 5000;  // stored from a larger signal
+  Type(ZEB_InputSetDlg::IDC_CROP_HPOS, 100);
+  EXPECT_EQ(in.IPBOARDCAPHS, 0) << "never wraps below 0";
+  const auto sent = Sent_(CMD_INPUT_IMAGE);
+  ASSERT_EQ(sent.size(), 2u);
+  const auto crops = host.Take();
+  EXPECT_NE(std::find(crops.begin(), crops.end(), Posted{UM_INPUT_CROP_CHANGED, 0, 0}), crops.end());
+  test::RecordingLink::Clear();
+  Click(ZEB_InputSetDlg::IDC_CROP_RESET);
+  const auto reset = Sent_(CMD_INPUT_IMAGE);
+  ASSERT_EQ(reset.size(), 1u);
+  std::vector<std::uint8_t> expected(32, 0x55);
+  std::fill(expected.begin(), expected.begin() + 23, 0);
+  expected[2] = 1;
+  EXPECT_EQ(reset[0].bytes, expected) << "the crop Reset carries the mode, not the values";
+}
+
+TEST_F(InputSet, SwitchingWindowCOffParksItAndSendsAllFourWindows) {
+  OpenWindow(2, 2);
+  ASSERT_EQ(page->EditedWindow(), 2);
+  page->Button(ZEB_InputSetDlg::IDC_CROP_ONOFF).SetChecked(1);
+  Click(ZEB_InputSetDlg::IDC_CROP_ONOFF);  // now off
+  const auto sent = Sent_(CMD_INPUT_PRECROP);
+  ASSERT_EQ(sent.size(), 4u);
+  for (int w = 0; w < 4; ++w) EXPECT_EQ(sent[size_t(w)].bytes[1], w + 1);
+  // slot 2, window 3, HPos 3584, VPos 0, 256 x 256, reference 3840 x 2160.
+  EXPECT_EQ(sent[2].bytes, Payload({0x02, 0x03, 0x00, 0x0E, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x0F, 0x70, 0x08}));
+  test::RecordingLink::Clear();
+  Click(ZEB_InputSetDlg::IDC_CROP_ONOFF);  // on again: nothing sent
+  EXPECT_TRUE(Sent_(CMD_INPUT_PRECROP).empty());
+}
+
+TEST_F(InputSet, TypedWindowSizesAreCutAndOverlapsRefused) {
+  InputRecord& in = State().inputs[2];
+  in.preCrop[0] = {2, 3, 0, 0, 1000, 1080, 3840, 2160};
+  in.preCrop[1] = {2, 4, 1800, 0, 1920, 1080, 3840, 2160};
+  OpenWindow(2, 0);
+  Type(ZEB_InputSetDlg::IDC_CROP_HACT, 2000);  // cut to 1920, which reaches into window B
+  EXPECT_EQ(in.preCrop[0].IPBOARD4KHACT, 1000) << "an overlap is refused: the stored value stays";
+  EXPECT_EQ(page->Edit(ZEB_InputSetDlg::IDC_CROP_HACT).GetValue(), 1000);
+  EXPECT_TRUE(Sent_(CMD_INPUT_PRECROP).empty());
+  Type(ZEB_InputSetDlg::IDC_CROP_VACT, 1200);
+  EXPECT_EQ(in.preCrop[0].IPBOARD4KVACT, 1080) << "at most 1080";
+  EXPECT_EQ(Sent_(CMD_INPUT_PRECROP).size(), 4u);
+}
+
+TEST_F(InputSet, FourStripsSplitTheWholePicture) {
+  OpenWindow(2, 2);
+  ASSERT_TRUE(page->SplitEnabled(1));
+  const Rect box = page->SplitBox(1);
+  ASSERT_FALSE(box.IsEmpty()) << page->width() << " x " << page->height();
+  QTest::mouseClick(page.get(), Qt::LeftButton, {}, QPoint(box.left + 1, box.top + 1));
+  const auto sent = Sent_(CMD_INPUT_PRECROP);
+  ASSERT_GE(sent.size(), 4u);
+  for (int w = 0; w < 4; ++w) {
+    const auto& b = sent[size_t(w)].bytes;
+    EXPECT_EQ(b[2] | b[3] << 8, 960 * w) << w;
+    EXPECT_EQ(b[4] | b[5] << 8, 0) << w;
+    EXPECT_EQ(b[6] | b[7] << 8, 960) << w;
+    EXPECT_EQ(b[8] | b[9] << 8, 2160) << w;
+  }
+}
+
+TEST_F(InputSet, LinkOkSendsToEveryLinkedMachine) {
+  MachineRecord other;
+  std::strcpy(other.ipText, "127.0.0.31");
+  for (InputRecord& in : other.state.inputs) in.IPBOARDSLOT = 255, in.IPBOARDINDEX = 255;
+  other.state.inputs[0].IPBOARDSLOT = 0, other.state.inputs[0].IPBOARDINDEX = 0, other.state.inputs[0].IPBOARDTYPE = 3;
+  other.state.inputs[0].IPBOARDCAPHACTSTD = 1920, other.state.inputs[0].IPBOARDCAPVACTSTD = 1080;
+  GetSystemContext().machines.push_back(other);
+  LinkTable& t = *GetSystemContext().GetCurrentLinkTable();
+  t.linkOn[0] = 31;
+  t.linkOn[1] = 31;
+  page->FillLinkSourceLists();
+  EXPECT_EQ(page->LinkList(0).GetItemData(0), 0u);
+  Open(4);
+  page->OnOpenLinkLists();
+  page->LinkList(0).SetCurSel(0);
+  page->OnLinkOk(0);
+  const auto sent = Sent_(CMD_LINK_INPUT);
+  ASSERT_EQ(sent.size(), 2u) << "links 0 and 1 lead to the same machine: it hears twice";
+  for (const auto& s : sent) {
+    EXPECT_EQ(s.target, "127.0.0.31");
+    EXPECT_EQ(s.bytes, Payload({0x00, 0x00, 0x00, 0x00, 0x1F}));
+  }
+  EXPECT_EQ(t.linkMachineOctet[0], 31);
+}
+
+}  // namespace
