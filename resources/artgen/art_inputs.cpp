@@ -44,28 +44,6 @@ QImage ScrollArrow(int size, bool up) {
   return img;
 }
 
-// The crop switch: a picture frame with corner crop marks; lit orange when on.
-QImage CropSwitch(int w, int h, bool on) {
-  QImage img(w, h, QImage::Format_ARGB32);
-  img.fill(Qt::transparent);
-  QPainter p(&img);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setBrush(on ? QColor(0x4A, 0x36, 0x10) : kDark);
-  p.setPen(QPen(on ? kOrange : kGrey, 2));
-  p.drawRoundedRect(QRectF(1, 1, w - 2, h - 2), 6, 6);
-  const QColor mark = on ? kOrange : kLight;
-  p.setPen(QPen(mark, 3, Qt::SolidLine, Qt::FlatCap));
-  const double l = w * 0.25, r = w * 0.75, t = h * 0.22, b = h * 0.78, k = h * 0.18;
-  p.drawLine(QPointF(l, t - k / 2), QPointF(l, b));
-  p.drawLine(QPointF(l - k / 2, b), QPointF(r, b));
-  p.drawLine(QPointF(r, b + k / 2), QPointF(r, t));
-  p.drawLine(QPointF(r + k / 2, t), QPointF(l, t));
-  p.setPen(Qt::NoPen);
-  p.setBrush(on ? QColor(0xEF, 0x9C, 0x00, 90) : QColor(0xEB, 0xEB, 0xEB, 40));
-  p.drawRect(QRectF(l + 2, t + 2, r - l - 4, b - t - 4));
-  return img;
-}
-
 // A 16:9 picture divided into the windows A..D of a quick split.
 QImage SplitPicture(int size, int kind) {
   QImage img(size, size, QImage::Format_ARGB32);
@@ -153,10 +131,6 @@ const bool registered = [] {
                  [] { return art::EncodePng(ScrollArrow(64, false)); }});
   art::Register({"PNG", 229, "scroll up: orange arrow on a round dark button, 64 x 64",
                  [] { return art::EncodePng(ScrollArrow(64, true)); }});
-  art::Register({"PNG", 196, "crop switch off: grey frame with crop marks, 84 x 36",
-                 [] { return art::EncodePng(CropSwitch(84, 36, false)); }});
-  art::Register({"PNG", 197, "crop switch on: orange frame with crop marks, 84 x 36",
-                 [] { return art::EncodePng(CropSwitch(84, 36, true)); }});
   art::Register({"PNG", 305, "quick split: the picture in two halves A and B, 96 x 96",
                  [] { return art::EncodePng(SplitPicture(96, 0)); }});
   art::Register({"PNG", 307, "quick split: the picture in four strips A to D, 96 x 96",
