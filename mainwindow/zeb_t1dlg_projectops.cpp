@@ -95,9 +95,11 @@ zeb::LRESULT CZEB_T1Dlg::OnProjectCommand(zeb::WPARAM code, zeb::LPARAM lParam) 
       // The page shows what became of the open from the result.
       const QString path = PathAt(lParam);
       const ProjectReadResult r = ReadProjectFile(c, path);
-      if (r == ProjectReadResult::NotRead || r == ProjectReadResult::BoardsDiffer || r == ProjectReadResult::InputsDiffer) {
+      if (r != ProjectReadResult::Applied && r != ProjectReadResult::NoMachine) {
         // A refused project does not become current: closing would overwrite it.
         const QString why = r == ProjectReadResult::NotRead ? QStringLiteral("The project file could not be read.")
+                            : r == ProjectReadResult::TooLarge
+                                ? QStringLiteral("The project file is larger than any project can be.")
                             : r == ProjectReadResult::BoardsDiffer
                                 ? QStringLiteral("The project was made for other output boards than this machine's.")
                                 : QStringLiteral("The project was made for other inputs than this machine's.");

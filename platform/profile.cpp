@@ -292,6 +292,12 @@ LoadResult LoadLocked(const QString& path, std::shared_ptr<const ProfileDocument
   return LoadResult::ok;
 }
 
+bool HasLineBreakOrNul(const QString& text) {
+  for (const QChar c : text)
+    if (c == u'\r' || c == u'\n' || c.unicode() == 0) return true;
+  return false;
+}
+
 bool WriteFailed(const QString& path, const char* why, int err) {
   qCWarning(lcPlatform).noquote() << "profile file not written, left as it was:" << path + QLatin1Char(':')
                                   << ReasonText(why, err);
@@ -396,6 +402,14 @@ int GetPrivateProfileInt(const QString& section, const QString& key, int default
 
 bool WritePrivateProfileString(const QString& section, const QString& key, const QString& value,
                                const QString& path) {
+  // A line end or NUL would start lines of its own (a section, a key) that the
+  // caller never meant to write: such a write is refused.
+  for (const QString* part : {&section, &key, &value})
+    if (HasLineBreakOrNul(*part)) {
+      qCWarning(lcPlatform).noquote() << "profile write refused, a line end or NUL in its section, key or value:"
+                                      << path + QLatin1Char(':') << section << key;
+      return false;
+    }
   return EditFile(path, true, [&](ProfileDocument& d) { return d.SetValue(section, key, value); });
 }
 

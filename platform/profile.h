@@ -42,7 +42,8 @@ QString GetPrivateProfileString(const QString& section, const QString& key, cons
 int GetPrivateProfileInt(const QString& section, const QString& key, int defaultValue, const QString& path);
 
 // Writes key=value into [section]; creates the file and the section as needed.
-// False when the file cannot be read or written.
+// False when the file cannot be read or written, and when the section, key or
+// value holds a CR, LF or NUL (nothing is written then).
 bool WritePrivateProfileString(const QString& section, const QString& key, const QString& value,
                                const QString& path);
 // Removes the first line of key in [section] (nothing when it is missing).

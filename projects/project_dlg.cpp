@@ -503,9 +503,14 @@ void ZEB_ProjectDlg::RunImport() {
     return;
   }
   MakeFolder(GetProjectsFolder());
-  const bool ok = CopyProjectsFolder(source, GetProjectsFolder());
+  QStringList skipped;
+  const bool ok = CopyProjectsFolder(source, GetProjectsFolder(), &skipped);
   RescanProjects();
-  ShowMessage(ok ? SIDS_220 : SIDS_298, nullptr, 0);
+  // What could not be copied is named, never reported as a completed import.
+  QString text = ok ? SIDS_220 : SIDS_298;
+  if (!skipped.isEmpty())
+    text += QStringLiteral("\n%1: %2").arg(skipped.size()).arg(QDir(source).relativeFilePath(skipped.front()));
+  ShowMessage(text, nullptr, 0);
   Busy(false);
 }
 

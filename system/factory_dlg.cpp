@@ -22,6 +22,13 @@
 #include "ui/message_dlg.h"
 #include "ui/messages_ids.h"
 
+bool IsKnownCalibrationTool(const QString& program) {
+  // Bare names, found on PATH; never a path or a name with arguments.
+  static const QStringList kTools = {QStringLiteral("xinput_calibrator"), QStringLiteral("ts_calibrate"),
+                                     QStringLiteral("weston-calibrator")};
+  return kTools.contains(program);
+}
+
 namespace zeb {
 namespace {
 std::function<std::optional<QString>(bool)>& PromptHook() {
@@ -208,6 +215,11 @@ void ZEB_FirmwareUpdateDlg::OnFactoryButton(int id) {
       const QString command =
           zeb::GetPrivateProfileString("Factory", "TouchCalibration", QString(), 260, g_strInfoIni).trimmed();
       const QString program = command.isEmpty() ? QStringLiteral("xinput_calibrator") : command;
+      if (!IsKnownCalibrationTool(program)) {
+        // The settings file may have been written from outside: only a known tool runs.
+        qCWarning(lcUi) << "factory menu: touch-screen calibration" << program << "is not a known calibration tool";
+        return;
+      }
       if (!QProcess::startDetached(program, {}))
         qCInfo(lcUi) << "factory menu: touch-screen calibration" << program << "did not start";
       return;

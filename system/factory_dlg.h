@@ -15,6 +15,10 @@
 #include "ui/gdip_button.h"
 #include "ui/mbase_dialog.h"
 
+// Whether the settings' [Factory] TouchCalibration names one of the known
+// touch-screen calibration programs (a bare name from a fixed list).
+bool IsKnownCalibrationTool(const QString& program);
+
 namespace zeb {
 // The access-code prompt: the typed text on OK, nothing on Cancel. The MISC
 // page's prompt is installed here; unset, a plain masked input box stands in.

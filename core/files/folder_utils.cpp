@@ -1,6 +1,7 @@
 #include "core/files/folder_utils.h"
 
 #include <QFile>
+#include <QStringList>
 #include <filesystem>
 
 #include "core/log.h"
@@ -68,37 +69,96 @@ int DeleteContents(const fs::path& folder) {
 
 // Copies a file or a whole tree. Links are skipped: a copied link could later
 // lead a write of the program outside its folder. Only regular files and
-// folders are copied (a pipe or device would block or leak).
-void CopyTree(const fs::path& from, const fs::path& to) {
+// folders are copied (a pipe or device would block or leak). False when
+// anything that should have been copied was not; its path goes to failed.
+bool CopyTree(const fs::path& from, const fs::path& to, QStringList* failed) {
+  auto fail = [&](const char* what, const fs::path& p, const std::error_code& ec) {
+    LogFailure(what, p, ec);
+    if (failed) failed->append(Shown(p));
+    return false;
+  };
   std::error_code ec;
   const fs::file_type type = fs::symlink_status(from, ec).type();
-  if (ec) {
-    LogFailure("not copied:", from, ec);
-    return;
-  }
+  if (ec) return fail("not copied:", from, ec);
   const fs::file_type targetType = fs::symlink_status(to, ec).type();
   const bool targetIsLink = targetType == fs::file_type::symlink;
   if (type == fs::file_type::directory) {
     if (targetIsLink || (targetType != fs::file_type::not_found && targetType != fs::file_type::directory))
       fs::remove(to, ec);
     fs::create_directories(to, ec);
-    if (!IsRealDirectory(to)) {
-      LogFailure("folder not copied, no folder at the target:", to, ec);
-      return;
-    }
+    if (!IsRealDirectory(to)) return fail("folder not copied, no folder at the target:", to, ec);
     fs::directory_iterator it(from, ec);
-    if (ec) {
-      LogFailure("folder not copied:", from, ec);
-      return;
-    }
-    for (; it != fs::directory_iterator(); it.increment(ec)) CopyTree(it->path(), to / it->path().filename());
-  } else if (type == fs::file_type::regular) {
+    if (ec) return fail("folder not copied:", from, ec);
+    bool ok = true;
+    for (; it != fs::directory_iterator(); it.increment(ec)) ok = CopyTree(it->path(), to / it->path().filename(), failed) && ok;
+    if (ec) return fail("folder listing broke off:", from, ec);
+    return ok;
+  }
+  if (type == fs::file_type::regular) {
     if (to.has_parent_path()) fs::create_directories(to.parent_path(), ec);
     if (targetIsLink) fs::remove(to, ec);  // replace the link, never write through it
-    if (!fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec) && ec) LogFailure("not copied:", from, ec);
-  } else {
-    qCInfo(lcFiles).noquote() << "not copied, neither a regular file nor a folder:" << Shown(from);
+    if (!fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec) || ec) return fail("not copied:", from, ec);
+    return true;
   }
+  qCInfo(lcFiles).noquote() << "not copied, neither a regular file nor a folder:" << Shown(from);
+  return true;
+}
+
+// A hidden name beside path that no copy or listing takes: ".<name>.<tag>-N".
+fs::path HiddenBeside(const fs::path& path, const char* tag) {
+  for (int n = 0;; ++n) {
+    fs::path p = path.parent_path() / ("." + path.filename().string() + "." + tag + "-" + std::to_string(n));
+    std::error_code ec;
+    if (fs::symlink_status(p, ec).type() == fs::file_type::not_found) return p;
+  }
+}
+
+// Copies one entry of a folder copy: the whole copy is made beside the
+// destination and takes its place only when complete, so a failure (a full
+// disk, an unreadable file) leaves what the destination held as it was.
+bool CopyEntryBeside(const fs::path& from, const fs::path& dest, QStringList* failed) {
+  const fs::path staging = HiddenBeside(dest, "zebcopy");
+  std::error_code ec;
+  if (!CopyTree(from, staging, failed)) {
+    if (IsRealDirectory(staging)) DeleteContents(staging);
+    fs::remove(staging, ec);
+    return false;
+  }
+  const fs::file_type destType = fs::symlink_status(dest, ec).type();
+  if (destType == fs::file_type::directory && IsRealDirectory(staging)) {
+    // A folder is replaced, not merged: the old one steps aside, then goes.
+    const fs::path old = HiddenBeside(dest, "zebold");
+    fs::rename(dest, old, ec);
+    if (ec) {
+      LogFailure("not replaced:", dest, ec);
+      DeleteContents(staging);
+      if (failed) failed->append(Shown(dest));
+      return false;
+    }
+    fs::rename(staging, dest, ec);
+    if (ec) {
+      LogFailure("not replaced, the old folder is put back:", dest, ec);
+      std::error_code back;
+      fs::rename(old, dest, back);
+      DeleteContents(staging);
+      if (failed) failed->append(Shown(dest));
+      return false;
+    }
+    DeleteContents(old);
+    return true;
+  }
+  // Another kind of entry in its place goes (a link itself, never its target).
+  if (destType == fs::file_type::directory) DeleteContents(dest);
+  else if (destType != fs::file_type::not_found && destType != fs::file_type::regular) fs::remove(dest, ec);
+  fs::rename(staging, dest, ec);  // a file replaces a file in one step
+  if (ec) {
+    LogFailure("not replaced:", dest, ec);
+    if (IsRealDirectory(staging)) DeleteContents(staging);
+    fs::remove(staging, ec);
+    if (failed) failed->append(Shown(dest));
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -112,7 +172,7 @@ bool DeleteFolder(const QString& folder) {
   return true;
 }
 
-int CopyFolder(const QString& source, const QString& target) {
+int CopyFolder(const QString& source, const QString& target, QStringList* failed) {
   const fs::path from = ToPath(source);
   const fs::path to = ToPath(target);
   if (!IsRealDirectory(from)) return 0;
@@ -122,14 +182,16 @@ int CopyFolder(const QString& source, const QString& target) {
   for (; it != fs::directory_iterator(); it.increment(ec)) {
     const fs::path name = it->path().filename();
     if (StartsWithDot(name)) continue;
-    const fs::path dest = to / name;
-    if (IsRealDirectory(it->path()) && IsRealDirectory(dest)) DeleteContents(dest);  // replaced, not merged
-    CopyTree(it->path(), dest);
+    CopyEntryBeside(it->path(), to / name, failed);
+  }
+  if (ec) {
+    LogFailure("folder listing broke off:", from, ec);
+    if (failed) failed->append(Shown(from));
   }
   return 1;
 }
 
-void CopyOneFile(const QString& from, const QString& to) { CopyTree(ToPath(from), ToPath(to)); }
+void CopyOneFile(const QString& from, const QString& to) { CopyTree(ToPath(from), ToPath(to), nullptr); }
 
 QChar DriveLetterFromMask(std::uint32_t mask) {
   int bit = 0;

@@ -9,6 +9,7 @@
 // copy in or delete anything outside it.
 #include <QChar>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 
 // Deletes everything in folder, hidden entries (names beginning with '.')
@@ -21,8 +22,11 @@ bool DeleteFolder(const QString& folder);
 
 // Copies every entry of source (names beginning with '.' skipped) into
 // target; a sub-folder that already exists in target is replaced, not merged.
-// 0 when the source cannot be listed, else 1.
-int CopyFolder(const QString& source, const QString& target);
+// Each entry is copied whole beside its destination first and takes its place
+// only once complete: when it cannot be copied (a full disk, an unreadable or
+// too deeply nested entry) the destination keeps what it held, and the paths
+// that were not copied go to failed. 0 when the source cannot be listed, else 1.
+int CopyFolder(const QString& source, const QString& target, QStringList* failed = nullptr);
 
 // Copies a file or a whole tree to `to`, creating missing
 // target folders; replaces an existing file (a link in its place is

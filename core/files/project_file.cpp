@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include <QFileInfo>
+
 #include "core/files/ini.h"
 #include "core/files/path_utils.h"
 #include "core/files/project_format.h"
@@ -208,6 +210,11 @@ bool ReadPresetFile(const QString& path, MachineState& snapshot) {
 }
 
 ProjectReadResult ReadProjectFile(CSystemContext& ctx, const QString& path) {
+  const QFileInfo info(path);
+  if (info.isFile() && info.size() > kProjectFileBound) {
+    qCWarning(lcFiles) << "project file refused: larger than any project" << info.size() << "bytes" << path;
+    return ProjectReadResult::TooLarge;
+  }
   ProjectLines lines;
   if (!lines.Load(path)) return ProjectReadResult::NotRead;
   MachineState* current = ctx.GetCurrentState();

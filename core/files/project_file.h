@@ -3,17 +3,14 @@
 // The format (sections, keys, fields) is the table of project_format.h.
 #include <QString>
 
+#include "core/files/project_format.h"
+
 #include <array>
 #include <cstdint>
 
 class CSystemContext;
 struct MachineState;
 
-// The largest project or preset file the program reads. A real one is well
-// under 1 MB (some 4,700 lines at most, about 150 KB as written, twice that as
-// UTF-16); 4 MB leaves room for hand edits and a file saved by an older program
-// while a crafted file is refused before it is read whole.
-inline constexpr qint64 kProjectFileBound = 4 * 1024 * 1024;
 
 // The program-wide data that every project and preset file carries after the
 // machine's state, whatever state is written.
@@ -69,6 +66,7 @@ bool ReadPresetFile(const QString& path, MachineState& snapshot);
 enum class ProjectReadResult {
   Applied,          // the current machine's state holds the file's values
   NotRead,          // the file could not be opened or read: nothing changed
+  TooLarge,         // the file is beyond kProjectFileBound: not read, nothing changed
   NoMachine,        // no current machine: only the transition time was taken
   BoardsDiffer,     // the file's boards in slots 0..7 differ: nothing changed
   InputsDiffer,     // the file's inputs differ: nothing changed

@@ -326,6 +326,7 @@ void ProjectLines::Reset() {
 bool ProjectLines::Load(const QString& path) {
   Reset();
   CStdioFileEx file;
+  file.SetReadLimit(std::uint64_t(kProjectFileBound));  // refused before a byte is read beyond it
   CFileException error;
   if (!file.Open(path, CStdioFileEx::modeRead | CStdioFileEx::shareDenyWrite | CStdioFileEx::typeText, &error)) {
     qCInfo(lcFiles) << "project file not opened:" << path << "cause" << error.m_cause << "errno" << error.m_lOsError;

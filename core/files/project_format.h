@@ -13,6 +13,12 @@
 
 struct MachineState;
 
+// The largest project or preset file the program reads. A real one is well
+// under 1 MB (some 4,700 lines at most, about 150 KB as written, twice that as
+// UTF-16); 4 MB leaves room for hand edits and a file saved by an older program
+// while a crafted file is refused before it is read whole.
+inline constexpr qint64 kProjectFileBound = 4 * 1024 * 1024;
+
 namespace zeb::project {
 
 // Which display blocks a field of a display record belongs to.

@@ -64,7 +64,11 @@ QStringList CollectProjectFiles() {
     const QFileInfo info = it.fileInfo();
     if (info.isSymLink() || !info.fileName().contains(QStringLiteral(".Prj"))) continue;
     const QString title = GetPathFileTitle(info.fileName());
-    if (!IsSafeProjectName(title)) continue;
+    if (!IsSafeProjectName(title)) {
+      // A name from a copied-in drive could hold a line end: never listed, never written to Info.ini.
+      qCWarning(lcFiles) << "project file skipped, its name cannot be a project name:" << info.filePath();
+      continue;
+    }
     names << title;
   }
   return names;
@@ -111,7 +115,7 @@ bool CreateEmptyProjectFile(const QString& path) {
   return info.isFile();
 }
 
-bool CopyProjectsFolder(const QString& from, const QString& to) {
+bool CopyProjectsFolder(const QString& from, const QString& to, QStringList* skipped) {
   const QFileInfo source(from);
   if (!source.isDir() || source.isSymLink()) {
     qCWarning(lcFiles) << "projects not copied: no folder" << from;
@@ -121,8 +125,14 @@ bool CopyProjectsFolder(const QString& from, const QString& to) {
     qCWarning(lcFiles) << "projects not copied: folder not created" << to;
     return false;
   }
-  if (CopyFolder(from, to) == 0) {
+  QStringList failed;
+  if (CopyFolder(from, to, &failed) == 0) {
     qCWarning(lcFiles) << "projects not copied: folder not listed" << from;
+    return false;
+  }
+  if (skipped) *skipped = failed;
+  if (!failed.isEmpty()) {
+    qCWarning(lcFiles) << "projects copy incomplete:" << failed.size() << "entries not copied, the first" << failed.front();
     return false;
   }
   // What the copy would have taken: regular files below real folders, names

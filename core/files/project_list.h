@@ -42,4 +42,6 @@ bool CreateEmptyProjectFile(const QString& path);
 // missing; a project folder of the same name there is replaced, links and
 // hidden entries are left out), then checks the copy: true only when `to` is a
 // folder and every regular file of `from` lies in `to` with the same size.
-bool CopyProjectsFolder(const QString& from, const QString& to);
+// skipped (when given) gets the entries that could not be copied; a project
+// that could not be copied whole keeps, in `to`, what it held before.
+bool CopyProjectsFolder(const QString& from, const QString& to, QStringList* skipped = nullptr);

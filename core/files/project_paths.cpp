@@ -78,7 +78,7 @@ QString GetDeviceConfigFile() { return IniRead(InfoIniPath(), QStringLiteral("De
 bool IsSafeProjectName(const QString& name) {
   if (name.isEmpty() || name == u"." || name == u"..") return false;
   for (QChar c : name)
-    if (c == u'/' || c == u'\\' || c.unicode() == 0) return false;
+    if (c == u'/' || c == u'\\' || c == u'\r' || c == u'\n' || c.unicode() == 0) return false;
   return true;
 }
 

@@ -190,6 +190,29 @@ TEST_F(ProfileFile, WriteFailsWithoutAFolder) {
   EXPECT_FALSE(WritePrivateProfileString("S", "K", "v", dir_.filePath("no/such/folder/x.ini")));
 }
 
+// A CR, LF or NUL anywhere in a write would add lines of its own (a section
+// with chosen keys): refused, the file stays as it was.
+TEST_F(ProfileFile, LineBreaksAndNulNeverReachTheFile) {
+  Put("[Access]\r\nCode=old\r\n");
+  const QString nul = QStringLiteral("a") + QChar(0) + QStringLiteral("b");
+  const struct {
+    const char* name;
+    QString section, key, value;
+  } cases[] = {
+      {"CR LF in a value", "ProjectPath", "ProjectPath0", "x\r\n[Access]\r\nCode=chosen"},
+      {"LF alone in a value", "ProjectPath", "ProjectPath0", "x\n[Factory]\nTouchCalibration=sh"},
+      {"CR alone in a value", "ProjectPath", "ProjectPath0", "x\rCode=chosen"},
+      {"NUL in a value", "ProjectPath", "ProjectPath0", nul},
+      {"line end in a key", "ProjectPath", "K\r\nCode", "chosen"},
+      {"line end in a section", "Access]\r\n[Other", "Code", "chosen"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_FALSE(WritePrivateProfileString(c.section, c.key, c.value, path_)) << c.name;
+    EXPECT_EQ(Bytes(), "[Access]\r\nCode=old\r\n") << c.name;
+  }
+  EXPECT_TRUE(WritePrivateProfileString("ProjectPath", "ProjectPath0", "Show\t1", path_));
+}
+
 TEST_F(ProfileFile, UnchangedFileIsParsedOnce) {
   Put("[S]\r\nA=1\r\nB=2\r\n");
   const auto before = zeb::ProfileParseCount();

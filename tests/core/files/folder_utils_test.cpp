@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "core/files/folder_utils.h"
+#include "tests/support/permission_checks.h"
 
 namespace fs = std::filesystem;
 
@@ -123,6 +124,44 @@ TEST_F(FolderUtils, CopyNeverWritesThroughALinkInTheTarget) {
   EXPECT_FALSE(IsLink(dst + "b.ini"));
   EXPECT_EQ(ReadFile(dst + "b.ini"), "from drive");
   EXPECT_EQ(ReadFile(dst + "cfg/a.ini"), "from drive");
+}
+
+// An entry that cannot be copied whole leaves what the target held as it was,
+// names what was not copied, and leaves nothing half-made behind.
+TEST_F(FolderUtils, AFailedCopyKeepsTheOldFolderWhole) {
+  WriteFile(root + "to/Show/Show.Prj", "old project");
+  WriteFile(root + "to/Show/0200000bff10/Preset-1.prt", "old preset");
+  WriteFile(root + "from/Show/Show.Prj", "new project");
+  WriteFile(root + "from/Show/0200000bff10/Preset-2.prt", "unreadable");
+  WriteFile(root + "from/Tour/Tour.Prj", "tour");
+  WriteFile(root + "from/Notes.txt", "notes");
+  const QString unreadable = root + "from/Show/0200000bff10/Preset-2.prt";
+  ASSERT_EQ(0, ::chmod(QFile::encodeName(unreadable).constData(), 0));
+  QStringList failed;
+  {
+    zeb::test::ScopedPermissionChecks checked;
+    if (!checked.Binding()) GTEST_SKIP() << "file permissions cannot be made to bind this process";
+    EXPECT_EQ(1, CopyFolder(root + "from/", root + "to/", &failed));
+  }
+  ::chmod(QFile::encodeName(unreadable).constData(), 0644);
+  EXPECT_EQ(failed, QStringList{unreadable});
+  EXPECT_EQ(ReadFile(root + "to/Show/Show.Prj"), "old project");
+  EXPECT_EQ(ReadFile(root + "to/Show/0200000bff10/Preset-1.prt"), "old preset");
+  EXPECT_FALSE(QFileInfo::exists(root + "to/Show/0200000bff10/Preset-2.prt"));
+  // The entries that could be copied were.
+  EXPECT_EQ(ReadFile(root + "to/Tour/Tour.Prj"), "tour");
+  EXPECT_EQ(ReadFile(root + "to/Notes.txt"), "notes");
+  EXPECT_EQ(QDir(root + "to").entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name),
+            (QStringList{"Notes.txt", "Show", "Tour"}));
+
+  // Once every entry copies, the folder is replaced, not merged.
+  failed.clear();
+  EXPECT_EQ(1, CopyFolder(root + "from/", root + "to/", &failed));
+  EXPECT_TRUE(failed.isEmpty());
+  EXPECT_EQ(ReadFile(root + "to/Show/Show.Prj"), "new project");
+  EXPECT_FALSE(QFileInfo::exists(root + "to/Show/0200000bff10/Preset-1.prt"));
+  EXPECT_EQ(QDir(root + "to").entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name),
+            (QStringList{"Notes.txt", "Show", "Tour"}));
 }
 
 TEST_F(FolderUtils, CopyOneFileCreatesMissingFolders) {

@@ -260,6 +260,25 @@ TEST_F(ProjectFile, AFileOfOtherBoardsOrInputsIsRefusedAndChangesNothing) {
   EXPECT_EQ(ProjectReadResult::NotRead, ReadProjectFile(*ctx, Folder() + "gone.Prj"));
 }
 
+// A file beyond the bound of any real project is refused before it is read:
+// the open, the preset reader and the line index never see its lines.
+TEST_F(ProjectFile, AFileBeyondTheBoundIsRefusedUnread) {
+  ASSERT_EQ(ProjectWriteResult::Written, WriteProjectFile(*ctx, path, nullptr, common));
+  ASSERT_EQ(0, ::truncate(QFile::encodeName(path).constData(), kProjectFileBound + 1));  // sparse
+  Current().mainBlocks[0].layers[0].VSHS = 4242;
+  const MachineState before = Current();
+  EXPECT_EQ(ProjectReadResult::TooLarge, ReadProjectFile(*ctx, path));
+  EXPECT_EQ(0, std::memcmp(&before, &Current(), offsetof(MachineState, osdLabels)));
+  MachineState snapshot = before;
+  EXPECT_FALSE(ReadPresetFile(path, snapshot));
+  zeb::project::ProjectLines lines;
+  EXPECT_FALSE(lines.Load(path));
+  EXPECT_EQ(0, lines.LineCount());
+  // At the bound it is read.
+  ASSERT_EQ(0, ::truncate(QFile::encodeName(path).constData(), kProjectFileBound));
+  EXPECT_TRUE(lines.Load(path));
+}
+
 TEST_F(ProjectFile, MissingKeysTakeThePreviousValueText) {
   ASSERT_EQ(ProjectWriteResult::Written, WriteProjectFile(*ctx, path, nullptr, common));
   QByteArray text = ReadAll(path);

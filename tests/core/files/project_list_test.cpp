@@ -45,6 +45,9 @@ TEST_F(ProjectList, CollectsProjectFilesBelowTheProjectsFolder) {
   QDir().mkpath(Folder() + "Elsewhere/Secret");
   WriteFile("Elsewhere/Secret/Secret.Prj", "");
   QFile::link(Folder() + "Elsewhere", Folder() + "Project/link");  // never followed
+  // A title with a line end (as a crafted drive may bring in) is skipped.
+  WriteFile("Project/Evil/Evil\r\n[Access]\r\nCode=1.Prj", "");
+  WriteFile("Project/Evil/Tab\nbed.Prj", "");
   QStringList found = CollectProjectFiles();
   found.sort();
   EXPECT_EQ(QStringList({"Show", "Tour", "Tour"}), found);
