@@ -11,6 +11,7 @@
 #include "core/panel/key_interpreter.h"
 #include "core/system_context.h"
 #include "core/text/language.h"
+#include "link/link.h"
 #include "mainwindow/main_device_services.h"  // the timer ids main_window_ids.h checks
 #include "mainwindow/main_window_ids.h"
 #include "platform/messages.h"
@@ -268,6 +269,10 @@ void ZEB_LayerInfoDlg::UpdateZoomRect() {
   zoomRect_ = zeb::layers::ZoomRectOnScreen(sourceRect_, l->VSZOOMHS, l->VSZOOMVS, l->VSZOOMHACT, l->VSZOOMVACT,
                                              sourceWidth_, sourceHeight_);
   InvalidateDrawing(20);
+}
+
+void ZEB_LayerInfoDlg::OnDeviceEvent(int id, int value) {
+  if (id == EVT_INPUT_CHANGED && value >= 0) OnInputChanged(unsigned(value));
 }
 
 void ZEB_LayerInfoDlg::OnInputChanged(unsigned input) {

@@ -37,6 +37,8 @@ class ZEB_LayerInfoDlg : public CHostedPage {
   bool OnInitDialog() override;
   void ApplyLanguage() override;
   zeb::LRESULT HandleMessage(unsigned msg, zeb::WPARAM wParam, zeb::LPARAM lParam) override;
+  // An input the machine reported again (EVT_INPUT_CHANGED) reaches OnInputChanged.
+  void OnDeviceEvent(int id, int value) override;
 
   // 0 MAIN, 1 AUX: the bank whose layers the panel edits.
   void SetMainAux(int which) { mainAux_ = which; }

@@ -11,6 +11,7 @@
 
 #include "core/system_context.h"
 #include "layers/layer_info_dlg.h"
+#include "link/link.h"
 #include "mainwindow/main_device_services.h"
 #include "mainwindow/main_window_ids.h"
 #include "platform/messages.h"
@@ -243,6 +244,11 @@ TEST_F(LayerZoom, ALayerWhoseSourceHasNoSignalHidesTheZoomRows) {
   EXPECT_FALSE(panel->ZoomButton().isEnabled());
   EXPECT_TRUE(panel->Edit(1235).isHidden());
   EXPECT_EQ(panel->Edit(1204).GetValue(), 100);
+  // The signal comes back: the machine's report of the input shows the zoom rows again.
+  GetSystemContext().GetCurrentState()->inputs[0].IPBOARDCAPHACTSTD = 1920;
+  panel->OnDeviceEvent(EVT_INPUT_CHANGED, 0);
+  EXPECT_FALSE(panel->Edit(1235).isHidden());
+  EXPECT_TRUE(panel->ZoomButton().isEnabled());
 }
 
 }  // namespace
