@@ -153,8 +153,8 @@ TEST_F(AuxPage, LayerPerOutputOpensTheLayersOfEnabledOutputs) {
     const LayerRecord& l = State().auxBlocks[1].layers[layerSlots[k]];
     const OutputRecord& o = State().auxBlocks[1].outputs[layerSlots[k]];
     EXPECT_EQ(l.VSONOFF, 1);
-    EXPECT_EQ(l.VSHS, o.OUTPUTHS);
-    EXPECT_EQ(l.VSVS, o.OUTPUTVS);
+    EXPECT_EQ(+l.VSHS, +o.OUTPUTHS);
+    EXPECT_EQ(+l.VSVS, +o.OUTPUTVS);
     EXPECT_EQ(l.VSHACT, 1920);
   }
   EXPECT_EQ(host.Count(UM_LAYOUT_CHANGED), before + 3);

@@ -50,6 +50,7 @@ struct Msg {
   LPARAM l;
   QString text;            // UM_MESSAGE_BOX: the text it pointed to
   std::vector<int> data;   // template answers: the values they pointed to
+  std::array<unsigned char, 24> record{};  // UM_SHOW_OUTPUT_GEOMETRY: the 24 bytes the main window copies
 };
 
 class MainWindow : public QWidget, public MessageTarget {
@@ -57,6 +58,7 @@ class MainWindow : public QWidget, public MessageTarget {
   LRESULT HandleMessage(unsigned msg, WPARAM w, LPARAM l) override {
     Msg m{msg, w, l, {}, {}};
     if (msg == UM_MESSAGE_BOX) m.text = *reinterpret_cast<const QString*>(w);
+    if (msg == UM_SHOW_OUTPUT_GEOMETRY) std::memcpy(m.record.data(), reinterpret_cast<const void*>(w), m.record.size());
     // The answers point into the sender's storage: copied before the send returns.
     if (msg == UM_POSITION_TEMPLATE_MAIN)
       for (WPARAM i = 0; i < w; ++i) {
@@ -706,6 +708,17 @@ TEST_F(MainPage, DroppedOutputIsSwitchedOnWhereItLandsWithoutACommand) {
   const Msg* shown = host.Last(UM_SHOW_OUTPUT_GEOMETRY);
   ASSERT_NE(shown, nullptr);
   EXPECT_EQ(shown->l, 2);
+  {
+    // x, y (32-bit), width, height and the display window (16-bit), the on byte, then padding to 24.
+    const auto at32 = [&](int o) { std::int32_t v; std::memcpy(&v, shown->record.data() + o, 4); return v; };
+    const auto at16 = [&](int o) { std::uint16_t v; std::memcpy(&v, shown->record.data() + o, 2); return int(v); };
+    EXPECT_EQ(at32(0), 600);
+    EXPECT_EQ(at32(4), 300);
+    EXPECT_EQ(at16(8), 1920);
+    EXPECT_EQ(at16(10), 1080);
+    EXPECT_EQ(shown->record[20], 1);
+    EXPECT_EQ((std::array<int, 3>{shown->record[21], shown->record[22], shown->record[23]}), (std::array<int, 3>{0, 0, 0}));
+  }
   EXPECT_EQ(page->SelectedOutput(1), 2);
   // Nothing leaves for the machine; the edit copy holds the output for Send Output Data.
   EXPECT_TRUE(Commands().empty());
