@@ -202,7 +202,7 @@ TEST_F(MainPage, OpeningLayersPlacesThemGradedAndSendsThem) {
     EXPECT_EQ(page->SelectedLayer(1), 15);
   }
   // The new layer moved to slot 15 keeps its number; the others moved down.
-  EXPECT_EQ(State().mainBlocks[1].layers[15].VSKEY, 3);
+  EXPECT_EQ(+State().mainBlocks[1].layers[15].VSKEY, 3);
   EXPECT_EQ(page->LayerBox(15)->GetLayerId(), 31);
 
   // A fifth layer on the full screen is refused: nothing sent, key 57 in error mode.
@@ -237,7 +237,7 @@ TEST_F(MainPage, TopOnSlotThreeOfBankOneRenumbersBoxesAndSendsOnlyTheOrder) {
   EXPECT_EQ(c[0].code, 14);
   EXPECT_EQ(c[0].bytes, Filled({1, 9, 1}));
   EXPECT_EQ(page->LayerBox(15), moved);
-  EXPECT_EQ(State().mainBlocks[1].layers[15].VSKEY, 9);
+  EXPECT_EQ(+State().mainBlocks[1].layers[15].VSKEY, 9);
   // Slots 3..14 are now the former 4..15 (all closed); every box in 3..15 carries id 16 + slot.
   for (int s = 3; s < 16; ++s)
     if (CCell* b = page->LayerBox(s)) {
@@ -256,7 +256,7 @@ TEST_F(MainPage, ClearingTheLastLayerRenumbersTheKeysAndClearsTheBank) {
   EXPECT_EQ(c[1].code, 33);
   EXPECT_EQ(c[2].code, 13);
   EXPECT_EQ(c[2].bytes, Filled({}));
-  for (int s = 0; s < 16; ++s) EXPECT_EQ(State().mainBlocks[1].layers[s].VSKEY, s);
+  for (int s = 0; s < 16; ++s) EXPECT_EQ(+State().mainBlocks[1].layers[s].VSKEY, s);
   EXPECT_EQ(page->LayerBox(0), nullptr);
 }
 
@@ -269,9 +269,9 @@ TEST_F(MainPage, ClearAllClosesEveryLayer) {
   ASSERT_EQ(c.size(), 1u);
   EXPECT_EQ(c[0].code, 13);
   for (const LayerRecord& l : State().mainBlocks[1].layers) {
-    EXPECT_EQ(l.VSONOFF, 0);
-    EXPECT_EQ(l.VSZOOMHACT, 1920);
-    EXPECT_EQ(l.VSZOOMVORG, 1080);
+    EXPECT_EQ(+l.VSONOFF, 0);
+    EXPECT_EQ(+l.VSZOOMHACT, 1920);
+    EXPECT_EQ(+l.VSZOOMVORG, 1080);
   }
   for (int s = 0; s < 16; ++s) EXPECT_EQ(page->LayerBox(s), nullptr);
 }
@@ -332,7 +332,7 @@ TEST_F(MainPage, ScreenLimitWithoutABoxClosesTheLayer) {
   ASSERT_EQ(page->LayerBox(6), nullptr);
   RecordingLink::Clear();
   EXPECT_TRUE(page->EnforceScreenLayerLimit(6, false));
-  EXPECT_EQ(l.VSONOFF, 0);
+  EXPECT_EQ(+l.VSONOFF, 0);
   const auto c = Commands();
   ASSERT_EQ(c.size(), 1u);
   EXPECT_EQ(c[0].code, 7);
@@ -368,7 +368,7 @@ TEST_F(MainPage, SwitchingTheLastOutputOffClearsTheLayers) {
   EXPECT_EQ(c[1].code, 9);
   EXPECT_EQ(c[1].bytes[2], 0);
   EXPECT_EQ(c[1].bytes[24], 0);
-  EXPECT_EQ(State().mainBlocks[1].layers[0].VSONOFF, 0);
+  EXPECT_EQ(+State().mainBlocks[1].layers[0].VSONOFF, 0);
 }
 
 TEST_F(MainPage, GalleryPictureWithFourLayersAndTwoOutputs) {
@@ -458,14 +458,14 @@ TEST_F(MainPage, FillTwiceGivesTheRectangleBack) {
   SendMessage(page, UM_CELL_SELECTED, reinterpret_cast<WPARAM>(page->LayerBox(0)));
   RecordingLink::Clear();
   page->OnToolCommand(IDC_TOOL_FIRST + 4);
-  EXPECT_EQ(l.VSHS, 0);
-  EXPECT_EQ(l.VSHACT, 1920);
-  EXPECT_EQ(l.VSVACT, 1080);
+  EXPECT_EQ(+l.VSHS, 0);
+  EXPECT_EQ(+l.VSHACT, 1920);
+  EXPECT_EQ(+l.VSVACT, 1080);
   page->OnToolCommand(IDC_TOOL_FIRST + 4);
-  EXPECT_EQ(l.VSHS, 500);
-  EXPECT_EQ(l.VSVS, 300);
-  EXPECT_EQ(l.VSHACT, 400);
-  EXPECT_EQ(l.VSVACT, 200);
+  EXPECT_EQ(+l.VSHS, 500);
+  EXPECT_EQ(+l.VSVS, 300);
+  EXPECT_EQ(+l.VSHACT, 400);
+  EXPECT_EQ(+l.VSVACT, 200);
   EXPECT_EQ(Commands().size(), 2u);
 }
 
@@ -481,10 +481,10 @@ TEST_F(MainPage, FirstLayoutOnEightBoardsSendsOutputsAndOneWallLayer) {
   page->OnToolCommand(IDC_TOOL_FIRST + 15);
   for (int o = 0; o < 8; ++o) {
     const OutputRecord& r = State().mainBlocks[1].outputs[o];
-    EXPECT_EQ(r.OUTPUTHS, (o % 4) * 1920) << o;
-    EXPECT_EQ(r.OUTPUTVS, (o / 4) * 1080) << o;
-    EXPECT_EQ(r.OUTPUTONOFF, 1);
-    EXPECT_EQ(r.OUTPUTDISPHACT, 1920);
+    EXPECT_EQ(+r.OUTPUTHS, (o % 4) * 1920) << o;
+    EXPECT_EQ(+r.OUTPUTVS, (o / 4) * 1080) << o;
+    EXPECT_EQ(+r.OUTPUTONOFF, 1);
+    EXPECT_EQ(+r.OUTPUTDISPHACT, 1920);
   }
   const auto sections = RecordingLink::Of(Sent::Section);
   ASSERT_EQ(sections.size(), 1u);
@@ -548,8 +548,8 @@ TEST_F(MainPage, CopyProgramDataSendsKeysThenBlockOnOkAndNothingOnCancel) {
   EXPECT_EQ(sections[0].code, 3);  // the colour keys of bank 1, then the block
   EXPECT_EQ(sections[1].code, 2);
   EXPECT_EQ(std::memcmp(&State().mainBlocks[1], &program, sizeof(DisplayBlock)), 0);
-  EXPECT_EQ(page->EditCopy(2).enabled, 1);
-  EXPECT_EQ(page->EditCopy(0).enabled, 0);
+  EXPECT_EQ(+page->EditCopy(2).enabled, 1);
+  EXPECT_EQ(+page->EditCopy(0).enabled, 0);
   const Msg* refresh = host.Last(UM_REFRESH_WINDOWS);
   ASSERT_NE(refresh, nullptr);
   EXPECT_EQ(refresh->w, 3u);
@@ -588,12 +588,12 @@ TEST_F(MainPage, PositionTemplateOnAnotherLayersPlaceAsksFirst) {
     ASSERT_EQ(box.texts.size(), 1u);
     EXPECT_EQ(box.texts[0], g_uiTexts[173]);
     EXPECT_TRUE(Commands().empty());
-    EXPECT_EQ(State().mainBlocks[1].layers[0].VSHACT, 300);
+    EXPECT_EQ(+State().mainBlocks[1].layers[0].VSHACT, 300);
   }
   test::BoxAnswers box({true});
   page->ApplyPositionTemplate({100, 100, 1060, 640}, 3);
   EXPECT_EQ(Commands().size(), 1u);
-  EXPECT_EQ(State().mainBlocks[1].layers[0].VSHACT, 960);
+  EXPECT_EQ(+State().mainBlocks[1].layers[0].VSHACT, 960);
 }
 
 TEST_F(MainPage, CapturesAnswerWithRectanglesOrSlots) {
@@ -684,11 +684,11 @@ TEST_F(MainPage, DroppedOutputIsSwitchedOnWhereItLandsWithoutACommand) {
   SendMessage(page, UM_OUTPUT_DROP, reinterpret_cast<WPARAM>(&drop), reinterpret_cast<LPARAM>(point));
 
   // Placed at the client point times the zoom (6.0), on the board's own source.
-  EXPECT_EQ(r.OUTPUTONOFF, 1);
-  EXPECT_EQ(r.OPBOARDSLOT, 5);
-  EXPECT_EQ(r.OPBOARDINDEX, 0);
-  EXPECT_EQ(r.OUTPUTHS, 600);
-  EXPECT_EQ(r.OUTPUTVS, 300);
+  EXPECT_EQ(+r.OUTPUTONOFF, 1);
+  EXPECT_EQ(+r.OPBOARDSLOT, 5);
+  EXPECT_EQ(+r.OPBOARDINDEX, 0);
+  EXPECT_EQ(+r.OUTPUTHS, 600);
+  EXPECT_EQ(+r.OUTPUTVS, 300);
   CCell* box = page->OutputBox(1, 2);
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(box->GetName(), QStringLiteral("Output-3:DVI"));
@@ -722,9 +722,9 @@ TEST_F(MainPage, DroppedOutputIsSwitchedOnWhereItLandsWithoutACommand) {
   EXPECT_EQ(page->SelectedOutput(1), 2);
   // Nothing leaves for the machine; the edit copy holds the output for Send Output Data.
   EXPECT_TRUE(Commands().empty());
-  EXPECT_EQ(page->EditCopy(2).enabled, 1);
-  EXPECT_EQ(page->EditCopy(2).x, 600);
-  EXPECT_EQ(page->EditCopy(2).y, 300);
+  EXPECT_EQ(+page->EditCopy(2).enabled, 1);
+  EXPECT_EQ(+page->EditCopy(2).x, 600);
+  EXPECT_EQ(+page->EditCopy(2).y, 300);
 
   // A picture of the page after the drop, for a person to look at.
   QCoreApplication::processEvents();
@@ -737,9 +737,9 @@ TEST_F(MainPage, DroppedOutputIsSwitchedOnWhereItLandsWithoutACommand) {
   const auto sections = RecordingLink::Of(test::Sent::Section);
   ASSERT_EQ(sections.size(), 1u);
   EXPECT_EQ(sections[0].code, 9);
-  EXPECT_EQ(r.OUTPUTONOFF, 1);
-  EXPECT_EQ(r.OUTPUTHS, 600);
-  EXPECT_EQ(r.OUTPUTVS, 300);
+  EXPECT_EQ(+r.OUTPUTONOFF, 1);
+  EXPECT_EQ(+r.OUTPUTHS, 600);
+  EXPECT_EQ(+r.OUTPUTVS, 300);
 }
 
 TEST_F(MainPage, OutputDroppedAgainReusesItsBoxAndKeepsItsPlace) {
@@ -757,9 +757,9 @@ TEST_F(MainPage, OutputDroppedAgainReusesItsBoxAndKeepsItsPlace) {
   EXPECT_FALSE(before->IsHidden());
   EXPECT_TRUE(before->IsLocked());  // layer mode: a passive outline
   const OutputRecord& r = State().mainBlocks[1].outputs[1];
-  EXPECT_EQ(r.OUTPUTONOFF, 1);
-  EXPECT_EQ(r.OUTPUTHS, 1920);
-  EXPECT_EQ(r.OUTPUTVS, 0);
+  EXPECT_EQ(+r.OUTPUTONOFF, 1);
+  EXPECT_EQ(+r.OUTPUTHS, 1920);
+  EXPECT_EQ(+r.OUTPUTVS, 0);
   EXPECT_TRUE(Commands().empty());
 }
 
@@ -844,7 +844,7 @@ TEST_F(MainPage, ScreenLimitWithTheCloseFlagClosesANewLayerAndRemovesItsBox) {
   ASSERT_NE(page->LayerBox(5), nullptr);
   host.got.clear();
   EXPECT_TRUE(page->EnforceScreenLayerLimit(5, true));
-  EXPECT_EQ(State().mainBlocks[1].layers[5].VSONOFF, 0);
+  EXPECT_EQ(+State().mainBlocks[1].layers[5].VSONOFF, 0);
   EXPECT_EQ(page->LayerBox(5), nullptr);
   const auto c = Commands();
   ASSERT_EQ(c.size(), 1u);
