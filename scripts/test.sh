@@ -14,6 +14,9 @@ fuzz_seconds=${ZEB_FUZZ_SECONDS:-10}
 # The sanitizer test run ends after this many minutes at most (it fails then).
 sanitizer_minutes=${ZEB_SANITIZER_TEST_MINUTES:-12}
 xvfb=(xvfb-run -a -s "-screen 0 1920x1080x24")
+# Left to the normal build: which libraries load at start (the sanitizers link
+# them at exec) and start-up races timed for an uninstrumented program.
+sanitizer_skips='^app\.StartUp\.(TheDecoderLibrariesAreNotLoadedToShowTheWindow|NoDecoderOrSdlLibraryIsLoadedAtExec|SecondInstanceEndsAtOnceWhileTheFirstRuns|TwoProgramsStartedAtOnceWithoutARuntimeFolderLeaveExactlyOneUp)$'
 
 echo "== sanitizer and fuzz build"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug \
@@ -25,7 +28,7 @@ cmake --build build-fuzz -j"$jobs"
   ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$PWD/../scripts/lsan.supp:print_suppressions=0" \
   UBSAN_OPTIONS=print_stacktrace=1 \
   timeout --kill-after=30 "${sanitizer_minutes}m" "${xvfb[@]}" \
-  ctest --output-on-failure -j"$jobs" --timeout 300)
+  ctest --output-on-failure -j"$jobs" --timeout 300 -E "$sanitizer_skips")
 for f in build-fuzz/fuzz/*; do
   [ -x "$f" ] || continue
   name=$(basename "$f")
