@@ -23,6 +23,7 @@
 #include "mainwindow/zeb_t1dlg.h"
 #include "platform/crash_dump.h"
 #include "platform/single_instance.h"
+#include "ui/modal_loops.h"
 
 bool CZEB_T1App::SocketsAvailable() {
   const int s = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
@@ -86,10 +87,15 @@ void CZEB_T1App::InstallTerminationHandler() {
       char buffer[16];
       while (read(g_terminationPipe[0], buffer, sizeof buffer) > 0) {
       }
-      if (auto* dlg = dynamic_cast<CZEB_T1Dlg*>(g_pMainDlg))
+      // The window closes as its close button would (the project is saved,
+      // the link ends), then every modal loop ends: a message box or a chain
+      // of them open meanwhile must not keep the program waiting for an answer.
+      static bool closing = false;
+      if (auto* dlg = dynamic_cast<CZEB_T1Dlg*>(g_pMainDlg); dlg && !closing) {
+        closing = true;
         dlg->OnClose();
-      else
-        QCoreApplication::quit();
+      }
+      zeb::EndAllModalLoops();
     });
   };
   zeb::RunAfterFirstExpose(listen);

@@ -56,7 +56,7 @@ void ResetLayer(P& page, int bank) {
   for (int o = 0; o < T::kOutputs; ++o) {
     const OutputRecord& r = block->outputs[o];
     if (!r.OUTPUTONOFF) continue;
-    left = std::min<int>(left, r.OUTPUTHS);
+    left = std::min(left, int(r.OUTPUTHS));  // a copy: the packed field is not aligned
     bottom = std::max<int>(bottom, r.OUTPUTVS + r.OUTPUTVACT);
   }
   LayerRecord& l = block->layers[s];

@@ -1,5 +1,8 @@
 // The layer pages' selection and edits written back, opening a layer with
 // automatic placement, and the Main page's per-screen layer limit.
+#include <array>
+#include <cstring>
+
 #include <QCoreApplication>
 #include <QThread>
 #include <QWidget>
@@ -16,6 +19,16 @@ namespace zeb::layerpages {
 
 namespace {
 Rect WallToRect(const WallRect& w) { return {w.x, w.y, w.x + w.width, w.y + w.height}; }
+
+// The message carries a 24-byte record (the packed geometry, then zero
+// padding): the receiver copies 24 bytes, so the sender owns all of them.
+using GeometryMessage = std::array<unsigned char, 24>;
+static_assert(sizeof(OutputGeometry) <= sizeof(GeometryMessage));
+GeometryMessage GeometryMessageOf(const OutputGeometry& g) {
+  GeometryMessage m{};
+  std::memcpy(m.data(), &g, sizeof g);
+  return m;
+}
 }  // namespace
 
 // ---- selection ----------------------------------------------------------------------------
@@ -37,7 +50,8 @@ void LayerPageCore::OnCellSelected(CCell* box) {
     g.x = w.x, g.y = w.y, g.width = static_cast<std::uint16_t>(w.width), g.height = static_cast<std::uint16_t>(w.height);
     g.dispX = r->OUTPUTDISPHS, g.dispY = r->OUTPUTDISPVS, g.dispWidth = r->OUTPUTDISPHACT, g.dispHeight = r->OUTPUTDISPVACT;
     g.enabled = r->OUTPUTONOFF;
-    SendToMain(UM_SHOW_OUTPUT_GEOMETRY, reinterpret_cast<WPARAM>(&g), o);
+    const GeometryMessage shown = GeometryMessageOf(g);
+    SendToMain(UM_SHOW_OUTPUT_GEOMETRY, reinterpret_cast<WPARAM>(shown.data()), o);
     if (t_.main) {
       UpdateOutputKeyLamps();
     } else {
@@ -131,7 +145,8 @@ void LayerPageCore::OnCellChanged(CCell* box, bool plain) {
   }
   r->OUTPUTHS = g.x, r->OUTPUTVS = g.y, r->OUTPUTHACT = g.width, r->OUTPUTVACT = g.height;
   g.dispX = r->OUTPUTDISPHS, g.dispY = r->OUTPUTDISPVS, g.dispWidth = r->OUTPUTDISPHACT, g.dispHeight = r->OUTPUTDISPVACT;
-  SendToMain(UM_SHOW_OUTPUT_GEOMETRY, reinterpret_cast<WPARAM>(&g), o);
+  const GeometryMessage shown = GeometryMessageOf(g);
+  SendToMain(UM_SHOW_OUTPUT_GEOMETRY, reinterpret_cast<WPARAM>(shown.data()), o);
   SendIndexed(t_.outputCmd[bank], o);
   PostToMain(UM_LAYOUT_CHANGED);
 }

@@ -172,7 +172,7 @@ void LayerPageCore::ToolCopyLayer() {
       const OutputRecord& o = block->outputs[i];
       if (!o.OUTPUTONOFF) continue;
       mirror = true;
-      L = std::min(L, o.OUTPUTHS);
+      L = std::min(L, int(o.OUTPUTHS));  // a copy: the packed field is not aligned
       Q = std::max(Q, o.OUTPUTHS + o.OUTPUTHACT);
     }
     H = (Q - L) / 2;

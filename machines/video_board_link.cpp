@@ -7,10 +7,14 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -89,11 +93,87 @@ void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 
 }  // namespace
 
+namespace {
+
+class ByteSource : public UploadSource {
+ public:
+  explicit ByteSource(const QByteArray& bytes) : bytes_(bytes) {}
+  std::uint32_t Size() const override { return static_cast<std::uint32_t>(bytes_.size()); }
+  long Read(std::uint8_t* to, std::size_t n) override {
+    const std::size_t k = std::min<std::size_t>(n, static_cast<std::size_t>(bytes_.size() - at_));
+    std::memcpy(to, bytes_.constData() + at_, k);
+    at_ += static_cast<qsizetype>(k);
+    return static_cast<long>(k);
+  }
+
+ private:
+  const QByteArray& bytes_;
+  qsizetype at_ = 0;
+};
+
+class FileSource : public UploadSource {
+ public:
+  FileSource(int fd, std::uint32_t size) : fd_(fd), size_(size) {}
+  ~FileSource() override { ::close(fd_); }
+  FileSource(const FileSource&) = delete;
+  FileSource& operator=(const FileSource&) = delete;
+  std::uint32_t Size() const override { return size_; }
+  long Read(std::uint8_t* to, std::size_t n) override {
+    for (;;) {
+      const ssize_t r = ::read(fd_, to, n);
+      if (r >= 0 || errno != EINTR) return static_cast<long>(r);
+    }
+  }
+
+ private:
+  int fd_;
+  std::uint32_t size_;
+};
+
+}  // namespace
+
+OpenedUpload OpenUploadFile(const QString& path) {
+  OpenedUpload opened;
+  // Not blocking on open: a pipe or device named like the file must not hang the UI thread.
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) {
+    qCWarning(lcFiles) << "video board upload: cannot read" << path << std::strerror(errno);
+    return opened;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    qCWarning(lcFiles) << "video board upload:" << path << "is no regular file";
+    ::close(fd);
+    return opened;
+  }
+  if (st.st_size > kMaxUploadBytes) {
+    qCWarning(lcFiles) << "video board upload:" << path << "holds" << qint64(st.st_size) << "bytes, more than"
+                       << kMaxUploadBytes << "an update file can be";
+    ::close(fd);
+    opened.refusedText = kFilesizeFailed;
+    return opened;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  opened.source = std::make_unique<FileSource>(fd, static_cast<std::uint32_t>(st.st_size));
+  return opened;
+}
+
 UploadReport RunUpload(const QString& videoIp, const QByteArray& file, std::uint16_t port) {
+  if (file.size() > kMaxUploadBytes) {
+    UploadReport refused;
+    refused.textId = kFilesizeFailed;
+    return refused;
+  }
+  ByteSource source(file);
+  return RunUpload(videoIp, source, port);
+}
+
+UploadReport RunUpload(const QString& videoIp, UploadSource& file, std::uint16_t port) {
   UploadReport report;
   Connection c(videoIp, port);
   if (!c.Ok()) return report;  // 139
-  Frame frame = MakeFrame(kStart, static_cast<std::uint32_t>(file.size()));
+  const std::uint32_t size = file.Size();
+  Frame frame = MakeFrame(kStart, size);
   const bool started = c.Send(frame, &report);
   Sleep(50);
   if (!started) {
@@ -102,10 +182,22 @@ UploadReport RunUpload(const QString& videoIp, const QByteArray& file, std::uint
     report.textId = kStartFailed;
     return report;
   }
+  // A block at a time, up to the size announced (a file that grows meanwhile
+  // sends no more than the board was told).
   std::uint32_t count = 0;
-  for (qsizetype at = 0; at < file.size(); at += kChunk) {
-    const std::size_t n = static_cast<std::size_t>(std::min<qsizetype>(kChunk, file.size() - at));
-    if (!c.Send(file.constData() + at, n, &report)) {
+  std::array<std::uint8_t, kChunk> block;
+  while (count < size) {
+    block.fill(0);
+    const long n = file.Read(block.data(), std::min<std::size_t>(block.size(), size - count));
+    if (n == 0) break;
+    if (n < 0) {
+      qCWarning(lcDevice) << "video board upload: the file could not be read after" << count << "bytes";
+      frame[6] = kAbort;
+      c.Send(frame, &report);
+      report.textId = kSendFileFailed;
+      return report;
+    }
+    if (!c.Send(block.data(), static_cast<std::size_t>(n), &report)) {
       qCWarning(lcDevice) << "video board upload: data send failed after" << count << "bytes";
       report.textId = kSendFileFailed;
       return report;
@@ -180,21 +272,35 @@ void StartVersionQuery(QObject* receiver, const QString& videoIp, std::function<
   }).detach();
 }
 
+bool StartFileUpload(QObject* receiver, const QString& videoIp, const QString& filePath,
+                     std::function<void(const UploadReport&)> done, std::uint16_t port) {
+  OpenedUpload opened = OpenUploadFile(filePath);
+  QPointer<QObject> guard(receiver);
+  if (opened.refusedText) {
+    UploadReport refused;
+    refused.textId = opened.refusedText;
+    if (receiver)
+      QMetaObject::invokeMethod(receiver, [guard, done, refused] { if (guard) done(refused); }, Qt::QueuedConnection);
+    return true;
+  }
+  if (!opened.source) return false;
+  std::thread([guard, videoIp, source = std::shared_ptr<UploadSource>(std::move(opened.source)), done = std::move(done),
+               port] {
+    const UploadReport r = RunUpload(videoIp, *source, port);
+    if (QObject* target = guard.data())
+      QMetaObject::invokeMethod(target, [guard, done, r] { if (guard) done(r); }, Qt::QueuedConnection);
+  }).detach();
+  return true;
+}
+
 bool StartCurrentMachineUpload(QObject* receiver, const QString& filePath, std::function<void(const QString&)> done) {
   MachineRecord m;
   if (!GetSystemContext().GetCurrentMachine(m)) {
     qCInfo(lcDevice) << "video board upload: no current machine";
     return false;
   }
-  QFile f(filePath);
-  if (!f.open(QIODevice::ReadOnly)) {
-    qCWarning(lcFiles) << "video board upload: cannot read" << filePath << f.errorString();
-    return false;
-  }
-  const QByteArray bytes = f.readAll();
   const QString ip = QString::fromUtf8(m.videoBoardIpText, static_cast<int>(strnlen(m.videoBoardIpText, sizeof m.videoBoardIpText)));
-  StartUpload(receiver, ip, bytes, [done](const UploadReport& r) { done(g_uiTexts[r.textId]); });
-  return true;
+  return StartFileUpload(receiver, ip, filePath, [done](const UploadReport& r) { done(g_uiTexts[r.textId]); });
 }
 
 }  // namespace zeb::vboard

@@ -127,7 +127,8 @@ void CZEB_T1Dlg::PlacePage(QWidget* page) {
     m_mainDlg->setGeometry(m_pageAreas.C.ToQRect());
     return;
   }
-  auto* dialog = static_cast<MBaseDialog*>(page);
+  // Every page here is a dialog; all but the busy window share the dialog base.
+  QWidget* dialog = page;
   const bool own = page == m_editNumDlg.IfBuilt() || page == m_stateDlg.IfBuilt() || page == m_keyboardDlg.IfBuilt() ||
                    page == m_progressDlg.IfBuilt() || page == m_lockDlg.IfBuilt();
   dialog->setParent(this, own ? popup : Qt::WindowFlags(Qt::Widget));
@@ -135,8 +136,8 @@ void CZEB_T1Dlg::PlacePage(QWidget* page) {
     if (page == m_progressDlg.IfBuilt()) {
       m_progressDlg->Create();  // its own, not the dialog base's
       m_progressDlg->Animation().Stop();  // a hidden busy window costs nothing
-    } else {
-      dialog->Create();
+    } else if (auto* base = dynamic_cast<MBaseDialog*>(page)) {
+      base->Create();
     }
   }
   dialog->hide();

@@ -1,6 +1,7 @@
 #include "system/access_codes.h"
 
 #include <QCryptographicHash>
+#include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
 #include <QStringList>
 
@@ -15,33 +16,94 @@ const QString kSection = QStringLiteral("Access");
 const QString kFactoryKey = QStringLiteral("FactoryCode");
 const QString kExitKey = QStringLiteral("ExitPassword");
 const QString kExitUpperKey = QStringLiteral("ExitPasswordUpper");
+const QString kScheme = QStringLiteral("pbkdf2-sha256");
+const QString kOldScheme = QStringLiteral("sha256");
 
-// Hashes of the shipped defaults (the clear texts are not in the program).
+// A stored count outside these bounds is malformed: too few gives no
+// protection, too many would stall the prompt for minutes.
+constexpr int kMinIterations = 1000;
+constexpr int kMaxIterations = 10000000;
+constexpr int kKeyBytes = 32;
+
+// The shipped defaults (the clear texts are not in the program).
 const char kDefaultFactory[] =
-    "sha256$e4469eb6366b8bf8$40690532541ce0b02d81d8b4cf3782bc363d4ae6d00ec4b2db07e834e5998657";
+    "pbkdf2-sha256$100000$53be62e932dbaf8a68be18bc6095182e$"
+    "3f825cea42b929950f8d11b4d80428c8e46ae2ce540546e939f5b7fff8423d69";
 const char kDefaultExit[] =
-    "sha256$d590059d788e50d2$a744e1a4f4cd86bfe4e633d6b284a381f7d082bbfad22c296bdb124f181c8aaa";
+    "pbkdf2-sha256$100000$96e3d3ffb954a37f35419e03b6cd26f9$"
+    "7735562ef62e393a0455a653e5b806de023488ba75e527a13b44cdbed10daf9f";
 const char kDefaultExitUpper[] =
-    "sha256$57420c9389e9de91$a90d405c8613a295261de1c8e735f074119233701ef6e7bb5952d1d7b8064d80";
+    "pbkdf2-sha256$100000$78fe4de4afc2374b5d057517431ff747$"
+    "cc40c973433aea3a4c5a148ccd5c7323e50044ed5602eabc87ff7475ee804926";
 
-QByteArray Digest(const QString& salt, const QString& code) {
-  QCryptographicHash h(QCryptographicHash::Sha256);
-  h.addData(salt.toUtf8());
-  h.addData(code.toUtf8());
-  return h.result();
+// One stored form taken apart; kind 0 when malformed.
+struct Parsed {
+  enum Kind { Malformed, Old, Pbkdf2 } kind = Malformed;
+  int iterations = 0;
+  QString saltText;   // the old form: the salt as text
+  QByteArray salt;    // the new form: the salt's bytes
+  QByteArray key;     // 32 bytes
+};
+
+bool IsHex(const QString& s) {
+  for (QChar c : s)
+    if (!c.isDigit() && !(c >= u'a' && c <= u'f') && !(c >= u'A' && c <= u'F')) return false;
+  return s.size() % 2 == 0;
 }
 
-bool WellFormed(const QString& stored) {
+Parsed Parse(const QString& stored) {
+  Parsed p;
   const QStringList parts = stored.split(u'$');
-  return parts.size() == 3 && parts[0] == u"sha256" && !parts[1].isEmpty() && parts[2].size() == 64 &&
-         QByteArray::fromHex(parts[2].toLatin1()).size() == 32;
+  if (parts.size() == 3 && parts[0] == kOldScheme && !parts[1].isEmpty() && parts[2].size() == 2 * kKeyBytes &&
+      IsHex(parts[2])) {
+    p.kind = Parsed::Old;
+    p.saltText = parts[1];
+    p.key = QByteArray::fromHex(parts[2].toLatin1());
+    return p;
+  }
+  if (parts.size() != 4 || parts[0] != kScheme) return p;
+  bool ok = false;
+  const int iterations = parts[1].toInt(&ok);
+  if (!ok || iterations < kMinIterations || iterations > kMaxIterations) return p;
+  if (parts[2].isEmpty() || !IsHex(parts[2]) || parts[3].size() != 2 * kKeyBytes || !IsHex(parts[3])) return p;
+  p.kind = Parsed::Pbkdf2;
+  p.iterations = iterations;
+  p.salt = QByteArray::fromHex(parts[2].toLatin1());
+  p.key = QByteArray::fromHex(parts[3].toLatin1());
+  return p;
+}
+
+bool SameBytes(const QByteArray& a, const QByteArray& b) {
+  if (a.size() != b.size()) return false;
+  unsigned char diff = 0;
+  for (qsizetype i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+  return diff == 0;
+}
+
+bool Matches(const QString& code, const Parsed& p) {
+  switch (p.kind) {
+    case Parsed::Old: {
+      QCryptographicHash h(QCryptographicHash::Sha256);
+      h.addData(p.saltText.toUtf8());
+      h.addData(code.toUtf8());
+      return SameBytes(h.result(), p.key);
+    }
+    case Parsed::Pbkdf2: return SameBytes(Pbkdf2Sha256(code.toUtf8(), p.salt, p.iterations, kKeyBytes), p.key);
+    case Parsed::Malformed: return false;
+  }
+  return false;
+}
+
+// The key's stored value, or empty when there is none.
+QString Raw(const QString& key) {
+  return GetPrivateProfileString(kSection, key, QString(), 300, g_strInfoIni).trimmed();
 }
 
 QString Stored(const QString& key, const char* fallback) {
-  const QString value = GetPrivateProfileString(kSection, key, QString(), 200, g_strInfoIni).trimmed();
+  const QString value = Raw(key);
   if (value.isEmpty()) return QString::fromLatin1(fallback);
-  if (!WellFormed(value)) {
-    qCWarning(lcUi) << "access: [Access]" << key << "is not a valid hash; the default applies";
+  if (Parse(value).kind == Parsed::Malformed) {
+    qCWarning(lcUi) << "access: [Access]" << key << "is not a valid stored code; the default applies";
     return QString::fromLatin1(fallback);
   }
   return value;
@@ -53,38 +115,72 @@ bool Write(const QString& key, const QString& value) {
   return false;
 }
 
+// A key still in the old form whose code was just typed is stored anew.
+void Upgrade(const QString& key, const QString& stored, const QString& code) {
+  if (Parse(stored).kind != Parsed::Old || Raw(key) != stored) return;
+  if (Write(key, HashAccessCode(code))) qCInfo(lcUi) << "access: [Access]" << key << "stored in the slow form";
+}
+
 }  // namespace
 
-QString HashAccessCode(const QString& code) {
-  quint32 words[2];
-  QRandomGenerator::system()->fillRange(words);
-  const QString salt =
-      QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(words), sizeof words).toHex());
-  return QStringLiteral("sha256$%1$%2").arg(salt, QString::fromLatin1(Digest(salt, code).toHex()));
+QByteArray Pbkdf2Sha256(const QByteArray& password, const QByteArray& salt, int iterations, int length) {
+  QByteArray out;
+  QMessageAuthenticationCode mac(QCryptographicHash::Sha256, password);
+  for (quint32 block = 1; out.size() < length; ++block) {
+    const char index[4] = {char(block >> 24), char(block >> 16), char(block >> 8), char(block)};
+    mac.reset();
+    mac.addData(salt);
+    mac.addData(index, 4);
+    QByteArray u = mac.result();
+    QByteArray t = u;
+    for (int i = 1; i < iterations; ++i) {
+      mac.reset();
+      mac.addData(u);
+      u = mac.result();
+      for (qsizetype j = 0; j < t.size(); ++j) t[j] = char(t[j] ^ u[j]);
+    }
+    out += t;
+  }
+  out.truncate(length);
+  return out;
 }
 
-bool MatchesAccessHash(const QString& code, const QString& stored) {
-  if (!WellFormed(stored)) return false;
-  const QStringList parts = stored.split(u'$');
-  const QByteArray want = QByteArray::fromHex(parts[2].toLatin1());
-  const QByteArray got = Digest(parts[1], code);
-  unsigned char diff = 0;
-  for (int i = 0; i < 32; ++i) diff |= static_cast<unsigned char>(want[i] ^ got[i]);
-  return diff == 0;
+QString HashAccessCode(const QString& code, int iterations) {
+  quint32 words[4];
+  QRandomGenerator::system()->fillRange(words);
+  const QByteArray salt(reinterpret_cast<const char*>(words), sizeof words);
+  return QStringLiteral("%1$%2$%3$%4")
+      .arg(kScheme)
+      .arg(iterations)
+      .arg(QString::fromLatin1(salt.toHex()),
+           QString::fromLatin1(Pbkdf2Sha256(code.toUtf8(), salt, iterations, kKeyBytes).toHex()));
 }
+
+bool MatchesAccessHash(const QString& code, const QString& stored) { return Matches(code, Parse(stored)); }
 
 bool CheckFactoryAccessCode(const QString& typed) {
-  return MatchesAccessHash(typed, Stored(kFactoryKey, kDefaultFactory));
+  const QString stored = Stored(kFactoryKey, kDefaultFactory);
+  if (!MatchesAccessHash(typed, stored)) return false;
+  Upgrade(kFactoryKey, stored, typed);
+  return true;
 }
 
 bool CheckExitPassword(const QString& typed) {
   if (typed.isEmpty()) return false;
-  const bool ownPassword =
-      !GetPrivateProfileString(kSection, kExitKey, QString(), 200, g_strInfoIni).trimmed().isEmpty();
+  const bool ownPassword = !Raw(kExitKey).isEmpty();
   // The default's capitals never stand beside a password of one's own.
-  const QString upper = ownPassword ? GetPrivateProfileString(kSection, kExitUpperKey, QString(), 200, g_strInfoIni)
-                                    : QString::fromLatin1(kDefaultExitUpper);
-  return MatchesAccessHash(typed, Stored(kExitKey, kDefaultExit)) || MatchesAccessHash(typed, upper.trimmed());
+  const QString exact = Stored(kExitKey, kDefaultExit);
+  const QString upper = ownPassword ? Raw(kExitUpperKey) : QString::fromLatin1(kDefaultExitUpper);
+  if (MatchesAccessHash(typed, exact)) {
+    Upgrade(kExitKey, exact, typed);
+    // The capitals of the password just typed are the upper form's code.
+    if (Parse(upper).kind == Parsed::Old && MatchesAccessHash(typed.toUpper(), upper))
+      Upgrade(kExitUpperKey, upper, typed.toUpper());
+    return true;
+  }
+  if (!MatchesAccessHash(typed, upper)) return false;
+  Upgrade(kExitUpperKey, upper, typed);
+  return true;
 }
 
 bool SetFactoryAccessCode(const QString& code) { return Write(kFactoryKey, HashAccessCode(code)); }

@@ -85,10 +85,26 @@ bool FirmwareUpdater::OpenStream(int index, const QString& path) {
 
 void FirmwareUpdater::CloseStream(int index) { streams_[index].reset(); }
 
+bool FirmwareUpdater::ImageFits(int slot) {
+  const qint64 max = slot == kSlotUsbKeyboard ? kMaxUsbFirmwareBytes : kMaxPanelFirmwareBytes;
+  const QFileInfo info(paths_[slot]);
+  if (info.isFile() && info.size() > 0 && info.size() <= max) return true;
+  if (!info.isFile())
+    qCWarning(lcFiles) << "firmware update:" << paths_[slot] << "is no longer a regular file";
+  else
+    qCWarning(lcFiles) << "firmware update:" << paths_[slot] << "holds" << info.size() << "bytes; the device takes 1 to"
+                       << max;
+  // Nothing was sent: the device keeps its program. The sequence stops here.
+  selected_.fill(false);
+  ports_.showMessage(Text(95), 0);
+  return false;
+}
+
 bool FirmwareUpdater::StartNextUpdate() {
   int slot = 0;
   while (slot < kUpdateSlots && !selected_[slot]) ++slot;
   if (slot == kUpdateSlots) return false;
+  if (slot != kSlotPcPackage && !ImageFits(slot)) return true;
 
   switch (slot) {
     case kSlotP2Keyboard:

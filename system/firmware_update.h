@@ -31,6 +31,12 @@ const QString& UpdateFileName(int slot);
 // folder + name when a regular file exists there, else empty.
 QString FindUpdateFile(const QString& folder, int slot);
 
+// The largest program each device holds. A file beyond it (or an empty one)
+// is refused before the device leaves its program: it could never be flashed
+// whole, and streaming it would only run into the update's time-out.
+inline constexpr qint64 kMaxPanelFirmwareBytes = qint64(1) << 20;  // keyboard, OLED displays: 1,024 blocks
+inline constexpr qint64 kMaxUsbFirmwareBytes = qint64(64) << 10;   // USB keyboard: 2,048 blocks
+
 inline constexpr unsigned IDT_KEYBOARD_ERASE_QUERY = 4666;
 inline constexpr unsigned IDT_OLED_ERASE_QUERY = 4667;
 inline constexpr unsigned IDT_UPDATE_TIMEOUT = 4668;
@@ -77,7 +83,9 @@ class FirmwareUpdater : public QObject {
   // exclude each other. False when the slot has no file.
   bool ToggleSelection(int slot);
 
-  // Starts the lowest selected slot; false when none is selected.
+  // Starts the lowest selected slot; false when none is selected. A firmware
+  // file that is empty, too big for its device or no longer a regular file is
+  // refused with "Update Program Failed" before any command: the sequence stops.
   bool StartNextUpdate();
 
   void OnPanelEraseResult(std::int32_t value);
@@ -92,6 +100,7 @@ class FirmwareUpdater : public QObject {
 
  private:
   bool OpenStream(int index, const QString& path);
+  bool ImageFits(int slot);
   void CloseStream(int index);
   void Fail(int index, int textId);
   void Complete();

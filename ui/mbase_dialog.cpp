@@ -1,4 +1,5 @@
 #include "ui/mbase_dialog.h"
+#include "ui/modal_loops.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -52,8 +53,11 @@ bool MBaseDialog::Create() {
 }
 
 int MBaseDialog::DoModal() {
+  // Once the program is asked to end, no dialog waits for an answer.
+  if (zeb::ModalLoopsEnded()) return IDCANCEL;
   EnsureInitialised();
-  return exec();
+  const int code = exec();
+  return zeb::ModalLoopsEnded() ? IDCANCEL : code;
 }
 
 bool MBaseDialog::OnInitDialog() {

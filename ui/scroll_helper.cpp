@@ -1,4 +1,5 @@
 #include "ui/scroll_helper.h"
+#include "ui/modal_loops.h"
 
 #include <QScrollBar>
 #include <QShowEvent>
@@ -224,9 +225,10 @@ void CTopColorDialog::showEvent(QShowEvent* e) {
 }
 
 int CTopColorDialog::DoModal() {
+  if (zeb::ModalLoopsEnded()) return IDCANCEL;
   OnInitDialog();
   const int r = exec();
-  if (r != QDialog::Accepted) return IDCANCEL;
+  if (r != QDialog::Accepted || zeb::ModalLoopsEnded()) return IDCANCEL;
   m_cc.rgbResult = zeb::FromQColor(selectedColor());
   return IDOK;
 }

@@ -4,6 +4,7 @@
 // of the system context and posts by its completion rule.
 #include "core/device/device_event_helpers.h"
 #include "core/device/device_events.h"
+#include "core/device/section_sender.h"
 #include "core/records/status_records.h"
 #include "core/seams.h"
 
@@ -226,9 +227,24 @@ int OnPreviewStream(LinkEvent& e) {
   return Ctx().FeedPreview(e.data, static_cast<int32_t>(e.length), e.index);
 }
 
+// The current machine itself or its video board: the only senders whose
+// preview state concerns the previews shown.
+bool FromCurrentMachineOrItsBoard(const LinkEvent& e) {
+  if (!e.ip) return false;
+  CSystemContext& c = Ctx();
+  if (c.IsCurrentMachine(e.ip)) return true;
+  for (const MachineRecord& m : c.machines)
+    if (m.current && m.videoBoardIpText[0] && zeb::SameIpText(m.videoBoardIpText, e.ip)) return true;
+  return false;
+}
+
 int OnPreviewState(LinkEvent& e) {
   if (!e.data || e.length < 1) {
     LogDropped(e, 1);
+    return 0;
+  }
+  if (!FromCurrentMachineOrItsBoard(e)) {
+    qCInfo(lcDevice) << "preview state from" << e.ip << "ignored: not the current machine or its video board";
     return 0;
   }
   CSystemContext& c = Ctx();

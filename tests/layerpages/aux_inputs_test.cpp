@@ -157,9 +157,9 @@ TEST_F(AuxInputs, TileDroppedOnThePageTakesTheTopLayerOrOpensOneOnlyInLayerEdit)
     EXPECT_EQ(c[0].p[0], 2);  // input 1: slot 2, index 1
     EXPECT_EQ(c[0].p[1], 1);
     const LayerRecord& l = AuxLayer(k.slot);
-    EXPECT_EQ(l.VSBOARDINDEX, 1);
-    EXPECT_EQ(l.VSAREA, k.partIndex + 1);
-    EXPECT_EQ(l.VSONOFF, 1);
+    EXPECT_EQ(+l.VSBOARDINDEX, 1);
+    EXPECT_EQ(+l.VSAREA, k.partIndex + 1);
+    EXPECT_EQ(+l.VSONOFF, 1);
     for (int s : {0, 2}) {
       if (s != k.slot) {
         EXPECT_EQ(AuxLayer(s).VSBOARDINDEX, 0) << s;

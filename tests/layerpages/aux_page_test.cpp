@@ -152,10 +152,10 @@ TEST_F(AuxPage, LayerPerOutputOpensTheLayersOfEnabledOutputs) {
     EXPECT_EQ(c[k].bytes[30], layerSlots[k]);
     const LayerRecord& l = State().auxBlocks[1].layers[layerSlots[k]];
     const OutputRecord& o = State().auxBlocks[1].outputs[layerSlots[k]];
-    EXPECT_EQ(l.VSONOFF, 1);
-    EXPECT_EQ(l.VSHS, o.OUTPUTHS);
-    EXPECT_EQ(l.VSVS, o.OUTPUTVS);
-    EXPECT_EQ(l.VSHACT, 1920);
+    EXPECT_EQ(+l.VSONOFF, 1);
+    EXPECT_EQ(+l.VSHS, +o.OUTPUTHS);
+    EXPECT_EQ(+l.VSVS, +o.OUTPUTVS);
+    EXPECT_EQ(+l.VSHACT, 1920);
   }
   EXPECT_EQ(host.Count(UM_LAYOUT_CHANGED), before + 3);
 }
@@ -167,8 +167,8 @@ TEST_F(AuxPage, OpeningFillsTheFreeOutputThenRefusesWithTheSlotKey) {
   first.VSONOFF = 1, first.VSHACT = 1920, first.VSVACT = 1080;
   SendMessage(page, UM_OPEN_LAYER, 3, 0);
   const LayerRecord& l = State().auxBlocks[1].layers[3];
-  EXPECT_EQ(l.VSHS, 1920);
-  EXPECT_EQ(l.VSHACT, 1920);
+  EXPECT_EQ(+l.VSHS, 1920);
+  EXPECT_EQ(+l.VSHACT, 1920);
   auto c = RecordingLink::Commands();
   ASSERT_EQ(c.size(), 1u);
   EXPECT_EQ(c[0].code, 17);
@@ -176,7 +176,7 @@ TEST_F(AuxPage, OpeningFillsTheFreeOutputThenRefusesWithTheSlotKey) {
   SendMessage(page, UM_OPEN_LAYER, 4, 0);
   EXPECT_TRUE(RecordingLink::Commands().empty());
   EXPECT_EQ(GetSystemContext().keys[57].mode, 5);  // 53 + slot 4
-  EXPECT_EQ(State().auxBlocks[1].layers[4].VSONOFF, 0);
+  EXPECT_EQ(+State().auxBlocks[1].layers[4].VSONOFF, 0);
 }
 
 namespace {
@@ -251,10 +251,10 @@ TEST_F(AuxPage, CopyLandsBesideTheSourceInTheFirstClosedSlot) {
   EXPECT_EQ(c[0].code, 17);
   EXPECT_EQ(c[0].bytes[30], 1);
   const LayerRecord& copy = State().auxBlocks[1].layers[1];
-  EXPECT_EQ(copy.VSHS, 500);
-  EXPECT_EQ(copy.VSVS, 100);
-  EXPECT_EQ(copy.VSKEY, 9);  // the target slot keeps its own number
-  EXPECT_EQ(copy.VSONOFF, 1);
+  EXPECT_EQ(+copy.VSHS, 500);
+  EXPECT_EQ(+copy.VSVS, 100);
+  EXPECT_EQ(+copy.VSKEY, 9);  // the target slot keeps its own number
+  EXPECT_EQ(+copy.VSONOFF, 1);
   ASSERT_NE(page->LayerBox(1), nullptr);
   EXPECT_EQ(page->LayerBox(1)->GetLayerId(), 9);  // bank 1 x 8 + slot 1
   EXPECT_EQ(page->SelectedLayer(1), 1);
@@ -304,7 +304,7 @@ TEST_F(AuxPage, CopyProgramDataSendsTheBlockOnOkAndNothingOnCancel) {
     test::BoxAnswers box({false});
     page->OnToolCommand(IDC_TOOL_FIRST + 23);
     EXPECT_TRUE(RecordingLink::Of(test::Sent::Section).empty());
-    EXPECT_EQ(State().auxBlocks[1].layers[5].VSHS, 0);
+    EXPECT_EQ(+State().auxBlocks[1].layers[5].VSHS, 0);
   }
   test::BoxAnswers box({true});
   const int refresh = host.Count(UM_REFRESH_WINDOWS);
@@ -313,7 +313,7 @@ TEST_F(AuxPage, CopyProgramDataSendsTheBlockOnOkAndNothingOnCancel) {
   ASSERT_EQ(sections.size(), 1u);
   EXPECT_EQ(sections[0].code, 6);
   EXPECT_EQ(std::memcmp(&State().auxBlocks[1], &program, sizeof(DisplayBlock)), 0);
-  EXPECT_EQ(page->EditCopy(3).enabled, 1);
+  EXPECT_EQ(+page->EditCopy(3).enabled, 1);
   EXPECT_EQ(host.Count(UM_REFRESH_WINDOWS), refresh + 1);
   EXPECT_TRUE(RecordingLink::Commands().empty());
 }
@@ -430,21 +430,21 @@ TEST_F(AuxPage, SendOutputDataAndTheFirstTwoLayoutsWriteTheOutputsAndFillTheWall
 
     for (const Tile& t : k.tiles) {
       const OutputRecord& r = s.auxBlocks[1].outputs[t.output];
-      EXPECT_EQ(r.OUTPUTONOFF, 1) << t.output;
-      EXPECT_EQ(r.OUTPUTHS, t.x) << t.output;
-      EXPECT_EQ(r.OUTPUTVS, t.y) << t.output;
-      EXPECT_EQ(r.OUTPUTHACT, 1920) << t.output;
-      EXPECT_EQ(r.OUTPUTVACT, 1080) << t.output;
+      EXPECT_EQ(+r.OUTPUTONOFF, 1) << t.output;
+      EXPECT_EQ(+r.OUTPUTHS, t.x) << t.output;
+      EXPECT_EQ(+r.OUTPUTVS, t.y) << t.output;
+      EXPECT_EQ(+r.OUTPUTHACT, 1920) << t.output;
+      EXPECT_EQ(+r.OUTPUTVACT, 1080) << t.output;
     }
-    EXPECT_EQ(s.auxBlocks[1].outputs[4].OUTPUTHS, 4444);  // an absent board keeps its record
+    EXPECT_EQ(+s.auxBlocks[1].outputs[4].OUTPUTHS, 4444);  // an absent board keeps its record
     // Every layer closed at 1920 x 1080 but slot 0, which spans the wall.
     for (int l = 1; l < 8; ++l) {
       const LayerRecord& r = s.auxBlocks[1].layers[l];
-      EXPECT_EQ(r.VSONOFF, 0) << l;
-      EXPECT_EQ(r.VSHACT, 1920) << l;
-      EXPECT_EQ(r.VSVACT, 1080) << l;
+      EXPECT_EQ(+r.VSONOFF, 0) << l;
+      EXPECT_EQ(+r.VSHACT, 1920) << l;
+      EXPECT_EQ(+r.VSVACT, 1080) << l;
     }
-    EXPECT_EQ(s.auxBlocks[1].layers[0].VSONOFF, 1);
+    EXPECT_EQ(+s.auxBlocks[1].layers[0].VSONOFF, 1);
     EXPECT_NEAR(page->Zoom(), k.zoom, 1e-6);
   }
 }

@@ -76,19 +76,19 @@ TEST(LayerCrop, FourKQuarterRescalesTheZoomWindowOnce) {
   // Reference already the window's size: the zoom stays.
   LayerRecord same = Layer(2, true, {0, 0, 1920, 1080}, 1920, 1080);
   EXPECT_EQ(ComputeLayerCrop(same, &in), want);
-  EXPECT_EQ(same.VSZOOMHACT, 1920);
-  EXPECT_EQ(same.VSZOOMHORG, 1920);
+  EXPECT_EQ(+same.VSZOOMHACT, 1920);
+  EXPECT_EQ(+same.VSZOOMHORG, 1920);
 
   // Reference 3840 x 2160: the zoom window and the reference become the window's; a second run changes nothing.
   LayerRecord l = Layer(2, true, {0, 0, 3840, 2160}, 3840, 2160);
   for (int run = 0; run < 2; ++run) {
     SCOPED_TRACE(run);
     EXPECT_EQ(ComputeLayerCrop(l, &in), want);
-    EXPECT_EQ(l.VSZOOMHS, 0);
-    EXPECT_EQ(l.VSZOOMVS, 0);
-    EXPECT_EQ(l.VSZOOMHACT, 1920);
-    EXPECT_EQ(l.VSZOOMVACT, 1080);
-    EXPECT_EQ(l.VSZOOMHORG, 1920);
-    EXPECT_EQ(l.VSZOOMVORG, 1080);
+    EXPECT_EQ(+l.VSZOOMHS, 0);
+    EXPECT_EQ(+l.VSZOOMVS, 0);
+    EXPECT_EQ(+l.VSZOOMHACT, 1920);
+    EXPECT_EQ(+l.VSZOOMVACT, 1080);
+    EXPECT_EQ(+l.VSZOOMHORG, 1920);
+    EXPECT_EQ(+l.VSZOOMVORG, 1080);
   }
 }

@@ -87,11 +87,11 @@ TEST_F(MainKeys, ResetOfAnOutputRestoresSizePictureAndBlending) {
   RecordingLink::Clear();
   page->OnOutputKey(147);
   EXPECT_EQ(Codes(Commands()), (std::vector<int>{9, 34}));
-  EXPECT_EQ(o.OUTPUTHS, 3840);
-  EXPECT_EQ(o.OUTPUTHACT, 1920);
-  EXPECT_EQ(o.OUTPUTVACT, 1080);
-  EXPECT_EQ(o.OPBRIGHTNESS, 128);
-  EXPECT_EQ(o.OPCONTRAST, 128);
+  EXPECT_EQ(+o.OUTPUTHS, 3840);
+  EXPECT_EQ(+o.OUTPUTHACT, 1920);
+  EXPECT_EQ(+o.OUTPUTVACT, 1080);
+  EXPECT_EQ(+o.OPBRIGHTNESS, 128);
+  EXPECT_EQ(+o.OPCONTRAST, 128);
   for (const BlendEdge& e : State().mainBlocks[1].blends[2].edges) EXPECT_EQ(e.edgeOn, 0);
 }
 
@@ -103,7 +103,7 @@ TEST_F(MainKeys, NewKeySwitchesOnTheFirstOutputThatIsOff) {
   ASSERT_EQ(c.size(), 1u);
   EXPECT_EQ(c[0].code, 9);
   EXPECT_EQ(c[0].p[24], 3);  // the output layout's index byte
-  EXPECT_EQ(State().mainBlocks[1].outputs[3].OUTPUTONOFF, 1);
+  EXPECT_EQ(+State().mainBlocks[1].outputs[3].OUTPUTONOFF, 1);
   for (int o = 4; o < 8; ++o) State().mainBlocks[1].outputs[o].OUTPUTONOFF = 1;
   page->OnOutputKey(156);
   EXPECT_TRUE(Commands().empty());

@@ -50,6 +50,7 @@ struct Msg {
   LPARAM l;
   QString text;            // UM_MESSAGE_BOX: the text it pointed to
   std::vector<int> data;   // template answers: the values they pointed to
+  std::array<unsigned char, 24> record{};  // UM_SHOW_OUTPUT_GEOMETRY: the 24 bytes the main window copies
 };
 
 class MainWindow : public QWidget, public MessageTarget {
@@ -57,6 +58,7 @@ class MainWindow : public QWidget, public MessageTarget {
   LRESULT HandleMessage(unsigned msg, WPARAM w, LPARAM l) override {
     Msg m{msg, w, l, {}, {}};
     if (msg == UM_MESSAGE_BOX) m.text = *reinterpret_cast<const QString*>(w);
+    if (msg == UM_SHOW_OUTPUT_GEOMETRY) std::memcpy(m.record.data(), reinterpret_cast<const void*>(w), m.record.size());
     // The answers point into the sender's storage: copied before the send returns.
     if (msg == UM_POSITION_TEMPLATE_MAIN)
       for (WPARAM i = 0; i < w; ++i) {
@@ -200,7 +202,7 @@ TEST_F(MainPage, OpeningLayersPlacesThemGradedAndSendsThem) {
     EXPECT_EQ(page->SelectedLayer(1), 15);
   }
   // The new layer moved to slot 15 keeps its number; the others moved down.
-  EXPECT_EQ(State().mainBlocks[1].layers[15].VSKEY, 3);
+  EXPECT_EQ(+State().mainBlocks[1].layers[15].VSKEY, 3);
   EXPECT_EQ(page->LayerBox(15)->GetLayerId(), 31);
 
   // A fifth layer on the full screen is refused: nothing sent, key 57 in error mode.
@@ -235,7 +237,7 @@ TEST_F(MainPage, TopOnSlotThreeOfBankOneRenumbersBoxesAndSendsOnlyTheOrder) {
   EXPECT_EQ(c[0].code, 14);
   EXPECT_EQ(c[0].bytes, Filled({1, 9, 1}));
   EXPECT_EQ(page->LayerBox(15), moved);
-  EXPECT_EQ(State().mainBlocks[1].layers[15].VSKEY, 9);
+  EXPECT_EQ(+State().mainBlocks[1].layers[15].VSKEY, 9);
   // Slots 3..14 are now the former 4..15 (all closed); every box in 3..15 carries id 16 + slot.
   for (int s = 3; s < 16; ++s)
     if (CCell* b = page->LayerBox(s)) {
@@ -254,7 +256,7 @@ TEST_F(MainPage, ClearingTheLastLayerRenumbersTheKeysAndClearsTheBank) {
   EXPECT_EQ(c[1].code, 33);
   EXPECT_EQ(c[2].code, 13);
   EXPECT_EQ(c[2].bytes, Filled({}));
-  for (int s = 0; s < 16; ++s) EXPECT_EQ(State().mainBlocks[1].layers[s].VSKEY, s);
+  for (int s = 0; s < 16; ++s) EXPECT_EQ(+State().mainBlocks[1].layers[s].VSKEY, s);
   EXPECT_EQ(page->LayerBox(0), nullptr);
 }
 
@@ -267,9 +269,9 @@ TEST_F(MainPage, ClearAllClosesEveryLayer) {
   ASSERT_EQ(c.size(), 1u);
   EXPECT_EQ(c[0].code, 13);
   for (const LayerRecord& l : State().mainBlocks[1].layers) {
-    EXPECT_EQ(l.VSONOFF, 0);
-    EXPECT_EQ(l.VSZOOMHACT, 1920);
-    EXPECT_EQ(l.VSZOOMVORG, 1080);
+    EXPECT_EQ(+l.VSONOFF, 0);
+    EXPECT_EQ(+l.VSZOOMHACT, 1920);
+    EXPECT_EQ(+l.VSZOOMVORG, 1080);
   }
   for (int s = 0; s < 16; ++s) EXPECT_EQ(page->LayerBox(s), nullptr);
 }
@@ -330,7 +332,7 @@ TEST_F(MainPage, ScreenLimitWithoutABoxClosesTheLayer) {
   ASSERT_EQ(page->LayerBox(6), nullptr);
   RecordingLink::Clear();
   EXPECT_TRUE(page->EnforceScreenLayerLimit(6, false));
-  EXPECT_EQ(l.VSONOFF, 0);
+  EXPECT_EQ(+l.VSONOFF, 0);
   const auto c = Commands();
   ASSERT_EQ(c.size(), 1u);
   EXPECT_EQ(c[0].code, 7);
@@ -366,7 +368,7 @@ TEST_F(MainPage, SwitchingTheLastOutputOffClearsTheLayers) {
   EXPECT_EQ(c[1].code, 9);
   EXPECT_EQ(c[1].bytes[2], 0);
   EXPECT_EQ(c[1].bytes[24], 0);
-  EXPECT_EQ(State().mainBlocks[1].layers[0].VSONOFF, 0);
+  EXPECT_EQ(+State().mainBlocks[1].layers[0].VSONOFF, 0);
 }
 
 TEST_F(MainPage, GalleryPictureWithFourLayersAndTwoOutputs) {
@@ -456,14 +458,14 @@ TEST_F(MainPage, FillTwiceGivesTheRectangleBack) {
   SendMessage(page, UM_CELL_SELECTED, reinterpret_cast<WPARAM>(page->LayerBox(0)));
   RecordingLink::Clear();
   page->OnToolCommand(IDC_TOOL_FIRST + 4);
-  EXPECT_EQ(l.VSHS, 0);
-  EXPECT_EQ(l.VSHACT, 1920);
-  EXPECT_EQ(l.VSVACT, 1080);
+  EXPECT_EQ(+l.VSHS, 0);
+  EXPECT_EQ(+l.VSHACT, 1920);
+  EXPECT_EQ(+l.VSVACT, 1080);
   page->OnToolCommand(IDC_TOOL_FIRST + 4);
-  EXPECT_EQ(l.VSHS, 500);
-  EXPECT_EQ(l.VSVS, 300);
-  EXPECT_EQ(l.VSHACT, 400);
-  EXPECT_EQ(l.VSVACT, 200);
+  EXPECT_EQ(+l.VSHS, 500);
+  EXPECT_EQ(+l.VSVS, 300);
+  EXPECT_EQ(+l.VSHACT, 400);
+  EXPECT_EQ(+l.VSVACT, 200);
   EXPECT_EQ(Commands().size(), 2u);
 }
 
@@ -479,10 +481,10 @@ TEST_F(MainPage, FirstLayoutOnEightBoardsSendsOutputsAndOneWallLayer) {
   page->OnToolCommand(IDC_TOOL_FIRST + 15);
   for (int o = 0; o < 8; ++o) {
     const OutputRecord& r = State().mainBlocks[1].outputs[o];
-    EXPECT_EQ(r.OUTPUTHS, (o % 4) * 1920) << o;
-    EXPECT_EQ(r.OUTPUTVS, (o / 4) * 1080) << o;
-    EXPECT_EQ(r.OUTPUTONOFF, 1);
-    EXPECT_EQ(r.OUTPUTDISPHACT, 1920);
+    EXPECT_EQ(+r.OUTPUTHS, (o % 4) * 1920) << o;
+    EXPECT_EQ(+r.OUTPUTVS, (o / 4) * 1080) << o;
+    EXPECT_EQ(+r.OUTPUTONOFF, 1);
+    EXPECT_EQ(+r.OUTPUTDISPHACT, 1920);
   }
   const auto sections = RecordingLink::Of(Sent::Section);
   ASSERT_EQ(sections.size(), 1u);
@@ -546,8 +548,8 @@ TEST_F(MainPage, CopyProgramDataSendsKeysThenBlockOnOkAndNothingOnCancel) {
   EXPECT_EQ(sections[0].code, 3);  // the colour keys of bank 1, then the block
   EXPECT_EQ(sections[1].code, 2);
   EXPECT_EQ(std::memcmp(&State().mainBlocks[1], &program, sizeof(DisplayBlock)), 0);
-  EXPECT_EQ(page->EditCopy(2).enabled, 1);
-  EXPECT_EQ(page->EditCopy(0).enabled, 0);
+  EXPECT_EQ(+page->EditCopy(2).enabled, 1);
+  EXPECT_EQ(+page->EditCopy(0).enabled, 0);
   const Msg* refresh = host.Last(UM_REFRESH_WINDOWS);
   ASSERT_NE(refresh, nullptr);
   EXPECT_EQ(refresh->w, 3u);
@@ -586,12 +588,12 @@ TEST_F(MainPage, PositionTemplateOnAnotherLayersPlaceAsksFirst) {
     ASSERT_EQ(box.texts.size(), 1u);
     EXPECT_EQ(box.texts[0], g_uiTexts[173]);
     EXPECT_TRUE(Commands().empty());
-    EXPECT_EQ(State().mainBlocks[1].layers[0].VSHACT, 300);
+    EXPECT_EQ(+State().mainBlocks[1].layers[0].VSHACT, 300);
   }
   test::BoxAnswers box({true});
   page->ApplyPositionTemplate({100, 100, 1060, 640}, 3);
   EXPECT_EQ(Commands().size(), 1u);
-  EXPECT_EQ(State().mainBlocks[1].layers[0].VSHACT, 960);
+  EXPECT_EQ(+State().mainBlocks[1].layers[0].VSHACT, 960);
 }
 
 TEST_F(MainPage, CapturesAnswerWithRectanglesOrSlots) {
@@ -682,11 +684,11 @@ TEST_F(MainPage, DroppedOutputIsSwitchedOnWhereItLandsWithoutACommand) {
   SendMessage(page, UM_OUTPUT_DROP, reinterpret_cast<WPARAM>(&drop), reinterpret_cast<LPARAM>(point));
 
   // Placed at the client point times the zoom (6.0), on the board's own source.
-  EXPECT_EQ(r.OUTPUTONOFF, 1);
-  EXPECT_EQ(r.OPBOARDSLOT, 5);
-  EXPECT_EQ(r.OPBOARDINDEX, 0);
-  EXPECT_EQ(r.OUTPUTHS, 600);
-  EXPECT_EQ(r.OUTPUTVS, 300);
+  EXPECT_EQ(+r.OUTPUTONOFF, 1);
+  EXPECT_EQ(+r.OPBOARDSLOT, 5);
+  EXPECT_EQ(+r.OPBOARDINDEX, 0);
+  EXPECT_EQ(+r.OUTPUTHS, 600);
+  EXPECT_EQ(+r.OUTPUTVS, 300);
   CCell* box = page->OutputBox(1, 2);
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(box->GetName(), QStringLiteral("Output-3:DVI"));
@@ -706,12 +708,23 @@ TEST_F(MainPage, DroppedOutputIsSwitchedOnWhereItLandsWithoutACommand) {
   const Msg* shown = host.Last(UM_SHOW_OUTPUT_GEOMETRY);
   ASSERT_NE(shown, nullptr);
   EXPECT_EQ(shown->l, 2);
+  {
+    // x, y (32-bit), width, height and the display window (16-bit), the on byte, then padding to 24.
+    const auto at32 = [&](int o) { std::int32_t v; std::memcpy(&v, shown->record.data() + o, 4); return v; };
+    const auto at16 = [&](int o) { std::uint16_t v; std::memcpy(&v, shown->record.data() + o, 2); return int(v); };
+    EXPECT_EQ(at32(0), 600);
+    EXPECT_EQ(at32(4), 300);
+    EXPECT_EQ(at16(8), 1920);
+    EXPECT_EQ(at16(10), 1080);
+    EXPECT_EQ(shown->record[20], 1);
+    EXPECT_EQ((std::array<int, 3>{shown->record[21], shown->record[22], shown->record[23]}), (std::array<int, 3>{0, 0, 0}));
+  }
   EXPECT_EQ(page->SelectedOutput(1), 2);
   // Nothing leaves for the machine; the edit copy holds the output for Send Output Data.
   EXPECT_TRUE(Commands().empty());
-  EXPECT_EQ(page->EditCopy(2).enabled, 1);
-  EXPECT_EQ(page->EditCopy(2).x, 600);
-  EXPECT_EQ(page->EditCopy(2).y, 300);
+  EXPECT_EQ(+page->EditCopy(2).enabled, 1);
+  EXPECT_EQ(+page->EditCopy(2).x, 600);
+  EXPECT_EQ(+page->EditCopy(2).y, 300);
 
   // A picture of the page after the drop, for a person to look at.
   QCoreApplication::processEvents();
@@ -724,9 +737,9 @@ TEST_F(MainPage, DroppedOutputIsSwitchedOnWhereItLandsWithoutACommand) {
   const auto sections = RecordingLink::Of(test::Sent::Section);
   ASSERT_EQ(sections.size(), 1u);
   EXPECT_EQ(sections[0].code, 9);
-  EXPECT_EQ(r.OUTPUTONOFF, 1);
-  EXPECT_EQ(r.OUTPUTHS, 600);
-  EXPECT_EQ(r.OUTPUTVS, 300);
+  EXPECT_EQ(+r.OUTPUTONOFF, 1);
+  EXPECT_EQ(+r.OUTPUTHS, 600);
+  EXPECT_EQ(+r.OUTPUTVS, 300);
 }
 
 TEST_F(MainPage, OutputDroppedAgainReusesItsBoxAndKeepsItsPlace) {
@@ -744,9 +757,9 @@ TEST_F(MainPage, OutputDroppedAgainReusesItsBoxAndKeepsItsPlace) {
   EXPECT_FALSE(before->IsHidden());
   EXPECT_TRUE(before->IsLocked());  // layer mode: a passive outline
   const OutputRecord& r = State().mainBlocks[1].outputs[1];
-  EXPECT_EQ(r.OUTPUTONOFF, 1);
-  EXPECT_EQ(r.OUTPUTHS, 1920);
-  EXPECT_EQ(r.OUTPUTVS, 0);
+  EXPECT_EQ(+r.OUTPUTONOFF, 1);
+  EXPECT_EQ(+r.OUTPUTHS, 1920);
+  EXPECT_EQ(+r.OUTPUTVS, 0);
   EXPECT_TRUE(Commands().empty());
 }
 
@@ -831,7 +844,7 @@ TEST_F(MainPage, ScreenLimitWithTheCloseFlagClosesANewLayerAndRemovesItsBox) {
   ASSERT_NE(page->LayerBox(5), nullptr);
   host.got.clear();
   EXPECT_TRUE(page->EnforceScreenLayerLimit(5, true));
-  EXPECT_EQ(State().mainBlocks[1].layers[5].VSONOFF, 0);
+  EXPECT_EQ(+State().mainBlocks[1].layers[5].VSONOFF, 0);
   EXPECT_EQ(page->LayerBox(5), nullptr);
   const auto c = Commands();
   ASSERT_EQ(c.size(), 1u);

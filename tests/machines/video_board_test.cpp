@@ -4,12 +4,15 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "core/text/ui_texts.h"
 #include "machines/video_board_link.h"
 #include "machines_fixture.h"
 #include "sim/video_board_server.h"
+#include "tests/support/special_files.h"
 
 namespace vb = zeb::vboard;
 using zeb::sim::VideoBoardServer;
@@ -76,6 +79,85 @@ TEST_F(VideoBoard, VersionReplyCountsAlsoWhenSplitInTwoSegments) {
   }
   board.SetUploadResult(1);
   EXPECT_EQ(vb::RunUpload("127.0.0.1", QByteArray(0, 'x'), board.Port()).textId, vb::kUpdateSuccess);
+}
+
+// Runs StartFileUpload and waits (bounded) for its result; -1 when none came.
+int UploadFile(const QString& path, std::uint16_t port, bool* started, vb::UploadReport* report = nullptr) {
+  machines_test::EnsureApp();
+  QObject receiver;
+  int text = -1;
+  *started = vb::StartFileUpload(&receiver, "127.0.0.1", path, [&](const vb::UploadReport& r) {
+    text = r.textId;
+    if (report) *report = r;
+  }, port);
+  QElapsedTimer t;
+  t.start();
+  while (*started && text < 0 && t.elapsed() < 10000) QTest::qWait(10);
+  return text;
+}
+
+TEST_F(VideoBoard, AnUpdateFileIsStreamedFromTheDriveInBlocks) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("vb_venc.tar.gz");
+  QByteArray bytes(5000, '\0');
+  for (int i = 0; i < bytes.size(); ++i) bytes[i] = char(i * 7);
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(bytes);
+  f.close();
+  board.SetUploadResult(1);
+  bool started = false;
+  vb::UploadReport r;
+  EXPECT_EQ(UploadFile(path, board.Port(), &started, &r), vb::kUpdateSuccess);
+  EXPECT_TRUE(started);
+  EXPECT_EQ(r.sends, (std::vector<std::size_t>{15, 2048, 2048, 904, 15, 15}));
+  EXPECT_EQ(board.LastUploadBytes(), 5000u);
+  const auto rx = Received(board, "127.0.0.1");
+  ASSERT_GE(rx.size(), 2u);
+  EXPECT_EQ(rx[0], kStart5000);
+  EXPECT_EQ(rx[1], kEnd5000);
+}
+
+TEST_F(VideoBoard, FilesThatCannotBeABoardImageAreRefusedBeforeAnyConnection) {
+  QTemporaryDir dir;
+  // Sparse files: they take no room on the disk.
+  const auto sparse = [&](const char* name, qint64 size) {
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly) && f.resize(size)) << name;
+    return path;
+  };
+  const struct {
+    const char* what;
+    QString path;
+    bool started;
+    int text;
+  } cases[] = {
+      {"beyond what the start frame's 32-bit size carries", sparse("wraps.tar.gz", (qint64(1) << 32) + 10), true,
+       vb::kFilesizeFailed},
+      {"beyond the bound of an update file", sparse("big.tar.gz", vb::kMaxUploadBytes + 1), true, vb::kFilesizeFailed},
+      {"a folder", dir.path(), false, -1},
+      {"a pipe", [&] {
+         const QString p = dir.filePath("fifo.tar.gz");
+         EXPECT_TRUE(zeb::test::MakeSpecialFile(p, zeb::test::SpecialFile::fifo));
+         return p;
+       }(), false, -1},
+      {"a link to an endless device", [&] {
+         const QString p = dir.filePath("zero.tar.gz");
+         EXPECT_TRUE(zeb::test::MakeSpecialFile(p, zeb::test::SpecialFile::zeroLink));
+         return p;
+       }(), false, -1},
+      {"no file", dir.filePath("missing.tar.gz"), false, -1},
+  };
+  board.SetUploadResult(1);
+  for (const auto& c : cases) {
+    bool started = false;
+    EXPECT_EQ(UploadFile(c.path, board.Port(), &started), c.text) << c.what;
+    EXPECT_EQ(started, c.started) << c.what;
+  }
+  QTest::qWait(100);
+  EXPECT_TRUE(Received(board, "127.0.0.1").empty());
+  EXPECT_EQ(board.LastUploadBytes(), 0u);
 }
 
 TEST_F(VideoBoard, ResultReachesTheReceiverOnItsThreadAndNotWhenItIsGone) {

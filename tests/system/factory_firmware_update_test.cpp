@@ -115,7 +115,7 @@ TEST_F(FirmwareUpdate, BlockCountsAtTheEdges) {
   struct Case {
     int size, blocks;
     uint8_t lastByte;
-  } cases[] = {{0, 1, 0xFF}, {1024, 1, 0}, {2048, 2, 0}, {1, 1, 0xFF}};
+  } cases[] = {{1024, 1, 0}, {2048, 2, 0}, {1, 1, 0xFF}};
   for (const auto& c : cases) {
     rec = Recorder{};
     Put("P4_KeyBoard_APP.bin", Bytes(c.size, 0));
@@ -127,6 +127,60 @@ TEST_F(FirmwareUpdate, BlockCountsAtTheEdges) {
     EXPECT_EQ(int(rec.blocks.size()), c.blocks) << c.size;
     EXPECT_EQ(rec.blocks.back().second.back(), c.lastByte) << c.size;
     EXPECT_EQ(rec.log.back(), "restart") << c.size;
+  }
+}
+
+TEST_F(FirmwareUpdate, ImagesTheDeviceCannotHoldAreRefusedBeforeAnythingIsErased) {
+  // Sparse files: they take no room.
+  const auto sized = [&](const QString& name, qint64 size) {
+    QFile f(dir.filePath(name));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.resize(size));
+  };
+  const struct {
+    const char* what;
+    const char* file;
+    zeb::UpdateFileSlot slot;
+    qint64 size;
+    bool refused;
+  } cases[] = {
+      {"an empty keyboard image", "P2_KeyBoard_APP.bin", zeb::kSlotP2Keyboard, 0, true},
+      {"a keyboard image beyond its memory", "P4_KeyBoard_APP.bin", zeb::kSlotP4Keyboard,
+       zeb::kMaxPanelFirmwareBytes + 1, true},
+      {"a 50 MB keyboard image", "P2_KeyBoard_APP.bin", zeb::kSlotP2Keyboard, 50LL << 20, true},
+      {"a keyboard image that fills its memory", "P2_KeyBoard_APP.bin", zeb::kSlotP2Keyboard,
+       zeb::kMaxPanelFirmwareBytes, false},
+      {"an empty OLED image", "P2_P4_OLED_APP.bin", zeb::kSlotOled, 0, true},
+      {"an OLED image beyond its memory", "P2_P4_OLED_APP.bin", zeb::kSlotOled, zeb::kMaxPanelFirmwareBytes + 1,
+       true},
+      {"an empty USB keyboard image", "U79_USBKB_APP.bin", zeb::kSlotUsbKeyboard, 0, true},
+      {"a USB keyboard image beyond its memory", "U79_USBKB_APP.bin", zeb::kSlotUsbKeyboard,
+       zeb::kMaxUsbFirmwareBytes + 1, true},
+      {"a USB keyboard image that fills its memory", "U79_USBKB_APP.bin", zeb::kSlotUsbKeyboard,
+       zeb::kMaxUsbFirmwareBytes, false},
+  };
+  for (const auto& c : cases) {
+    rec = Recorder{};
+    sized(c.file, c.size);
+    Put("U79_USBKB_APP.bin", Pattern(10));  // a later slot, unless the case is the USB keyboard's
+    if (c.slot == zeb::kSlotUsbKeyboard) sized(c.file, c.size);
+    auto u = Make();
+    ASSERT_TRUE(u->ToggleSelection(c.slot)) << c.what;
+    if (c.slot != zeb::kSlotUsbKeyboard) {
+      ASSERT_TRUE(u->ToggleSelection(zeb::kSlotUsbKeyboard));
+    }
+    EXPECT_TRUE(u->StartNextUpdate()) << c.what;
+    if (c.refused) {
+      // No update mode, no erase, no time-out: the device keeps its program, and the sequence stops.
+      EXPECT_EQ(rec.log, (std::vector<std::string>{"msg Update Program Failed"})) << c.what;
+      EXPECT_FALSE(u->IsTimerSet(zeb::IDT_UPDATE_TIMEOUT)) << c.what;
+      EXPECT_FALSE(u->Selected(zeb::kSlotUsbKeyboard)) << c.what;
+      EXPECT_FALSE(u->StartNextUpdate()) << c.what;
+    } else {
+      ASSERT_FALSE(rec.log.empty()) << c.what;
+      EXPECT_EQ(rec.log[0].rfind("busy ", 0), 0u) << c.what;
+      EXPECT_TRUE(u->IsTimerSet(zeb::IDT_UPDATE_TIMEOUT)) << c.what;
+    }
+    QFile::remove(dir.filePath(c.file));
   }
 }
 

@@ -9,6 +9,7 @@
 
 #include "core/text/ui_texts.h"
 #include "tests/ui/kitbase_support.h"
+#include "ui/modal_loops.h"
 #include "ui/progress_dlg.h"
 
 namespace {
@@ -124,6 +125,30 @@ TEST_F(MessageBoxTest, ANewRequestClosesTheOpenBoxAndShowsNothing) {
     EXPECT_EQ(outer, c.openResult) << c.what;
   }
   // With no box open, a request shows its box again.
+  EXPECT_EQ(RunBox(0, [](ZEB_MessageDlg* b) { b->OkButton().click(); }), 1);
+}
+
+TEST_F(MessageBoxTest, ATerminationRequestEndsTheOpenBoxAndEveryBoxAskedAfterIt) {
+  // Two chained questions: the second is asked whatever the first answered.
+  // A termination while the first is open ends it as cancelled, and the
+  // second returns without waiting. (Should a box wait instead, a person
+  // answers OK after a while, and the answers show it.)
+  QTimer person;
+  person.setInterval(1500);
+  QObject::connect(&person, &QTimer::timeout, [] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* b = qobject_cast<ZEB_MessageDlg*>(w); b && b->isVisible()) b->OkButton().click();
+  });
+  person.start();
+  QTimer::singleShot(0, [] { zeb::EndAllModalLoops(); });
+  const int first = ShowMessage(QStringLiteral("first"), nullptr, MB_OKCANCEL_FLAG);
+  const int second = ShowMessage(QStringLiteral("second"), nullptr, MB_OKCANCEL_FLAG);
+  person.stop();
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(second, 0);
+  EXPECT_TRUE(zeb::ModalLoopsEnded());
+  // Afterwards (in a test) boxes run as before.
+  zeb::ResetModalLoopsForTest();
   EXPECT_EQ(RunBox(0, [](ZEB_MessageDlg* b) { b->OkButton().click(); }), 1);
 }
 

@@ -1,6 +1,7 @@
 // One table per callback family: event id -> record bytes -> what is stored
 // and what is posted. Fixture bytes differ from each other and from their
 // neighbours, so a field read from the wrong offset shows.
+#include <cstring>
 #include <functional>
 #include <set>
 
@@ -156,6 +157,36 @@ TEST_F(CallbackFamilies, PreviewStateSwitchesThePreviewAndUnlocksThePanel) {
   // Switching off pauses every channel, which reports the off state itself,
   // and then the switch reports it once more.
   EXPECT_EQ(window.events, (Posts{{EVT_PREVIEW_STATE, 1}, {EVT_PREVIEW_STATE, 0}, {EVT_PREVIEW_STATE, 0}}));
+}
+
+TEST_F(CallbackFamilies, PreviewStateIsTakenOnlyFromTheCurrentMachineOrItsVideoBoard) {
+  CSystemContext& c = GetSystemContext();
+  std::strcpy(current_->videoBoardIpText, "10.0.1.1");
+  std::strcpy(other_->videoBoardIpText, "10.0.1.2");
+  const struct {
+    const char* what;
+    const char* ip;
+    bool taken;
+  } cases[] = {
+      {"the current machine", "10.0.0.1", true},
+      {"its video board", "10.0.1.1", true},
+      {"another known machine", "10.0.0.2", false},
+      {"that machine's video board", "10.0.1.2", false},
+      {"no source", nullptr, false},
+  };
+  for (const auto& k : cases) {
+    Fire(EVT_PREVIEW_STATE, {1}, "10.0.0.1");
+    ASSERT_EQ(c.previewOn, 1);
+    c.panelLocked = 1;
+    window.events.clear();
+    Fire(EVT_PREVIEW_STATE, {0}, k.ip);
+    EXPECT_EQ(c.previewOn, k.taken ? 0 : 1) << k.what;
+    EXPECT_EQ(window.events.empty(), !k.taken) << k.what;
+    // An "on" from a stranger does not unlock the panel either.
+    Fire(EVT_PREVIEW_STATE, {1}, k.ip);
+    EXPECT_EQ(c.panelLocked, k.taken ? 0 : 1) << k.what;
+  }
+  c.panelLocked = 0;
 }
 
 // The ETH map arrives entry by entry; the last one (17) makes the program
