@@ -2,6 +2,8 @@
 // their layout, the mode's tools, the small helpers and the key lamps.
 #include "layerpages/layer_page_core.h"
 
+#include <QCoreApplication>
+#include <QThread>
 #include <QWidget>
 #include <algorithm>
 
@@ -45,7 +47,11 @@ LayerPageCore::LayerPageCore(const LayerPageTraits& traits, QWidget* self, Messa
         }
       }) {}
 
-LayerPageCore::~LayerPageCore() { delete toolFont_; }
+LayerPageCore::~LayerPageCore() = default;
+
+void LayerPageCore::AssertUiThread() {
+  Q_ASSERT(QThread::currentThread() == QCoreApplication::instance()->thread());
+}
 
 // ---- tools of the frame -----------------------------------------------------------------
 
@@ -58,9 +64,9 @@ void LayerPageCore::CreateCanvas(const Rect& where) {
 }
 
 void LayerPageCore::CreateTools() {
-  toolFont_ = new QFont(QStringLiteral("Arial"));
-  toolFont_->setPixelSize(18);
-  toolFont_->setWeight(QFont::Bold);
+  toolFont_ = QFont(QStringLiteral("Arial"));
+  toolFont_.setPixelSize(18);
+  toolFont_.setWeight(QFont::Bold);
   for (int n = 0; n < kToolCount; ++n) {
     auto* b = new CGdipButton(self_);
     b->Create(ToolCaption(n), Rect{0, 0, 10, 10}, self_, IDC_TOOL_FIRST + n);
@@ -75,7 +81,7 @@ void LayerPageCore::CreateTools() {
       b->LoadNormalImage(n == 22 ? 212 : kTools[n].png);
       b->SetTextColor(0x009CEF);
       if (n >= 15 && n <= 18) b->SetTextAlign(CGdipButton::kAlignTop);
-      b->setFont(*toolFont_);
+      b->setFont(toolFont_);
     }
     if (n == 14 || (n == 2 && !t_.main)) b->hide();
     b->raise();

@@ -1,7 +1,5 @@
 // The layer pages' selection and edits written back, opening a layer with
 // automatic placement, and the Main page's per-screen layer limit.
-#include <QCoreApplication>
-#include <QThread>
 #include <QWidget>
 
 #include "canvas/picture_ctrl.h"
@@ -139,8 +137,7 @@ void LayerPageCore::OnCellChanged(CCell* box, bool plain) {
 // ---- opening a layer ----------------------------------------------------------------------
 
 void LayerPageCore::OpenLayer(int s, int k) {
-  Q_ASSERT(QThread::currentThread() == QCoreApplication::instance()->thread());
-  std::lock_guard<std::recursive_mutex> lock(pageLock_);
+  AssertUiThread();
   CSystemContext& sys = GetSystemContext();
   MachineState* st = sys.GetCurrentState();
   const int bank = EditedBank();

@@ -1,17 +1,15 @@
 #pragma once
 // The main window's side of the key interpreter: the page and window work the
 // interpreter asks for, done on the main window's pages.
-#include "core/panel/key_interpreter.h"
+#include "mainwindow/main_device_services.h"
 
 class CZEB_T1Dlg;
 
-class CMainKeyActions : public zeb::KeyActions {
+class CMainKeyActions : public CDeviceKeyActions {
  public:
-  explicit CMainKeyActions(CZEB_T1Dlg& window) : w_(window) {}
+  explicit CMainKeyActions(CZEB_T1Dlg& window);
 
   void SwitchPage(int page) override;
-  void DeferTake(bool cut) override;
-  void PostLockState(int locked) override;
   void RaiseFloatingWindows() override;
   void RefreshLamps() override;
   void ShowMessage(int uiText) override;
@@ -36,6 +34,18 @@ class CMainKeyActions : public zeb::KeyActions {
   void LoopKey(int mode, int key) override;
   void LayoutKeyCommand(bool aux) override;
   void LayerKeyCommand(bool aux, int mode, int key) override;
+  // Destination page.
+  void GroupKey(int key) override;
+
+  // The members left at their defaults: their pages take no keys yet (the
+  // Presets, Transition and Background pages are frames, the MISC page has no
+  // key modes, the Input Setting page is being rebuilt, the layer panel has
+  // no zoom keys). Each page wires its own as it comes.
+  static constexpr const char* kAwaitingPages[] = {
+      "SelectPreset",     "DoPresetAction", "StepPresetPage",       "PresetsPanelKey",
+      "BackgroundKey",    "EffectKey",      "ReloadEffectPage",     "MiscKeyModeOn",
+      "MiscFunctionKey",  "StepInputPreviewCell", "SelectInputByKey", "FlashQuadInputKeys",
+      "ZoomKey"};
 
  private:
   CZEB_T1Dlg& w_;
