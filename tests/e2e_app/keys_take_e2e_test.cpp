@@ -262,8 +262,9 @@ TEST_F(KeysGroupE2E, GroupKeysReachTheDestinationPageAndTheTakeGoesToTheGroup) {
   ASSERT_TRUE(sim.Control("press 144"));
   ASSERT_TRUE(Pump([&] { return Logged(sim, takeKey).size() >= 2; }, 10000));
   ASSERT_TRUE(sim.Control("release 144"));
+  const std::string members = "0304" + std::string(28, '0');  // group 1's sixteen places
   EXPECT_EQ(Logged(sim, takeKey),
-            (std::vector<std::string>{TakeBytes("04550101", "0304"), TakeBytes("010F0101", "0304")}));
+            (std::vector<std::string>{TakeBytes("04550101", members), TakeBytes("010F0101", members)}));
 }
 
 }  // namespace
