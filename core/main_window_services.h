@@ -8,6 +8,10 @@
 #include <QString>
 #include <cstdint>
 
+namespace zeb {
+class KeyInterpreter;
+}
+
 // Messages the core posts to the main window (wParam, lParam as noted).
 constexpr unsigned UM_FULL_REFRESH = 0x46E;           // 0, 0
 constexpr unsigned UM_KEYBOARD = 0x47C;               // KBN_REFRESH_LAMPS, 0 control keyboard / else USB
@@ -34,13 +38,10 @@ class CMainWindowServices {
   // Posts UM_SCREEN_CHOICE_CHANGED.
   virtual void PostScreenChoiceChanged() = 0;
 
-  // The control keyboard's key interpreter (keys 0..176) and key release.
-  virtual void OnPanelKey(int key) = 0;
-  virtual void OnPanelKeyUp(int key) = 0;
-  // A key 0..78 of the USB preset-bank keyboard.
-  virtual void OnPresetBankKey(int key) = 0;
-  // The two-key panel functions (zeb::PanelFunction, 0..5).
-  virtual void RunPanelFunction(int function, int key) = 0;
+  // The key interpreter the keyboard reports go to: keys 0..176 of the
+  // control keyboard and their release, keys 0..78 of the USB preset-bank
+  // keyboard and the two-key panel functions (zeb::PanelFunction, 0..5).
+  virtual zeb::KeyInterpreter& Keys() = 0;
 
   // Sends the lamp masks of every changed key to both keyboards.
   virtual void SendKeyLamps() = 0;

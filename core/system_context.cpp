@@ -5,32 +5,11 @@
 #include <QThread>
 
 CSystemContext::CSystemContext() {
-  // Members start from their initial values above: the default state, the
-  // empty list and strings, then the 18 idle preview channels.
-  answered = 1;
-  connected = 0;
-  presetBank = 0;
+  // The members start from their initialisers in the class (the key records
+  // zeroed, the take flags 1 and 2, "answered" 1); here the 18 idle preview
+  // channels and the default state are made, in that order.
   InitPreview();
-  panelLocked = 0;
-  panelReady = 0;
-  outputBoardCount = 0;
-  currentGroup = 0;
-  deviceInfoKind2Count = 0;
-  deviceInfoKind1Count = 0;
-  presetKeyMode = 0;
-  currentPage = 0;
-  groupMode = 0;
   InitDefaultState();
-  updateMode = 0;
-  tbarPosition = 0;
-  auxTakeFlag = 2;
-  mainTakeFlag = 1;
-  for (int k = 0; k < kControlKeys; ++k) {
-    keys[k].lampA = 0;
-    keys[k].lampB = 0;
-    keys[k].mode = 0;
-    keys[k].changed = 0;
-  }
 }
 
 CSystemContext::~CSystemContext() {

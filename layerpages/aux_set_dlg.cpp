@@ -13,7 +13,7 @@
 #include "link/link.h"
 #include "layerpages/layer_page_traits.h"
 #include "layerpages/layer_tools.h"
-#include "layerpages/shell_messages.h"
+#include "ui/shell_messages.h"
 #include "ui/gdip_button.h"
 
 using namespace zeb;

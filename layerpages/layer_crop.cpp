@@ -3,7 +3,7 @@
 #include "layerpages/layer_crop.h"
 
 #include "layerpages/layer_page_access.h"
-#include "layerpages/shell_messages.h"
+#include "ui/shell_messages.h"
 
 using namespace zeb;
 using namespace zeb::layerpages;

@@ -12,7 +12,7 @@
 #include "core/text/ui_texts.h"
 #include "layerpages/layer_geometry.h"
 #include "layerpages/layer_page_access.h"
-#include "layerpages/shell_messages.h"
+#include "ui/shell_messages.h"
 #include "ui/message_dlg.h"
 
 using namespace zeb;

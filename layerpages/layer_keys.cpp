@@ -8,7 +8,7 @@
 #include "core/panel/key_interpreter.h"
 #include "layerpages/layer_geometry.h"
 #include "layerpages/layer_page_access.h"
-#include "layerpages/shell_messages.h"
+#include "ui/shell_messages.h"
 
 using namespace zeb;
 using namespace zeb::layerpages;

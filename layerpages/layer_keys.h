@@ -10,13 +10,23 @@
 
 namespace zeb::layerpages {
 
-inline constexpr int kKeyFirstOutput = 39, kKeyLastOutput = 46;  // output keys 1..8
-inline constexpr int kKeyFirstLoop = 47, kKeyLastLoop = 49;      // Aux Loop keys 1..3
-inline constexpr int kKeyLayout = 50;
-inline constexpr int kKeyAuxClearAll = 51;
-inline constexpr int kKeyFirstLayer = 53, kKeyLastLayer = 68;    // layer keys 1..16
-inline constexpr int kKeyTop = 70, kKeyFillWall = 71, kKeyClearAll = 72, kKeyBottom = 73;
-inline constexpr int kKeyReset = 147, kKeyNew = 156, kKeyClear = 159;
+// The keys by the names of core/panel/panel_keys.h: output keys 1..8, Aux
+// Loop keys 1..3, layer keys 1..16 and the tool keys.
+using zeb::kKeyBottom;
+using zeb::kKeyClear;
+using zeb::kKeyFillWall;
+using zeb::kKeyFirstLayer;
+using zeb::kKeyFirstLoop;
+using zeb::kKeyFirstOutput;
+using zeb::kKeyLastLayer;
+using zeb::kKeyLastLoop;
+using zeb::kKeyLastOutput;
+using zeb::kKeyLayout;
+using zeb::kKeyNew;
+using zeb::kKeyReset;
+using zeb::kKeyTop;
+inline constexpr int kKeyAuxClearAll = zeb::kKeyFirstBackground;  // the AUX page's "Clear All"
+inline constexpr int kKeyClearAll = zeb::kKeyLayerClear;
 
 enum class PageKey : std::uint8_t {
   None,

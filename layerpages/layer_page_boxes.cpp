@@ -240,13 +240,8 @@ void LayerPageCore::SetOutputEnabled(int o, int on, int /*send*/) {
 }
 
 void LayerPageCore::OnOutputSwitch(int o, int on) {
-  // The Main page switches under its page lock, the AUX page without one.
-  if (t_.main) {
-    std::lock_guard<std::recursive_mutex> lock(pageLock_);
-    SetOutputEnabled(o, on & 0xFF, 1);
-  } else {
-    SetOutputEnabled(o, on & 0xFF, 1);
-  }
+  AssertUiThread();
+  SetOutputEnabled(o, on & 0xFF, 1);
 }
 
 void LayerPageCore::SelectOutputCell(int o) {

@@ -2,6 +2,8 @@
 // their layout, the mode's tools, the small helpers and the key lamps.
 #include "layerpages/layer_page_core.h"
 
+#include <QCoreApplication>
+#include <QThread>
 #include <QWidget>
 #include <algorithm>
 
@@ -46,7 +48,11 @@ LayerPageCore::LayerPageCore(const LayerPageTraits& traits, QWidget* self, Messa
         }
       }) {}
 
-LayerPageCore::~LayerPageCore() { delete toolFont_; }
+LayerPageCore::~LayerPageCore() = default;
+
+void LayerPageCore::AssertUiThread() {
+  Q_ASSERT(QThread::currentThread() == QCoreApplication::instance()->thread());
+}
 
 // ---- tools of the frame -----------------------------------------------------------------
 
@@ -64,7 +70,7 @@ void LayerPageCore::CreateCanvas(const Rect& where) {
 }
 
 void LayerPageCore::CreateTools() {
-  toolFont_ = new QFont(zeb::gdi::MakeFont(QStringLiteral("Arial"), 18, 700));
+  toolFont_ = zeb::gdi::MakeFont(QStringLiteral("Arial"), 18, 700);
   for (int n = 0; n < kToolCount; ++n) {
     auto* b = new CGdipButton(self_);
     b->Create(ToolCaption(n), Rect{0, 0, 10, 10}, self_, IDC_TOOL_FIRST + n);
@@ -80,7 +86,7 @@ void LayerPageCore::CreateTools() {
       b->LoadNormalImage(n == 22 ? 212 : kTools[n].png);
       b->SetTextColor(0x009CEF);
       if (n >= 15 && n <= 18) b->SetTextAlign(CGdipButton::kAlignTop);
-      b->setFont(*toolFont_);
+      b->setFont(toolFont_);
     }
     if (n == 14 || (n == 2 && !t_.main)) b->hide();
     b->raise();

@@ -8,7 +8,6 @@
 #include <QString>
 #include <array>
 #include <cstdint>
-#include <mutex>
 
 #include "core/rect.h"
 #include "layerpages/layer_page_ids.h"
@@ -39,6 +38,8 @@ class LayerPageCore {
  public:
   LayerPageCore(const LayerPageTraits& traits, QWidget* self, MessageTarget* target);
   virtual ~LayerPageCore();
+  // The pages' state is the UI thread's alone: the edits check it, none locks.
+  static void AssertUiThread();
   LayerPageCore(const LayerPageCore&) = delete;
   LayerPageCore& operator=(const LayerPageCore&) = delete;
 
@@ -172,9 +173,8 @@ class LayerPageCore {
   std::array<CCell*, 3> loopBoxes_{};  // AUX only
   CCell* selLoop_ = nullptr;           // AUX only
   double zoom_ = 6.0;
-  QFont* toolFont_ = nullptr;
+  QFont toolFont_;
   OutputGeometry editCopies_[8]{};
-  std::recursive_mutex pageLock_;
   // Main: 0 until set, then 14 layers or 18 outputs; AUX: 0 Output Edit, 1 Layer Edit, 2 Aux Loop.
   int editMode_ = 0;
   QString messageText_;

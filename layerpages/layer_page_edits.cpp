@@ -154,8 +154,7 @@ void LayerPageCore::OnCellChanged(CCell* box, bool plain) {
 // ---- opening a layer ----------------------------------------------------------------------
 
 void LayerPageCore::OpenLayer(int s, int k) {
-  Q_ASSERT(QThread::currentThread() == QCoreApplication::instance()->thread());
-  std::lock_guard<std::recursive_mutex> lock(pageLock_);
+  AssertUiThread();
   CSystemContext& sys = GetSystemContext();
   MachineState* st = sys.GetCurrentState();
   const int bank = EditedBank();

@@ -58,7 +58,7 @@ void LayerPageCore::ApplyLayerGeometry(int s, bool limit, bool layoutChanged) {
 }
 
 void LayerPageCore::ToolClearLayer() {
-  std::lock_guard<std::recursive_mutex> lock(pageLock_);
+  AssertUiThread();
   const int bank = EditedBank();
   DisplayBlock* block = EditedBlock();
   CCell* box = SelectedLayerBox();

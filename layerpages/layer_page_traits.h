@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "core/device/command_codes.h"
-#include "layerpages/shell_messages.h"
+#include "ui/shell_messages.h"
 #include "platform/messages.h"
 
 struct DisplayBlock;

@@ -13,7 +13,7 @@
 #include "link/link.h"
 #include "core/system_context.h"
 #include "layerpages/layer_geometry.h"
-#include "layerpages/shell_messages.h"
+#include "ui/shell_messages.h"
 #include "ui/gdip_button.h"
 
 using namespace zeb;

@@ -12,8 +12,7 @@
 #include "core/system_context.h"
 #include "core/text/language.h"
 #include "link/link.h"
-#include "mainwindow/main_device_services.h"  // the timer ids main_window_ids.h checks
-#include "mainwindow/main_window_ids.h"
+#include "ui/shell_messages.h"
 #include "platform/messages.h"
 #include "ui/gdi_paint.h"
 #include "ui/rect_tracker.h"

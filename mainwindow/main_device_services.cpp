@@ -2,7 +2,6 @@
 #include "mainwindow/main_device_services.h"
 
 #include <QWidget>
-#include <cmath>
 
 #include "core/device/command_codes.h"
 #include "core/log.h"
@@ -17,25 +16,14 @@ namespace {
 
 CSystemContext& Ctx() { return GetSystemContext(); }
 
-bool GroupActive(CSystemContext& c) { return c.groupMode == 1 && c.GroupHasMembers(c.currentGroup); }
-
-// Tenths of a second of the transition time, rounded to the nearest tenth
-// (2.3 s, stored as 2.2999..., goes out as 23).
-std::uint8_t TransitionTenths(float seconds) {
-  const long tenths = std::lround(static_cast<double>(seconds) * 10.0);
-  return tenths <= 0 ? 0 : tenths >= 255 ? 255 : static_cast<std::uint8_t>(tenths);
-}
-
-void SendTake(std::uint8_t mode, std::uint8_t p1) {
-  CSystemContext& c = Ctx();
-  std::uint8_t d[32] = {mode, p1, std::uint8_t(c.mainTakeFlag == 1 ? 1 : 0), std::uint8_t(c.auxTakeFlag == 2 ? 1 : 0)};
-  c.SendCommand(CMD_TAKE, d);
-}
-
 }  // namespace
 
-CMainDeviceServices::CMainDeviceServices(QObject* host)
-    : host_(host), timers_(host, [this](unsigned id) { OnDeviceTimer(id); }) {}
+void CDeviceKeyActions::DeferTake(bool cut) { services_.SetTimer(cut ? IDT_DEFERRED_CUT : IDT_DEFERRED_TAKE, 100); }
+
+void CDeviceKeyActions::PostLockState(int locked) { services_.PostDeviceEvent(EVT_LOCK_STATE, locked); }
+
+CMainDeviceServices::CMainDeviceServices(QObject* host, zeb::KeyActions* actions)
+    : host_(host), timers_(host, [this](unsigned id) { OnDeviceTimer(id); }), keys_(actions ? *actions : deviceActions_) {}
 
 // g_pMainDlg is cleared by the start-up code that set it, right after the
 // modal run and before the window object goes; nothing here touches it.
@@ -64,87 +52,6 @@ void CMainDeviceServices::PostKeyboardRefresh(int lParam) {
 }
 
 void CMainDeviceServices::PostScreenChoiceChanged() { zeb::PostMessage(host_, UM_SCREEN_CHOICE_CHANGED, 0, 0); }
-
-void CMainDeviceServices::OnPanelKey(int key) {
-  if (key == zeb::kKeyCut) Cut();
-  else if (key == zeb::kKeyTake) Take();
-  else if (key >= 0 && key < zeb::kControlKeyCount) OnPageKey(key);
-}
-
-void CMainDeviceServices::OnPanelKeyUp(int) {}
-
-void CMainDeviceServices::OnPresetBankKey(int key) {
-  if (key == zeb::kUsbKeyCut) {
-    Cut();
-    return;
-  }
-  if (key >= 0 && key <= 9) Ctx().presetBank = key;
-  OnPresetPageKey(key);
-}
-
-void CMainDeviceServices::RunPanelFunction(int function, int key) {
-  CSystemContext& c = Ctx();
-  switch (function) {
-    case zeb::kFnLock:
-      c.SetPanelLocked(!c.panelLocked);
-      PostDeviceEvent(EVT_LOCK_STATE, c.panelLocked);
-      break;
-    case zeb::kFnTransitionToggle: {
-      KeyRecord& k = c.keys[zeb::kKeyTransitionToggle];
-      if (c.panelReady) {
-        c.transitionToggle = c.transitionToggle ? 0 : 1;
-        k.lampB = c.transitionToggle, k.lampA = 0, k.mode = 0, k.changed = 1;
-        SendTake(3, c.transitionToggle);
-      } else {
-        k.lampB = 0, k.lampA = 0, k.mode = 5, k.changed = 1;  // flash: not ready
-      }
-      break;
-    }
-    case zeb::kFnToggleA: {
-      c.SetPanelToggleA(!c.panelToggleA);
-      std::uint8_t d[32] = {c.panelToggleA};
-      c.SendCommand(CMD_PANEL_TOGGLE_A, d);
-      break;
-    }
-    case zeb::kFnToggleB: {
-      c.SetPanelToggleB(!c.panelToggleB);
-      std::uint8_t d[32] = {c.panelToggleB};
-      c.SendCommand(CMD_PANEL_TOGGLE_B, d);
-      break;
-    }
-    case zeb::kFnPageKey:
-      OnPanelKey(key);
-      break;
-    case zeb::kFnTake:
-      Take();
-      break;
-    default:
-      break;
-  }
-}
-
-void CMainDeviceServices::Take() {
-  CSystemContext& c = Ctx();
-  if (!c.panelReady) return;
-  if (GroupActive(c)) {
-    SendTake(4, 0);
-    SetTimer(IDT_DEFERRED_TAKE, 100);
-  } else {
-    SendTake(1, TransitionTenths(c.transitionTime));
-  }
-  c.SetPanelReady(false);
-}
-
-void CMainDeviceServices::Cut() {
-  CSystemContext& c = Ctx();
-  if (!c.panelReady) return;
-  if (GroupActive(c)) {
-    SendTake(4, 0);
-    SetTimer(IDT_DEFERRED_CUT, 100);
-  } else {
-    SendTake(1, 0);
-  }
-}
 
 void CMainDeviceServices::SendKeyLamps() {
   zeb::PushPanelLamps();
@@ -200,12 +107,9 @@ void CMainDeviceServices::OnDeviceTimer(unsigned id) {
       break;
     }
     case IDT_DEFERRED_TAKE:
-      KillTimer(id);
-      SendTake(1, TransitionTenths(c.transitionTime));
-      break;
     case IDT_DEFERRED_CUT:
       KillTimer(id);
-      SendTake(1, 0);
+      keys_.DeferredTake(id == IDT_DEFERRED_CUT);
       break;
     default:
       break;

@@ -1,39 +1,50 @@
 #pragma once
 // The device side of the main window: the services the core calls (device
-// events, keyboard keys, panel functions, key lamps and the event timers).
-// CZEB_T1Dlg derives from it and overrides the hooks where its pages take
-// part. Everything runs on the UI thread.
+// events, the key interpreter the keyboards report to, key lamps and the event
+// timers). CZEB_T1Dlg derives from it and overrides the hooks where its pages
+// take part. Everything runs on the UI thread.
 #include <QObject>
 #include <QString>
 #include <functional>
 
 #include "core/main_window_services.h"
+#include "core/panel/key_interpreter.h"
+#include "mainwindow/main_window_ids.h"
 #include "platform/messages.h"
-
-// The main window's own timers of the device side.
-constexpr unsigned IDT_DEFERRED_TAKE = 44243;  // 100 ms one-shot
-constexpr unsigned IDT_DEFERRED_CUT = 44244;   // 100 ms one-shot
 
 // The narrow IP text, read in the program's narrow code page, equals the wide
 // one exactly (the whole address, case-sensitive).
 bool IsSameIpText(const char* narrow, const QString& wide);
 
+class CMainDeviceServices;
+
+// The key interpreter's work that belongs to the device side: the second step
+// of a group's TAKE or CUT and the lock state's event. The main window's
+// actions derive from it and add the pages.
+class CDeviceKeyActions : public zeb::KeyActions {
+ public:
+  explicit CDeviceKeyActions(CMainDeviceServices& services) : services_(services) {}
+  void DeferTake(bool cut) override;      // IDT_DEFERRED_TAKE / _CUT, 100 ms
+  void PostLockState(int locked) override;
+
+ private:
+  CMainDeviceServices& services_;
+};
+
 class CMainDeviceServices : public CMainWindowServices {
  public:
   // host: the main window object that receives the posted messages and owns the timers.
-  explicit CMainDeviceServices(QObject* host);
+  // actions: the page work of the interpreter (only stored here); none: the device side's own.
+  explicit CMainDeviceServices(QObject* host, zeb::KeyActions* actions = nullptr);
   ~CMainDeviceServices() override;
+
+  zeb::KeyInterpreter& Keys() override { return keys_; }
 
   void PostDeviceEvent(int id, int value) override;
   // Posts UM_FULL_REFRESH.
   void PostFullRefresh() override;
   void PostKeyboardRefresh(int lParam) override;
   void PostScreenChoiceChanged() override;
-
-  void OnPanelKey(int key) override;
-  void OnPanelKeyUp(int key) override;
-  void OnPresetBankKey(int key) override;
-  void RunPanelFunction(int function, int key) override;
 
   void SendKeyLamps() override;
   void OnMachineStatus(const char* ip) override;
@@ -65,18 +76,12 @@ class CMainDeviceServices : public CMainWindowServices {
   // The current machine's online state: connected flag, status lamp, panel lock.
   void SetCurrentMachineOnline(bool online);
 
-  // TAKE and CUT of the panel (keys 144 and 143, USB key 76, panel function 5).
-  void Take();
-  void Cut();
-
   int LastEventId() const { return lastEventId_; }
   int LastEventValue() const { return lastEventValue_; }
   const QString& LastMessage() const { return lastMessage_; }
 
  protected:
   // Hooks for the main window's pages.
-  virtual void OnPageKey(int /*key*/) {}            // control keys other than TAKE and CUT
-  virtual void OnPresetPageKey(int /*key*/) {}      // USB keys other than CUT (after 0..9 set the bank)
   virtual void OnMachineOnlineChanged(int /*number*/) {}
   virtual void OnCurrentMachineLamp(bool /*online*/) {}
 
@@ -90,4 +95,6 @@ class CMainDeviceServices : public CMainWindowServices {
   int lastEventValue_ = 0;
   QString lastMessage_;
   ExternalDataReceiver externalData_;
+  CDeviceKeyActions deviceActions_{*this};
+  zeb::KeyInterpreter keys_;
 };

@@ -25,7 +25,6 @@
 #include "ui/gdi_paint.h"
 
 namespace {
-constexpr unsigned kShellCloseImage = 158;  // the title close cross, 24 x 24
 // Without an expose (a platform that never reports one) the start-up goes on anyway.
 constexpr int kStartUpWithoutExposeMs = 1000;
 
@@ -54,7 +53,7 @@ class FirstExposeWatch : public QObject {
 
 CZEB_T1Dlg::CZEB_T1Dlg(QWidget* parent)
     : MBaseDialog(IDD, parent, 0, 0, true, 0, true, false, 0, 0),
-      CMainDeviceServices(this),
+      CMainDeviceServices(this, &m_keyActions),
       m_keyboardDlg(this, PageBuilt()),
       m_projectDlg(this),
       m_destinationDlg(this, PageBuilt()),
@@ -233,11 +232,6 @@ bool CZEB_T1Dlg::OnInitDialog() {
   }
   CreatePageButtons();
   CreatePages();
-  m_closeShell.Create(QString(), zeb::Rect{0, 0, 28, 28}, this, IDC_SHELL_CLOSE);
-  m_closeShell.LoadNormalImage(kShellCloseImage);
-  m_closeShell.SetTooltip(QStringLiteral("Close"), true);
-  connect(&m_closeShell, &QAbstractButton::clicked, this, [this] { OnClose(); });
-  PlaceShellClose();
 
   m_startUpPending = true;
   if (m_showFirst) {
@@ -338,10 +332,9 @@ void CZEB_T1Dlg::StopDeviceLink() {
 }
 
 void CZEB_T1Dlg::resizeEvent(QResizeEvent* e) {
-  // A minimize is ignored: the title buttons and the close cross stay put.
+  // A minimize is ignored: the title buttons stay put.
   if (isMinimized()) return;
   MBaseDialog::resizeEvent(e);
-  PlaceShellClose();
 }
 
 void CZEB_T1Dlg::showEvent(QShowEvent* e) {
@@ -363,12 +356,6 @@ void CZEB_T1Dlg::BringToTop() {
   for (QWidget* w : Popups())
     if (w->isVisible()) w->raise();
   RaiseFloatingWindows();
-}
-
-void CZEB_T1Dlg::PlaceShellClose() {
-  if (m_closeShell.GetDlgCtrlID() == 0) return;
-  m_closeShell.setGeometry(width() - 28 - 4, 2, 28, 28);
-  m_closeShell.raise();
 }
 
 void CZEB_T1Dlg::paintEvent(QPaintEvent*) {

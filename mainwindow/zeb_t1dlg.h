@@ -9,6 +9,7 @@
 #include <QIcon>
 #include <QString>
 #include <functional>
+#include <span>
 
 #include "inputs/input_set_dlg.h"
 #include "inputs/input_src_dlg.h"
@@ -119,7 +120,19 @@ class CZEB_T1Dlg : public MBaseDialog, public CMainDeviceServices {
   void LoadUiTexts();
 
   // --- Message relays (zeb_t1dlg_relays.cpp) ---
+  // Finds the message's handler in kMessageRoutes; one handler per concern.
   zeb::LRESULT HandleMessage(unsigned msg, zeb::WPARAM wParam, zeb::LPARAM lParam) override;
+  zeb::LRESULT OnShellMessage(unsigned msg, zeb::WPARAM wParam, zeb::LPARAM lParam);
+  zeb::LRESULT OnProjectMessage(unsigned msg, zeb::WPARAM wParam, zeb::LPARAM lParam);
+  zeb::LRESULT OnPresetMessage(unsigned msg, zeb::WPARAM wParam, zeb::LPARAM lParam);
+  zeb::LRESULT OnTemplateMessage(unsigned msg, zeb::WPARAM wParam, zeb::LPARAM lParam);
+  zeb::LRESULT OnLayerMessage(unsigned msg, zeb::WPARAM wParam, zeb::LPARAM lParam);
+  zeb::LRESULT OnInputMessage(unsigned msg, zeb::WPARAM wParam, zeb::LPARAM lParam);
+  struct MessageRoute {
+    unsigned msg;
+    zeb::LRESULT (CZEB_T1Dlg::*handler)(unsigned, zeb::WPARAM, zeb::LPARAM);
+  };
+  static std::span<const CZEB_T1Dlg::MessageRoute> MessageRoutes();
   void ShowBusy(bool on, const QString& text);
   void ClearMachinePages();
   // The output cells of both screens and the layer cells of the Main page and/or
@@ -139,14 +152,9 @@ class CZEB_T1Dlg : public MBaseDialog, public CMainDeviceServices {
   void OnScreenChoiceChanged();
   void OnKeyboardMessage(zeb::WPARAM wParam, zeb::LPARAM lParam);
 
-  // --- Keys (zeb_t1dlg_keys.cpp) ---
-  void OnPanelKey(int key) override;
-  void OnPanelKeyUp(int key) override;
-  void OnPresetBankKey(int key) override;
-  void RunPanelFunction(int function, int key) override;
+  // --- Keys (zeb_t1dlg_keys.cpp; the interpreter is Keys()) ---
   void UpdateToggleLeds();
   void ForwardNumberKey(int key);
-  zeb::KeyInterpreter& Keys() { return m_keys; }
   ZEB_EditNumTipDlg& NumberEntry() { return *m_editNumDlg; }
 
   // --- Device side (zeb_t1dlg_device.cpp, zeb_t1dlg_timers.cpp) ---
@@ -203,8 +211,6 @@ class CZEB_T1Dlg : public MBaseDialog, public CMainDeviceServices {
   ZEB_LockMachineDlg& LockScreen() { return *m_lockDlg; }
   zeb::MachineSearch& Search() { return m_search; }
   ZEB_ProjectDlg& ProjectPage() { return m_projectDlg; }
-  // The way out while the MISC page is a stand-in: a close cross at the top right.
-  CGdipButton& ShellCloseButton() { return m_closeShell; }
   bool LinkRunning() const { return m_linkStarted; }
 
  protected:
@@ -252,7 +258,6 @@ class CZEB_T1Dlg : public MBaseDialog, public CMainDeviceServices {
   // The page windows of the popups owned by this window.
   std::vector<QWidget*> Popups();
   void ApplyLayoutSteps(const std::vector<zeb::layout::Step>& steps);
-  void PlaceShellClose();
 
   // Members, constructed in this order and destroyed in reverse (a late page is
   // made when first used, but holds its place in the order of destruction).
@@ -292,15 +297,13 @@ class CZEB_T1Dlg : public MBaseDialog, public CMainDeviceServices {
   zeb::LatePage<ZEB_MessageDlg> m_messageDlg;
   zeb::MachineSearch m_search;
   zeb::PageHost m_host;
-  CGdipButton m_closeShell;
   bool m_buttonsCreated = false;
   bool m_linkStarted = false;
   bool m_inputBlocked = false;
   bool m_screensConnected = false;
   int m_pausesRunning = 0;
   zeb::DeviceNotifier m_notifier;
-  CMainKeyActions m_keyActions{*this};
-  zeb::KeyInterpreter m_keys{m_keyActions};
+  CMainKeyActions m_keyActions{*this};  // the interpreter's page work (the interpreter is the base's)
   friend class CMainKeyActions;
   bool m_showFirst = false;
   bool m_startUpPending = false;

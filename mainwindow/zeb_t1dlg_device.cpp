@@ -137,6 +137,8 @@ void CZEB_T1Dlg::OnDeviceEvent(int id, int value) {
       zeb::PostMessage(this, UM_PREVIEW_CHANGED, ROUTE_DESTINATION, value);
       break;
     case EVT_PANEL_KEYS: m_keyboardDlg->PushPanelLamps(); break;
+    case EVT_TBAR: m_keyboardDlg->ShowTbarPosition(); break;
+    case EVT_BOARD_STATUS: m_stateDlg->SetHardwareLamp(value != 0); break;
     case EVT_MAIN_OUTPUT_0: m_mainDlg->RebuildOutputCells(0); break;
     case EVT_MAIN_OUTPUT_1:
       m_mainDlg->RebuildOutputCells(1);

@@ -19,12 +19,8 @@ static_assert(zeb::keypage::kOutput == PAGE_OUTPUT && zeb::keypage::kLayer == PA
 
 // ---- The main window's members ---------------------------------------------------
 
-void CZEB_T1Dlg::OnPanelKey(int key) { m_keys.OnPanelKey(key); }
-void CZEB_T1Dlg::OnPanelKeyUp(int key) { m_keys.OnPanelKeyUp(key); }
-void CZEB_T1Dlg::OnPresetBankKey(int key) { m_keys.OnPresetBankKey(key); }
-void CZEB_T1Dlg::RunPanelFunction(int function, int key) { m_keys.RunPanelFunction(function, key); }
-void CZEB_T1Dlg::UpdateToggleLeds() { m_keys.UpdateToggleLeds(); }
-void CZEB_T1Dlg::UpdatePageLeds(int page) { m_keys.UpdatePageLeds(page); }
+void CZEB_T1Dlg::UpdateToggleLeds() { Keys().UpdateToggleLeds(); }
+void CZEB_T1Dlg::UpdatePageLeds(int page) { Keys().UpdatePageLeds(page); }
 void CZEB_T1Dlg::ForwardNumberKey(int key) { m_editNumDlg->OnControlKey(key); }
 
 // ---- Keystrokes ----------------------------------------------------------------------
@@ -55,13 +51,9 @@ void PostKeystrokeToFocus(int vk) {
 
 // ---- The interpreter's page work ------------------------------------------------------
 
+CMainKeyActions::CMainKeyActions(CZEB_T1Dlg& window) : CDeviceKeyActions(window), w_(window) {}
+
 void CMainKeyActions::SwitchPage(int page) { zeb::SendMessage(&w_, WM_COMMAND, IDC_PAGE_FIRST + page, 0); }
-
-void CMainKeyActions::DeferTake(bool cut) {
-  w_.SetTimer(cut ? IDT_DEFERRED_CUT : IDT_DEFERRED_TAKE, 100);
-}
-
-void CMainKeyActions::PostLockState(int locked) { w_.PostDeviceEvent(EVT_LOCK_STATE, locked); }
 
 void CMainKeyActions::RaiseFloatingWindows() { w_.RaiseFloatingWindows(); }
 
@@ -133,3 +125,7 @@ void CMainKeyActions::LayerKeyCommand(bool aux, int mode, int key) {
   if (aux) zeb::layerpages::SendLayerKeyCommand(w_.m_auxSetDlg.get(), mode, key);
   else zeb::layerpages::SendLayerKeyCommand(w_.m_mainDlg.get(), mode, key);
 }
+
+// ---- Destination page -------------------------------------------------------------
+
+void CMainKeyActions::GroupKey(int key) { w_.m_destinationDlg->OnGroupKey(key); }

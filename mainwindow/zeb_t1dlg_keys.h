@@ -1,17 +1,15 @@
 #pragma once
 // The main window's side of the key interpreter: the page and window work the
 // interpreter asks for, done on the main window's pages.
-#include "core/panel/key_interpreter.h"
+#include "mainwindow/main_device_services.h"
 
 class CZEB_T1Dlg;
 
-class CMainKeyActions : public zeb::KeyActions {
+class CMainKeyActions : public CDeviceKeyActions {
  public:
-  explicit CMainKeyActions(CZEB_T1Dlg& window) : w_(window) {}
+  explicit CMainKeyActions(CZEB_T1Dlg& window);
 
   void SwitchPage(int page) override;
-  void DeferTake(bool cut) override;
-  void PostLockState(int locked) override;
   void RaiseFloatingWindows() override;
   void RefreshLamps() override;
   void ShowMessage(int uiText) override;
@@ -40,6 +38,16 @@ class CMainKeyActions : public zeb::KeyActions {
   // Inputs panel.
   void SelectInputByKey(int key) override;
   void FlashQuadInputKeys(int key) override;
+  // Destination page.
+  void GroupKey(int key) override;
+
+  // The members left at their defaults: their pages take no keys yet (the
+  // Presets, Transition and Background pages are frames, the MISC page has no
+  // key modes and no multiviewer cells to step). Each page wires its own as it comes.
+  static constexpr const char* kAwaitingPages[] = {
+      "SelectPreset",     "DoPresetAction", "StepPresetPage",       "PresetsPanelKey",
+      "BackgroundKey",    "EffectKey",      "ReloadEffectPage",     "MiscKeyModeOn",
+      "MiscFunctionKey",  "StepInputPreviewCell"};
 
  private:
   CZEB_T1Dlg& w_;

@@ -167,7 +167,6 @@ void CZEB_T1Dlg::RestackChildren() {
   for (CGdipButton& b : m_pageButtons) b.raise();
   for (CGdipButton& b : m_page2Buttons) b.raise();
   m_collapseButton.raise();
-  PlaceShellClose();
 }
 
 void CZEB_T1Dlg::CreatePages() {

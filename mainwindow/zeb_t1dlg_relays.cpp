@@ -7,6 +7,7 @@
 #include "core/files/project_save.h"
 #include "core/log.h"
 #include "core/monitor_utils.h"
+#include "core/panel/panel_keys.h"
 #include "core/system_context.h"
 #include "core/text/language.h"
 #include "machines/machine_ids.h"
@@ -225,52 +226,27 @@ void CZEB_T1Dlg::OnKeyboardMessage(zeb::WPARAM wParam, zeb::LPARAM lParam) {
   } else if (wParam == KBN_KEY_PRESSED) {
     const int key = static_cast<int>(lParam);
     if (key >= 163 && key <= 173) ForwardNumberKey(key);
-    else OnPanelKey(key);
-    if (key == 150 || key == 153) OnPanelKeyUp(key);
+    else Keys().OnPanelKey(key);
+    if (key == zeb::kKeyHoldA || key == zeb::kKeyHoldB) Keys().OnPanelKeyUp(key);
   }
 }
 
-zeb::LRESULT CZEB_T1Dlg::HandleMessage(unsigned msg, zeb::WPARAM wP, zeb::LPARAM lP) {
-  CompleteStartUp();
-  CSystemContext& c = GetSystemContext();
-  const int w = static_cast<int>(wP);
-  const int l = static_cast<int>(lP);
+// Messages of the shell's own: pages, panels, the busy window, the lock, machines, keys, language.
+zeb::LRESULT CZEB_T1Dlg::OnShellMessage(unsigned msg, zeb::WPARAM wP, zeb::LPARAM lP) {
+  [[maybe_unused]] CSystemContext& c = GetSystemContext();
+  [[maybe_unused]] const int w = static_cast<int>(wP);
+  [[maybe_unused]] const int l = static_cast<int>(lP);
   switch (msg) {
     case WM_COMMAND:
       if (w >= IDC_PAGE_FIRST && w < IDC_PAGE_FIRST + PAGE_COUNT) OnPageButton(w);
       else if (w >= IDC_PAGE2_FIRST && w < IDC_PAGE2_FIRST + PAGE_COUNT) OnSecondPageButton(w);
       else if (w == IDC_COLLAPSE_BAR) OnCollapseBar();
       return 0;
-    case misc_msg::kWmClose: OnClose(); return 0;  // the MISC page's "Shut Down": close and save first
+    case WM_CLOSE: OnClose(); return 0;  // the MISC page's "Shut Down": close and save first
     case UM_DEVICE_EVENT: OnDeviceEvent(w, l); return 0;
     case UM_PREVIEW_CHANGED: OnPreviewChanged(wP, lP); return 0;
-    case UM_PROJECT_OP: return OnProjectCommand(wP, lP);
     case UM_FULL_REFRESH: OnFullRefresh(); return 0;
-    case UM_SAVE_PROJECT: {
-      // A group member's preset file from that member's state (null: the current machine's).
-      const QString path = TextAt(static_cast<zeb::LPARAM>(wP));
-      const auto* state = reinterpret_cast<const MachineState*>(lP);
-      return ProjectOpResultOf(SaveProject(c, path, state));
-    }
-    case UM_SHOW_PRESET:
-      if (MachineState* s = c.GetCurrentPresetState(w)) m_presetsDlg->ShowPresetInSlot(s, l);
-      else zeb::PostMessage(this, UM_BUSY, 0, 0);
-      return 0;
-    case UM_CHECK_PRESET: {
-      MachineState* now = c.GetCurrentState();
-      MachineState* preset = now ? c.GetCurrentPresetState(w) : nullptr;
-      if (!preset) return 0;
-      const bool same = c.InputsEqual(now->inputs, preset->inputs) && c.OutputBoardsEqual(now->boards, preset->boards);
-      m_presetsDlg->SetPresetMatchState(w, same ? 1 : 2);
-      return 0;
-    }
     case UM_KEYBOARD: OnKeyboardMessage(wP, lP); return 0;
-    case UM_REBUILD_LAYER_CELLS:
-      if (w == REBUILD_MAIN_LAYERS) m_mainDlg->RebuildLayerCells();
-      else if (w == REBUILD_AUX_LAYERS) m_auxSetDlg->RebuildLayerCells();
-      else if (w == REBUILD_AUX_LOOPS) m_auxSetDlg->RebuildLoopCells();
-      RaiseFloatingWindows();
-      return 0;
     case UM_SHOW_INPUT_PANEL:
       if (w != 0) {
         if (!m_inputSrcDlg->isVisible() && (m_layerDlg->isVisible() || m_auxSetDlg->isVisible() || l != 0))
@@ -289,21 +265,7 @@ zeb::LRESULT CZEB_T1Dlg::HandleMessage(unsigned msg, zeb::WPARAM wP, zeb::LPARAM
       m_keyboardDlg->ShowPanel(w != 0);
       if (m_lockDlg->isVisible()) m_lockDlg->raise();  // nothing opens above the lock screen
       return 0;
-    case UM_INPUT_CROP_CHANGED:
-    case UM_CANVAS_CROP_CHANGED:
-      zeb::SendMessage(m_inputSrcDlg.get(), UM_INPUT_CROP_CHANGED, wP, lP);
-      return 0;
-    case UM_INPUT_MODE_CHANGED:
-      if (l == ROUTE_INPUT_PANEL) {
-        m_inputSrcDlg->OnInputConnectorChanged(wP);
-      } else {
-        m_mainDlg->RefreshLayerLabels(w);
-        m_auxSetDlg->RefreshLayerLabels(w);
-      }
-      return 0;
     case UM_BUSY: ShowBusy(wP != 0, TextAt(lP)); return 0;
-    case UM_PREVIEW_SNAPSHOT: m_inputSrcDlg->SetPreviewSnapshot(lP != 0); return 0;
-    case UM_MULTIVIEW_CHANGED: m_presetsDlg->PlaceLiveViewers(); return 0;
     case UM_OPEN_SECOND_PAGE:
       if (w >= 0 && w < PAGE_COUNT && !m_pageButtons[w].IsChecked()) ShowSecondScreenPage(w, true);
       return 0;
@@ -314,15 +276,9 @@ zeb::LRESULT CZEB_T1Dlg::HandleMessage(unsigned msg, zeb::WPARAM wP, zeb::LPARAM
       return 0;
     }
     case UM_UPDATE_PAGE_LEDS: UpdatePageLeds(PAGE_MISC); return 0;
-    case UM_PRESET_NAME_CHANGED: m_presetsDlg->OnRenameDone(); return 0;
-    case UM_NUMBER_ENTERED:
-      if (c.keyGroup == 5) m_outputInfoDlg->SetGeometryValue(w, l);
-      else if (c.keyGroup == 6 || c.keyGroup == 7) m_layerInfoDlg->ApplyEnteredNumber(w, l);
-      return 0;
     case UM_TOGGLE_DUAL_SCREEN: OnToggleDualScreen(); return 0;
     case UM_SELECT_MACHINE: OnSelectMachine(w); return 0;
     case UM_SHOW_LOCK_SCREEN: OnShowLockScreen(w != 0); return 0;
-    case UM_LAYOUT_CHANGED: m_presetsDlg->ShowPresetInSlot(c.GetCurrentState(), 2); return 0;
     case UM_SEARCH_MACHINES: PostDeviceEvent(EVT_QUERY_ANSWER, 0); return 0;
     case UM_CLEAR_MACHINE_PAGES: ClearMachinePages(); return 0;
     case UM_STOP_INQUIRY_TIMEOUT: KillTimer(IDT_INQUIRY_TIMEOUT); return 0;
@@ -331,7 +287,75 @@ zeb::LRESULT CZEB_T1Dlg::HandleMessage(unsigned msg, zeb::WPARAM wP, zeb::LPARAM
     case UM_HEADER_CLICK:
       return 0;
     case UM_SHOW_PRESET_BANK: m_keyboardDlg->ShowPresetPage(w); return 0;
-    case UM_PANEL_FUNCTION: RunPanelFunction(w, l); return 0;
+    case UM_PANEL_FUNCTION: Keys().RunPanelFunction(w, l); return 0;
+    case UM_MAIN_AUX_SWITCHED: m_miscDlg->FollowMainAuxSwitch(); return 0;
+    case UM_SET_LANGUAGE:
+      if (w == 1 || w == 2) {
+        SelectLanguage(w == 1 ? QStringLiteral("English") : QStringLiteral("Chinese"));
+        ApplyLanguage();
+      }
+      return 0;
+    case UM_LANGUAGE_OPTION_CHANGED: zeb::SendMessage(m_miscDlg.get(), UM_LANGUAGE_OPTION_CHANGED, 0, 0); return 0;
+    case UM_MACHINE_OFFLINE:
+      SetCurrentMachineOnline(false);
+      FollowPanelLock();
+      return 0;
+    case UM_PANEL_CLOSED:
+      if (wP == kMultiviewerInputPageId) zeb::PostMessage(this, UM_SHOW_INPUT_PANEL, 0, 0);
+      return 0;
+    case UM_SCREEN_CHOICE_CHANGED: OnScreenChoiceChanged(); return 0;
+    default: return 0;
+  }
+}
+
+// Messages of project operations.
+zeb::LRESULT CZEB_T1Dlg::OnProjectMessage(unsigned msg, zeb::WPARAM wP, zeb::LPARAM lP) {
+  [[maybe_unused]] CSystemContext& c = GetSystemContext();
+  [[maybe_unused]] const int w = static_cast<int>(wP);
+  [[maybe_unused]] const int l = static_cast<int>(lP);
+  switch (msg) {
+    case UM_PROJECT_OP: return OnProjectCommand(wP, lP);
+    case UM_SAVE_PROJECT: {
+      // A group member's preset file from that member's state (null: the current machine's).
+      const QString path = TextAt(static_cast<zeb::LPARAM>(wP));
+      const auto* state = reinterpret_cast<const MachineState*>(lP);
+      return ProjectOpResultOf(SaveProject(c, path, state));
+    }
+    default: return 0;
+  }
+}
+
+// Messages of the Presets page.
+zeb::LRESULT CZEB_T1Dlg::OnPresetMessage(unsigned msg, zeb::WPARAM wP, zeb::LPARAM lP) {
+  [[maybe_unused]] CSystemContext& c = GetSystemContext();
+  [[maybe_unused]] const int w = static_cast<int>(wP);
+  [[maybe_unused]] const int l = static_cast<int>(lP);
+  switch (msg) {
+    case UM_SHOW_PRESET:
+      if (MachineState* s = c.GetCurrentPresetState(w)) m_presetsDlg->ShowPresetInSlot(s, l);
+      else zeb::PostMessage(this, UM_BUSY, 0, 0);
+      return 0;
+    case UM_CHECK_PRESET: {
+      MachineState* now = c.GetCurrentState();
+      MachineState* preset = now ? c.GetCurrentPresetState(w) : nullptr;
+      if (!preset) return 0;
+      const bool same = c.InputsEqual(now->inputs, preset->inputs) && c.OutputBoardsEqual(now->boards, preset->boards);
+      m_presetsDlg->SetPresetMatchState(w, same ? 1 : 2);
+      return 0;
+    }
+    case UM_MULTIVIEW_CHANGED: m_presetsDlg->PlaceLiveViewers(); return 0;
+    case UM_PRESET_NAME_CHANGED: m_presetsDlg->OnRenameDone(); return 0;
+    case UM_LAYOUT_CHANGED: m_presetsDlg->ShowPresetInSlot(c.GetCurrentState(), 2); return 0;
+    default: return 0;
+  }
+}
+
+// Messages of the layer templates.
+zeb::LRESULT CZEB_T1Dlg::OnTemplateMessage(unsigned msg, zeb::WPARAM wP, zeb::LPARAM lP) {
+  [[maybe_unused]] CSystemContext& c = GetSystemContext();
+  [[maybe_unused]] const int w = static_cast<int>(wP);
+  [[maybe_unused]] const int l = static_cast<int>(lP);
+  switch (msg) {
     case UM_APPLY_POSITION_TEMPLATE: {
       zeb::Rect r;
       if (!CopyRect(static_cast<zeb::LPARAM>(wP), r)) return 0;
@@ -359,12 +383,31 @@ zeb::LRESULT CZEB_T1Dlg::HandleMessage(unsigned msg, zeb::WPARAM wP, zeb::LPARAM
     case UM_ZOOM_TEMPLATE_MAIN: m_layerTempDlg->SaveMainZoomTemplates(wP, lP); return 0;
     case UM_ZOOM_TEMPLATE_AUX: m_layerTempDlg->SaveAuxZoomTemplates(wP, lP); return 0;
     case UM_CAPTURE_KEYER_TEMPLATE: m_colorKeyerDlg->CaptureKeyerTemplates(w != 0); return 0;
+    default: return 0;
+  }
+}
+
+// Messages of the layer pages and the output and layer panels.
+zeb::LRESULT CZEB_T1Dlg::OnLayerMessage(unsigned msg, zeb::WPARAM wP, zeb::LPARAM lP) {
+  [[maybe_unused]] CSystemContext& c = GetSystemContext();
+  [[maybe_unused]] const int w = static_cast<int>(wP);
+  [[maybe_unused]] const int l = static_cast<int>(lP);
+  switch (msg) {
+    case UM_REBUILD_LAYER_CELLS:
+      if (w == REBUILD_MAIN_LAYERS) m_mainDlg->RebuildLayerCells();
+      else if (w == REBUILD_AUX_LAYERS) m_auxSetDlg->RebuildLayerCells();
+      else if (w == REBUILD_AUX_LOOPS) m_auxSetDlg->RebuildLoopCells();
+      RaiseFloatingWindows();
+      return 0;
+    case UM_NUMBER_ENTERED:
+      if (c.keyGroup == 5) m_outputInfoDlg->SetGeometryValue(w, l);
+      else if (c.keyGroup == 6 || c.keyGroup == 7) m_layerInfoDlg->ApplyEnteredNumber(w, l);
+      return 0;
     case UM_REFRESH_WINDOWS:
       RebuildCanvasCells(w == 3, w == 4);
       zeb::PostMessage(this, UM_LAYOUT_CHANGED, 0, 0);
       RaiseFloatingWindows();
       return 0;
-    case UM_MAIN_AUX_SWITCHED: m_miscDlg->FollowMainAuxSwitch(); return 0;
     case UM_INPUT_IMAGE_CHANGED:
       if (wP) {
         m_mainDlg->ReloadLayerPictures();
@@ -372,22 +415,74 @@ zeb::LRESULT CZEB_T1Dlg::HandleMessage(unsigned msg, zeb::WPARAM wP, zeb::LPARAM
         m_presetsDlg->ReloadSlotPresets();
       }
       return 0;
-    case UM_SET_LANGUAGE:
-      if (w == 1 || w == 2) {
-        SelectLanguage(w == 1 ? QStringLiteral("English") : QStringLiteral("Chinese"));
-        ApplyLanguage();
-      }
-      return 0;
-    case UM_LANGUAGE_OPTION_CHANGED: zeb::SendMessage(m_miscDlg.get(), UM_LANGUAGE_OPTION_CHANGED, 0, 0); return 0;
-    case UM_MACHINE_OFFLINE:
-      SetCurrentMachineOnline(false);
-      FollowPanelLock();
-      return 0;
-    case UM_PANEL_CLOSED:
-      if (wP == kMultiviewerInputPageId) zeb::PostMessage(this, UM_SHOW_INPUT_PANEL, 0, 0);
-      return 0;
     case UM_ENABLE_OUTPUT: m_mainDlg->SetOutputEnabled(w, l, 0); return 0;
     case UM_ENABLE_AUX_OUTPUT: m_auxSetDlg->SetOutputEnabled(w, l, 0); return 0;
+    case UM_OUTPUT_DROP: m_mainDlg->OnOutputDropped(wP, PointAt(lP)); return 0;
+    case UM_SELECT_OUTPUT:
+      if (l == ROUTE_MAIN) {
+        m_mainDlg->SelectOutputCell(w);
+      } else if (l == ROUTE_AUX) {
+        m_auxSetDlg->SelectOutputCell(w);
+        zeb::SendMessage(m_auxSetDlg.get(), WM_COMMAND, kAuxOutputEditCommand);
+      } else if (l == ROUTE_AUX_FUNCTION) {
+        m_auxSetDlg->OnLoopKey(2, w + 47);
+      }
+      return 0;
+    case UM_OUTPUT_GEOMETRY:
+      if (l == ROUTE_SIDE) {
+        m_outputDlg->OnOutputGeometryChanged(wP);
+      } else if (l == ROUTE_MAIN || l == ROUTE_AUX) {
+        unsigned char g[24];
+        if (!CopyBytes(wP, g)) return 0;
+        if (l == ROUTE_MAIN) m_mainDlg->OnOutputGeometryEdited(g);
+        else m_auxSetDlg->OnOutputGeometryEdited(g);
+      }
+      return 0;
+    case UM_SHOW_OUTPUT_GEOMETRY: {
+      unsigned char g[24];
+      if (CopyBytes(wP, g)) m_outputInfoDlg->ShowOutput(g, l);
+      return 0;
+    }
+    case UM_OUTPUT_STATE_CHANGED:
+      if (l == ROUTE_SIDE) m_outputDlg->RedrawMachineCard(wP);
+      else if (l == ROUTE_SIDE_ONLY) m_auxSetDlg->InvalidateMachineEntry(wP);
+      return 0;
+    case UM_SELECT_LAYER:
+      if (l == ROUTE_SIDE) {
+        m_layerInfoDlg->ShowLayer(w);
+        if (m_colorKeyerDlg->isVisible()) m_colorKeyerDlg->RefreshKeyableLayers();
+        m_colorKeyerDlg->LoadKeyerOfLayer(w);
+      } else if (l == ROUTE_SIDE_ONLY) {
+        m_layerInfoDlg->ShowLayer(w);
+      } else if (l == ROUTE_MAIN) {
+        m_mainDlg->OnLayerGeometryEdited(w);
+      } else if (l == ROUTE_AUX) {
+        m_auxSetDlg->OnLayerGeometryEdited(w);
+      }
+      return 0;
+    default: return 0;
+  }
+}
+
+// Messages of the inputs panel and input drags.
+zeb::LRESULT CZEB_T1Dlg::OnInputMessage(unsigned msg, zeb::WPARAM wP, zeb::LPARAM lP) {
+  [[maybe_unused]] CSystemContext& c = GetSystemContext();
+  [[maybe_unused]] const int w = static_cast<int>(wP);
+  [[maybe_unused]] const int l = static_cast<int>(lP);
+  switch (msg) {
+    case UM_INPUT_CROP_CHANGED:
+    case UM_CANVAS_CROP_CHANGED:
+      zeb::SendMessage(m_inputSrcDlg.get(), UM_INPUT_CROP_CHANGED, wP, lP);
+      return 0;
+    case UM_INPUT_MODE_CHANGED:
+      if (l == ROUTE_INPUT_PANEL) {
+        m_inputSrcDlg->OnInputConnectorChanged(wP);
+      } else {
+        m_mainDlg->RefreshLayerLabels(w);
+        m_auxSetDlg->RefreshLayerLabels(w);
+      }
+      return 0;
+    case UM_PREVIEW_SNAPSHOT: m_inputSrcDlg->SetPreviewSnapshot(lP != 0); return 0;
     case UM_INPUT_DRAG:
     case UM_INPUT_QUAD_DRAG:
     case UM_INPUT_SPLIT_DRAG: {
@@ -426,51 +521,95 @@ zeb::LRESULT CZEB_T1Dlg::HandleMessage(unsigned msg, zeb::WPARAM wP, zeb::LPARAM
         else m_miscDlg->OnInputSplitDrop(wP);
       }
       return 0;
-    case UM_OUTPUT_DROP: m_mainDlg->OnOutputDropped(wP, PointAt(lP)); return 0;
-    case UM_SELECT_OUTPUT:
-      if (l == ROUTE_MAIN) {
-        m_mainDlg->SelectOutputCell(w);
-      } else if (l == ROUTE_AUX) {
-        m_auxSetDlg->SelectOutputCell(w);
-        zeb::SendMessage(m_auxSetDlg.get(), WM_COMMAND, kAuxOutputEditCommand);
-      } else if (l == ROUTE_AUX_FUNCTION) {
-        m_auxSetDlg->OnLoopKey(2, w + 47);
-      }
-      return 0;
     case UM_SELECT_INPUT: m_inputSrcDlg->SelectInputCell(w & 0xFF, (w >> 8) & 0xFF, l); return 0;
-    case UM_OUTPUT_GEOMETRY:
-      if (l == ROUTE_SIDE) {
-        m_outputDlg->OnOutputGeometryChanged(wP);
-      } else if (l == ROUTE_MAIN || l == ROUTE_AUX) {
-        unsigned char g[24];
-        if (!CopyBytes(wP, g)) return 0;
-        if (l == ROUTE_MAIN) m_mainDlg->OnOutputGeometryEdited(g);
-        else m_auxSetDlg->OnOutputGeometryEdited(g);
-      }
-      return 0;
-    case UM_SHOW_OUTPUT_GEOMETRY: {
-      unsigned char g[24];
-      if (CopyBytes(wP, g)) m_outputInfoDlg->ShowOutput(g, l);
-      return 0;
-    }
-    case UM_OUTPUT_STATE_CHANGED:
-      if (l == ROUTE_SIDE) m_outputDlg->RedrawMachineCard(wP);
-      else if (l == ROUTE_SIDE_ONLY) m_auxSetDlg->InvalidateMachineEntry(wP);
-      return 0;
-    case UM_SELECT_LAYER:
-      if (l == ROUTE_SIDE) {
-        m_layerInfoDlg->ShowLayer(w);
-        if (m_colorKeyerDlg->isVisible()) m_colorKeyerDlg->RefreshKeyableLayers();
-        m_colorKeyerDlg->LoadKeyerOfLayer(w);
-      } else if (l == ROUTE_SIDE_ONLY) {
-        m_layerInfoDlg->ShowLayer(w);
-      } else if (l == ROUTE_MAIN) {
-        m_mainDlg->OnLayerGeometryEdited(w);
-      } else if (l == ROUTE_AUX) {
-        m_auxSetDlg->OnLayerGeometryEdited(w);
-      }
-      return 0;
-    case UM_SCREEN_CHOICE_CHANGED: OnScreenChoiceChanged(); return 0;
     default: return 0;
   }
+}
+
+namespace {
+// Which handler takes each message the main window handles (a message
+// without a row is ignored).
+const CZEB_T1Dlg::MessageRoute kMessageRoutes[] = {
+    {WM_COMMAND, &CZEB_T1Dlg::OnShellMessage},
+    {WM_CLOSE, &CZEB_T1Dlg::OnShellMessage},
+    {UM_DEVICE_EVENT, &CZEB_T1Dlg::OnShellMessage},
+    {UM_PREVIEW_CHANGED, &CZEB_T1Dlg::OnShellMessage},
+    {UM_FULL_REFRESH, &CZEB_T1Dlg::OnShellMessage},
+    {UM_KEYBOARD, &CZEB_T1Dlg::OnShellMessage},
+    {UM_SHOW_INPUT_PANEL, &CZEB_T1Dlg::OnShellMessage},
+    {UM_SHOW_OUTPUT_PANEL, &CZEB_T1Dlg::OnShellMessage},
+    {UM_SHOW_LAYER_PANEL, &CZEB_T1Dlg::OnShellMessage},
+    {UM_SHOW_KEYBOARD, &CZEB_T1Dlg::OnShellMessage},
+    {UM_BUSY, &CZEB_T1Dlg::OnShellMessage},
+    {UM_OPEN_SECOND_PAGE, &CZEB_T1Dlg::OnShellMessage},
+    {UM_MESSAGE_BOX, &CZEB_T1Dlg::OnShellMessage},
+    {UM_UPDATE_PAGE_LEDS, &CZEB_T1Dlg::OnShellMessage},
+    {UM_TOGGLE_DUAL_SCREEN, &CZEB_T1Dlg::OnShellMessage},
+    {UM_SELECT_MACHINE, &CZEB_T1Dlg::OnShellMessage},
+    {UM_SHOW_LOCK_SCREEN, &CZEB_T1Dlg::OnShellMessage},
+    {UM_SEARCH_MACHINES, &CZEB_T1Dlg::OnShellMessage},
+    {UM_CLEAR_MACHINE_PAGES, &CZEB_T1Dlg::OnShellMessage},
+    {UM_STOP_INQUIRY_TIMEOUT, &CZEB_T1Dlg::OnShellMessage},
+    {UM_BLENDING_SENT, &CZEB_T1Dlg::OnShellMessage},
+    {UM_NUMEDIT_COMMIT, &CZEB_T1Dlg::OnShellMessage},
+    {UM_HEADER_CLICK, &CZEB_T1Dlg::OnShellMessage},
+    {UM_SHOW_PRESET_BANK, &CZEB_T1Dlg::OnShellMessage},
+    {UM_PANEL_FUNCTION, &CZEB_T1Dlg::OnShellMessage},
+    {UM_SET_LANGUAGE, &CZEB_T1Dlg::OnShellMessage},
+    {UM_LANGUAGE_OPTION_CHANGED, &CZEB_T1Dlg::OnShellMessage},
+    {UM_MACHINE_OFFLINE, &CZEB_T1Dlg::OnShellMessage},
+    {UM_PANEL_CLOSED, &CZEB_T1Dlg::OnShellMessage},
+    {UM_SCREEN_CHOICE_CHANGED, &CZEB_T1Dlg::OnShellMessage},
+    {UM_MAIN_AUX_SWITCHED, &CZEB_T1Dlg::OnShellMessage},
+    {UM_PROJECT_OP, &CZEB_T1Dlg::OnProjectMessage},
+    {UM_SAVE_PROJECT, &CZEB_T1Dlg::OnProjectMessage},
+    {UM_SHOW_PRESET, &CZEB_T1Dlg::OnPresetMessage},
+    {UM_CHECK_PRESET, &CZEB_T1Dlg::OnPresetMessage},
+    {UM_MULTIVIEW_CHANGED, &CZEB_T1Dlg::OnPresetMessage},
+    {UM_PRESET_NAME_CHANGED, &CZEB_T1Dlg::OnPresetMessage},
+    {UM_LAYOUT_CHANGED, &CZEB_T1Dlg::OnPresetMessage},
+    {UM_APPLY_POSITION_TEMPLATE, &CZEB_T1Dlg::OnTemplateMessage},
+    {UM_CAPTURE_POSITION_TEMPLATE, &CZEB_T1Dlg::OnTemplateMessage},
+    {UM_POSITION_TEMPLATE_MAIN, &CZEB_T1Dlg::OnTemplateMessage},
+    {UM_POSITION_TEMPLATE_AUX, &CZEB_T1Dlg::OnTemplateMessage},
+    {UM_KEYER_TEMPLATE_DATA, &CZEB_T1Dlg::OnTemplateMessage},
+    {UM_APPLY_ZOOM_TEMPLATE, &CZEB_T1Dlg::OnTemplateMessage},
+    {UM_APPLY_KEYER_TEMPLATE, &CZEB_T1Dlg::OnTemplateMessage},
+    {UM_CAPTURE_ZOOM_TEMPLATE, &CZEB_T1Dlg::OnTemplateMessage},
+    {UM_ZOOM_TEMPLATE_MAIN, &CZEB_T1Dlg::OnTemplateMessage},
+    {UM_ZOOM_TEMPLATE_AUX, &CZEB_T1Dlg::OnTemplateMessage},
+    {UM_CAPTURE_KEYER_TEMPLATE, &CZEB_T1Dlg::OnTemplateMessage},
+    {UM_REBUILD_LAYER_CELLS, &CZEB_T1Dlg::OnLayerMessage},
+    {UM_NUMBER_ENTERED, &CZEB_T1Dlg::OnLayerMessage},
+    {UM_REFRESH_WINDOWS, &CZEB_T1Dlg::OnLayerMessage},
+    {UM_INPUT_IMAGE_CHANGED, &CZEB_T1Dlg::OnLayerMessage},
+    {UM_ENABLE_OUTPUT, &CZEB_T1Dlg::OnLayerMessage},
+    {UM_ENABLE_AUX_OUTPUT, &CZEB_T1Dlg::OnLayerMessage},
+    {UM_OUTPUT_DROP, &CZEB_T1Dlg::OnLayerMessage},
+    {UM_SELECT_OUTPUT, &CZEB_T1Dlg::OnLayerMessage},
+    {UM_OUTPUT_GEOMETRY, &CZEB_T1Dlg::OnLayerMessage},
+    {UM_SHOW_OUTPUT_GEOMETRY, &CZEB_T1Dlg::OnLayerMessage},
+    {UM_OUTPUT_STATE_CHANGED, &CZEB_T1Dlg::OnLayerMessage},
+    {UM_SELECT_LAYER, &CZEB_T1Dlg::OnLayerMessage},
+    {UM_INPUT_CROP_CHANGED, &CZEB_T1Dlg::OnInputMessage},
+    {UM_CANVAS_CROP_CHANGED, &CZEB_T1Dlg::OnInputMessage},
+    {UM_INPUT_MODE_CHANGED, &CZEB_T1Dlg::OnInputMessage},
+    {UM_PREVIEW_SNAPSHOT, &CZEB_T1Dlg::OnInputMessage},
+    {UM_INPUT_DRAG, &CZEB_T1Dlg::OnInputMessage},
+    {UM_INPUT_QUAD_DRAG, &CZEB_T1Dlg::OnInputMessage},
+    {UM_INPUT_SPLIT_DRAG, &CZEB_T1Dlg::OnInputMessage},
+    {UM_INPUT_DROP, &CZEB_T1Dlg::OnInputMessage},
+    {UM_INPUT_QUAD_DROP, &CZEB_T1Dlg::OnInputMessage},
+    {UM_INPUT_SPLIT_DROP, &CZEB_T1Dlg::OnInputMessage},
+    {UM_SELECT_INPUT, &CZEB_T1Dlg::OnInputMessage},
+};
+}  // namespace
+
+std::span<const CZEB_T1Dlg::MessageRoute> CZEB_T1Dlg::MessageRoutes() { return kMessageRoutes; }
+
+zeb::LRESULT CZEB_T1Dlg::HandleMessage(unsigned msg, zeb::WPARAM wP, zeb::LPARAM lP) {
+  CompleteStartUp();
+  for (const MessageRoute& r : kMessageRoutes)
+    if (r.msg == msg) return (this->*r.handler)(msg, wP, lP);
+  return 0;
 }

@@ -6,8 +6,7 @@
 #include "core/device/command_codes.h"
 #include "core/log.h"
 #include "core/system_context.h"
-#include "mainwindow/main_device_services.h"  // the timer ids main_window_ids.h checks
-#include "mainwindow/main_window_ids.h"
+#include "ui/shell_messages.h"
 #include "platform/messages.h"
 
 namespace {

@@ -19,15 +19,15 @@
 #include "ui/gdip_button.h"
 #include "ui/page_host.h"
 #include "ui/report_list.h"
+#include "ui/shell_messages.h"
 
 // The main window's project operations as the page sends them (SendMessage,
-// lParam: const QString* path). Kept in their own namespace: the main window
-// defines the same values for its handler.
+// lParam: const QString* path), by their names in the shared message header.
 namespace zeb::projop {
-inline constexpr unsigned UM_PROJECT_OP = 0x46F;
-inline constexpr int PRJOP_OPEN = 1136;
-inline constexpr int PRJOP_SAVE_AS = 1137;
-inline constexpr int PRJOP_SET_PATH = 1138;
+using ::PRJOP_OPEN;
+using ::PRJOP_SAVE_AS;
+using ::PRJOP_SET_PATH;
+using ::UM_PROJECT_OP;
 }  // namespace zeb::projop
 
 // Control ids of dialog 162.

@@ -52,8 +52,8 @@ for f in build-fuzz/fuzz/*; do
   rm -rf "$work" "$work.log"
 done
 
-echo "== main build"
-bash scripts/build.sh
+echo "== main build (warnings are errors)"
+ZEB_CMAKE_ARGS="-DZEB_WERROR=ON" bash scripts/build.sh
 cd build
 "${xvfb[@]}" ctest --output-on-failure -j"$jobs" --timeout 300
 echo "== kit tests under a decimal-comma locale"

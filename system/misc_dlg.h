@@ -38,14 +38,14 @@ enum MiscTab : int {
   MISC_TAB_PREFERENCES,
 };
 
-// The messages the MISC page sends its owner, the main window (their numbers
-// are the main window's; the page sits below it and cannot name them there).
+// The messages the MISC page sends its owner, the main window, by their names
+// in the shared message header.
 namespace misc_msg {
-inline constexpr unsigned kWmClose = 0x0010;
-inline constexpr unsigned kWmCommand = 0x0111;
-inline constexpr unsigned kShowKeyboard = 0x489;
-inline constexpr unsigned kToggleDualScreen = 0x499;
-inline constexpr unsigned kLanguageOptionChanged = UM_LANGUAGE_OPTION_CHANGED_MISC;
+inline constexpr unsigned kWmClose = WM_CLOSE;
+inline constexpr unsigned kWmCommand = WM_COMMAND;
+inline constexpr unsigned kShowKeyboard = UM_SHOW_KEYBOARD;
+inline constexpr unsigned kToggleDualScreen = UM_TOGGLE_DUAL_SCREEN;
+inline constexpr unsigned kLanguageOptionChanged = UM_LANGUAGE_OPTION_CHANGED;
 }  // namespace misc_msg
 
 class ZEB_MiscDlg : public CHostedPage {

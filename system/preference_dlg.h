@@ -8,6 +8,7 @@
 #include "core/rect.h"
 #include "ui/gdip_button.h"
 #include "ui/mbase_dialog.h"
+#include "ui/shell_messages.h"
 
 enum PreferenceIndex : int {
   PREF_FOLLOW_KEYBOARD_BUS = 0,
@@ -18,7 +19,7 @@ enum PreferenceIndex : int {
 
 inline constexpr int IDC_PREFERENCE_FIRST = 4096;
 // Posted to the MISC page after "Show Language" changed.
-inline constexpr unsigned UM_LANGUAGE_OPTION_CHANGED_MISC = 0x4BC;
+inline constexpr unsigned UM_LANGUAGE_OPTION_CHANGED_MISC = UM_LANGUAGE_OPTION_CHANGED;
 
 namespace zeb {
 // A stored preference value: a decimal number (an optional sign, then digits)

@@ -2,6 +2,7 @@
 // the control keyboard's port report. What a key does is read from the key
 // tables of core/panel/panel_keys.h.
 #include "core/device/device_event_helpers.h"
+#include "core/panel/key_interpreter.h"
 #include "core/panel/key_report.h"
 #include "core/panel/panel_keys.h"
 
@@ -133,13 +134,13 @@ int OnUsbKeys(LinkEvent& e) {
   KeyReportRun run;
   CSystemContext& c = Ctx();
   CMainWindowServices* dlg = g_pMainDlg;
-  if (const KeyChord* chord = HeldChord(map, kUsbChords); chord && dlg) dlg->RunPanelFunction(chord->function, 0);
+  if (const KeyChord* chord = HeldChord(map, kUsbChords); chord && dlg) dlg->Keys().RunPanelFunction(chord->function, 0);
   KeyRecord* usb = c.keys + UsbKey(0);
   bool changed = false;
   for (int k = 0; k < kUsbKeyCount; ++k) {
     if (!Down(map, k)) continue;
     if (const KeyGroup* row = FindKeyGroup(kUsbKeyGroups, k)) KeyDown(c, usb, *row, k, changed);
-    if (dlg) dlg->OnPresetBankKey(k);
+    if (dlg) dlg->Keys().OnPresetBankKey(k);
   }
   if (changed && dlg) dlg->PostKeyboardRefresh(KBN_USB_LAMPS);
   return 0;
@@ -153,11 +154,11 @@ int OnPanelKeys(LinkEvent& e) {
   CMainWindowServices* dlg = g_pMainDlg;
   if (dlg) {
     if (const KeyChord* chord = HeldChord(map, kPanelChords)) {
-      dlg->RunPanelFunction(chord->function, 0);
+      dlg->Keys().RunPanelFunction(chord->function, 0);
     } else if (Down(map, kKeyPageShift)) {
       for (int k : kPageKeys)
         if (Down(map, k)) {
-          dlg->RunPanelFunction(kFnPageKey, k);
+          dlg->Keys().RunPanelFunction(kFnPageKey, k);
           break;
         }
     }
@@ -166,13 +167,13 @@ int OnPanelKeys(LinkEvent& e) {
   for (int k = 0; k < kControlKeyCount; ++k) {
     if (!Down(map, k)) {
       c.keys[k].pressed = 0;
-      if ((k == kKeyHoldA || k == kKeyHoldB) && dlg) dlg->OnPanelKeyUp(k);
+      if ((k == kKeyHoldA || k == kKeyHoldB) && dlg) dlg->Keys().OnPanelKeyUp(k);
       continue;
     }
     const KeyGroup* row = FindKeyGroup(kPanelKeyGroups, k);
     if (row && !KeyDown(c, c.keys, *row, k, changed)) continue;
     c.keys[k].pressed = 1;
-    if (dlg) dlg->OnPanelKey(k);
+    if (dlg) dlg->Keys().OnPanelKey(k);
   }
   if (changed) Post(EVT_PANEL_KEYS, 0);
   return 0;

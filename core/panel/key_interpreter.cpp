@@ -12,6 +12,10 @@
 
 namespace zeb {
 
+void KeyActions::NotWired(const char* member) const {
+  qCDebug(lcPanel) << "key work" << member << "has no page to do it";
+}
+
 std::uint8_t TransitionTenths(float seconds) {
   const double tenths = std::round(static_cast<double>(seconds) * 10.0);
   return tenths <= 0 ? 0 : tenths >= 255 ? 255 : static_cast<std::uint8_t>(tenths);
@@ -49,29 +53,29 @@ void SendTake(std::uint8_t mode, std::uint8_t p1) {
 // The field a number-pad key chooses, 0 for the others; and back.
 int FieldOfKey(int key) {
   switch (key) {
-    case 148: return kFieldHPos;
-    case 149: return kFieldHSize;
-    case 151: return kFieldVPos;
-    case 152: return kFieldVSize;
+    case kKeyFieldHPos: return kFieldHPos;
+    case kKeyFieldHSize: return kFieldHSize;
+    case kKeyFieldVPos: return kFieldVPos;
+    case kKeyFieldVSize: return kFieldVSize;
     default: return 0;
   }
 }
 
 int KeyOfField(int field) {
   switch (field) {
-    case kFieldHPos: return 148;
-    case kFieldHSize: return 149;
-    case kFieldVPos: return 151;
-    case kFieldVSize: return 152;
+    case kFieldHPos: return kKeyFieldHPos;
+    case kFieldHSize: return kKeyFieldHSize;
+    case kFieldVPos: return kKeyFieldVPos;
+    case kFieldVSize: return kKeyFieldVSize;
     default: return -1;
   }
 }
 
 bool In(int k, int first, int last) { return k >= first && k <= last; }
 
-// Output and layer keys make the number pad's target follow them (keys 154/155).
+// Output and layer keys make the number pad's target follow them.
 void TargetLamps(bool layer) {
-  const int on = layer ? 155 : 154, off = layer ? 154 : 155;
+  const int on = layer ? kKeyLayerTarget : kKeyOutputTarget, off = layer ? kKeyOutputTarget : kKeyLayerTarget;
   if (Key(off).lampB == 1) SetLampB(off, 0);
   SetLampB(on, 1);
 }
@@ -80,87 +84,127 @@ void TargetLamps(bool layer) {
 
 // ---- Dispatch ---------------------------------------------------------------------
 
+const KeyInterpreter::KeyRow KeyInterpreter::kPanelRows[] = {
+    {kKeyFirstPreset, kKeyLastPresetBlock, &KeyInterpreter::OnPresetBlockKey},
+    {kKeyFirstOutput, kKeyLastOutput, &KeyInterpreter::OnOutputBlockKey},
+    {kKeyFirstLoop, kKeyLastLoop, &KeyInterpreter::OnLoopKey},
+    {kKeyLayout, kKeyLayout, &KeyInterpreter::OnLayoutKey},
+    {kKeyFirstBackground, kKeyLastBackground, &KeyInterpreter::OnBackgroundKey},
+    {kKeyFirstLayer, kKeyBottom, &KeyInterpreter::OnLayerBlockKey},
+    {kKeyColorKeyer, kKeyColorKeyer, &KeyInterpreter::OnLayerKey},
+    {kKeyFirstInput, kKeyLastInput, &KeyInterpreter::OnInputKey},
+    {kKeyQuad, kKeyLastSourceBlock, &KeyInterpreter::OnSourceKey},
+    {kKeyFirstEffectA, kKeyLastEffectA, &KeyInterpreter::OnEffectKey},
+    {kKeyMiscMode, kKeyMiscMode, &KeyInterpreter::OnMiscModeKey},
+    {kGroupKeys[0], kGroupKeys[4], &KeyInterpreter::OnGroupKey},  // 125..127
+    {kKeyFirstEffectB, kKeyLastEffectB, &KeyInterpreter::OnEffectKey},
+    {kKeyFirstMiscFunction, kKeyLastMiscFunction, &KeyInterpreter::OnMiscFunctionKey},
+    {kGroupKeys[1], kGroupKeys[5], &KeyInterpreter::OnGroupKey},  // 134..136
+    {kKeyCut, kKeyCut, &KeyInterpreter::OnCutKey},
+    {kKeyTake, kKeyTake, &KeyInterpreter::OnTakeKey},
+    {kKeyFirstNumber, kKeyLastNumber, &KeyInterpreter::OnNumericKey},
+    {kKeyFirstPc, kKeyLastPc, &KeyInterpreter::OnPcKey},
+    {kKeyLitFirst, kKeyLitSecond, &KeyInterpreter::OnLitKey},
+};
+
 void KeyInterpreter::OnPanelKey(int key) {
-  CSystemContext& c = Ctx();
-  int& target = c.keyGroup;
-  const int bus = c.keyScreen;
-  if (In(key, 0, 38)) {
-    if ((c.presetKeyMode != kPresetModeLoad && key != kKeyPresetMode) || key == 34) a_.SwitchPage(keypage::kPresets);
-    OnPresetKey(key);
-  } else if (In(key, 39, 46)) {
-    target = kTargetOutput;
-    TargetLamps(false);
-    if (c.currentPage == kLayerModeSource) Darken(117);
-    if (bus == kBusAux) {
-      a_.SwitchPage(keypage::kAuxSetting);
-      OnAuxOutputKey(key);
-    } else {
-      a_.SwitchPage(keypage::kOutput);
-      OnOutputKey(key);
+  for (const KeyRow& row : kPanelRows)
+    if (In(key, row.first, row.last)) {
+      (this->*row.handler)(key);
+      break;
     }
-  } else if (In(key, 47, 49)) {
-    a_.SwitchPage(keypage::kAuxSetting);
-    target = kTargetLayer;
-    TargetLamps(true);
-    OnAuxOutputKey(key);
-  } else if (key == 50) {
-    if (target == kTargetOutput && bus == kBusAux) OnAuxOutputKey(key);
-    else if (target == kTargetOutput && bus == kBusMain) OnOutputKey(key);
-  } else if (In(key, 51, 52)) {
-    a_.SwitchPage(keypage::kBackground);
-    a_.BackgroundKey(key);
-  } else if (In(key, 53, 73)) {
-    if (c.currentPage == kLayerModeColorKeyer) {
-      OnLayerKey(key);
-    } else {
-      target = kTargetLayer;
-      TargetLamps(true);
-      if (bus == kBusAux) {
-        a_.SwitchPage(keypage::kAuxSetting);
-        OnAuxLayerKey(key);
-      } else {
-        a_.SwitchPage(keypage::kLayer);
-        OnLayerKey(key);
-      }
-    }
-  } else if (key == 74) {
-    OnLayerKey(key);
-  } else if (In(key, kKeyFirstInput, kKeyLastInput)) {
-    if (c.currentPage == kLayerModeSource) OnSourceKey(key);
-    else if (target == kTargetLayer && bus == kBusAux) OnAuxWindowKey(key);
-    else if (target == kTargetLayer && bus == kBusMain) OnLayerKey(key);
-  } else if (In(key, 115, 118)) {
-    OnSourceKey(key);
-  } else if (In(key, 119, 122) || In(key, 128, 131)) {
-    if (!a_.EffectPageVisible()) a_.SwitchPage(keypage::kTransition);
-    a_.EffectKey(key);
-  } else if (key == 124) {
-    if (c.effectKeyMode == 12) {
-      c.effectKeyMode = 0;
-      Darken(124);
-      a_.ReloadEffectPage();
-    } else if (c.effectKeyMode == 0) {
-      c.effectKeyMode = 12;
-      a_.MiscKeyModeOn(key);
-      Light(124);
-    }
-  } else if (In(key, 125, 127) || In(key, 134, 136)) {
-    if (c.groupMode == 1) a_.GroupKey(key);
-  } else if (key == 132 || key == 133) {
-    a_.MiscFunctionKey(key);
-  } else if (key == kKeyCut) {
-    Cut();
-  } else if (key == kKeyTake) {
-    Take();
-  } else if (In(key, 145, 159)) {
-    OnNumericKey(key);
-  } else if (In(key, 160, 174)) {
-    OnPcKey(key);
-  } else if (key == kKeyLitFirst || key == kKeyLitSecond) {
-    a_.PresetsPanelKey(key);
-  }
-  if (!In(key, 145, 174)) a_.RaiseFloatingWindows();
+  // The number pad and the PC keys leave the floating windows where they are.
+  if (!In(key, kKeyFirstNumber, kKeyLastPc)) a_.RaiseFloatingWindows();
 }
+
+void KeyInterpreter::OnPresetBlockKey(int key) {
+  if ((Ctx().presetKeyMode != kPresetModeLoad && key != kKeyPresetMode) || key == kKeyPresetRename)
+    a_.SwitchPage(keypage::kPresets);
+  OnPresetKey(key);
+}
+
+void KeyInterpreter::OnOutputBlockKey(int key) {
+  CSystemContext& c = Ctx();
+  c.keyGroup = kTargetOutput;
+  TargetLamps(false);
+  if (c.currentPage == kLayerModeSource) Darken(kKeySource);
+  if (c.keyScreen == kBusAux) {
+    a_.SwitchPage(keypage::kAuxSetting);
+    OnAuxOutputKey(key);
+  } else {
+    a_.SwitchPage(keypage::kOutput);
+    OnOutputKey(key);
+  }
+}
+
+void KeyInterpreter::OnLoopKey(int key) {
+  a_.SwitchPage(keypage::kAuxSetting);
+  Ctx().keyGroup = kTargetLayer;
+  TargetLamps(true);
+  OnAuxOutputKey(key);
+}
+
+void KeyInterpreter::OnLayoutKey(int key) {
+  const CSystemContext& c = Ctx();
+  if (c.keyGroup == kTargetOutput && c.keyScreen == kBusAux) OnAuxOutputKey(key);
+  else if (c.keyGroup == kTargetOutput && c.keyScreen == kBusMain) OnOutputKey(key);
+}
+
+void KeyInterpreter::OnBackgroundKey(int key) {
+  a_.SwitchPage(keypage::kBackground);
+  a_.BackgroundKey(key);
+}
+
+void KeyInterpreter::OnLayerBlockKey(int key) {
+  CSystemContext& c = Ctx();
+  if (c.currentPage == kLayerModeColorKeyer) {
+    OnLayerKey(key);
+    return;
+  }
+  c.keyGroup = kTargetLayer;
+  TargetLamps(true);
+  if (c.keyScreen == kBusAux) {
+    a_.SwitchPage(keypage::kAuxSetting);
+    OnAuxLayerKey(key);
+  } else {
+    a_.SwitchPage(keypage::kLayer);
+    OnLayerKey(key);
+  }
+}
+
+void KeyInterpreter::OnInputKey(int key) {
+  const CSystemContext& c = Ctx();
+  if (c.currentPage == kLayerModeSource) OnSourceKey(key);
+  else if (c.keyGroup == kTargetLayer && c.keyScreen == kBusAux) OnAuxWindowKey(key);
+  else if (c.keyGroup == kTargetLayer && c.keyScreen == kBusMain) OnLayerKey(key);
+}
+
+void KeyInterpreter::OnEffectKey(int key) {
+  if (!a_.EffectPageVisible()) a_.SwitchPage(keypage::kTransition);
+  a_.EffectKey(key);
+}
+
+void KeyInterpreter::OnMiscModeKey(int key) {
+  CSystemContext& c = Ctx();
+  if (c.effectKeyMode == kEffectModeMisc) {
+    c.effectKeyMode = 0;
+    Darken(kKeyMiscMode);
+    a_.ReloadEffectPage();
+  } else if (c.effectKeyMode == 0) {
+    c.effectKeyMode = kEffectModeMisc;
+    a_.MiscKeyModeOn(key);
+    Light(kKeyMiscMode);
+  }
+}
+
+void KeyInterpreter::OnGroupKey(int key) {
+  if (Ctx().groupMode == 1) a_.GroupKey(key);
+}
+
+void KeyInterpreter::OnMiscFunctionKey(int key) { a_.MiscFunctionKey(key); }
+void KeyInterpreter::OnCutKey(int) { Cut(); }
+void KeyInterpreter::OnTakeKey(int) { Take(); }
+void KeyInterpreter::OnLitKey(int key) { a_.PresetsPanelKey(key); }
 
 void KeyInterpreter::OnPanelKeyUp(int key) {
   if (key == kKeyHoldA || key == kKeyHoldB) a_.NumberEntryStopRepeat(key);
@@ -210,17 +254,17 @@ void KeyInterpreter::RunPanelFunction(int function, int key) {
 
 void KeyInterpreter::OnPresetBankKey(int key) {
   CSystemContext& c = Ctx();
-  if (In(key, 0, 9)) {
+  if (In(key, kUsbKeyFirstBank, kUsbKeyLastBank)) {
     c.presetBank = key;
     a_.ShowPresetBank(key);
   } else if (key == kUsbKeyPresetsA) {
     a_.PresetsPanelKey(kKeyLitSecond);
   } else if (key == kUsbKeyPresetsB) {
     a_.PresetsPanelKey(kKeyLitFirst);
-  } else if (In(key, 13, 42)) {
+  } else if (In(key, kUsbKeyFirstPreset, kUsbKeyLastPreset)) {
     if (c.presetKeyMode != kPresetModeLoad) a_.SwitchPage(keypage::kPresets);
-    const int bank = In(c.presetBank, 0, 9) ? c.presetBank : 0;
-    a_.SelectPreset(bank * 30 + key - 13, kPresetByBankKey);
+    const int bank = In(c.presetBank, kUsbKeyFirstBank, kUsbKeyLastBank) ? c.presetBank : 0;
+    a_.SelectPreset(bank * kPresetsPerBank + key - kUsbKeyFirstPreset, kPresetByBankKey);
     a_.DoPresetAction(kPresetLoad);
   } else if (key == kUsbKeyCut) {
     Cut();
@@ -256,6 +300,10 @@ void KeyInterpreter::Cut() {
   }
 }
 
+void KeyInterpreter::DeferredTake(bool cut) {
+  SendTake(1, cut ? 0 : TransitionTenths(Ctx().transitionTime));
+}
+
 // ---- Key groups -------------------------------------------------------------------
 
 void KeyInterpreter::EndLoadMode() {
@@ -269,16 +317,16 @@ void KeyInterpreter::EndLoadMode() {
 
 void KeyInterpreter::OnPresetKey(int key) {
   CSystemContext& c = Ctx();
-  if (In(key, 0, 29)) {
+  if (In(key, kKeyFirstPreset, kKeyLastPreset)) {
     if (c.presetKeyMode == 0) {
       a_.SelectPreset(key, kPresetByPageKey);
-      a_.DoPresetAction(Held(36) ? kPresetSave : Held(37) ? kPresetClear : kPresetRefresh);
+      a_.DoPresetAction(Held(kKeyPresetSave) ? kPresetSave : Held(kKeyPresetClear) ? kPresetClear : kPresetRefresh);
     } else if (c.presetKeyMode == kPresetModeLoad) {
       a_.SelectPreset(key, kPresetByPageKey);
       a_.DoPresetAction(kPresetLoad);
     }
-  } else if (key == 30 || key == 31) {
-    a_.StepPresetPage(key == 31);
+  } else if (key == kKeyPresetPagePrev || key == kKeyPresetPageNext) {
+    a_.StepPresetPage(key == kKeyPresetPageNext);
   } else if (key == kKeyGroupAll) {
     if (c.groupMode == 1) {
       c.groupMode = 0;
@@ -292,13 +340,13 @@ void KeyInterpreter::OnPresetKey(int key) {
     if (c.presetKeyMode == kPresetModeLoad) EndLoadMode();
     else c.presetKeyMode = kPresetModeLoad;
     a_.PresetsPanelKey(kKeyPresetMode);
-  } else if (key == 34 || key == 35 || key == 38) {
+  } else if (key == kKeyPresetRename || key == kKeyPresetMainLoad || key == kKeyPresetAuxLoad) {
     a_.PresetsPanelKey(key);
-  } else if (key == 36) {
-    if (Key(36).mode == 4) Key(36).mode = 0, Key(36).changed = 1;
+  } else if (key == kKeyPresetSave) {
+    if (Key(kKeyPresetSave).mode == 4) Key(kKeyPresetSave).mode = 0, Key(kKeyPresetSave).changed = 1;
     EndLoadMode();
-  } else if (key == 37) {
-    for (int k = 0; k <= 29; ++k)
+  } else if (key == kKeyPresetClear) {
+    for (int k = kKeyFirstPreset; k <= kKeyLastPreset; ++k)
       if (Held(k)) {
         a_.DoPresetAction(kPresetClear);
         break;
@@ -308,21 +356,21 @@ void KeyInterpreter::OnPresetKey(int key) {
 }
 
 void KeyInterpreter::OnOutputKey(int key) {
-  if (In(key, 39, 46)) {
+  if (In(key, kKeyFirstOutput, kKeyLastOutput)) {
     a_.OutputKey(false, key);
     Ctx().keyGroup = kTargetOutput;
-  } else if (key == 50) {
+  } else if (key == kKeyLayout) {
     a_.LayoutKeyCommand(false);
   }
 }
 
 void KeyInterpreter::OnAuxOutputKey(int key) {
-  if (In(key, 39, 46)) {
+  if (In(key, kKeyFirstOutput, kKeyLastOutput)) {
     a_.OutputKey(true, key);
     Ctx().keyGroup = kTargetOutput;
-  } else if (In(key, 47, 49)) {
+  } else if (In(key, kKeyFirstLoop, kKeyLastLoop)) {
     a_.LoopKey(Ctx().currentPage, key);
-  } else if (key == 50) {
+  } else if (key == kKeyLayout) {
     a_.LayoutKeyCommand(true);
   }
 }
@@ -331,38 +379,38 @@ void KeyInterpreter::LayerKeyOn(bool aux, int key) {
   CSystemContext& c = Ctx();
   int& mode = c.currentPage;
   const int clear = aux ? 4 : 7;
-  if (mode == kLayerModeSource) Darken(117);
+  if (mode == kLayerModeSource) Darken(kKeySource);
   if (In(mode, 0, kLayerModePicked) || mode == kLayerModeSource) {
-    if (In(key, 53, 68)) {
-      if (Held(72)) {
+    if (In(key, kKeyFirstLayer, kKeyLastLayer)) {
+      if (Held(kKeyLayerClear)) {
         a_.LayerKey(aux, clear, key);
       } else {
         a_.LayerKey(aux, mode, key);
         mode = kLayerModePicked;
       }
     } else if (!aux && In(key, kKeyFirstInput, kKeyLastInput)) {
-      if (!Held(69)) a_.LayerKey(false, mode, key);
-    } else if (key == 70 || key == 71 || key == 73) {
+      if (!Held(kKeyLayerEvery)) a_.LayerKey(false, mode, key);
+    } else if (key == kKeyTop || key == kKeyFillWall || key == kKeyBottom) {
       if (mode == 0 || mode == kLayerModePicked) a_.LayerKey(aux, mode, key);
     }
-  } else if (mode == kLayerModeColorKeyer && !aux && In(key, 53, 68)) {
+  } else if (mode == kLayerModeColorKeyer && !aux && In(key, kKeyFirstLayer, kKeyLastLayer)) {
     a_.LayerKey(false, kLayerModeColorKeyer, key);
   }
-  if (key == 69) {
-    if (Held(72)) {
-      a_.LayerKeyCommand(aux, mode, 72);
+  if (key == kKeyLayerEvery) {
+    if (Held(kKeyLayerClear)) {
+      a_.LayerKeyCommand(aux, mode, kKeyLayerClear);
     } else {
       for (int k = kKeyFirstInput; k <= kKeyLastInput; ++k)
-        if (Held(k)) a_.LayerKeyCommand(aux, 6, k);
+        if (Held(k)) a_.LayerKeyCommand(aux, kEveryLayerMode, k);
     }
-  } else if (key == 72) {
-    if (Held(69)) {
-      a_.LayerKeyCommand(aux, 6, 72);
+  } else if (key == kKeyLayerClear) {
+    if (Held(kKeyLayerEvery)) {
+      a_.LayerKeyCommand(aux, kEveryLayerMode, kKeyLayerClear);
     } else {
-      for (int k = 53; k <= 68; ++k)
+      for (int k = kKeyFirstLayer; k <= kKeyLastLayer; ++k)
         if (Held(k)) a_.LayerKey(aux, clear, k);
     }
-  } else if (key == 74 && !aux) {
+  } else if (key == kKeyColorKeyer && !aux) {
     a_.SwitchPage(mode == kLayerModeColorKeyer ? keypage::kLayer : keypage::kColorKeyer);
   }
 }
@@ -372,7 +420,7 @@ void KeyInterpreter::OnAuxLayerKey(int key) { LayerKeyOn(true, key); }
 
 void KeyInterpreter::OnAuxWindowKey(int key) {
   CSystemContext& c = Ctx();
-  if (!Held(69)) a_.LayerKey(true, c.currentPage, key);
+  if (!Held(kKeyLayerEvery)) a_.LayerKey(true, c.currentPage, key);
   c.currentPage = 0;
 }
 
@@ -380,22 +428,22 @@ void KeyInterpreter::OnSourceKey(int key) {
   CSystemContext& c = Ctx();
   if (In(key, kKeyFirstInput, kKeyLastInput)) {
     a_.SelectInputByKey(key);
-  } else if (key == 115) {
+  } else if (key == kKeyQuad) {
     for (int k = kKeyFirstInput; k <= kKeyLastInput; ++k)
       if (Held(k)) {
         a_.SelectInputByKey(k);
         return;
       }
-    a_.FlashQuadInputKeys(115);
-  } else if (key == 116 || key == 118) {
-    a_.StepInputPreviewCell(key == 118);
-  } else if (key == 117) {
+    a_.FlashQuadInputKeys(kKeyQuad);
+  } else if (key == kKeyPreviewCellPrev || key == kKeyPreviewCellNext) {
+    a_.StepInputPreviewCell(key == kKeyPreviewCellNext);
+  } else if (key == kKeySource) {
     if (c.currentPage == kLayerModeSource) {
-      Darken(117);
+      Darken(kKeySource);
       c.currentPage = 0;
     } else {
-      if (c.currentPage == kLayerModeColorKeyer) Darken(74);
-      Light(117);
+      if (c.currentPage == kLayerModeColorKeyer) Darken(kKeyColorKeyer);
+      Light(kKeySource);
       c.currentPage = kLayerModeSource;
     }
     a_.SwitchPage(keypage::kInputSetting);
@@ -416,11 +464,11 @@ void KeyInterpreter::NumberPadEntry(int key) {
   switch (c.keyGroup) {
     case kTargetOutput:
       if (!a_.OutputPanelVisible()) return;
-      if (key != kKeyHoldA && key != kKeyHoldB) a_.NumberEntryTarget(a_.SelectedOutput(), kTargetOutput);
+      if (key != kKeyHoldA && key != kKeyHoldB) a_.NumberEntryTarget(a_.SelectedOutput(), static_cast<int>(kTargetOutput));
       break;
     case kTargetLayer:
       if (!a_.LayerPanelVisible()) return;
-      a_.NumberEntryTarget(a_.SelectedLayer(), kTargetLayer);
+      a_.NumberEntryTarget(a_.SelectedLayer(), static_cast<int>(kTargetLayer));
       break;
     case kTargetZoom: {
       if (!a_.LayerPanelVisible()) return;
@@ -444,7 +492,7 @@ void KeyInterpreter::NumberPadEntry(int key) {
         a_.ShowMessage(kTextZoomInvalid);
         return;
       }
-      a_.NumberEntryTarget(layer, kTargetZoom);
+      a_.NumberEntryTarget(layer, static_cast<int>(kTargetZoom));
       break;
     }
     default:
@@ -465,7 +513,7 @@ void KeyInterpreter::NumberPadPageOp(int key) {
       default: break;
     }
   }
-  if (key == 159) EndNumberEntry();
+  if (key == kKeyClear) EndNumberEntry();
 }
 
 void KeyInterpreter::NumberPadSwitch() {
@@ -477,7 +525,7 @@ void KeyInterpreter::NumberPadSwitch() {
   } else if (c.keyScreen == kBusAux) {
     if (t == kTargetOutput || t == kTargetLayer || t == kTargetZoom) {
       a_.SwitchPage(keypage::kAuxSetting);
-      a_.AuxPageCommand(t == kTargetOutput ? 52704 : 52705);
+      a_.AuxPageCommand(t == kTargetOutput ? kAuxOutputModeCommand : kAuxLayerModeCommand);
     }
   }
 }
@@ -493,31 +541,33 @@ void KeyInterpreter::OnNumericKey(int key) {
       c.numberEntryTarget = field;
     }
   }
-  if (In(key, 148, 153)) NumberPadEntry(key);
+  if (In(key, kKeyPadFirstField, kKeyPadLastField)) NumberPadEntry(key);
   switch (key) {
-    case 145: c.keyGroup = kTargetZoom; break;
-    case 154: c.keyGroup = kTargetOutput; break;
-    case 155: c.keyGroup = kTargetLayer; break;
-    case 157: c.keyScreen = kBusMain; break;
-    case 158: c.keyScreen = kBusAux; break;
-    case 147: case 156: case 159: NumberPadPageOp(key); break;
+    case kKeyZoomTarget: c.keyGroup = kTargetZoom; break;
+    case kKeyOutputTarget: c.keyGroup = kTargetOutput; break;
+    case kKeyLayerTarget: c.keyGroup = kTargetLayer; break;
+    case kKeyMainBus: c.keyScreen = kBusMain; break;
+    case kKeyAuxBus: c.keyScreen = kBusAux; break;
+    case kKeyReset: case kKeyNew: case kKeyClear: NumberPadPageOp(key); break;
     default: break;
   }
-  if (key == 145 || key == 147 || key == 154 || key == 155 || key == 157 || key == 158) NumberPadSwitch();
+  if (key == kKeyZoomTarget || key == kKeyReset || key == kKeyOutputTarget || key == kKeyLayerTarget ||
+      key == kKeyMainBus || key == kKeyAuxBus)
+    NumberPadSwitch();
 }
 
 void KeyInterpreter::OnPcKey(int key) {
-  if (In(key, 160, 162)) {
+  if (In(key, kKeyFirstPc, kKeyLastEntryKey)) {
     if (a_.NumberEntryVisible()) a_.NumberEntryKey(key);
-  } else if (In(key, 163, 171)) {
-    a_.Keystroke(0x30 + key - 162);
-  } else if (key == 172) {
+  } else if (In(key, kKeyDigitOne, kKeyDigitNine)) {
+    a_.Keystroke('1' + key - kKeyDigitOne);
+  } else if (key == kKeyBackspace) {
     a_.Keystroke(kVkBack);
-  } else if (key == 173) {
-    a_.Keystroke(0x30);
-  } else if (key == 174) {
+  } else if (key == kKeyDigitZero) {
+    a_.Keystroke('0');
+  } else if (key == kKeyEnter) {
     a_.Keystroke(kVkReturn);
-    if (a_.NumberEntryVisible()) a_.NumberEntryKey(174);
+    if (a_.NumberEntryVisible()) a_.NumberEntryKey(kKeyEnter);
   }
 }
 
@@ -539,33 +589,33 @@ void KeyInterpreter::UpdateToggleLeds() {
 void KeyInterpreter::UpdatePageLeds(int page) {
   CSystemContext& c = Ctx();
   c.numberEntryTarget = 0;
-  for (int k : {148, 149, 151, 152}) Darken(k);
+  for (int k : {kKeyFieldHPos, kKeyFieldHSize, kKeyFieldVPos, kKeyFieldVSize}) Darken(k);
   a_.ShowNumberEntry(false);
-  for (int k : {154, 155, 157, 158, 145}) Darken(k);
+  for (int k : {kKeyOutputTarget, kKeyLayerTarget, kKeyMainBus, kKeyAuxBus, kKeyZoomTarget}) Darken(k);
   if (page == keypage::kFirstScreen) page = a_.FirstScreenPage();
   auto layerTarget = [&](int busKey) {
     if (c.keyGroup == kTargetZoom) {
-      Light(busKey), Light(145);
+      Light(busKey), Light(kKeyZoomTarget);
     } else {
       c.keyGroup = kTargetLayer;
-      Light(155), Light(busKey);
+      Light(kKeyLayerTarget), Light(busKey);
     }
   };
   switch (page) {
     case keypage::kOutput:
       c.keyScreen = kBusMain, c.keyGroup = kTargetOutput;
-      Light(154), Light(157);
+      Light(kKeyOutputTarget), Light(kKeyMainBus);
       break;
     case keypage::kLayer:
       c.keyScreen = kBusMain;
-      layerTarget(157);
+      layerTarget(kKeyMainBus);
       break;
     case keypage::kAuxSetting:
       c.keyScreen = kBusAux;
       switch (a_.AuxEditMode()) {
-        case 0: c.keyGroup = kTargetOutput, Light(154), Light(158); break;
-        case 1: layerTarget(158); break;
-        case 2: c.keyGroup = kTargetLayer, Light(155), Light(158); break;
+        case 0: c.keyGroup = kTargetOutput, Light(kKeyOutputTarget), Light(kKeyAuxBus); break;
+        case 1: layerTarget(kKeyAuxBus); break;
+        case 2: c.keyGroup = kTargetLayer, Light(kKeyLayerTarget), Light(kKeyAuxBus); break;
         default: break;
       }
       break;

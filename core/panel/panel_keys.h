@@ -8,10 +8,52 @@
 namespace zeb {
 
 // ---- Control keyboard (keys 0..176, KeyRecord keys[k]) -----------------------------
+// The preset block 0..38.
+constexpr int kKeyFirstPreset = 0;        // preset keys 0..29
+constexpr int kKeyLastPreset = 29;
+constexpr int kKeyPresetPagePrev = 30;
+constexpr int kKeyPresetPageNext = 31;
 constexpr int kKeyGroupAll = 32;          // lamp: group mode on
 constexpr int kKeyPresetMode = 33;        // toggles its own mode 4
+constexpr int kKeyPresetRename = 34;
+constexpr int kKeyPresetMainLoad = 35;    // the Main load flag
+constexpr int kKeyPresetSave = 36;        // held: a preset key saves
+constexpr int kKeyPresetClear = 37;       // held: a preset key clears
+constexpr int kKeyPresetAuxLoad = 38;     // the AUX load flag
+constexpr int kKeyLastPresetBlock = 38;
+// The output block 39..52.
+constexpr int kKeyFirstOutput = 39;       // output keys 39..46
+constexpr int kKeyLastOutput = 46;
+constexpr int kKeyFirstLoop = 47;         // AUX loop keys 47..49
+constexpr int kKeyLastLoop = 49;
+constexpr int kKeyLayout = 50;
+constexpr int kKeyFirstBackground = 51;   // background keys 51..52
+constexpr int kKeyLastBackground = 52;
+// The layer block 53..74.
+constexpr int kKeyFirstLayer = 53;        // layer keys 53..68
+constexpr int kKeyLastLayer = 68;
+constexpr int kKeyLayerEvery = 69;        // held: an input key goes to every open layer
+constexpr int kKeyTop = 70;
+constexpr int kKeyFillWall = 71;
+constexpr int kKeyLayerClear = 72;        // held: a layer key clears its layer
+constexpr int kKeyBottom = 73;
+constexpr int kKeyColorKeyer = 74;
+// The source block 75..118.
 constexpr int kKeyFirstInput = 75;        // input keys 75..114 select input number k - 75 + 1
 constexpr int kKeyLastInput = 114;
+constexpr int kKeyQuad = 115;
+constexpr int kKeyPreviewCellPrev = 116;
+constexpr int kKeySource = 117;           // the source mode
+constexpr int kKeyPreviewCellNext = 118;
+constexpr int kKeyLastSourceBlock = 118;
+// The effect block.
+constexpr int kKeyFirstEffectA = 119;     // effect keys 119..122 and 128..131
+constexpr int kKeyLastEffectA = 122;
+constexpr int kKeyMiscMode = 124;
+constexpr int kKeyFirstEffectB = 128;
+constexpr int kKeyLastEffectB = 131;
+constexpr int kKeyFirstMiscFunction = 132;  // 132..133
+constexpr int kKeyLastMiscFunction = 133;
 constexpr int kKeyPageShift = 123;        // held with a page key: panel function 4
 constexpr int kKeyLock = 137;             // with kKeyShift: lock toggle
 constexpr int kKeyTransitionToggle = 138; // with kKeyShift: transition toggle
@@ -21,8 +63,34 @@ constexpr int kKeyToggleB = 141;          // with kKeyShift: toggle B
 constexpr int kKeyShift = 142;
 constexpr int kKeyCut = 143;
 constexpr int kKeyTake = 144;
+// The number pad 145..159.
+constexpr int kKeyZoomTarget = 145;
+constexpr int kKeyFirstNumber = 145;
+constexpr int kKeyPadFirstField = 148;    // the field and step keys 148..153
+constexpr int kKeyPadLastField = 153;
+constexpr int kKeyReset = 147;         // reset the selected layer or output
+constexpr int kKeyFieldHPos = 148;
+constexpr int kKeyFieldHSize = 149;
 constexpr int kKeyHoldA = 150;            // release reported to the interpreter
+constexpr int kKeyFieldVPos = 151;
+constexpr int kKeyFieldVSize = 152;
 constexpr int kKeyHoldB = 153;            // release reported to the interpreter
+constexpr int kKeyOutputTarget = 154;
+constexpr int kKeyLayerTarget = 155;
+constexpr int kKeyNew = 156;           // switch on an output or open a layer
+constexpr int kKeyMainBus = 157;
+constexpr int kKeyAuxBus = 158;
+constexpr int kKeyClear = 159;         // switch off or clear; also ends the number entry
+constexpr int kKeyLastNumber = 159;
+// The PC keys 160..174.
+constexpr int kKeyFirstPc = 160;
+constexpr int kKeyLastEntryKey = 162;     // 160..162 go to the number entry
+constexpr int kKeyDigitOne = 163;         // 163..171 type 1..9
+constexpr int kKeyDigitNine = 171;
+constexpr int kKeyBackspace = 172;
+constexpr int kKeyDigitZero = 173;
+constexpr int kKeyEnter = 174;
+constexpr int kKeyLastPc = 174;
 constexpr int kKeyLitFirst = 175;         // lamp B lit from the start
 constexpr int kKeyLitSecond = 176;
 constexpr int kControlKeyCount = 177;
@@ -33,6 +101,11 @@ constexpr int kGroupKeys[6] = {125, 134, 126, 135, 127, 136};
 constexpr int kPageKeys[8] = {119, 128, 120, 129, 121, 130, 122, 131};
 
 // ---- USB preset-bank keyboard (keys 0..78, KeyRecord keys[177 + k]) ---------------
+constexpr int kUsbKeyFirstBank = 0;       // bank keys 0..9
+constexpr int kUsbKeyLastBank = 9;
+constexpr int kUsbKeyFirstPreset = 13;    // preset keys 13..42: the bank's 30 presets
+constexpr int kUsbKeyLastPreset = 42;
+constexpr int kPresetsPerBank = 30;
 constexpr int kUsbKeyLock = 10;           // with kUsbKeyShift: lock toggle
 constexpr int kUsbKeyPresetsA = 11;       // lamp B lit from the start
 constexpr int kUsbKeyPresetsB = 12;       // lamp B lit from the start

@@ -26,16 +26,11 @@
 #include "app/zeb_t1app.h"
 #include "core/main_window_services.h"
 #include "tests/support/special_files.h"
+#include "tests/support/widget_app.h"
 
 namespace {
 
-void EnsureApp() {
-  if (QApplication::instance()) return;
-  static int argc = 1;
-  static char name[] = "test_app";
-  static char* argv[] = {name, nullptr};
-  new QApplication(argc, argv);
-}
+void EnsureApp() { zeb::test::EnsureWidgetApp("test_app"); }
 
 // One program folder and one private runtime folder (where the instance lock lies).
 class Program {

@@ -14,6 +14,7 @@
 #include "core/device/link_port.h"
 #include "core/device/value_answers.h"
 #include "core/main_window_services.h"
+#include "core/panel/key_interpreter.h"
 #include "core/system_context.h"
 
 namespace zeb::test {
@@ -78,6 +79,26 @@ class RecordingLink {
   LinkPort saved_;
 };
 
+// Notes what reaches the key interpreter's entry points: "key 5", "up 150",
+// "bank 3", "fn 4 121".
+class RecordingKeys : public zeb::KeyInterpreter {
+ public:
+  explicit RecordingKeys(std::vector<std::string>& calls) : zeb::KeyInterpreter(NoActions()), calls_(calls) {}
+  void OnPanelKey(int key) override { calls_.push_back("key " + std::to_string(key)); }
+  void OnPanelKeyUp(int key) override { calls_.push_back("up " + std::to_string(key)); }
+  void OnPresetBankKey(int key) override { calls_.push_back("bank " + std::to_string(key)); }
+  void RunPanelFunction(int f, int key) override {
+    calls_.push_back("fn " + std::to_string(f) + " " + std::to_string(key));
+  }
+
+ private:
+  static zeb::KeyActions& NoActions() {
+    static zeb::KeyActions none;
+    return none;
+  }
+  std::vector<std::string>& calls_;
+};
+
 // Records the main window calls the core makes.
 class FakeMainWindow : public CMainWindowServices {
  public:
@@ -95,12 +116,7 @@ class FakeMainWindow : public CMainWindowServices {
   void PostFullRefresh() override { calls.push_back("refresh"); }
   void PostKeyboardRefresh(int lParam) override { calls.push_back("kbrefresh " + std::to_string(lParam)); }
   void PostScreenChoiceChanged() override { calls.push_back("screen"); }
-  void OnPanelKey(int key) override { calls.push_back("key " + std::to_string(key)); }
-  void OnPanelKeyUp(int key) override { calls.push_back("up " + std::to_string(key)); }
-  void OnPresetBankKey(int key) override { calls.push_back("bank " + std::to_string(key)); }
-  void RunPanelFunction(int f, int key) override {
-    calls.push_back("fn " + std::to_string(f) + " " + std::to_string(key));
-  }
+  zeb::KeyInterpreter& Keys() override { return recordingKeys; }
   void SendKeyLamps() override { ++lampPushes; }
   void OnMachineStatus(const char* ip) override { calls.push_back(std::string("status ") + ip); }
   bool IsWindowEnabled() const override { return enabled; }
@@ -112,6 +128,8 @@ class FakeMainWindow : public CMainWindowServices {
   void KillTimer(unsigned id) override { timers.erase(id); }
   void ShowMessageBox(const QString& text) override { message = text; }
   void OnExternalDeviceData(int, const std::uint8_t*, std::int32_t*, const char*) override {}
+
+  RecordingKeys recordingKeys{calls};
 
   bool Called(const std::string& c) const {
     for (const auto& s : calls)

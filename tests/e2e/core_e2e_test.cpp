@@ -139,7 +139,9 @@ class CoreE2E : public ::testing::Test {
   // end of an inquiry leaves), without the inquiry itself.
   void FindAndConnect(const char* offlineIp = "127.0.0.10") {
     host_.startInquiry = false;
-    if (offlineIp) ASSERT_EQ(sim_.Control(std::string("offline ") + offlineIp), true);
+    if (offlineIp) {
+      ASSERT_EQ(sim_.Control(std::string("offline ") + offlineIp), true);
+    }
     Search();
     ASSERT_TRUE(Pump([] { return GetSystemContext().machines.size() == 1; }));
     CSystemContext& c = GetSystemContext();

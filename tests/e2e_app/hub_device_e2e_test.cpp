@@ -119,7 +119,7 @@ TEST(HubE2E, CloseWritesTheProjectAndSendsNothing) {
   IniWrite(run.Folder() + "Info.ini", QStringLiteral("Project"), QStringLiteral("FilePath"), project);
   const int before = static_cast<int>(sim.LogLines().size());
 
-  run.Main().ShellCloseButton().click();
+  run.Main().OnClose();
   EXPECT_FALSE(run.Main().LinkRunning());
   Settle(500);
   EXPECT_EQ(MachineTraffic(sim.LogLines(), "127.0.0.7", before), std::vector<std::string>{});

@@ -98,7 +98,7 @@ class MainWindowRun {
     WatchMessages();
   }
   ~MainWindowRun() {
-    if (main_->LinkRunning()) main_->ShellCloseButton().click();
+    if (main_->LinkRunning()) main_->OnClose();
     g_pMainDlg = nullptr;
     main_.reset();
     ResetRunState();

@@ -46,7 +46,7 @@ TEST_F(HubPortsE2E, KeyboardPortSendsModeLampsThenReinquires) {
   EXPECT_GE(FirstLine(lines, " 127.0.0.4 CMD 52 ", connect), 0);
   EXPECT_GE(FirstLine(lines, " 127.0.0.4 CMD 94 ", connect), 0);
 
-  run->Main().ShellCloseButton().click();
+  run->Main().OnClose();
   EXPECT_FALSE(run->Main().LinkRunning());
 }
 
@@ -68,7 +68,7 @@ TEST_F(HubPortsE2E, ReinquiryWhileThePreviewStreamsEndsWithTheWindowFree) {
   EXPECT_EQ(c.previewOn, 1);
   EXPECT_TRUE(run->Messages().empty()) << run->Messages().front().toStdString();
 
-  main.ShellCloseButton().click();
+  main.OnClose();
 }
 
 // The USB keyboard comes and goes (the device notifier's report injected): its
@@ -102,7 +102,7 @@ TEST_F(HubPortsE2E, UsbKeyboardArrivalOpensItAndReinquires) {
   EXPECT_TRUE(Pump([&] { return !GetSystemContext().inquiryRunning && !main.BusyWindow().isVisible() && main.isEnabled(); },
                    15000));
 
-  main.ShellCloseButton().click();
+  main.OnClose();
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include <memory>
 
+#include "core/files/ini.h"
 #include "core/files/project_paths.h"
 #include "core/system_context.h"
 #include "link/link_config.h"
@@ -111,7 +112,7 @@ class KeysE2E : public ::testing::Test {
   void TearDown() override {
     if (HasFailure())  // the simulator's command log, to see what went out
       for (const std::string& line : sim.LogLines()) std::printf("sim: %s\n", line.c_str());
-    if (main) main->ShellCloseButton().click();
+    if (main) main->OnClose();
     main.reset();
     c.groupMode = 0;
     c.panelLocked = 0;
@@ -212,6 +213,58 @@ TEST_F(KeysE2E, TakeAndCutFromTheKeyboardReachTheMachine) {
   EXPECT_EQ(takes.at(3).substr(4, 4), "0101");
   EXPECT_EQ(takes.at(3).substr(32, 4), "0304") << "the members' last octets from P16";
   EXPECT_EQ(takes.at(4).substr(0, 2), "01") << "the deferred take";
+}
+
+// The same, with a project whose group 1 holds both machines by their MACs,
+// read as the machines are found.
+class KeysGroupE2E : public KeysE2E {
+ protected:
+  void SetUp() override {
+    project = prog.Path() + "group_test.Prj";
+    QFile f(project);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[DURATIONTIME]\r\nTIME=1.500000\r\n[GROUP1]\r\nMAC0=020000000003\r\nMAC1=020000000004\r\n");
+    f.close();
+    IniWrite(prog.Path() + "Info.ini", QStringLiteral("Project"), QStringLiteral("FilePath"), project);
+    KeysE2E::SetUp();
+  }
+  void TearDown() override {
+    KeysE2E::TearDown();
+    c.currentGroup = 0;
+    CurrentProjectPath.clear();
+  }
+  QString project;
+};
+
+// Keys 32 (group mode), 134 (group 1) and 144 (TAKE) from the simulated
+// keyboard: the Destination page checks group 1, and the machine gets the
+// pre-take (mode 4, no time) with both members' octets, then the take with
+// the project's 1.5 s.
+TEST_F(KeysGroupE2E, GroupKeysReachTheDestinationPageAndTheTakeGoesToTheGroup) {
+  ASSERT_EQ(c.groupMembers[1][0], 3);
+  ASSERT_EQ(c.groupMembers[1][1], 4);
+  CurrentProjectPath = project;
+  c.ReadTransitionTime();
+  ASSERT_TRUE(sim.Control("status hold all"));
+  ASSERT_TRUE(sim.Control("tbar 0 1"));
+  ASSERT_TRUE(Pump([&] { return c.panelReady == 1; }));
+  auto tap = [&](int key) { return sim.Control("press " + std::to_string(key)) && sim.Control("release " + std::to_string(key)); };
+
+  ASSERT_TRUE(tap(32));
+  ASSERT_TRUE(Pump([&] { return c.groupMode == 1; }, 10000));
+  ASSERT_TRUE(tap(134));
+  ZEB_DestinationDlg& page = main->Destination();
+  EXPECT_TRUE(Pump([&] { return c.currentGroup == 1 && page.GroupButton(1)->IsChecked(); }, 10000));
+  EXPECT_FALSE(page.GroupButton(0)->IsChecked());
+  EXPECT_FALSE(page.AllButton()->IsChecked());
+
+  const std::string takeKey = " " + ip + " CMD 10 ";
+  ASSERT_TRUE(sim.Control("press 144"));
+  ASSERT_TRUE(Pump([&] { return Logged(sim, takeKey).size() >= 2; }, 10000));
+  ASSERT_TRUE(sim.Control("release 144"));
+  const std::string members = "0304" + std::string(28, '0');  // group 1's sixteen places
+  EXPECT_EQ(Logged(sim, takeKey),
+            (std::vector<std::string>{TakeBytes("04550101", members), TakeBytes("010F0101", members)}));
 }
 
 }  // namespace

@@ -136,7 +136,7 @@ class LayerPagesE2E : public ::testing::Test {
     closer.stop();
     if (HasFailure())
       for (const QString& m : messages) std::cerr << "message box: " << m.toStdString() << "\n";
-    if (main) main->ShellCloseButton().click();
+    if (main) main->OnClose();
     main.reset();
     g_pMainDlg = nullptr;
     zeb::link::SetBasePort(0);

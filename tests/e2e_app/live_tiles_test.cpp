@@ -112,7 +112,7 @@ class LivePreviewE2E : public ::testing::Test {
   }
 
   void TearDown() override {
-    if (main_) main_->ShellCloseButton().click();
+    if (main_) main_->OnClose();
     GetSystemContext().StopAllPreviews();
     main_.reset();
     g_pMainDlg = nullptr;

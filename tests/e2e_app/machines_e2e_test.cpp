@@ -188,7 +188,7 @@ TEST(MachinesE2E, TwoMachinesCardsOfflineSelectAndGroup) {
   EXPECT_TRUE(text.contains("020000000005")) << text.toStdString();
   EXPECT_TRUE(text.contains("020000000006")) << text.toStdString();
 
-  main.ShellCloseButton().click();
+  main.OnClose();
 }
 
 }  // namespace

@@ -170,7 +170,7 @@ TEST(MainWindowOnX, OneScreenBarsPagesAndSwitching) {
   EXPECT_TRUE(main.Destination().isVisible());
   EXPECT_FALSE(main.MainLayer().isVisible());
   EXPECT_FALSE(main.InputsPanel().isVisible());
-  main.ShellCloseButton().click();
+  main.OnClose();
   g_pMainDlg = nullptr;
 }
 
@@ -227,7 +227,7 @@ TEST(MainWindowOnX, TwoMonitorsBothBarsAndTheirPages) {
     EXPECT_FALSE(main.BusyWindow().isVisible());
     EXPECT_EQ(main.geometry(), R(0, 0, 1920, 1080));
     Save(QStringLiteral("main_second_monitor_removed.png"));
-    main.ShellCloseButton().click();
+    main.OnClose();
     g_pMainDlg = nullptr;
   }
 }

@@ -18,6 +18,7 @@
 #include "machines/destination_dlg.h"
 #include "mainwindow/zeb_t1dlg.h"
 #include "tests/support/sim_runner.h"
+#include "tests/support/widget_app.h"
 
 namespace {
 
@@ -115,13 +116,7 @@ TEST(ProgramE2E, FindsInquiresAndEndsOnSigterm) {
   EXPECT_FALSE(QFile::exists(prog.Path() + "DInfo/Exception.dmp"));
 }
 
-void EnsureApp() {
-  if (QApplication::instance()) return;
-  static int argc = 1;
-  static char name[] = "test_e2e_app";
-  static char* argv[] = {name, nullptr};
-  new QApplication(argc, argv);
-}
+void EnsureApp() { zeb::test::EnsureWidgetApp("test_e2e_app"); }
 
 bool Pump(const std::function<bool()>& done, int ms = 30000) {
   QElapsedTimer t;
@@ -168,7 +163,7 @@ TEST(ProgramE2E, MainWindowListsTheMachineFound) {
   EXPECT_EQ(c.hostAdapterIp, QStringLiteral("127.0.0.1"));
   EXPECT_TRUE(main.isEnabled()) << "the busy window is gone after the inquiry";
 
-  main.ShellCloseButton().click();
+  main.OnClose();
   EXPECT_FALSE(main.LinkRunning());
   EXPECT_FALSE(main.isVisible());
 }

@@ -54,7 +54,7 @@ struct E2eMainWindow {
     main.show();
   }
   ~E2eMainWindow() {
-    if (main.LinkRunning()) main.ShellCloseButton().click();
+    if (main.LinkRunning()) main.OnClose();
     g_pMainDlg = nullptr;
     zeb::link::SetBasePort(0);
   }

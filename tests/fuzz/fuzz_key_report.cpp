@@ -34,10 +34,7 @@ class Window : public CMainWindowServices {
   void PostFullRefresh() override {}
   void PostKeyboardRefresh(int) override {}
   void PostScreenChoiceChanged() override {}
-  void OnPanelKey(int key) override { keys.OnPanelKey(key); }
-  void OnPanelKeyUp(int key) override { keys.OnPanelKeyUp(key); }
-  void OnPresetBankKey(int key) override { keys.OnPresetBankKey(key); }
-  void RunPanelFunction(int f, int key) override { keys.RunPanelFunction(f, key); }
+  zeb::KeyInterpreter& Keys() override { return keys; }
   void SendKeyLamps() override {}
   void OnMachineStatus(const char*) override {}
   bool IsWindowEnabled() const override { return enabled; }

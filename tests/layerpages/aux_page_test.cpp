@@ -14,23 +14,17 @@
 #include "core/system_context.h"
 #include "layerpages/aux_set_dlg.h"
 #include "tests/support/box_answers.h"
-#include "layerpages/shell_messages.h"
+#include "ui/shell_messages.h"
 #include "tests/core/device_fixture.h"
 #include "ui/gdip_button.h"
+#include "tests/support/widget_app.h"
 
 using namespace zeb;
 using zeb::test::RecordingLink;
 
 namespace {
 
-void EnsureApp() {
-  if (!QApplication::instance()) {
-    static int argc = 1;
-    static char name[] = "test_layerpages";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-  }
-}
+void EnsureApp() { zeb::test::EnsureWidgetApp("test_layerpages"); }
 
 class MainWindow : public QWidget, public MessageTarget {
  public:

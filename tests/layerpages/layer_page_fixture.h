@@ -14,7 +14,7 @@
 #include "canvas/picture_ctrl.h"
 #include "core/system_context.h"
 #include "layerpages/main_dlg.h"
-#include "layerpages/shell_messages.h"
+#include "ui/shell_messages.h"
 #include "tests/core/device_fixture.h"
 #include "tests/support/widget_app.h"
 

@@ -21,11 +21,12 @@
 #include "core/system_context.h"
 #include "core/text/ui_texts.h"
 #include "layerpages/main_dlg.h"
-#include "layerpages/shell_messages.h"
+#include "ui/shell_messages.h"
 #include "tests/core/device_fixture.h"
 #include "ui/gdip_button.h"
 #include "tests/layerpages/layer_page_fixture.h"
 #include "tests/support/box_answers.h"
+#include "tests/support/widget_app.h"
 
 using namespace zeb;
 using zeb::test::RecordingLink;
@@ -34,15 +35,7 @@ using zeb::test::Sent;
 
 namespace {
 
-void EnsureApp() {
-  if (!QApplication::instance()) {
-    static int argc = 1;
-    static char name[] = "test_layerpages";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-  }
-  QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
-}
+void EnsureApp() { zeb::test::EnsureWidgetApp("test_layerpages", true); }
 
 struct Msg {
   unsigned msg;

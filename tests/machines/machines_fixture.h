@@ -12,16 +12,11 @@
 
 #include "core/device/link_port.h"
 #include "core/system_context.h"
+#include "tests/support/widget_app.h"
 
 namespace machines_test {
 
-inline void EnsureApp() {
-  if (QApplication::instance()) return;
-  static int argc = 1;
-  static char name[] = "test_machines";
-  static char* argv[] = {name, nullptr};
-  new QApplication(argc, argv);
-}
+inline void EnsureApp() { zeb::test::EnsureWidgetApp("test_machines"); }
 
 struct Sent {
   std::uint16_t code;

@@ -1,5 +1,6 @@
-// The main window's device services: take and cut, panel functions, the
-// deferred takes, the input re-query and the machine watchdog.
+// The main window's device services: the key interpreter they hold (take and
+// cut, panel functions, the deferred takes of a group), the input re-query and
+// the machine watchdog.
 #include <QCoreApplication>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -7,6 +8,7 @@
 #include <thread>
 
 #include "core/device/command_codes.h"
+#include "core/panel/key_interpreter.h"
 #include "mainwindow/main_device_services.h"
 #include "ui/input_block.h"
 #include "tests/core/device_fixture.h"
@@ -68,13 +70,14 @@ class DeviceServicesTest : public ::testing::Test {
 TEST_F(DeviceServicesTest, TakeAndCutFromTheKeys) {
   CSystemContext& c = GetSystemContext();
   c.transitionTime = 2.3f;  // stored as 2.2999...: still 23 tenths
-  services.OnPanelKey(143);
+  KeyInterpreter& keys = services.Keys();
+  keys.OnPanelKey(143);
   EXPECT_EQ(c.panelReady, 1) << "a cut leaves the panel ready";
-  services.OnPanelKey(144);
+  keys.OnPanelKey(144);
   EXPECT_EQ(c.panelReady, 0);
   EXPECT_EQ(c.keys[144].lampB, 0);
-  services.OnPanelKey(144);  // refused: not ready
-  services.OnPresetBankKey(76);
+  keys.OnPanelKey(144);  // refused: not ready
+  keys.OnPresetBankKey(76);
   const auto takes = Takes();
   ASSERT_EQ(takes.size(), 2u);
   EXPECT_EQ(takes[0].bytes, Filler({{0, 1}, {1, 0}, {2, 1}, {3, 1}, {16, 7}}));
@@ -87,7 +90,7 @@ TEST_F(DeviceServicesTest, GroupTakeIsAPreTakeAndATake100MsLater) {
   c.auxTakeFlag = 0;
   c.groupMode = 1;
   c.groupMembers[0][0] = 7;
-  services.RunPanelFunction(5, 0);
+  services.Keys().RunPanelFunction(5, 0);
   ASSERT_EQ(Takes().size(), 1u);
   EXPECT_EQ(Takes()[0].bytes[0], 4);
   EXPECT_TRUE(services.IsTimerSet(IDT_DEFERRED_TAKE));
@@ -98,35 +101,47 @@ TEST_F(DeviceServicesTest, GroupTakeIsAPreTakeAndATake100MsLater) {
             (std::vector<std::uint8_t>{1, 15, 1, 0}));
   EXPECT_FALSE(services.IsTimerSet(IDT_DEFERRED_TAKE)) << "one-shot";
 
+  // A group's CUT: the same pre-take, then a take without a time.
+  RecordingLink::Clear();
+  c.SetPanelReady(true);
+  services.Keys().Cut();
+  EXPECT_TRUE(services.IsTimerSet(IDT_DEFERRED_CUT));
+  Pump(250);
+  const auto cut = Takes();
+  ASSERT_EQ(cut.size(), 2u);
+  EXPECT_EQ(cut[0].bytes[0], 4);
+  EXPECT_EQ(std::vector<std::uint8_t>(cut[1].bytes.begin(), cut[1].bytes.begin() + 2),
+            (std::vector<std::uint8_t>{1, 0}));
+
   // An empty group takes at once.
   RecordingLink::Clear();
   c.groupMembers[0][0] = 0;
   c.SetPanelReady(true);
-  services.RunPanelFunction(5, 0);
+  services.Keys().RunPanelFunction(5, 0);
   ASSERT_EQ(Takes().size(), 1u);
   EXPECT_EQ(Takes()[0].bytes[0], 1);
 }
 
 TEST_F(DeviceServicesTest, PanelFunctions) {
   CSystemContext& c = GetSystemContext();
-  services.RunPanelFunction(0, 0);
+  services.Keys().RunPanelFunction(0, 0);
   EXPECT_EQ(c.panelLocked, 1);
   EXPECT_EQ(services.LastEventId(), EVT_LOCK_STATE);
   EXPECT_EQ(services.LastEventValue(), 1);
-  services.RunPanelFunction(2, 0);
+  services.Keys().RunPanelFunction(2, 0);
   const auto sent = RecordingLink::Commands();
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].code, CMD_PANEL_TOGGLE_A);
   EXPECT_EQ(sent[0].bytes[0], 1);
-  services.RunPanelFunction(1, 0);
+  services.Keys().RunPanelFunction(1, 0);
   ASSERT_EQ(Takes().size(), 1u);
   EXPECT_EQ(Takes()[0].bytes[0], 3);
   EXPECT_EQ(Takes()[0].bytes[1], 1);
   c.SetPanelReady(false);
-  services.RunPanelFunction(1, 0);
+  services.Keys().RunPanelFunction(1, 0);
   EXPECT_EQ(Takes().size(), 1u) << "not ready: nothing sent";
   EXPECT_EQ(c.keys[138].mode, 5) << "key 138 flashes";
-  services.RunPanelFunction(9, 0);  // no such function
+  services.Keys().RunPanelFunction(9, 0);  // no such function
   Pump(20);
   bool posted = false;
   for (auto& [msg, w, l] : host.messages) posted |= msg == UM_DEVICE_EVENT && w == EVT_LOCK_STATE && l == 1;

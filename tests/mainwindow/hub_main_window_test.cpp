@@ -29,17 +29,12 @@
 #include "mainwindow/zeb_t1dlg.h"
 #include "tests/core/device_fixture.h"
 #include "ui/message_dlg.h"
+#include "tests/support/widget_app.h"
 
 namespace zeb::test {
 namespace {
 
-void EnsureApp() {
-  if (QApplication::instance()) return;
-  static int argc = 1;
-  static char name[] = "test_mainwindow";
-  static char* argv[] = {name, nullptr};
-  new QApplication(argc, argv);
-}
+void EnsureApp() { zeb::test::EnsureWidgetApp("test_mainwindow"); }
 
 bool PumpUntil(const std::function<bool()>& done, int ms) {
   QElapsedTimer t;
@@ -256,20 +251,36 @@ TEST_F(HubTest, LockScreenFollowsTheLockFlag) {
   for (const Way& way : ways) {
     SCOPED_TRACE(way.name);
     c.connected = 1;
-    main->RunPanelFunction(kFnLock, 0);
+    main->Keys().RunPanelFunction(kFnLock, 0);
     ASSERT_TRUE(PumpUntil([&] { return main->LockScreen().isVisible(); }, 3000));
     way.unlock();
     EXPECT_EQ(c.panelLocked, 0);
     EXPECT_TRUE(PumpUntil([&] { return !main->LockScreen().isVisible(); }, 3000));
-    main->RunPanelFunction(kFnLock, 0);
+    main->Keys().RunPanelFunction(kFnLock, 0);
     EXPECT_EQ(c.panelLocked, 1);
     EXPECT_TRUE(PumpUntil([&] { return main->LockScreen().isVisible(); }, 3000));
-    main->RunPanelFunction(kFnLock, 0);
+    main->Keys().RunPanelFunction(kFnLock, 0);
     EXPECT_TRUE(PumpUntil([&] { return !main->LockScreen().isVisible(); }, 3000));
     c.SetPreviewEnabled(false);
     main->KillTimer(IDT_QUERY_OTHERS);
     Pump(50);
   }
+}
+
+// The T-bar's report reaches the on-screen keyboard's T-bar field, and the
+// board status report the status strip's hardware lamp (on while no board
+// reports an error: slot and index 255 in both error pairs, bytes 23..26).
+TEST_F(HubTest, TbarAndBoardStatusReachTheirWidgets) {
+  const std::uint8_t tbar[2] = {37, 0};
+  Fire(Event(EVT_TBAR, tbar, sizeof tbar));
+  std::uint8_t status[44] = {};
+  status[23] = status[24] = status[25] = status[26] = 255;
+  Fire(Event(EVT_BOARD_STATUS, status, sizeof status, "10.0.0.7"));
+  ASSERT_TRUE(PumpUntil([&] { return main->StatusStrip().HardwareLamp(); }, 3000));
+  EXPECT_EQ(main->Keyboard().TbarEdit().GetValue(), 37.0f);
+  status[23] = 2, status[24] = 0;  // board 2, port 0 reports an error
+  Fire(Event(EVT_BOARD_STATUS, status, sizeof status, "10.0.0.7"));
+  EXPECT_TRUE(PumpUntil([&] { return !main->StatusStrip().HardwareLamp(); }, 3000));
 }
 
 // Keyboard port (value 5): mode command, after 100 ms the lamps, after 2 s the

@@ -83,7 +83,7 @@ TEST_F(HubTimersTest, TakeSendsRoundedTenths) {
     RecordingLink::Clear();
     c.SetPanelReady(true);
     c.transitionTime = k.seconds;
-    services.Take();
+    services.Keys().Take();
     ASSERT_EQ(RecordingLink::Commands().size(), 1u);
     EXPECT_EQ(RecordingLink::Commands()[0].bytes[1], k.tenths) << k.seconds;
   }

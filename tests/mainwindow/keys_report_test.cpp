@@ -10,21 +10,33 @@
 namespace zeb::test {
 namespace {
 
-// The main window as the report handler sees it, the interpreter behind it.
-class Window : public FakeMainWindow, public KeyActions {
+// A preset load sends its sections, which clears the ready flag meanwhile.
+class LoadingActions : public KeyActions {
  public:
-  KeyInterpreter keys{*this};
-  std::vector<std::string> order;
-  void OnPanelKey(int key) override {
-    order.push_back(std::string(enabled ? "enabled " : "disabled ") + std::to_string(key));
-    keys.OnPanelKey(key);
-  }
-  void RunPanelFunction(int f, int key) override { keys.RunPanelFunction(f, key); }
-  void OnPresetBankKey(int key) override { keys.OnPresetBankKey(key); }
-  // A preset load sends its sections, which clears the ready flag meanwhile.
   void DoPresetAction(int action) override {
     if (action == kPresetLoad) GetSystemContext().SetPanelReady(false);
   }
+};
+
+// The main window as the report handler sees it, the interpreter behind it,
+// noting whether the window was enabled when each key reached it.
+class Window : public FakeMainWindow {
+ public:
+  class NotingKeys : public KeyInterpreter {
+   public:
+    NotingKeys(KeyActions& actions, Window& window) : KeyInterpreter(actions), w_(window) {}
+    void OnPanelKey(int key) override {
+      w_.order.push_back(std::string(w_.enabled ? "enabled " : "disabled ") + std::to_string(key));
+      KeyInterpreter::OnPanelKey(key);
+    }
+
+   private:
+    Window& w_;
+  };
+  LoadingActions actions;
+  NotingKeys keys{actions, *this};
+  std::vector<std::string> order;
+  KeyInterpreter& Keys() override { return keys; }
 };
 
 class KeysReportTest : public ::testing::Test {

@@ -18,16 +18,11 @@
 #include "system/misc_dlg.h"
 #include "tests/system/system_support.h"
 #include "tests/ui/gallery.h"
+#include "tests/support/widget_app.h"
 
 namespace {
 
-void EnsureApp() {
-  if (QApplication::instance()) return;
-  static int argc = 1;
-  static char name[] = "test_mainwindow";
-  static char* argv[] = {name, nullptr};
-  new QApplication(argc, argv);
-}
+void EnsureApp() { zeb::test::EnsureWidgetApp("test_mainwindow"); }
 
 QByteArray Png(QColor colour) {
   QImage img(160, 90, QImage::Format_RGB32);
@@ -159,7 +154,7 @@ TEST_F(LockScreenTest, ConsoleLockShowsItOverTheMainWindowAndUnlockHidesIt) {
     CSystemContext& c = GetSystemContext();
 
     // The lock function of the control keyboard, then the hub's message.
-    main->RunPanelFunction(0, 0);
+    main->Keys().RunPanelFunction(0, 0);
     ASSERT_EQ(c.panelLocked, 1);
     zeb::SendMessage(main.get(), UM_SHOW_LOCK_SCREEN, 1);
     ZEB_LockMachineDlg& lock = main->LockScreen();
@@ -174,7 +169,7 @@ TEST_F(LockScreenTest, ConsoleLockShowsItOverTheMainWindowAndUnlockHidesIt) {
     zeb::SendMessage(main.get(), UM_SHOW_KEYBOARD, 1);
     EXPECT_TRUE(main->FloatingWindowsToRaise().empty());
 
-    main->RunPanelFunction(0, 0);
+    main->Keys().RunPanelFunction(0, 0);
     ASSERT_EQ(c.panelLocked, 0);
     zeb::SendMessage(main.get(), UM_SHOW_LOCK_SCREEN, 0);
     EXPECT_FALSE(lock.isVisible());

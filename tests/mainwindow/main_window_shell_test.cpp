@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QMouseEvent>
 #include <QTemporaryDir>
+#include <set>
+#include <string>
 
 #include "core/files/app_paths.h"
 #include "core/monitor_utils.h"
@@ -17,17 +19,12 @@
 #include "core/text/language.h"
 #include "core/text/ui_texts.h"
 #include "mainwindow/zeb_t1dlg.h"
+#include "tests/support/widget_app.h"
 #include "ui/font_size.h"
 
 namespace {
 
-void EnsureApp() {
-  if (QApplication::instance()) return;
-  static int argc = 1;
-  static char name[] = "test_mainwindow";
-  static char* argv[] = {name, nullptr};
-  new QApplication(argc, argv);
-}
+void EnsureApp() { zeb::test::EnsureWidgetApp("test_mainwindow"); }
 
 // A left click as the mouse gives it: press (the radio and toggle states change), then release.
 void Click(QAbstractButton& b) {
@@ -332,19 +329,6 @@ TEST(MainWindowLanguage, ReloadRelabelsBothBarsAndMissingTextsStayEnglish) {
 
 namespace {
 
-TEST(MainWindowShell, AResizeWhileMinimizedLeavesTheCloseCrossWhereItWas) {
-  Shell s(kOne);
-  s->resize(1000, 700);
-  ASSERT_EQ(s->ShellCloseButton().geometry(), QRect(1000 - 32, 2, 28, 28));
-  s->setWindowState(Qt::WindowMinimized);
-  s->resize(300, 200);
-  ASSERT_EQ(s->width(), 300);
-  EXPECT_EQ(s->ShellCloseButton().geometry(), QRect(1000 - 32, 2, 28, 28)) << "a minimize is ignored";
-  s->setWindowState(Qt::WindowNoState);
-  s->resize(1200, 700);
-  EXPECT_EQ(s->ShellCloseButton().geometry(), QRect(1200 - 32, 2, 28, 28));
-}
-
 TEST(MainWindowConstruction, MembersStartAsListedNotZeroed) {
   EnsureApp();
   // Built but not initialised: no page yet on either screen (PAGE_NONE, not 0),
@@ -418,12 +402,26 @@ TEST(MainWindowRelays, SelectMachineMakesOneCurrentWithTheDefaultState) {
 
 namespace {
 
-// Notes which key handlers a relay reaches.
+// Notes which of the interpreter's entry points a relay reaches.
 class KeyNotingWindow : public CZEB_T1Dlg {
  public:
-  void OnPanelKey(int key) override { keys.push_back(key); }
-  void OnPanelKeyUp(int key) override { keys.push_back(1000 + key); }
+  class NotingKeys : public zeb::KeyInterpreter {
+   public:
+    explicit NotingKeys(std::vector<int>& keys) : zeb::KeyInterpreter(None()), keys_(keys) {}
+    void OnPanelKey(int key) override { keys_.push_back(key); }
+    void OnPanelKeyUp(int key) override { keys_.push_back(1000 + key); }
+    void RunPanelFunction(int f, int key) override { keys_.push_back(2000 + 10 * f + key); }
+
+   private:
+    static zeb::KeyActions& None() {
+      static zeb::KeyActions none;
+      return none;
+    }
+    std::vector<int>& keys_;
+  };
+  zeb::KeyInterpreter& Keys() override { return noting; }
   std::vector<int> keys;
+  NotingKeys noting{keys};
 };
 
 TEST(MainWindowRelays, KeyPressesGoToTheInterpreterOrTheNumberEntry) {
@@ -434,11 +432,85 @@ TEST(MainWindowRelays, KeyPressesGoToTheInterpreterOrTheNumberEntry) {
   EXPECT_EQ(w.keys, (std::vector<int>{150, 1150, 10}));
   zeb::SendMessage(&w, UM_KEYBOARD, 77, 5);  // not a keyboard notification
   EXPECT_EQ(w.keys.size(), 3u);
+  zeb::SendMessage(&w, UM_PANEL_FUNCTION, 2, 3);  // a page's panel function
+  EXPECT_EQ(w.keys.back(), 2023);
 }
 
 }  // namespace
 
 namespace {
+
+// Every message the main window lists has a handler in its routing table,
+// except the two the layer pages exchange directly.
+TEST(MainWindowRelays, EveryListedMessageHasARoute) {
+  for (unsigned m : zeb::shell_messages::kMessages) {
+    if (m == UM_INPUT_KEY || m == UM_OPEN_LAYER) continue;
+    int rows = 0;
+    for (const CZEB_T1Dlg::MessageRoute& r : CZEB_T1Dlg::MessageRoutes()) rows += r.msg == m;
+    EXPECT_EQ(rows, 1) << "message 0x" << std::hex << m;
+  }
+}
+
+// The main window's key actions with the defaults they leave noted.
+class NotingActions : public CMainKeyActions {
+ public:
+  using CMainKeyActions::CMainKeyActions;
+  void NotWired(const char* member) const override { noted.insert(member); }
+  mutable std::set<std::string> noted;
+};
+
+// Every piece of key work whose page exists reaches it: only the members
+// whose pages take no keys yet fall to the defaults. A member wired (or
+// unwired) without the list following fails here.
+TEST(MainKeyActions, OnlyMembersWithoutAPageStayAtTheirDefaults) {
+  Shell s(kOne);
+  NotingActions noting(*s);
+  zeb::KeyActions& a = noting;
+  a.SwitchPage(PAGE_DESTINATION);
+  a.DeferTake(false);
+  a.PostLockState(0);
+  a.RaiseFloatingWindows();
+  a.RefreshLamps();
+  a.ShowMessage(-1);
+  (void)a.FirstScreenPage();
+  a.AuxPageCommand(0);
+  a.Keystroke(0);
+  a.SelectPreset(0, 0);
+  a.DoPresetAction(0);
+  a.StepPresetPage(true);
+  a.PresetsPanelKey(34);
+  a.ShowPresetBank(0);
+  a.GroupKey(0);
+  a.BackgroundKey(51);
+  (void)a.EffectPageVisible();
+  a.EffectKey(119);
+  a.ReloadEffectPage();
+  a.MiscKeyModeOn(124);
+  a.MiscFunctionKey(132);
+  a.StepInputPreviewCell(true);
+  a.SelectInputByKey(75);
+  a.FlashQuadInputKeys(115);
+  a.OutputKey(false, 0);
+  a.LayerKey(false, 0, 0);
+  a.LoopKey(0, 0);
+  a.LayoutKeyCommand(false);
+  a.LayerKeyCommand(false, 0, 0);
+  (void)a.AuxEditMode();
+  (void)a.OutputPanelVisible();
+  (void)a.LayerPanelVisible();
+  (void)a.SelectedOutput();
+  (void)a.SelectedLayer();
+  a.ZoomKey(145);
+  (void)a.NumberEntryVisible();
+  a.ShowNumberEntry(false);
+  a.NumberEntryTarget(0, 0);
+  a.NumberEntryKey(0);
+  a.NumberEntryStopRepeat(150);
+  const std::set<std::string> awaiting(std::begin(CMainKeyActions::kAwaitingPages),
+                                       std::end(CMainKeyActions::kAwaitingPages));
+  EXPECT_EQ(noting.noted, awaiting);
+  s->KillTimer(IDT_DEFERRED_TAKE);
+}
 
 TEST(DestinationStandIn, RepaintsOnlyWhenARowChanged) {
   EnsureApp();

@@ -12,16 +12,11 @@
 #include "machines/destination_dlg.h"
 #include "mainwindow/zeb_t1dlg.h"
 #include "ui/gdip_button.h"
+#include "tests/support/widget_app.h"
 
 namespace {
 
-void EnsureApp() {
-  if (QApplication::instance()) return;
-  static int argc = 1;
-  static char name[] = "test_mainwindow";
-  static char* argv[] = {name, nullptr};
-  new QApplication(argc, argv);
-}
+void EnsureApp() { zeb::test::EnsureWidgetApp("test_mainwindow"); }
 
 class ProgramDir : public testing::Test {
  protected:
@@ -99,7 +94,7 @@ TEST_F(ProgramDir, InitialisationStartsTheLinkAndTimersAndTheCloseButtonEndsIt) 
   EXPECT_TRUE(main.IsTimerSet(IDT_AUTO_SEARCH));
   EXPECT_TRUE(main.IsTimerSet(IDT_VERSION_QUERY));
   main.show();
-  main.ShellCloseButton().click();
+  main.OnClose();
   EXPECT_FALSE(main.LinkRunning());
   EXPECT_FALSE(main.isVisible());
 }

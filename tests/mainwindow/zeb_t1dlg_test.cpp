@@ -14,16 +14,11 @@
 #include "core/text/language.h"
 #include "core/text/ui_texts.h"
 #include "ui/messages_ids.h"
+#include "tests/support/widget_app.h"
 
 namespace {
 
-void EnsureApp() {
-  if (QApplication::instance()) return;
-  static int argc = 1;
-  static char name[] = "test_mainwindow";
-  static char* argv[] = {name, nullptr};
-  new QApplication(argc, argv);
-}
+void EnsureApp() { zeb::test::EnsureWidgetApp("test_mainwindow"); }
 
 // Records what the main window posts to itself.
 class RecordingMainWindow : public CZEB_T1Dlg {

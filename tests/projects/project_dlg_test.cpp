@@ -28,21 +28,14 @@
 #include "tests/ui/gallery.h"
 #include "ui/message_dlg.h"
 #include "ui/messages_ids.h"
+#include "tests/support/widget_app.h"
 
 namespace {
 
 using namespace zeb::projop;
 using zeb::test::BoxAnswers;
 
-void EnsureApp() {
-  if (!QApplication::instance()) {
-    static int argc = 1;
-    static char name[] = "test_projects";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-  }
-  QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
-}
+void EnsureApp() { zeb::test::EnsureWidgetApp("test_projects", true); }
 
 QByteArray ReadAll(const QString& path) {
   QFile f(path);

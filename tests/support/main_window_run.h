@@ -14,16 +14,11 @@
 
 #include "core/system_context.h"
 #include "link/link_config.h"
+#include "tests/support/widget_app.h"
 
 namespace zeb::test {
 
-inline void EnsureApp() {
-  if (QApplication::instance()) return;
-  static int argc = 1;
-  static char name[] = "test_e2e_app";
-  static char* argv[] = {name, nullptr};
-  new QApplication(argc, argv);
-}
+inline void EnsureApp() { zeb::test::EnsureWidgetApp("test_e2e_app"); }
 
 // Runs the event loop until done() or ms have passed; the last answer of done().
 inline bool Pump(const std::function<bool()>& done, int ms = 30000) {

@@ -355,7 +355,9 @@ TEST_F(EventTest, OnlineListRebuildIsThrottled) {
   std::this_thread::sleep_for(std::chrono::milliseconds(3));  // a later tick than the last request
   LinkEvent second = Event(EVT_GET_GROUP_ONLINE, nullptr, 0);
   DeviceCallback(EVT_GET_GROUP_ONLINE)(second);
-  if (quiet.elapsed() < 550) EXPECT_EQ(second.reply[0], 23) << "right after the last request: unchanged";
+  if (quiet.elapsed() < 550) {
+    EXPECT_EQ(second.reply[0], 23) << "right after the last request: unchanged";
+  }
   std::this_thread::sleep_for(std::chrono::milliseconds(600));
   LinkEvent third = Event(EVT_GET_GROUP_ONLINE, nullptr, 0);
   DeviceCallback(EVT_GET_GROUP_ONLINE)(third);

@@ -1,0 +1,28 @@
+# Fails when a file of an area below the main window includes a header of
+# mainwindow/. Run as a test: cmake -DROOT=<source> -DAREAS=<a,b,...>
+# [-DKNOWN=<a,...>] -P CheckPageIncludes.cmake. KNOWN lists areas whose
+# includes are being rewritten and are let through for now (named in the output).
+cmake_minimum_required(VERSION 3.25)
+string(REPLACE "," ";" AREAS "${AREAS}")
+string(REPLACE "," ";" KNOWN "${KNOWN}")
+set(found "")
+foreach(area ${AREAS})
+  if(area IN_LIST KNOWN)
+    message(STATUS "${area}/: not checked yet (known exception)")
+    continue()
+  endif()
+  file(GLOB_RECURSE files ${ROOT}/${area}/*.h ${ROOT}/${area}/*.cpp)
+  foreach(f ${files})
+    file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]mainwindow/")
+    foreach(line ${lines})
+      file(RELATIVE_PATH rel ${ROOT} ${f})
+      string(STRIP "${line}" line)
+      list(APPEND found "${rel}: ${line}")
+    endforeach()
+  endforeach()
+endforeach()
+if(found)
+  list(JOIN found "\n  " text)
+  message(FATAL_ERROR "page areas include main-window headers (use ui/shell_messages.h):\n  ${text}")
+endif()
+message(STATUS "no page area includes a main-window header")

@@ -1,1 +1,0 @@
-// The UI control kit lives in this folder.
