@@ -8,8 +8,7 @@
 #include "core/device/command_codes.h"
 #include "core/system_context.h"
 #include "inputs/input_set_dlg.h"
-#include "mainwindow/main_device_services.h"
-#include "mainwindow/main_window_ids.h"
+#include "ui/shell_messages.h"
 #include "ui/gdi_paint.h"
 #include "ui/rect_tracker.h"
 

@@ -6,8 +6,7 @@
 #include "core/system_context.h"
 #include "core/text/ui_texts.h"
 #include "inputs/input_set_dlg.h"
-#include "mainwindow/main_device_services.h"
-#include "mainwindow/main_window_ids.h"
+#include "ui/shell_messages.h"
 #include "ui/dialog_seams.h"
 
 using namespace zeb::inputs;

@@ -16,8 +16,7 @@
 #include "core/text/language.h"
 #include "core/text/ui_texts.h"
 #include "link/link.h"
-#include "mainwindow/main_device_services.h"
-#include "mainwindow/main_window_ids.h"
+#include "ui/shell_messages.h"
 #include "ui/framed_edit.h"
 
 using zeb::Rect;

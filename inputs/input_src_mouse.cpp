@@ -11,8 +11,7 @@
 #include "core/state/input_labels.h"
 #include "core/system_context.h"
 #include "inputs/input_src_dlg.h"
-#include "mainwindow/main_device_services.h"
-#include "mainwindow/main_window_ids.h"
+#include "ui/shell_messages.h"
 #include "ui/dialog_seams.h"
 #include "ui/framed_edit.h"
 

@@ -13,8 +13,7 @@
 #include "core/text/language.h"
 #include "core/text/ui_texts.h"
 #include "layers/layer_template_files.h"
-#include "mainwindow/main_device_services.h"  // the timer ids main_window_ids.h checks
-#include "mainwindow/main_window_ids.h"
+#include "ui/shell_messages.h"
 #include "ui/dialog_seams.h"
 #include "ui/image_utils.h"
 

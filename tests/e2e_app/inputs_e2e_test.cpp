@@ -62,7 +62,7 @@ class InputsE2E : public ::testing::Test {
     ASSERT_TRUE(Pump([&] { return panel->isVisible() && panel->Tile(4) != nullptr; }, 10000));
   }
   void TearDown() override {
-    if (main) main->ShellCloseButton().click();
+    if (main) main->OnClose();
     main.reset();
     g_pMainDlg = nullptr;
     run.reset();

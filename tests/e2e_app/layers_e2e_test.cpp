@@ -118,7 +118,7 @@ class LayersE2E : public ::testing::Test {
   }
   void Close() {
     if (!main) return;
-    main->ShellCloseButton().click();
+    main->OnClose();
     main.reset();
     g_pMainDlg = nullptr;
     GetSystemContext().machines.clear();

@@ -60,7 +60,7 @@ class ProgramByPointer : public ::testing::Test {
     Pump([] { return false; }, 500);
   }
   void TearDown() override {
-    if (main) main->ShellCloseButton().click();
+    if (main) main->OnClose();
     GetSystemContext().StopAllPreviews();
     main.reset();
     g_pMainDlg = nullptr;

@@ -60,9 +60,11 @@ TEST(LinkFrame, EventSizeTableMatchesTheEventTable) {
 }
 
 std::vector<uint8_t> EventFrame(uint16_t id, int32_t arg, std::vector<uint8_t> rec) {
-  std::vector<uint8_t> f = {'Z', 'E', 'B', 'L', 1, 0x80, uint8_t(id), uint8_t(id >> 8),
+  const uint8_t head[12] = {'Z', 'E', 'B', 'L', 1, 0x80, uint8_t(id), uint8_t(id >> 8),
                             uint8_t(arg), uint8_t(arg >> 8), uint8_t(arg >> 16), uint8_t(arg >> 24)};
-  f.insert(f.end(), rec.begin(), rec.end());
+  std::vector<uint8_t> f(sizeof head + rec.size());
+  std::copy(std::begin(head), std::end(head), f.begin());
+  std::copy(rec.begin(), rec.end(), f.begin() + sizeof head);
   return f;
 }
 

@@ -314,7 +314,9 @@ TEST_F(LinkSim, ValueRequestsArePolledOnTheLinkThreadNoFasterThan600Ms) {
   ASSERT_GE(polls.size(), 4u);
   for (size_t i = 0; i < polls.size(); ++i) {
     EXPECT_NE(polls[i].thread, std::this_thread::get_id()) << i;
-    if (i) EXPECT_GE(polls[i].at - polls[i - 1].at, std::chrono::milliseconds(600)) << i;
+    if (i) {
+      EXPECT_GE(polls[i].at - polls[i - 1].at, std::chrono::milliseconds(600)) << i;
+    }
   }
 }
 

@@ -78,7 +78,7 @@ TEST(PageFonts, EveryPageDrawsItsCellHeights) {
         {"number entry value", main.NumberEntry().ValueEdit().font(), 80},
     };
     for (const Case& c : cases) EXPECT_NEAR(ParenthesisInk(c.font), c.cell * 1897.0 / 2288.0, 1.0) << c.where;
-    main.ShellCloseButton().click();
+    main.OnClose();
     g_pMainDlg = nullptr;
   }
   qunsetenv("ZEB_PROGRAM_DIR");

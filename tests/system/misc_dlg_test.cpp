@@ -127,8 +127,9 @@ TEST_F(MiscDlgTest, EachTabOpensItsPageAndHidingTheMiscPageHidesThemButTheMediaS
     QTest::mouseClick(close, Qt::LeftButton);
     QCoreApplication::processEvents();
     EXPECT_FALSE(misc->EmbeddedPage(t)->isVisible()) << t;
-    if (t == MISC_TAB_AUX_PREVIEW)
+    if (t == MISC_TAB_AUX_PREVIEW) {
       EXPECT_EQ(host.Take(), (std::vector<kitbase_test::Posted>{{UM_SHOW_INPUT_PANEL, 0, 0}}));
+    }
   }
   ClickTab(MISC_TAB_MEDIA_SERVER);
 
