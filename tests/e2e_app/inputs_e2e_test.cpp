@@ -184,7 +184,9 @@ TEST_F(LinkE2E, OkSendsTheChosenSourceToTheLinkedMachine) {
   Pump([] { return false; }, 300);
   const auto sent = Commands(47, "127.0.0.31");
   ASSERT_EQ(sent.size(), 2u);
-  for (const Logged& l : sent) EXPECT_EQ(l.p, Bytes({0x00, 0x00, 0x00, 0x00, 0x1F}));
+  // The linked machine's first input sits on its first input board, in slot 7 of
+  // a model-8 chassis (slots 0..5 carry output and video boards, 6 the LINK boards).
+  for (const Logged& l : sent) EXPECT_EQ(l.p, Bytes({0x00, 0x07, 0x00, 0x00, 0x1F}));
 }
 
 }  // namespace
