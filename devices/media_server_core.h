@@ -45,6 +45,12 @@ class MediaServerCore : public QObject, public MessageTarget {
   void DispatchDeviceData(const std::uint8_t* data, const std::int32_t* count, const char* senderIp);
   // The auto-inquire toggle of a device's tile.
   void SetAutoInquire(int index, bool on);
+  // Adds a device at the first free index (its commands left there stay) and
+  // connects it 500 ms later; the index, -1 when all are taken.
+  int AddDevice(const DeviceRecord& r);
+  // Takes the devices of the table as it stands (after a file was loaded or
+  // the table cleared) and connects every active one 500 ms later.
+  void AdoptTable();
   // Removes a device: closes its connection and frees its slot.
   void RemoveDevice(int index);
   bool HasDevice(int index) const { return index >= 0 && index < kDeviceCount && present_[std::size_t(index)]; }
@@ -58,11 +64,12 @@ class MediaServerCore : public QObject, public MessageTarget {
   static unsigned& PollPeriodMs();
 
  signals:
+  // A device's connected flag may have changed (its tile repaints).
+  void DeviceStateChanged(int index);
   // A reply was applied to the cache (for tests and the page's repaint).
   void ReplyApplied(QString ip, int kind);
 
  private:
-  void AddDevice(const DeviceRecord& r);
   void OnTimer(unsigned id);
   void OpenDevice(int index);
   void AskServerState(int index);

@@ -286,6 +286,10 @@ void CZEB_T1Dlg::CompleteStartUp() {
   ImageHolder icon;
   if (LoadImageFromResource(128, "ICO", &icon) && icon.image) m_hIcon = QIcon(QPixmap::fromImage(*icon.image));
   setWindowIcon(m_hIcon);
+  // External devices' data goes to the media-server page (through MISC).
+  SetExternalDeviceDataReceiver([this](const std::uint8_t* data, std::int32_t* length, const char* sender) {
+    if (ZEB_MiscDlg* misc = m_miscDlg.IfBuilt()) misc->RelayExternalDeviceData(data, length, sender);
+  });
   CSystemContext& c = GetSystemContext();
   c.updateMode = ReadUpdateMode() ? 1 : 0;
   StartDeviceLink();
