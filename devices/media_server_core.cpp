@@ -7,6 +7,7 @@
 #include "core/log.h"
 #include "core/seams.h"
 #include "core/system_context.h"
+#include "devices/device_commands.h"
 #include "devices/device_ids.h"
 #include "devices/server_scenes_dlg.h"
 #include "link/link.h"
@@ -129,7 +130,28 @@ void MediaServerCore::RemoveDevice(int index) {
   readers_.erase(QString::fromLatin1(r.ip));
 }
 
+bool MediaServerCore::SendCommand(int i) {
+  bool sent = false;
+  for (const DeviceRecord& r : GetDeviceTable()) {
+    const auto it = r.commands.find(i);
+    if (it == r.commands.end()) continue;
+    const DeviceCommand& c = it->second;
+    sent = SendDeviceCommand(r, c) || sent;
+    if ((c.flags & 2) && c.preset >= 1 && c.preset <= 300 && owner_)
+      SendMessage(owner_, UM_PROJECT_OP, WPARAM(PRJOP_LOAD_PRESET), LPARAM(c.preset - 1));
+    if (c.flags & 1) timers_->Set(IDT_COMMAND_TAKE, unsigned(std::max(0.0f, c.delay) * 1000.0f));
+  }
+  return sent;
+}
+
+bool MediaServerCore::TakePending() const { return timers_->IsSet(IDT_COMMAND_TAKE); }
+
 void MediaServerCore::OnTimer(unsigned id) {
+  if (id == IDT_COMMAND_TAKE) {
+    timers_->Kill(IDT_COMMAND_TAKE);
+    TakeFromDevice();
+    return;
+  }
   if (id == IDT_OPEN_DEVICE) {
     timers_->Kill(IDT_OPEN_DEVICE);
     if (HasDevice(connectNext_)) OpenDevice(connectNext_);

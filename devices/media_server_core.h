@@ -51,6 +51,11 @@ class MediaServerCore : public QObject, public MessageTarget {
   // Takes the devices of the table as it stands (after a file was loaded or
   // the table cleared) and connects every active one 500 ms later.
   void AdoptTable();
+  // Sends command i to every device whose map holds it; then, as its flags
+  // say, loads its preset (through the owner) and starts the TAKE after its
+  // delay (a later command restarts the wait). False when no device sent it.
+  bool SendCommand(int i);
+  bool TakePending() const;
   // Removes a device: closes its connection and frees its slot.
   void RemoveDevice(int index);
   bool HasDevice(int index) const { return index >= 0 && index < kDeviceCount && present_[std::size_t(index)]; }
