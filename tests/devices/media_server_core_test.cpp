@@ -112,7 +112,7 @@ TEST_F(MediaCore, ACommandSendsLoadsItsPresetAndTakesAfterItsDelay) {
   });
   const int a = Add(DEVICE_CUSTOM, "10.0.0.3");
   const int b = Add(DEVICE_CUSTOM, "10.0.0.4");
-  GetDeviceTable()[std::size_t(a)].commands[7] = DeviceCommand{QStringLiteral("01 FF 07"), {}, 1, 3, 0.05f, 8};
+  GetDeviceTable()[std::size_t(a)].commands[7] = DeviceCommand{QStringLiteral("01 FF 07"), {}, 1, 3, 0.4f, 8};
   GetDeviceTable()[std::size_t(b)].commands[7] = DeviceCommand{QStringLiteral("ab"), {}, 0, 2, 0.0f, 301};
   EXPECT_TRUE(core_.SendCommand(7));
   EXPECT_FALSE(core_.SendCommand(8)) << "no device holds command 8";
@@ -122,7 +122,7 @@ TEST_F(MediaCore, ACommandSendsLoadsItsPresetAndTakesAfterItsDelay) {
   EXPECT_EQ(owner_.projectOps, (std::vector<std::pair<WPARAM, LPARAM>>{{PRJOP_LOAD_PRESET, 7}}))
       << "preset 301 loads nothing";
   EXPECT_TRUE(core_.TakePending());
-  EXPECT_TRUE(RecordingLink::Commands().empty()) << "the TAKE waits for the delay";
+  EXPECT_FALSE(WaitFor([] { return !RecordingLink::Commands().empty(); }, 150)) << "the TAKE waits for the delay";
   ASSERT_TRUE(WaitFor([] { return !RecordingLink::Commands().empty(); }, 2000));
   EXPECT_EQ(RecordingLink::Commands()[0].code, CMD_TAKE);
   SetDeviceSendForTest(nullptr);
