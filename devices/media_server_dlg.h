@@ -8,7 +8,7 @@
 
 #include <QString>
 
-#include "devices/device_file.h"
+#include "devices/protocol/device_file.h"
 #include "devices/media_server_core.h"
 #include "ui/mbase_dialog.h"
 

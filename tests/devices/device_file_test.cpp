@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "devices/device_commands.h"
-#include "devices/device_file.h"
+#include "devices/protocol/device_file.h"
 #include "devices/protocol/media_frames.h"
 
 namespace zeb {

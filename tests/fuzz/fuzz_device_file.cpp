@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "devices/device_file.h"
+#include "devices/protocol/device_file.h"
 
 namespace {
 

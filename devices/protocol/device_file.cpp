@@ -1,11 +1,12 @@
 // Saving and loading the external devices' configuration files.
-#include "devices/device_file.h"
+#include "devices/protocol/device_file.h"
 
 #include <QLoggingCategory>
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "core/files/ini.h"
@@ -23,6 +24,13 @@ const QString kDeviceCmd = QStringLiteral("DEVICECMD");
 
 constexpr float kMaxDelaySeconds = 10.0f;
 constexpr int kMaxPreset = 300;
+
+// The table's IP fields hold 15 characters and the terminating zero.
+void SetIpField(char (&field)[16], const QString& ip) {
+  const QByteArray bytes = ip.toLatin1();
+  std::memset(field, 0, sizeof field);
+  std::memcpy(field, bytes.constData(), std::min<std::size_t>(std::size_t(bytes.size()), sizeof field - 1));
+}
 
 bool IsBlank(QChar c) { return c == QLatin1Char(' ') || (c.unicode() >= 9 && c.unicode() <= 13); }
 
@@ -133,12 +141,12 @@ bool LoadDeviceFile(const QString& path, DeviceTable& table, CommandCellSlots& c
       r.connected = false;
       r.commands.clear();
       if (!r.active) continue;
-      SetDeviceIpText(r.ip, rd.Text(sec, QStringLiteral("DEVICEIP")));
+      SetIpField(r.ip, rd.Text(sec, QStringLiteral("DEVICEIP")));
       r.name = rd.Text(sec, QStringLiteral("DEVICENAME"));
       QString port;
       if (rd.Get(sec, QStringLiteral("DEVICEPORT"), port)) r.port = ParseDecimalLikeC(port);
       r.type = std::clamp(rd.Int(sec, QStringLiteral("DEVICETYPE")), int(DEVICE_MEDIA_SERVER), int(DEVICE_CUSTOM));
-      SetDeviceIpText(r.localIp, rd.Text(sec, QStringLiteral("DEVICELOCALIP")));
+      SetIpField(r.localIp, rd.Text(sec, QStringLiteral("DEVICELOCALIP")));
       r.localPort = rd.Int(sec, QStringLiteral("DEVICELOCALPORT"));
       r.protocol = std::clamp(rd.Int(sec, QStringLiteral("DEVICEPROTOCOL")), int(DEVICE_TCP), int(DEVICE_UDP));
       r.pollTimerId = IDT_DEVICE_POLL + unsigned(n);
