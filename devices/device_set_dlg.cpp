@@ -68,6 +68,7 @@ bool ZEB_DeviceSetDlg::OnInitDialog() {
   m_name = new QLineEdit(QStringLiteral("ZEB_SERVER"), this);
   m_ip = new QLineEdit(QStringLiteral("0.0.0.0"), this);
   m_ip->setMaxLength(15);
+  m_ip->installEventFilter(this);
   m_port = new QLineEdit(QString::number(kDefaultPort), this);
   m_port->setValidator(new QIntValidator(0, 99999, m_port));
   m_localPort = new QLineEdit(QStringLiteral("0"), this);
@@ -114,14 +115,17 @@ void ZEB_DeviceSetDlg::OnProtocolChosen(int protocol) {
   ShowLocalFields(protocol == zeb::DEVICE_UDP);
 }
 
-bool ZEB_DeviceSetDlg::PreTranslateMessage(QKeyEvent* e) {
-  if (e->type() == QEvent::KeyPress && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) &&
-      focusWidget() == m_ip) {
-    m_ip->setText(zeb::IpTextAfterEnter(m_ip->text()));
-    m_ip->end(false);
-    return true;
+// Enter in the IP edit completes a dot and is consumed there.
+bool ZEB_DeviceSetDlg::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == m_ip && e->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(e)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      m_ip->setText(zeb::IpTextAfterEnter(m_ip->text()));
+      m_ip->end(false);
+      return true;
+    }
   }
-  return MBaseDialog::PreTranslateMessage(e);
+  return MBaseDialog::eventFilter(watched, e);
 }
 
 void ZEB_DeviceSetDlg::OnOk() {

@@ -35,7 +35,7 @@ class ZEB_DeviceSetDlg : public MBaseDialog {
   void OnOk();
   void OnTypeChosen(int type);
   void OnProtocolChosen(int protocol);
-  bool PreTranslateMessage(QKeyEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
 
   QComboBox* TypeList() const { return m_type; }
   QComboBox* ProtocolList() const { return m_protocol; }

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QComboBox>
+#include <QTest>
 
 #include <unistd.h>
 
@@ -96,6 +97,16 @@ TEST_F(DevicePage, AddsAtTheFirstFreeIndexAndRemoves) {
   EXPECT_GE(page_->minimumWidth(), 1400);
   EXPECT_GE(page_->minimumHeight(), 850);
   EXPECT_EQ(page_->SetupDialog()->PortEdit()->text(), QStringLiteral("18813"));
+  // Enter in the IP edit adds a dot to a partial address only, and the dialog stays.
+  QLineEdit* ipEdit = page_->SetupDialog()->IpEdit();
+  page_->OnButton(ZEB_MediaServerDlg::IDC_ADD_DEVICE);
+  ipEdit->setText(QStringLiteral("192"));
+  QTest::keyClick(ipEdit, Qt::Key_Return);
+  EXPECT_EQ(ipEdit->text(), QStringLiteral("192."));
+  ipEdit->setText(QStringLiteral("10.0.0.1"));
+  QTest::keyClick(ipEdit, Qt::Key_Return);
+  EXPECT_EQ(ipEdit->text(), QStringLiteral("10.0.0.1"));
+  EXPECT_TRUE(page_->SetupDialog()->isVisible());
 
   BoxAnswers boxes;
   AddThroughDialog("127.0.0.2", "Dev A");
