@@ -7,6 +7,7 @@
 #include "core/log.h"
 #include "core/seams.h"
 #include "core/system_context.h"
+#include "devices/device_commands.h"
 #include "devices/device_ids.h"
 #include "devices/server_scenes_dlg.h"
 #include "link/link.h"
@@ -77,7 +78,7 @@ LRESULT MediaServerCore::HandleMessage(unsigned msg, WPARAM wParam, LPARAM lPara
   }
 }
 
-void MediaServerCore::AddDevice(const DeviceRecord& in) {
+int MediaServerCore::AddDevice(const DeviceRecord& in) {
   int index = -1;
   for (int i = 0; i < kDeviceCount; ++i)
     if (!present_[std::size_t(i)]) {
@@ -86,7 +87,7 @@ void MediaServerCore::AddDevice(const DeviceRecord& in) {
     }
   if (index < 0) {
     qCInfo(lcDevice, "external device %s not added: all %d places are taken", in.ip, kDeviceCount);
-    return;
+    return -1;
   }
   DeviceRecord& r = GetDeviceTable()[std::size_t(index)];
   std::memcpy(r.ip, in.ip, sizeof r.ip);
@@ -104,6 +105,19 @@ void MediaServerCore::AddDevice(const DeviceRecord& in) {
   present_[std::size_t(index)] = true;
   connectNext_ = index;
   timers_->Set(IDT_OPEN_DEVICE, 500);
+  return index;
+}
+
+void MediaServerCore::AdoptTable() {
+  for (int i = 0; i < kDeviceCount; ++i) {
+    const bool active = GetDeviceTable()[std::size_t(i)].active;
+    if (!active && present_[std::size_t(i)]) readers_.erase(QString::fromLatin1(GetDeviceTable()[std::size_t(i)].ip));
+    present_[std::size_t(i)] = active;
+    autoInquire_[std::size_t(i)] = false;
+  }
+  connectNext_ = -1;
+  timers_->Kill(IDT_OPEN_DEVICE);
+  timers_->Set(IDT_RECONNECT_DEVICES, 500);
 }
 
 void MediaServerCore::RemoveDevice(int index) {
@@ -116,7 +130,28 @@ void MediaServerCore::RemoveDevice(int index) {
   readers_.erase(QString::fromLatin1(r.ip));
 }
 
+bool MediaServerCore::SendCommand(int i) {
+  bool sent = false;
+  for (const DeviceRecord& r : GetDeviceTable()) {
+    const auto it = r.commands.find(i);
+    if (it == r.commands.end()) continue;
+    const DeviceCommand& c = it->second;
+    sent = SendDeviceCommand(r, c) || sent;
+    if ((c.flags & 2) && c.preset >= 1 && c.preset <= 300 && owner_)
+      SendMessage(owner_, UM_PROJECT_OP, WPARAM(PRJOP_LOAD_PRESET), LPARAM(c.preset - 1));
+    if (c.flags & 1) timers_->Set(IDT_COMMAND_TAKE, unsigned(std::max(0.0f, c.delay) * 1000.0f));
+  }
+  return sent;
+}
+
+bool MediaServerCore::TakePending() const { return timers_->IsSet(IDT_COMMAND_TAKE); }
+
 void MediaServerCore::OnTimer(unsigned id) {
+  if (id == IDT_COMMAND_TAKE) {
+    timers_->Kill(IDT_COMMAND_TAKE);
+    TakeFromDevice();
+    return;
+  }
   if (id == IDT_OPEN_DEVICE) {
     timers_->Kill(IDT_OPEN_DEVICE);
     if (HasDevice(connectNext_)) OpenDevice(connectNext_);
@@ -141,6 +176,14 @@ void MediaServerCore::OnTimer(unsigned id) {
 
 void MediaServerCore::OpenDevice(int index) {
   DeviceRecord& r = GetDeviceTable()[std::size_t(index)];
+  // The link takes 16-bit ports: a larger one would reach another port.
+  if (r.port < 0 || r.port > 65535 || r.localPort < 0 || r.localPort > 65535) {
+    qCWarning(lcDevice, "external device %s not connected: port %d or local port %d is outside 0..65535", r.ip,
+              int(r.port), int(r.localPort));
+    r.connected = false;
+    OnDeviceConnectionChanged(index);
+    return;
+  }
   const std::uint8_t ok = LinkOpenDevice(r.ip, std::uint16_t(r.port), r.protocol == DEVICE_TCP ? 1 : 0, r.localIp,
                                          std::uint16_t(r.localPort), true);
   if (r.protocol == DEVICE_UDP) {
@@ -151,6 +194,7 @@ void MediaServerCore::OpenDevice(int index) {
 
 void MediaServerCore::OnDeviceConnectionChanged(int index) {
   if (!HasDevice(index)) return;
+  emit DeviceStateChanged(index);
   const DeviceRecord& r = GetDeviceTable()[std::size_t(index)];
   if (r.type != DEVICE_MEDIA_SERVER) return;
   const unsigned pollId = IDT_DEVICE_POLL + unsigned(index);

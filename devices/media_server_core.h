@@ -45,6 +45,17 @@ class MediaServerCore : public QObject, public MessageTarget {
   void DispatchDeviceData(const std::uint8_t* data, const std::int32_t* count, const char* senderIp);
   // The auto-inquire toggle of a device's tile.
   void SetAutoInquire(int index, bool on);
+  // Adds a device at the first free index (its commands left there stay) and
+  // connects it 500 ms later; the index, -1 when all are taken.
+  int AddDevice(const DeviceRecord& r);
+  // Takes the devices of the table as it stands (after a file was loaded or
+  // the table cleared) and connects every active one 500 ms later.
+  void AdoptTable();
+  // Sends command i to every device whose map holds it; then, as its flags
+  // say, loads its preset (through the owner) and starts the TAKE after its
+  // delay (a later command restarts the wait). False when no device sent it.
+  bool SendCommand(int i);
+  bool TakePending() const;
   // Removes a device: closes its connection and frees its slot.
   void RemoveDevice(int index);
   bool HasDevice(int index) const { return index >= 0 && index < kDeviceCount && present_[std::size_t(index)]; }
@@ -58,11 +69,12 @@ class MediaServerCore : public QObject, public MessageTarget {
   static unsigned& PollPeriodMs();
 
  signals:
+  // A device's connected flag may have changed (its tile repaints).
+  void DeviceStateChanged(int index);
   // A reply was applied to the cache (for tests and the page's repaint).
   void ReplyApplied(QString ip, int kind);
 
  private:
-  void AddDevice(const DeviceRecord& r);
   void OnTimer(unsigned id);
   void OpenDevice(int index);
   void AskServerState(int index);

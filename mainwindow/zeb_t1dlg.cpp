@@ -276,6 +276,10 @@ void CZEB_T1Dlg::StartLinkAndServices() {
   m_startUpPending = false;
   m_latePagesPending = m_showFirst;
   if (m_showFirst) m_stateDlg->show();
+  // External devices' data goes to the media-server page (through MISC).
+  SetExternalDeviceDataReceiver([this](const std::uint8_t* data, std::int32_t* length, const char* sender) {
+    if (ZEB_MiscDlg* misc = m_miscDlg.IfBuilt()) misc->RelayExternalDeviceData(data, length, sender);
+  });
   CSystemContext& c = GetSystemContext();
   c.updateMode = ReadUpdateMode() ? 1 : 0;
   StartDeviceLink();

@@ -113,7 +113,7 @@ void ZEB_MiscDlg::CreateEmbeddedPages() {
   m_machineInfoDlg = std::make_unique<ZEB_MachineInfoDlg>(this);
   m_auxCloneDlg = std::make_unique<ZEB_MiscStandInPage>(301, 185, this);
   m_factoryDlg = std::make_unique<ZEB_FirmwareUpdateDlg>(this);
-  m_mediaServerDlg = std::make_unique<ZEB_MiscStandInPage>(315, 187, this);
+  m_mediaServerDlg = std::make_unique<ZEB_MediaServerDlg>(this, Owner());
   m_logoDlg = std::make_unique<ZEB_CustomLogoDlg>(this);
   m_preferenceDlg = std::make_unique<ZEB_PreferenceDlg>(this);
   for (MBaseDialog* d : EmbeddedPages())
@@ -208,8 +208,13 @@ void ZEB_MiscDlg::OnShutDown() {
   }
 }
 
+void ZEB_MiscDlg::RelayExternalDeviceData(const std::uint8_t* data, const std::int32_t* count, const char* sender) {
+  if (m_mediaServerDlg) m_mediaServerDlg->DispatchDeviceData(data, count, sender);
+}
+
 void ZEB_MiscDlg::OnDeviceEvent(int id, int value) {
   if (m_machineInfoDlg) m_machineInfoDlg->OnDeviceEvent(id, value);
+  if (id == EVT_DEVICE_LINK_STATE && m_mediaServerDlg) m_mediaServerDlg->OnDeviceConnectionChanged(value);
   if (!m_factoryDlg) return;
   switch (id) {
     case EVT_FW_ERASE_RESULT: m_factoryDlg->OnPanelEraseResult(value); break;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/rect.h"
+#include "devices/media_server_dlg.h"
 #include "machines/machine_info_dlg.h"
 #include "platform/messages.h"
 #include "system/custom_logo_dlg.h"
@@ -76,7 +77,9 @@ class ZEB_MiscDlg : public CHostedPage {
   void OnPanelClosed(unsigned dialogId);
 
   // The main window's calls.
-  QWidget* GetMediaServerPage() { return m_mediaServerDlg.get(); }
+  ZEB_MediaServerDlg* GetMediaServerPage() { return m_mediaServerDlg.get(); }
+  // External device data (event 67), handed on to the media-server page.
+  void RelayExternalDeviceData(const std::uint8_t* data, const std::int32_t* count, const char* sender);
   // The embedded pages on screen, in creation order (pop-ups the main window keeps in front of it).
   std::vector<QWidget*> OpenEmbeddedPages() const;
   void RedrawSubPages();
@@ -137,7 +140,7 @@ class ZEB_MiscDlg : public CHostedPage {
   std::unique_ptr<ZEB_MachineInfoDlg> m_machineInfoDlg;
   std::unique_ptr<ZEB_MiscStandInPage> m_auxCloneDlg;
   std::unique_ptr<ZEB_FirmwareUpdateDlg> m_factoryDlg;
-  std::unique_ptr<ZEB_MiscStandInPage> m_mediaServerDlg;
+  std::unique_ptr<ZEB_MediaServerDlg> m_mediaServerDlg;
   std::unique_ptr<ZEB_CustomLogoDlg> m_logoDlg;
   std::unique_ptr<ZEB_PreferenceDlg> m_preferenceDlg;
 };

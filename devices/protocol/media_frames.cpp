@@ -27,16 +27,28 @@ void SendToDevice(const std::vector<std::uint8_t>& bytes, const char* ip) {
 
 // Pieces between spaces: an empty piece between two neighbouring spaces and
 // before a leading one, none after a trailing space.
-std::vector<QString> SplitAtSpaces(const QString& text) {
+// The pieces of a HEX or DEC text. A space ends a piece, so two spaces in a row
+// (or a leading one) give an empty piece, read as 0. CR, LF and tab separate
+// pieces too but never make an empty one: a line end or the blank before it
+// adds no byte.
+std::vector<QString> SplitPieces(const QString& text) {
   std::vector<QString> pieces;
-  qsizetype from = 0;
-  for (;;) {
-    const qsizetype at = text.indexOf(QLatin1Char(' '), from);
-    if (at < 0) break;
-    pieces.push_back(text.mid(from, at - from));
-    from = at + 1;
+  QString piece;
+  bool afterBreak = false;  // the last separator was CR, LF or tab
+  for (QChar ch : text) {
+    const char16_t c = ch.unicode();
+    const bool isSpace = c == u' ';
+    const bool isBreak = c == u'\r' || c == u'\n' || c == u'\t';
+    if (!isSpace && !isBreak) {
+      piece.append(ch);
+      continue;
+    }
+    const bool wasEmpty = piece.isEmpty();
+    if (!wasEmpty || (isSpace && !afterBreak)) pieces.push_back(piece);
+    piece.clear();
+    afterBreak = isBreak || (afterBreak && wasEmpty);
   }
-  if (from < text.size()) pieces.push_back(text.mid(from));
+  if (!piece.isEmpty()) pieces.push_back(piece);
   return pieces;
 }
 
@@ -98,10 +110,10 @@ bool EncodeDevicePayload(const QString& text, int dataType, std::vector<std::uin
       return true;
     }
     case DATA_HEX:
-      for (const QString& piece : SplitAtSpaces(text)) out->push_back(HexPiece(piece));
+      for (const QString& piece : SplitPieces(text)) out->push_back(HexPiece(piece));
       return true;
     case DATA_DEC:
-      for (const QString& piece : SplitAtSpaces(text)) out->push_back(DecPiece(piece));
+      for (const QString& piece : SplitPieces(text)) out->push_back(DecPiece(piece));
       return true;
     default:
       return false;

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QPushButton>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTimer>
@@ -15,7 +16,10 @@
 
 #include "core/device/device_events.h"
 #include "core/device/link_dispatcher.h"
+#include "devices/device_ids.h"
+#include "devices/device_set_dlg.h"
 #include "devices/media_server_core.h"
+#include "devices/media_server_dlg.h"
 #include "devices/server_scenes_dlg.h"
 #include "link/link.h"
 #include "link/link_config.h"
@@ -250,6 +254,52 @@ TEST_F(MediaServerE2E, SyncDataWithTheReplyHeldTimesOut) {
   EXPECT_TRUE(browser_->isEnabled());
   EXPECT_TRUE(page_->isEnabled());
   server_.Control("hold off");
+}
+
+// The media-server page over the window behind it: shown with two devices,
+// closed by a real click on its close control, after which the window behind
+// takes clicks again.
+TEST(MediaServerPageX, ClosesByItsCloseControlAndFreesTheWindowBehind) {
+  if (!EnsureXApp()) GTEST_SKIP() << "needs an X display";
+  for (DeviceRecord& r : GetDeviceTable()) r = DeviceRecord{};
+  QWidget behind;
+  behind.setGeometry(0, 0, 1600, 1000);
+  QPushButton knob(QStringLiteral("behind"), &behind);
+  knob.setGeometry(700, 500, 120, 40);
+  int knobClicks = 0;
+  QObject::connect(&knob, &QPushButton::clicked, [&] { ++knobClicks; });
+  behind.show();
+  ZEB_MediaServerDlg page(&behind, nullptr);
+  ASSERT_TRUE(page.Create());
+  const char* ips[] = {"127.0.0.2", "127.0.0.3"};
+  const char* names[] = {"Stage server", "Light desk"};
+  for (int i = 0; i < 2; ++i) {
+    DeviceRecord r;
+    r.type = i == 0 ? DEVICE_MEDIA_SERVER : DEVICE_CUSTOM;
+    r.protocol = i == 0 ? DEVICE_TCP : DEVICE_UDP;
+    SetDeviceIpText(r.ip, QString::fromLatin1(ips[i]));
+    SetDeviceIpText(r.localIp, QStringLiteral("127.0.0.1"));
+    r.name = QString::fromLatin1(names[i]);
+    r.port = 18813;
+    SendMessage(&page, UM_ADD_DEVICE, WPARAM(&r));
+  }
+  page.ShowPanel(true);
+  page.move(100, 50);
+  ASSERT_TRUE(WaitFor([&] { return page.windowHandle() && page.windowHandle()->isExposed(); }, 3000));
+  EXPECT_GE(page.width(), 1400);
+  gallery::Shoot(&page, QStringLiteral("media_server_page_two_devices"));
+  page.OnButton(ZEB_MediaServerDlg::IDC_ADD_DEVICE);
+  ASSERT_TRUE(WaitFor([&] { return page.SetupDialog()->isVisible(); }, 2000));
+  gallery::Shoot(page.SetupDialog(), QStringLiteral("device_setup_dialog"));
+  ClickOn(page.SetupDialog()->CloseButton(), page.SetupDialog()->CloseButton()->rect().center());
+  ASSERT_TRUE(WaitFor([&] { return !page.SetupDialog()->isVisible(); }, 3000));
+
+  ASSERT_NE(page.CloseButton(), nullptr);
+  ClickOn(page.CloseButton(), page.CloseButton()->rect().center());
+  ASSERT_TRUE(WaitFor([&] { return !page.isVisible(); }, 3000)) << "the close control hides the page";
+  ClickOn(&knob, knob.rect().center());
+  EXPECT_TRUE(WaitFor([&] { return knobClicks == 1; }, 3000)) << "the window behind takes clicks again";
+  for (DeviceRecord& r : GetDeviceTable()) r = DeviceRecord{};
 }
 
 }  // namespace

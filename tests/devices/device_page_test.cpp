@@ -1,0 +1,184 @@
+// The media-server page: the setup dialog's checks and its Enter rule, adding
+// a device at the first free index (it inherits the commands left there),
+// removing the selected device and all devices, loading a device file into
+// tiles, and a port the link cannot take leaving the device not connected.
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QComboBox>
+#include <QTest>
+
+#include <unistd.h>
+
+#include "devices/device_ids.h"
+#include "devices/device_set_dlg.h"
+#include "devices/media_server_dlg.h"
+#include "link/link.h"
+#include "link/link_config.h"
+#include "tests/support/box_answers.h"
+#include "tests/support/widget_app.h"
+#include "ui/gdip_button.h"
+
+namespace zeb::test {
+namespace {
+
+DeviceRecord Active(const char* ip, const char* name) {
+  DeviceRecord r;
+  r.active = true;
+  SetDeviceIpText(r.ip, QString::fromLatin1(ip));
+  r.name = QString::fromLatin1(name);
+  return r;
+}
+
+TEST(DeviceSetup, AddressAndNameChecks) {
+  DeviceTable t{};
+  t[1] = Active("10.0.0.1", "Stage");
+  t[4] = Active("10.0.0.2", "Desk");
+  struct Case {
+    const char* ip;
+    const char* name;
+    int report;
+  } cases[] = {
+      {"0.0.0.0", "New", 0},
+      {"a.b.c.d", "New", 0},        // pieces of 1..3 characters, digits or not
+      {"1.2.3.4.", "New", 0},       // a final dot passes
+      {"192.168.1", "New", 271},    // "Device Ip is illegal"
+      {"1234.1.1.1", "New", 271},
+      {"10.0.0.1", "New", 293},     // the IP of an active device
+      {"010.0.0.1", "New", 0},      // compared as text
+      {"10.0.0.9", "Stage", 294},   // the name of an active device
+      {"10.0.0.9", "stage", 0},     // case counts
+      {"10.0.0.2", "Stage", 294},   // slot 1's name is met before slot 4's IP
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(CheckNewDevice(t, QString::fromLatin1(c.ip), QString::fromLatin1(c.name)), c.report) << c.ip << " " << c.name;
+  t[1].active = false;
+  EXPECT_EQ(CheckNewDevice(t, QStringLiteral("10.0.0.1"), QStringLiteral("Stage")), 0) << "a free slot is not checked";
+
+  EXPECT_EQ(IpTextAfterEnter(QStringLiteral("192")), QStringLiteral("192."));
+  EXPECT_EQ(IpTextAfterEnter(QStringLiteral("10.0.0.1")), QStringLiteral("10.0.0.1"));
+}
+
+class DevicePage : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EnsureWidgetApp("test_devices");
+    for (DeviceRecord& r : GetDeviceTable()) r = DeviceRecord{};
+    page_ = std::make_unique<ZEB_MediaServerDlg>(nullptr, nullptr);
+    ASSERT_TRUE(page_->Create());
+  }
+  void TearDown() override {
+    page_.reset();
+    for (DeviceRecord& r : GetDeviceTable()) r = DeviceRecord{};
+  }
+  // Fills the setup dialog as a user would and presses OK.
+  void AddThroughDialog(const char* ip, const char* name, int type = DEVICE_CUSTOM, int protocol = DEVICE_UDP,
+                        const char* port = "18813") {
+    ZEB_DeviceSetDlg* d = page_->SetupDialog();
+    page_->OnButton(ZEB_MediaServerDlg::IDC_ADD_DEVICE);
+    ASSERT_TRUE(d->isVisible());
+    d->OnTypeChosen(type);
+    d->OnProtocolChosen(protocol);
+    d->IpEdit()->setText(QString::fromLatin1(ip));
+    d->NameEdit()->setText(QString::fromLatin1(name));
+    d->PortEdit()->setText(QString::fromLatin1(port));
+    d->OkButton()->click();
+  }
+  int TileCount() const {
+    int n = 0;
+    for (int i = 0; i < kDeviceCount; ++i) n += page_->Tile(i) != nullptr;
+    return n;
+  }
+  std::unique_ptr<ZEB_MediaServerDlg> page_;
+};
+
+TEST_F(DevicePage, AddsAtTheFirstFreeIndexAndRemoves) {
+  EXPECT_GE(page_->minimumWidth(), 1400);
+  EXPECT_GE(page_->minimumHeight(), 850);
+  EXPECT_EQ(page_->SetupDialog()->PortEdit()->text(), QStringLiteral("18813"));
+  // Enter in the IP edit adds a dot to a partial address only, and the dialog stays.
+  QLineEdit* ipEdit = page_->SetupDialog()->IpEdit();
+  page_->OnButton(ZEB_MediaServerDlg::IDC_ADD_DEVICE);
+  ipEdit->setText(QStringLiteral("192"));
+  QTest::keyClick(ipEdit, Qt::Key_Return);
+  EXPECT_EQ(ipEdit->text(), QStringLiteral("192."));
+  ipEdit->setText(QStringLiteral("10.0.0.1"));
+  QTest::keyClick(ipEdit, Qt::Key_Return);
+  EXPECT_EQ(ipEdit->text(), QStringLiteral("10.0.0.1"));
+  EXPECT_TRUE(page_->SetupDialog()->isVisible());
+
+  BoxAnswers boxes;
+  AddThroughDialog("127.0.0.2", "Dev A");
+  AddThroughDialog("127.0.0.3", "Dev B");
+  AddThroughDialog("127.0.0.4", "Dev C");
+  ASSERT_EQ(TileCount(), 3);
+  EXPECT_STREQ(GetDeviceTable()[1].ip, "127.0.0.3");
+  EXPECT_EQ(GetDeviceTable()[1].port, 18813);
+  EXPECT_EQ(GetDeviceTable()[1].protocol, DEVICE_UDP);
+
+  // The same IP again: reported, the IP edit reset, nothing added.
+  AddThroughDialog("127.0.0.3", "Dev D");
+  ASSERT_TRUE(WaitFor([&] { return !boxes.texts.empty(); }, 2000));
+  EXPECT_EQ(boxes.texts.back(), QStringLiteral("Have The Same IP Address As The External Device"));
+  EXPECT_EQ(page_->SetupDialog()->IpEdit()->text(), QStringLiteral("0.0.0.0"));
+  EXPECT_EQ(TileCount(), 3);
+
+  // "Del Device" without a selection does nothing; with one it frees that slot,
+  // whose commands the next device takes over.
+  GetDeviceTable()[1].commands.emplace(7, DeviceCommand{QStringLiteral("ab"), QStringLiteral("Go")});
+  page_->OnButton(ZEB_MediaServerDlg::IDC_DEL_DEVICE);
+  EXPECT_EQ(TileCount(), 3);
+  page_->SelectDevice(1);
+  page_->Button(ZEB_MediaServerDlg::IDC_DEL_DEVICE)->click();
+  EXPECT_EQ(page_->Tile(1), nullptr);
+  EXPECT_FALSE(GetDeviceTable()[1].active);
+  AddThroughDialog("127.0.0.9", "Dev E");
+  ASSERT_NE(page_->Tile(1), nullptr);
+  EXPECT_STREQ(GetDeviceTable()[1].ip, "127.0.0.9");
+  EXPECT_EQ(GetDeviceTable()[1].commands.count(7), 1u);
+
+  page_->Button(ZEB_MediaServerDlg::IDC_DEL_ALL_DEVICES)->click();
+  EXPECT_EQ(TileCount(), 0);
+  for (const DeviceRecord& r : GetDeviceTable()) EXPECT_FALSE(r.active);
+}
+
+TEST_F(DevicePage, LoadingAFileRebuildsTheTiles) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("cfgA.ini"));
+  DeviceTable t{};
+  t[0] = Active("127.0.0.2", "A");
+  t[5] = Active("127.0.0.5", "B");
+  CommandCellSlots cells;
+  cells.fill(-1);
+  ASSERT_TRUE(SaveDeviceFile(path, t, cells));
+  EXPECT_EQ(SendMessage(page_.get(), UM_DEVICE_FILE, DEVFILE_LOAD, LPARAM(&path)), 1);
+  EXPECT_NE(page_->Tile(0), nullptr);
+  EXPECT_NE(page_->Tile(5), nullptr);
+  EXPECT_EQ(TileCount(), 2);
+  EXPECT_EQ(GetDeviceTable()[5].name, QStringLiteral("B"));
+  const QString bad = dir.filePath(QStringLiteral("nowhere/x.ini"));
+  EXPECT_EQ(SendMessage(page_.get(), UM_DEVICE_FILE, DEVFILE_SAVE, LPARAM(&bad)), 0) << "a failed save is reported";
+  SendMessage(page_.get(), UM_DEVICE_FILE, DEVFILE_CLEAR, 0);
+  EXPECT_EQ(TileCount(), 0);
+}
+
+// A port the link would cut to 16 bits leaves the device not connected; the
+// same device on a port it can take connects (UDP connects at once).
+TEST_F(DevicePage, APortAbove65535IsNeverOpened) {
+  link::SetBasePort(std::uint16_t(20000 + getpid() % 20000));
+  LinkStart();
+  AddThroughDialog("127.0.0.2", "Big", DEVICE_CUSTOM, DEVICE_UDP, "99999");
+  AddThroughDialog("127.0.0.3", "Fine", DEVICE_CUSTOM, DEVICE_UDP, "18813");
+  page_->Core().AdoptTable();  // connect both now (the open timer connects only the last one added)
+  const bool fine = WaitFor([] { return GetDeviceTable()[1].connected; }, 3000);
+  EXPECT_TRUE(fine);
+  EXPECT_FALSE(GetDeviceTable()[0].connected);
+  EXPECT_EQ(GetDeviceTable()[0].port, 99999);
+  page_->Button(ZEB_MediaServerDlg::IDC_DEL_ALL_DEVICES)->click();
+  LinkClose();
+  link::SetBasePort(0);
+}
+
+}  // namespace
+}  // namespace zeb::test
