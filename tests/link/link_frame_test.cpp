@@ -1,5 +1,10 @@
 // The record sizes every incoming event is checked against, and the section
 // spans, against tables written from the event and record layouts.
+// GCC 12 reports std::vector::insert into a small vector as reading past its
+// source when inlined here (a known false positive of -Warray-bounds).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Warray-bounds"
+#endif
 #include "link/link.h"
 #include "link/link_frame.h"
 #include "link/link_sections.h"
