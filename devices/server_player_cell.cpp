@@ -60,7 +60,7 @@ void ServerPlayerCell::SetRowCount(const unsigned standard[4], const unsigned ch
       if (!b) {
         b = new CGdipButton(this);
         const int id = kFirstButtonId + 4 * r + k;
-        b->Create(QString(), Rect(0, 0, 20, 20), this, id);
+        b->Create(QString(), Rect{0, 0, 20, 20}, this, id);
         b->setObjectName(QStringLiteral("row%1button%2").arg(r).arg(k));
         b->hide();
         if (standard[k]) b->LoadNormalImage(standard[k]);
@@ -198,10 +198,10 @@ void ServerPlayerCell::OnRowButton(int id) {
 
 void ServerPlayerCell::LayoutRow(PlayerRow& r, const Rect& rect) {
   r.row = rect;
-  r.number = Rect(rect.left + 2, rect.top + 2, rect.left + 18, rect.top + 18);
+  r.number = Rect{rect.left + 2, rect.top + 2, rect.left + 18, rect.top + 18};
   const int thumbLeft = r.number.right + 10;
   const int thumbTop = rect.top + (rect.Height() - 45) / 2;
-  r.thumb = Rect(thumbLeft, thumbTop, thumbLeft + 80, thumbTop + 45);
+  r.thumb = Rect{thumbLeft, thumbTop, thumbLeft + 80, thumbTop + 45};
   int left = r.thumb.right + 30;
   const int top = rect.top + (rect.Height() - 32) / 2;
   for (CGdipButton* b : r.buttons) {
@@ -212,11 +212,11 @@ void ServerPlayerCell::LayoutRow(PlayerRow& r, const Rect& rect) {
 }
 
 void ServerPlayerCell::resizeEvent(QResizeEvent*) {
-  const Rect c(0, 0, width(), height());
-  m_header = Rect(c.left, c.top, c.right, c.top + kHeaderHeight);
+  const Rect c{0, 0, width(), height()};
+  m_header = Rect{c.left, c.top, c.right, c.top + kHeaderHeight};
   for (int i = 0; i < kMaxRows; ++i) {
     const int top = m_header.bottom + 2 + i * kRowPitch;
-    m_slots[std::size_t(i)] = Rect(c.left, top, c.right, top + 64);
+    m_slots[std::size_t(i)] = Rect{c.left, top, c.right, top + 64};
   }
   for (int r = 0; r < int(m_rows.size()); ++r) LayoutRow(m_rows[std::size_t(r)], m_slots[std::size_t(r)]);
 }

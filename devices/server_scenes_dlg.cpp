@@ -59,7 +59,7 @@ bool ZEB_ServerScenceDlg::OnInitDialog() {
   m_grid->show();
   for (int i = 0; i < 6; ++i) {
     auto* b = new CGdipButton(this);
-    b->Create(QString(), Rect(10, 10, 10, 10), this, kFirstButton + i);
+    b->Create(QString(), Rect{10, 10, 10, 10}, this, kFirstButton + i);
     b->setObjectName(QStringLiteral("sceneButton%1").arg(i));
     b->LoadNormalImage(kButtons[i].standard);
     if (kButtons[i].checked) b->LoadCheckedImage(kButtons[i].checked);
@@ -216,7 +216,7 @@ LRESULT ZEB_ServerScenceDlg::HandleMessage(unsigned msg, WPARAM wParam, LPARAM l
 }
 
 void ZEB_ServerScenceDlg::resizeEvent(QResizeEvent* e) {
-  const Rect area(64, 36, width() - 4, height() - 4);
+  const Rect area{64, 36, width() - 4, height() - 4};
   const int h = area.Height();
   if (h > 32 && (h - 32) % 64 != 0) {
     const int fitted = 32 + 64 * ((h - 32) / 64 + 1);
