@@ -1,9 +1,5 @@
 // ETH map file reader: any file content fills the 18 entries with bytes and
 // touches nothing outside the map.
-#include <unistd.h>
-
-#include <QDir>
-#include <QFile>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -11,28 +7,15 @@
 #include <memory>
 
 #include "core/system_context.h"
-
-namespace {
-
-struct FuzzFile {
-  FuzzFile() : path(QDir::temp().filePath(QStringLiteral("fuzz_eth_map_%1.ini").arg(::getpid()))) {}
-  ~FuzzFile() { QFile::remove(path); }
-  QString path;
-};
-
-}  // namespace
+#include "tests/fuzz/fuzz_input_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const FuzzFile file;
-  static CSystemContext& context = GetSystemContext();
-  {
-    QFile f(file.path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 0;
-    f.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size));
-  }
+  static const zeb::fuzz::InputFile file("fuzz_eth_map", ".ini");
+    static CSystemContext& context = GetSystemContext();
+  if (!file.Write(data, size)) return 0;
   auto state = std::make_unique<MachineState>(context.defaultState);
   auto before = std::make_unique<MachineState>(*state);
-  context.ReadEthMap(file.path, state.get());
+  context.ReadEthMap(file.Path(), state.get());
   // Everything before and after the map is untouched.
   const auto* a = reinterpret_cast<const unsigned char*>(state.get());
   const auto* b = reinterpret_cast<const unsigned char*>(before.get());

@@ -2,10 +2,6 @@
 // the in-memory key lookup gives exactly what a line-by-line scan of the file
 // (StreamIniLookup) gives; a preset read touches only the fields the format
 // carries.
-#include <unistd.h>
-
-#include <QDir>
-#include <QFile>
 #include <QStringList>
 
 #include <cstddef>
@@ -21,14 +17,9 @@
 #include "core/files/stdio_file_ex.h"
 #include "core/records/machine_state.h"
 #include "core/system_context.h"
+#include "tests/fuzz/fuzz_input_file.h"
 
 namespace {
-
-struct FuzzFile {
-  FuzzFile() : path(QDir::temp().filePath(QStringLiteral("fuzz_project_file_%1.Prj").arg(::getpid()))) {}
-  ~FuzzFile() { QFile::remove(path); }
-  QString path;
-};
 
 // Names the lookups ask for: the file's own sections and keys and a few of the format.
 void CollectNames(const QString& path, QStringList& sections, QStringList& keys) {
@@ -46,19 +37,15 @@ void CollectNames(const QString& path, QStringList& sections, QStringList& keys)
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const FuzzFile file;
-  {
-    QFile f(file.path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 0;
-    f.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size));
-  }
+  static const zeb::fuzz::InputFile file("fuzz_project_file", ".Prj");
+    if (!file.Write(data, size)) return 0;
 
   // The lookup against the scan, over a sequence of lookups chosen by the input.
   QStringList sections, keys;
-  CollectNames(file.path, sections, keys);
+  CollectNames(file.Path(), sections, keys);
   zeb::project::ProjectLines lines;
   CStdioFileEx scan;
-  if (!lines.Load(file.path) || !scan.Open(file.path, CStdioFileEx::modeRead | CStdioFileEx::typeText)) return 0;
+  if (!lines.Load(file.Path()) || !scan.Open(file.Path(), CStdioFileEx::modeRead | CStdioFileEx::typeText)) return 0;
   QString current, scanValue, linesValue;
   for (std::size_t j = 0; j < 24; ++j) {
     const std::uint8_t a = size ? data[(j * 7) % size] : 0, b = size ? data[(j * 13 + 1) % size] : 0;
@@ -73,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto snapshot = std::make_unique<MachineState>();
   std::memset(static_cast<void*>(snapshot->ethMap), 0xA5, sizeof snapshot->ethMap);
   snapshot->auxBlocks[1].layers[9].VSHS = 0x5A5A5A5A;
-  if (!ReadPresetFile(file.path, *snapshot)) return 0;
+  if (!ReadPresetFile(file.Path(), *snapshot)) return 0;
   for (const EthEntry& e : snapshot->ethMap)
     if (e.ETHSLOT != 0xA5 || e.ETHAREA != 0xA5) std::abort();
   if (snapshot->auxBlocks[1].layers[9].VSHS != 0x5A5A5A5A) std::abort();
@@ -91,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   machine.mainProgramBlock = 1;
   std::memset(static_cast<void*>(machine.ethMap), 0x3C, sizeof machine.ethMap);
   const auto before = std::make_unique<MachineState>(machine);
-  const ProjectReadResult read = ReadProjectFile(context, file.path);
+  const ProjectReadResult read = ReadProjectFile(context, file.Path());
   if (read == ProjectReadResult::Applied) {
     if (machine.mainProgramBlock != 1 || std::memcmp(machine.ethMap, before->ethMap, sizeof machine.ethMap) != 0)
       std::abort();
