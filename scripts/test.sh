@@ -20,7 +20,8 @@ xvfb=(xvfb-run -a -s "-screen 0 1920x1080x24")
 sanitizer_skips='^app\.StartUp\.(TheDecoderLibrariesAreNotLoadedToShowTheWindow|NoDecoderOrSdlLibraryIsLoadedAtExec|SecondInstanceEndsAtOnceWhileTheFirstRuns|TwoProgramsStartedAtOnceWithoutARuntimeFolderLeaveExactlyOneUp)$'
 
 echo "== sanitizer and fuzz build"
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+source scripts/compiler_cache.sh
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug "${launcher[@]}" \
   -DZEB_FUZZ=ON -DZEB_SANITIZE=ON -DZEB_GUI=ON -DZEB_BENCH=OFF >/dev/null
 cmake --build build-fuzz -j"$jobs"
 # Leaks are reported for the program's own code; the libraries' start-up
@@ -38,13 +39,13 @@ for f in build-fuzz/fuzz/*; do
   [ -d "$corpus" ] && cp -r "$corpus/." "$work/"
   if [ "$name" = fuzz_xml ] && [ -f "$xml_suite/cleaned/xmlconf-flattened.xml" ]; then
     # Every input of the XML conformance suite once, under the sanitizers and
-    # in bounded time; they also seed the fuzzing.
-    seeds=$(mktemp -d)
-    python3 scripts/xml_conformance_listings.py "$xml_suite" "$seeds/listing.json" --fuzz-seeds "$seeds/in" >/dev/null
+    # in bounded time; they also start the fuzzing.
+    starts=$(mktemp -d)
+    python3 scripts/xml_conformance_listings.py "$xml_suite" "$starts/listing.json" --fuzz-inputs "$starts/in" >/dev/null
     echo "== the XML conformance suite's inputs through $name"
-    timeout 300 "$f" -runs=0 -rss_limit_mb=2048 "$seeds/in" 2>"$work.log" || { tail -50 "$work.log"; exit 1; }
-    cp "$seeds/in/"* "$work/"
-    rm -rf "$seeds"
+    timeout 300 "$f" -runs=0 -rss_limit_mb=2048 "$starts/in" 2>"$work.log" || { tail -50 "$work.log"; exit 1; }
+    cp "$starts/in/"* "$work/"
+    rm -rf "$starts"
   fi
   echo "== fuzzing $name for ${fuzz_seconds}s"
   "$f" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 -print_final_stats=0 "$work" 2>"$work.log" \

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Expected element listings for the XML reader from the XML conformance suite.
 
-Usage: xml_conformance_listings.py SUITE_PACKAGE_DIR OUT.json [--fuzz-seeds DIR]
+Usage: xml_conformance_listings.py SUITE_PACKAGE_DIR OUT.json [--fuzz-inputs DIR]
 
 Picks the valid, standalone tests with a canonical output that a reader
 without DTD processing can be held to, and writes for each the input path and
@@ -15,7 +15,7 @@ carriage return (normalised to blanks by a full parser), documents with a
 carriage return after the start of the root element (line ends normalised),
 encodings other than UTF-8 and UTF-16, and XML 1.1 or namespace-only tests.
 Also writes the input file of every test of the suite as "inputs"; with
---fuzz-seeds each of them is also written to DIR in the XML fuzz target's
+--fuzz-inputs each of them is also written to DIR in the XML fuzz target's
 input form (a first byte 0 for UTF-8 text, 1 for UTF-16LE code units).
 """
 import json
@@ -172,21 +172,21 @@ def main():
     every(catalogue.getroot(), "")
     with open(out, "w", encoding="utf-8") as f:
         json.dump({"cases": cases, "inputs": sorted(inputs)}, f, ensure_ascii=False)
-    if len(sys.argv) > 4 and sys.argv[3] == "--fuzz-seeds":
-        seeds = sys.argv[4]
-        os.makedirs(seeds, exist_ok=True)
+    if len(sys.argv) > 4 and sys.argv[3] == "--fuzz-inputs":
+        inputs_dir = sys.argv[4]
+        os.makedirs(inputs_dir, exist_ok=True)
         for n, path in enumerate(sorted(inputs)):
             with open(path, "rb") as f:
                 raw = f.read()
             if raw.startswith(b"\xff\xfe"):
-                seed = b"\x01" + raw[2:]
+                fuzz_input = b"\x01" + raw[2:]
             elif raw.startswith(b"\xfe\xff"):
                 body = raw[2:]
-                seed = b"\x01" + b"".join(body[i + 1:i + 2] + body[i:i + 1] for i in range(0, len(body) - 1, 2))
+                fuzz_input = b"\x01" + b"".join(body[i + 1:i + 2] + body[i:i + 1] for i in range(0, len(body) - 1, 2))
             else:
-                seed = b"\x00" + raw
-            with open(os.path.join(seeds, "%04d.xml" % n), "wb") as f:
-                f.write(seed)
+                fuzz_input = b"\x00" + raw
+            with open(os.path.join(inputs_dir, "%04d.xml" % n), "wb") as f:
+                f.write(fuzz_input)
     print(f"{len(cases)} cases, {len(inputs)} inputs")
 
 

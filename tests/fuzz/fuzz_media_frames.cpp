@@ -12,8 +12,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
-  // The first two bytes seed the cuts.
-  std::uint32_t seed = std::uint32_t(data[0]) << 8 | data[1];
+  // The first two bytes choose the cuts.
+  std::uint32_t cut = std::uint32_t(data[0]) << 8 | data[1];
   data += 2;
   size -= 2;
 
@@ -21,8 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   zeb::FrameReader a, b;
   a.Feed(data, size, [&](const std::string& p) { whole.push_back(p); });
   for (std::size_t at = 0; at < size;) {
-    seed = seed * 1103515245u + 12345u;
-    const std::size_t n = std::min<std::size_t>(size - at, 1 + (seed >> 16) % 64);
+    cut = cut * 1103515245u + 12345u;
+    const std::size_t n = std::min<std::size_t>(size - at, 1 + (cut >> 16) % 64);
     b.Feed(data + at, n, [&](const std::string& p) { split.push_back(p); });
     at += n;
   }
