@@ -26,11 +26,19 @@ CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug 
 cmake --build build-fuzz -j"$jobs"
 # Leaks are reported for the program's own code; the libraries' start-up
 # caches (fonts, X, the toolkit's statics) are listed in the suppressions.
+# The main window's tests and the program-level end-to-end runs share the
+# loopback and run one after another: under the sanitizers those take a
+# representative set of the end-to-end runs (start and close of the program,
+# a termination with a box open, the inputs, layers, group keys, media server
+# and project save roads); all of them run in the normal build below.
+sanitizer_e2e='^e2e_app\.(ProgramE2E|TerminationE2E|InputsE2E|LayersE2E|KeysGroupE2E|MediaServerE2E|ProjectSaveE2E)\.'
 (cd build-fuzz && \
-  ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$PWD/../scripts/lsan.supp:print_suppressions=0" \
-  UBSAN_OPTIONS=print_stacktrace=1 \
+  export ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$PWD/../scripts/lsan.supp:print_suppressions=0" \
+    UBSAN_OPTIONS=print_stacktrace=1 && \
   timeout --kill-after=30 "${sanitizer_minutes}m" "${xvfb[@]}" \
-  ctest --output-on-failure -j"$jobs" --timeout 300 -E "$sanitizer_skips")
+    ctest --output-on-failure -j"$jobs" --timeout 300 -E "$sanitizer_skips|^(e2e_app|mainwindow)\." && \
+  timeout --kill-after=30 "${sanitizer_minutes}m" "${xvfb[@]}" \
+    ctest --output-on-failure -j"$jobs" --timeout 300 -R "$sanitizer_e2e")
 for f in build-fuzz/fuzz/*; do
   [ -x "$f" ] || continue
   name=$(basename "$f")

@@ -871,12 +871,12 @@ TEST_F(MainPage, OutputMoveIsRefusedOnlyWhenItWouldCoverAFifthLayer) {
     SendMessage(page, UM_CELL_CHANGED, reinterpret_cast<WPARAM>(box), 1);  // a plain box: an output
     const OutputRecord& r = State().mainBlocks[1].outputs[1];
     if (layers == 4) {
-      EXPECT_EQ(r.OUTPUTHS, 960);
+      EXPECT_EQ(+r.OUTPUTHS, 960);
       EXPECT_EQ(host.Count(UM_MESSAGE_BOX), 0);
       EXPECT_FALSE(Commands().empty());
     } else {
-      EXPECT_EQ(r.OUTPUTHS, 1920);
-      EXPECT_EQ(page->EditCopy(1).x, 1920);
+      EXPECT_EQ(+r.OUTPUTHS, 1920);
+      EXPECT_EQ(+page->EditCopy(1).x, 1920);
       EXPECT_EQ(host.Count(UM_MESSAGE_BOX), 1);
       EXPECT_TRUE(Commands().empty());
     }

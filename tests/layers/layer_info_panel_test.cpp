@@ -92,10 +92,10 @@ TEST_F(LayerPanel, EnteredNumbersAreStoredAndSent) {
     panel->ApplyEnteredNumber(k.value, k.parameter);
 
     const LayerRecord& l = Record(aux);
-    EXPECT_EQ(l.VSHS, k.x);
-    EXPECT_EQ(l.VSVS, k.y);
-    EXPECT_EQ(l.VSHACT, k.w);
-    EXPECT_EQ(l.VSVACT, k.h);
+    EXPECT_EQ(+l.VSHS, k.x);
+    EXPECT_EQ(+l.VSVS, k.y);
+    EXPECT_EQ(+l.VSHACT, k.w);
+    EXPECT_EQ(+l.VSVACT, k.h);
     // The page under the panel sends the record, once (it also holds the per-screen limit).
     EXPECT_TRUE(RecordingLink::Commands().empty());
     EXPECT_EQ(window.got, (std::vector<std::pair<int, int>>{{5, aux ? ROUTE_AUX : ROUTE_MAIN}}));

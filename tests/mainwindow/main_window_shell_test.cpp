@@ -382,8 +382,8 @@ TEST(MainWindowRelays, SelectMachineMakesOneCurrentWithTheDefaultState) {
   zeb::SendMessage(&*s, UM_SELECT_MACHINE, 2);
   EXPECT_EQ(c.machines[0].current, 0);
   EXPECT_EQ(c.machines[2].current, 1);
-  EXPECT_EQ(c.machines[2].state.mainProgramBlock, c.defaultState.mainProgramBlock);
-  EXPECT_EQ(c.machines[0].state.mainProgramBlock, 7);
+  EXPECT_EQ(+c.machines[2].state.mainProgramBlock, +c.defaultState.mainProgramBlock);
+  EXPECT_EQ(+c.machines[0].state.mainProgramBlock, 7);
   EXPECT_EQ(c.videoBoardIp, QStringLiteral("127.0.0.9"));
   EXPECT_TRUE(s->IsTimerSet(IDT_INQUIRY_TIMEOUT));
   // -1 keeps the current machine.

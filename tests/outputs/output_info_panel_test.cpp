@@ -113,10 +113,10 @@ TEST_F(OutputPanel, EnteredNumbersAreStoredSentAndHandedToTheCanvas) {
     panel->SetGeometryValue(k.value, k.parameter);
 
     const OutputRecord& r = Record(aux);
-    EXPECT_EQ(r.OUTPUTHS, k.x);
-    EXPECT_EQ(r.OUTPUTVS, k.y);
-    EXPECT_EQ(r.OUTPUTHACT, k.w);
-    EXPECT_EQ(r.OUTPUTVACT, k.h);
+    EXPECT_EQ(+r.OUTPUTHS, k.x);
+    EXPECT_EQ(+r.OUTPUTVS, k.y);
+    EXPECT_EQ(+r.OUTPUTHACT, k.w);
+    EXPECT_EQ(+r.OUTPUTVACT, k.h);
     // The page under the panel sends the output record, once.
     EXPECT_TRUE(RecordingLink::Commands().empty());
     ASSERT_EQ(window.got.size(), 1u);
