@@ -1,9 +1,11 @@
 // The record sizes every incoming event is checked against, and the section
 // spans, against tables written from the event and record layouts.
 // GCC 12 reports std::vector::insert into a small vector as reading past its
-// source when inlined here (a known false positive of -Warray-bounds).
+// source when inlined here (known false positives of -Warray-bounds and
+// -Wstringop-overread).
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Warray-bounds"
+#pragma GCC diagnostic ignored "-Wstringop-overread"
 #endif
 #include "link/link.h"
 #include "link/link_frame.h"

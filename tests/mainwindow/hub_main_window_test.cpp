@@ -228,7 +228,7 @@ TEST_F(HubTest, LockScreenFollowsTheLockFlag) {
       {"preview start",
        [&] {
          const std::uint8_t on = 1;
-         Fire(Event(EVT_PREVIEW_STATE, &on, 1));
+         Fire(Event(EVT_PREVIEW_STATE, &on, 1, "10.0.0.7"));  // from the current machine
        }},
       {"machine offline", [&] { zeb::SendMessage(main.get(), UM_MACHINE_OFFLINE, 0, 0); }},
       {"inquiry time-out",
