@@ -23,10 +23,7 @@ using zeb::test::SimRunner;
 
 const std::string kIp = "127.0.0.20";
 
-struct Logged {
-  int code = 0;
-  std::vector<int> p;
-};
+using Logged = zeb::test::LoggedCommand;
 
 std::vector<int> Bytes(std::initializer_list<int> head) {
   std::vector<int> p(32, 0x55);
@@ -69,17 +66,8 @@ class InputsE2E : public ::testing::Test {
   }
   std::vector<Logged> Commands(int code, const std::string& ip = kIp) const {
     std::vector<Logged> out;
-    const std::string key = " " + ip + " CMD ";
-    for (const std::string& line : sim->LogLines()) {
-      const auto at = line.find(key);
-      if (at == std::string::npos) continue;
-      std::istringstream in(line.substr(at + key.size()));
-      Logged c;
-      std::string hex;
-      in >> c.code >> hex;
-      for (std::size_t i = 0; i + 1 < hex.size(); i += 2) c.p.push_back(std::stoi(hex.substr(i, 2), nullptr, 16));
-      if (c.code == code) out.push_back(c);
-    }
+    for (Logged& c : zeb::test::LoggedCommandsOf(sim->LogLines(), ip))
+      if (c.code == code) out.push_back(std::move(c));
     return out;
   }
   void ClickTile(const InputSrcCell* tile) {

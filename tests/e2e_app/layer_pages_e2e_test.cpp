@@ -46,10 +46,7 @@ bool Pump(const std::function<bool()>& done, int ms = 30000) {
 void Settle(int ms) { Pump([] { return false; }, ms); }
 
 // One command as the machine logged it: code and the 32 payload bytes.
-struct Logged {
-  int code = 0;
-  std::vector<int> p;
-};
+using Logged = zeb::test::LoggedCommand;
 
 int Hex2(const std::string& h, std::size_t i) { return std::stoi(h.substr(2 * i, 2), nullptr, 16); }
 
@@ -145,17 +142,8 @@ class LayerPagesE2E : public ::testing::Test {
 
   std::vector<Logged> Commands() const {
     std::vector<Logged> out;
-    const std::string key = " " + kIp + " CMD ";
-    for (const std::string& line : sim->LogLines()) {
-      const auto at = line.find(key);
-      if (at == std::string::npos) continue;
-      std::istringstream in(line.substr(at + key.size()));
-      Logged c;
-      std::string hex;
-      in >> c.code >> hex;
-      for (std::size_t i = 0; i < hex.size() / 2; ++i) c.p.push_back(Hex2(hex, i));
-      if (c.p.size() == 32 && c.code != kQueryVersions) out.push_back(c);
-    }
+    for (Logged& c : zeb::test::LoggedCommandsOf(sim->LogLines(), kIp))
+      if (c.p.size() == 32 && c.code != kQueryVersions) out.push_back(std::move(c));
     return out;
   }
   // The state sections sent to the machine so far, in order.

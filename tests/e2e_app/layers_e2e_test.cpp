@@ -58,10 +58,7 @@ bool OnX() {
 
 void Settle(int ms) { Pump([] { return false; }, ms); }
 
-struct Logged {
-  int code = 0;
-  std::vector<int> p;
-};
+using Logged = zeb::test::LoggedCommand;
 
 class LayersE2E : public ::testing::Test {
  protected:
@@ -139,17 +136,8 @@ class LayersE2E : public ::testing::Test {
   }
   std::vector<Logged> Commands() const {
     std::vector<Logged> out;
-    const std::string key = " " + kIp + " CMD ";
-    for (const std::string& line : sim->LogLines()) {
-      const auto at = line.find(key);
-      if (at == std::string::npos) continue;
-      std::istringstream in(line.substr(at + key.size()));
-      Logged c;
-      std::string hex;
-      in >> c.code >> hex;
-      for (std::size_t i = 0; i + 1 < hex.size(); i += 2) c.p.push_back(std::stoi(hex.substr(i, 2), nullptr, 16));
-      if (c.p.size() == 32 && c.code != kQueryVersions) out.push_back(c);
-    }
+    for (Logged& c : zeb::test::LoggedCommandsOf(sim->LogLines(), kIp))
+      if (c.p.size() == 32 && c.code != kQueryVersions) out.push_back(std::move(c));
     return out;
   }
   // The first command after `mark` that `match` accepts.

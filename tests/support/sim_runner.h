@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -62,5 +63,28 @@ class SimRunner {
   uint16_t base_ = 0;
   std::string logPath_;
 };
+
+// One "CMD" line of the simulator's log: the command code and its payload bytes.
+struct LoggedCommand {
+  int code = 0;
+  std::vector<int> p;
+};
+
+// The commands the machine at `ip` logged, in order, from the simulator's log lines.
+inline std::vector<LoggedCommand> LoggedCommandsOf(const std::vector<std::string>& lines, const std::string& ip) {
+  std::vector<LoggedCommand> out;
+  const std::string key = " " + ip + " CMD ";
+  for (const std::string& line : lines) {
+    const auto at = line.find(key);
+    if (at == std::string::npos) continue;
+    std::istringstream in(line.substr(at + key.size()));
+    LoggedCommand c;
+    std::string hex;
+    in >> c.code >> hex;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) c.p.push_back(std::stoi(hex.substr(i, 2), nullptr, 16));
+    out.push_back(std::move(c));
+  }
+  return out;
+}
 
 }  // namespace zeb::test
