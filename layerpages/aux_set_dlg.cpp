@@ -370,4 +370,6 @@ void ZEB_AuxSetDlg::mouseDoubleClickEvent(QMouseEvent* e) {
 
 void ZEB_AuxSetDlg::OnDeviceEvent(int id, int) {
   if (id == EVT_SEARCH_ANSWER) ClearLoopSelection();
+  else if (id == EVT_AUX_OUTPUT_0) RebuildOutputCells(0);
+  else if (id == EVT_AUX_OUTPUT_1) RebuildOutputCells(1);
 }

@@ -174,6 +174,8 @@ void ZEB_MainDlg::OnOutputDropped(WPARAM output, Point screen) {
 
 void ZEB_MainDlg::OnDeviceEvent(int id, int value) {
   if (id == EVT_INPUT_CHANGED) OnInputChanged(value);
+  else if (id == EVT_MAIN_OUTPUT_0) RebuildOutputCells(0);
+  else if (id == EVT_MAIN_OUTPUT_1) RebuildOutputCells(1);
 }
 
 void ZEB_MainDlg::OnInputChanged(int i) {

@@ -312,6 +312,7 @@ void ZEB_DestinationDlg::OnDeviceEvent(int id, int value) {
       default: break;
     }
   }
+  if (id == EVT_VIDEO_BOARD_IP) update();
   EnableGroupButtons();
   ScheduleRefresh();
 }

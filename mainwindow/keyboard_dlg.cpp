@@ -9,6 +9,7 @@
 
 #include "core/color.h"
 #include "core/device/command_codes.h"
+#include "link/link.h"
 #include "core/log.h"
 #include "core/main_window_services.h"
 #include "core/system_context.h"
@@ -140,6 +141,8 @@ void ZEB_KeyBoardDlg::Build() {
   slider_->SetDragNotify(true);
   slider_->SetRange(0, 100);
   tbarEdit_->AttachSlider(slider_.get());
+  // Made after T-bar reports came in: it shows where the T-bar stands.
+  tbarEdit_->SetValue(static_cast<float>(GetSystemContext().tbarPosition));
   // The slider takes the size of its images: centred on the T-bar edit, and
   // kept 10 px above the row of keys 175 and 176.
   const QRect s = layout_.tbarSlider;
@@ -323,6 +326,11 @@ void ZEB_KeyBoardDlg::ShowPresetPage(int page) {
 void ZEB_KeyBoardDlg::ShowTbarPosition() {
   Build();
   tbarEdit_->SetValue(static_cast<float>(GetSystemContext().tbarPosition));
+}
+
+void ZEB_KeyBoardDlg::OnDeviceEvent(int id, int) {
+  if (id == EVT_PANEL_KEYS) PushPanelLamps();
+  else if (id == EVT_TBAR) ShowTbarPosition();
 }
 
 void ZEB_KeyBoardDlg::OnTbarCommit() {

@@ -85,6 +85,8 @@ class ZEB_KeyBoardDlg : public CHostedPage {
     return number_->text();
   }
   void ApplyLanguage() override;
+  // Panel keys (lamps) and the T-bar's position.
+  void OnDeviceEvent(int id, int value) override;
   bool OnInitDialog() override;
 
  protected:

@@ -119,6 +119,10 @@ void ZEB_MStateDlg::SetHardwareLamp(bool ok) {
   update(l.rect.ToQRect());
 }
 
+void ZEB_MStateDlg::OnDeviceEvent(int id, int value) {
+  if (id == EVT_BOARD_STATUS) SetHardwareLamp(value != 0);
+}
+
 void ZEB_MStateDlg::SetUsbKeyboardLamp(bool open) {
   StatusLamp& l = lamps_[3];
   if ((l.state != 0) == open) return;

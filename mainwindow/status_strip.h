@@ -46,6 +46,8 @@ class ZEB_MStateDlg : public CHostedPage {
   void SetHardwareLamp(bool ok);
   void SetUsbKeyboardLamp(bool open);
   void ApplyLanguage() override;
+  // The board status (hardware lamp).
+  void OnDeviceEvent(int id, int value) override;
 
   // The save button: writes the current project and says how it went.
   SaveOutcome OnSave();

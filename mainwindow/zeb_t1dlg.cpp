@@ -96,7 +96,7 @@ CZEB_T1Dlg::~CZEB_T1Dlg() {
 // settings, Destination, layer panel; a board status: MISC, then status strip).
 int CZEB_T1Dlg::DeviceEventRank(const zeb::PageClient* page) {
   const zeb::PageClient* order[] = {
-      m_inputSrcDlg.IfBuilt(), m_mainDlg.IfBuilt(),      m_inputSetDlg.IfBuilt(),   m_effectDlg.IfBuilt(),
+      m_keyboardDlg.IfBuilt(),    m_inputSrcDlg.IfBuilt(), m_mainDlg.IfBuilt(),      m_inputSetDlg.IfBuilt(),   m_effectDlg.IfBuilt(),
       m_destinationDlg.IfBuilt(), m_layerInfoDlg.IfBuilt(), m_backgroundDlg.IfBuilt(), m_outputDlg.IfBuilt(),
       m_auxSetDlg.IfBuilt(),   m_miscDlg.IfBuilt(),      m_stateDlg.IfBuilt(),      m_presetsDlg.IfBuilt(),
       m_layerTempDlg.IfBuilt(), m_lockDlg.IfBuilt()};
@@ -132,6 +132,7 @@ void CZEB_T1Dlg::RegisterPage(zeb::PageClient* page) {
       {m_stateDlg.IfBuilt(), -1, 16},
       {m_lockDlg.IfBuilt(), -1, 17},
       {m_layerTempDlg.IfBuilt(), PAGE_LAYER_TEMPLATE, 18},
+      {m_keyboardDlg.IfBuilt(), -1, -1},  // takes its texts when it is made
   };
   if (!page) return;
   for (const Reg& r : regs) {
@@ -140,6 +141,7 @@ void CZEB_T1Dlg::RegisterPage(zeb::PageClient* page) {
     ranks.language = r.language;
     ranks.deviceEvent = DeviceEventRank(r.page);
     ranks.closing = r.language;
+    if (ranks.language < 0 && ranks.deviceEvent < 0) continue;
     m_host.Register(r.page, r.index, ranks);
   }
 }

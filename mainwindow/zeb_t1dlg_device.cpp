@@ -136,17 +136,6 @@ void CZEB_T1Dlg::OnDeviceEvent(int id, int value) {
     case EVT_VIDEO_LINK_RESULT:
       zeb::PostMessage(this, UM_PREVIEW_CHANGED, ROUTE_DESTINATION, value);
       break;
-    case EVT_PANEL_KEYS: m_keyboardDlg->PushPanelLamps(); break;
-    case EVT_TBAR: m_keyboardDlg->ShowTbarPosition(); break;
-    case EVT_BOARD_STATUS: m_stateDlg->SetHardwareLamp(value != 0); break;
-    case EVT_MAIN_OUTPUT_0: m_mainDlg->RebuildOutputCells(0); break;
-    case EVT_MAIN_OUTPUT_1:
-      m_mainDlg->RebuildOutputCells(1);
-      m_backgroundDlg->RefreshFromMachine();
-      if (m_outputDlg->isVisible()) m_outputDlg->update();
-      break;
-    case EVT_AUX_OUTPUT_0: m_auxSetDlg->RebuildOutputCells(0); break;
-    case EVT_AUX_OUTPUT_1: m_auxSetDlg->RebuildOutputCells(1); break;
     case EVT_STATUS:
       if (!c.panelReady && (c.tbarPosition == 0 || c.tbarPosition == 100)) c.SetPanelReady(true);
       OnScreenChoiceChanged();
@@ -161,12 +150,11 @@ void CZEB_T1Dlg::OnDeviceEvent(int id, int value) {
     case EVT_BOARD_VERSIONS:
       if (c.inquiryRunning) EndInquiry();
       break;
-    case EVT_VIDEO_BOARD_IP: m_destinationDlg->update(); break;
     default: break;
   }
-  // The pages that show the changed data repaint, in their registered order
-  // (inputs panel, Main page, input settings, effects, Destination, layer
-  // panel, background, outputs, AUX, MISC, status strip, presets).
+  // The pages follow the event themselves, in their registered order
+  // (keyboard, inputs panel, Main page, input settings, effects, Destination,
+  // layer panel, background, outputs, AUX, MISC, status strip, presets).
   m_host.DeliverDeviceEvent(id, value);
   if (id == EVT_MAIN_PAGE_BYTES) update();
   // The inquiry's end, the preview's start and a search unlock the panel.

@@ -283,6 +283,27 @@ TEST_F(HubTest, TbarAndBoardStatusReachTheirWidgets) {
   EXPECT_TRUE(PumpUntil([&] { return !main->StatusStrip().HardwareLamp(); }, 3000));
 }
 
+// The window keeps no road of its own to its pages: the keyboard, the status
+// strip and the Main page follow their events only through the page host.
+TEST_F(HubTest, PagesTakeTheirDeviceEventsThroughTheHost) {
+  CSystemContext& c = GetSystemContext();
+  ZEB_KeyBoardDlg& kb = main->Keyboard();
+  ZEB_MStateDlg& strip = main->StatusStrip();
+  c.tbarPosition = 37;
+  main->OnDeviceEvent(EVT_TBAR, 0);
+  main->OnDeviceEvent(EVT_BOARD_STATUS, 1);
+  EXPECT_EQ(kb.TbarEdit().GetValue(), 37.0f);
+  EXPECT_TRUE(strip.HardwareLamp());
+
+  main->Host().Unregister(&kb);
+  main->Host().Unregister(&strip);
+  c.tbarPosition = 80;
+  main->OnDeviceEvent(EVT_TBAR, 0);
+  main->OnDeviceEvent(EVT_BOARD_STATUS, 0);
+  EXPECT_EQ(kb.TbarEdit().GetValue(), 37.0f) << "the T-bar reached the keyboard around the host";
+  EXPECT_TRUE(strip.HardwareLamp()) << "the board status reached the strip around the host";
+}
+
 // Keyboard port (value 5): mode command, after 100 ms the lamps, after 2 s the
 // re-inquiry; the window takes no input in between. Value 1: only the OLED mode.
 TEST_F(HubTest, KeyboardPortStepsInOrderWithTheirPauses) {

@@ -31,7 +31,7 @@ class ShowFirstTest : public testing::Test {
     EXPECT_FALSE(main.Misc().Tab(MISC_TAB_MACHINE_INFO).text().isEmpty()) << "the hidden pages get their texts";
     EXPECT_GT(main.BusyWindow().Animation().FrameCount(), 1);
     EXPECT_FALSE(main.BusyWindow().Animation().IsPlaying());
-    EXPECT_EQ(main.Host().Count(), 19) << "every page made and registered";
+    EXPECT_EQ(main.Host().Count(), 20) << "every page made and registered";
     // Stacking (the order of the children): pages, then the shared panels, then the bars.
     const QObjectList& children = main.children();
     EXPECT_LT(children.indexOf(&main.Misc()), children.indexOf(&main.MainLayer()));
