@@ -279,6 +279,32 @@ TEST_F(MultiviewerPage, MouseMovesAndResizesWithinLimits) {
   }
 }
 
+// A thumbnail applies only when dragged onto the canvas; a click applies nothing.
+TEST_F(MultiviewerPage, ThumbnailDraggedOntoTheCanvasIsApplied) {
+  const QPoint thumb = Centre(page->LayoutRect(2));
+  QTest::mouseClick(page.get(), Qt::LeftButton, {}, thumb);
+  EXPECT_EQ(page->AppliedLayout(), 0);
+  EXPECT_EQ(mv::Layouts()[mv::kEditedLayout], mv::BuiltInLayouts()[0]);
+
+  const QPoint onCanvas = Centre(page->LayoutRect(5));
+  for (const QPoint& release : {QPoint(thumb.x() + 40, thumb.y()), onCanvas}) {
+    QTest::mousePress(page.get(), Qt::LeftButton, {}, thumb);
+    QMouseEvent move(QEvent::MouseMove, QPointF(release), page->mapToGlobal(QPointF(release)), Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(page.get(), &move);
+    QTest::mouseRelease(page.get(), Qt::LeftButton, {}, release);
+  }
+  EXPECT_EQ(page->AppliedLayout(), 2);
+  EXPECT_EQ(mv::Layouts()[mv::kEditedLayout], mv::BuiltInLayouts()[2]);
+  EXPECT_EQ(page->InputsPerPage(), 4);
+  EXPECT_EQ(int(page->Edit(ZEB_AuxPvwDlg::IDC_MV_INPUTS_PER_PAGE).GetValue()), 4);
+  EXPECT_EQ(page->InputPage().Pages().PerPage(), 4u);
+  // The machine's first ten inputs become the input windows' sources (sent with the next Download).
+  const MachineState& s = *GetSystemContext().GetCurrentState();
+  EXPECT_EQ(+s.mvInputWindows[5].mvInput, 2);
+  EXPECT_EQ(+s.mvInputWindows[5].mvPage, 1);
+  EXPECT_TRUE(RecordingLink::Commands().empty());
+}
+
 TEST_F(MultiviewerPage, TypedValuesAreHeldInsideTheRaster) {
   struct Case {
     int window, hs, edit, value, field, want;
