@@ -38,6 +38,8 @@ class CMainKeyActions : public CDeviceKeyActions {
   // Inputs panel.
   void SelectInputByKey(int key) override;
   void FlashQuadInputKeys(int key) override;
+  // Multiviewer input page (MISC).
+  void StepInputPreviewCell(bool next) override;
   // Destination page.
   void GroupKey(int key) override;
 
@@ -47,7 +49,7 @@ class CMainKeyActions : public CDeviceKeyActions {
   static constexpr const char* kAwaitingPages[] = {
       "SelectPreset",     "DoPresetAction", "StepPresetPage",       "PresetsPanelKey",
       "BackgroundKey",    "EffectKey",      "ReloadEffectPage",     "MiscKeyModeOn",
-      "MiscFunctionKey",  "StepInputPreviewCell"};
+      "MiscFunctionKey"};
 
  private:
   CZEB_T1Dlg& w_;

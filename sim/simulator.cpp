@@ -7,6 +7,7 @@
 #include "sim/sim_frame.h"
 #include "sim/input_controls.h"
 #include "sim/layer_controls.h"
+#include "sim/multiviewer_controls.h"
 #include "sim/preview_streamer.h"
 #include "sim/video_board_server.h"
 
@@ -734,11 +735,21 @@ struct Simulator::Impl {
         std::u16string t;
         for (int i = 9; i <= 28 && p[i]; ++i) t.push_back(char16_t(p[i]));
         m.labelTexts[n] = t;
+        ReportMultiviewer(code, n, MultiviewerReportsOf(m));
         break;
       }
+      case 86:  // CMD_MV_APPLY
+        ReportMultiviewer(code, -1, MultiviewerReportsOf(m));
+        break;
       default:
         break;
     }
+  }
+
+  MultiviewerReports MultiviewerReportsOf(Machine& m) {
+    return {[&](int i) { Event(m, kMvBusWindow, Raw(m.state.mvBusWindows[i])); },
+            [&](int i) { Event(m, kMvInputWindow, Raw(m.state.mvInputWindows[i])); },
+            [&](int i) { Event(m, kMvLabel, LabelRecord(m, i)); }};
   }
 
   void ApplySection(Machine& m, uint16_t code, const Bytes& payload, const sockaddr_in& from) {

@@ -109,7 +109,7 @@ void ZEB_MiscDlg::CreateTabButtons() {
 }
 
 void ZEB_MiscDlg::CreateEmbeddedPages() {
-  m_auxPvwDlg = std::make_unique<ZEB_MiscStandInPage>(224, 182, this);
+  m_auxPvwDlg = std::make_unique<ZEB_AuxPvwDlg>(this, parentWidget());
   m_machineInfoDlg = std::make_unique<ZEB_MachineInfoDlg>(this);
   m_auxCloneDlg = std::make_unique<ZEB_MiscStandInPage>(301, 185, this);
   m_factoryDlg = std::make_unique<ZEB_FirmwareUpdateDlg>(this);
@@ -214,6 +214,7 @@ void ZEB_MiscDlg::RelayExternalDeviceData(const std::uint8_t* data, const std::i
 
 void ZEB_MiscDlg::OnDeviceEvent(int id, int value) {
   if (m_machineInfoDlg) m_machineInfoDlg->OnDeviceEvent(id, value);
+  if (id == EVT_MV_LABEL) ReloadMultiviewLayout();
   if (id == EVT_DEVICE_LINK_STATE && m_mediaServerDlg) m_mediaServerDlg->OnDeviceConnectionChanged(value);
   if (!m_factoryDlg) return;
   switch (id) {
@@ -279,6 +280,7 @@ void ZEB_MiscDlg::ApplyLanguage() {
 }
 
 void ZEB_MiscDlg::RedrawSubPages() {
+  if (m_auxPvwDlg && m_auxPvwDlg->isVisible()) m_auxPvwDlg->RedrawAll();
   for (MBaseDialog* d : EmbeddedPages())
     if (d && d->isVisible()) d->repaint();
   update();
@@ -361,4 +363,44 @@ void ZEB_MiscDlg::paintEvent(QPaintEvent*) {
   DrawClientBackground(&p);
   DrawTitleBar(&p, SIDS_177, 0);
   FillBackground(&p, true);
+}
+
+namespace {
+// {input, quarter or part} that the inputs panel's part messages point to.
+std::pair<int, int> InputPartAt(zeb::WPARAM w) {
+  const auto* v = reinterpret_cast<const std::int32_t*>(w);
+  return v ? std::pair<int, int>{v[0], v[1]} : std::pair<int, int>{-1, 0};
+}
+}  // namespace
+
+void ZEB_MiscDlg::FollowMainAuxSwitch() {
+  if (m_auxPvwDlg) m_auxPvwDlg->ApplyFollowKeyboardPreference();
+}
+void ZEB_MiscDlg::ReloadMultiviewLayout() {
+  if (m_auxPvwDlg) m_auxPvwDlg->LoadLayoutFromMachine();
+}
+void ZEB_MiscDlg::StepInputPreviewCell(bool forward) {
+  if (m_auxPvwDlg) m_auxPvwDlg->MoveCellSelection(forward);
+}
+void ZEB_MiscDlg::OnInputDrag(zeb::WPARAM input, zeb::Point screen) {
+  if (isVisible() && m_auxPvwDlg) m_auxPvwDlg->DragInputOver(static_cast<int>(input), screen);
+}
+void ZEB_MiscDlg::OnInputDrop(zeb::WPARAM input) {
+  if (m_auxPvwDlg) m_auxPvwDlg->PutInput(static_cast<int>(input));
+}
+void ZEB_MiscDlg::OnInputQuadDrag(zeb::WPARAM inputPart, zeb::Point screen) {
+  const auto [input, part] = InputPartAt(inputPart);
+  if (m_auxPvwDlg) m_auxPvwDlg->DragInputQuadOver(input, part, screen);
+}
+void ZEB_MiscDlg::OnInputQuadDrop(zeb::WPARAM inputPart) {
+  const auto [input, part] = InputPartAt(inputPart);
+  if (m_auxPvwDlg && input >= 0) m_auxPvwDlg->PutInputQuad(input, part);
+}
+void ZEB_MiscDlg::OnInputSplitDrag(zeb::WPARAM inputPart, zeb::Point screen) {
+  const auto [input, part] = InputPartAt(inputPart);
+  if (m_auxPvwDlg) m_auxPvwDlg->DragInputSplitOver(input, part, screen);
+}
+void ZEB_MiscDlg::OnInputSplitDrop(zeb::WPARAM inputPart) {
+  const auto [input, part] = InputPartAt(inputPart);
+  if (m_auxPvwDlg && input >= 0) m_auxPvwDlg->PutInputSplit(input, part);
 }

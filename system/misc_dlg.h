@@ -12,6 +12,7 @@
 #include "core/rect.h"
 #include "devices/media_server_dlg.h"
 #include "machines/machine_info_dlg.h"
+#include "outputs/multiviewer_dlg.h"
 #include "platform/messages.h"
 #include "system/custom_logo_dlg.h"
 #include "system/factory_dlg.h"
@@ -86,14 +87,21 @@ class ZEB_MiscDlg : public CHostedPage {
   void SetExternScreenButton(bool on);
   bool ExternScreenButton() const { return m_tabs[MISC_TAB_EXTERN_SOFTWARE].IsChecked() != 0; }
   void RefreshUpdateFiles();
-  void FollowMainAuxSwitch() {}
+  void FollowMainAuxSwitch();
   void ClearBoardList() { if (m_machineInfoDlg) m_machineInfoDlg->ClearBoardList(); }
-  void OnInputDrag(zeb::WPARAM /*input*/, zeb::Point /*screen*/) {}
-  void OnInputDrop(zeb::WPARAM /*input*/) {}
-  void OnInputQuadDrag(zeb::WPARAM /*inputPart*/, zeb::Point /*screen*/) {}
-  void OnInputQuadDrop(zeb::WPARAM /*inputPart*/) {}
-  void OnInputSplitDrag(zeb::WPARAM /*inputPart*/, zeb::Point /*screen*/) {}
-  void OnInputSplitDrop(zeb::WPARAM /*inputPart*/) {}
+  // The inputs panel's drags and choices, handed to the multiviewer editor
+  // (input: the position or -1; inputPart: pointer to {input, quarter or part}).
+  void OnInputDrag(zeb::WPARAM input, zeb::Point screen);
+  void OnInputDrop(zeb::WPARAM input);
+  void OnInputQuadDrag(zeb::WPARAM inputPart, zeb::Point screen);
+  void OnInputQuadDrop(zeb::WPARAM inputPart);
+  void OnInputSplitDrag(zeb::WPARAM inputPart, zeb::Point screen);
+  void OnInputSplitDrop(zeb::WPARAM inputPart);
+  // Control-keyboard keys 116 / 118: the multiviewer input page's previous or next page.
+  void StepInputPreviewCell(bool forward);
+  // The machine reported its multiviewer labels (event 62).
+  void ReloadMultiviewLayout();
+  ZEB_AuxPvwDlg* MultiviewPage() { return m_auxPvwDlg.get(); }
 
   // Layout: label and tab rectangles (client coordinates) for a window
   // rectangle, and the rectangles of the multiviewer page and of the other
@@ -136,7 +144,7 @@ class ZEB_MiscDlg : public CHostedPage {
   std::array<std::unique_ptr<QLabel>, 3> m_labels;
   int m_activeLabel = 0;
   // The embedded pages, in creation order.
-  std::unique_ptr<ZEB_MiscStandInPage> m_auxPvwDlg;
+  std::unique_ptr<ZEB_AuxPvwDlg> m_auxPvwDlg;
   std::unique_ptr<ZEB_MachineInfoDlg> m_machineInfoDlg;
   std::unique_ptr<ZEB_MiscStandInPage> m_auxCloneDlg;
   std::unique_ptr<ZEB_FirmwareUpdateDlg> m_factoryDlg;
