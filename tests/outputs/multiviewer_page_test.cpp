@@ -246,6 +246,27 @@ TEST_F(MultiviewerPage, InputPageSendsTheSelectedPage) {
   EXPECT_FALSE(in.isVisible());
 }
 
+// An input dragged from the inputs panel lands in the cell under the pointer; a
+// drop outside the input page changes nothing.
+TEST_F(MultiviewerPage, DraggedInputLandsInTheCellUnderThePointer) {
+  ZEB_InputSetOSDDlg& in = page->InputPage();
+  page->ToolButton(ZEB_AuxPvwDlg::TOOL_INPUT_PAGE).click();
+  ASSERT_TRUE(in.isVisible());
+  QApplication::processEvents();
+  const QPoint cell3 = in.mapToGlobal(Centre(in.Geometry().cells[3]));
+  const QPoint outside = in.mapToGlobal(QPoint(in.width() + 50, 10));
+  page->DragInputOver(12, zeb::Point{outside.x(), outside.y()});
+  EXPECT_TRUE(Commands(22).empty());
+  page->DragInputOver(-1, zeb::Point{cell3.x(), cell3.y()});  // cursor feedback only
+  EXPECT_TRUE(Commands(22).empty());
+  page->DragInputOver(12, zeb::Point{cell3.x(), cell3.y()});
+  ASSERT_EQ(Commands(22).size(), 1u);
+  EXPECT_EQ(in.Pages().At(3).key, 4 | 0 << 8);
+  EXPECT_EQ(+Commands(22)[0].bytes[6], 4);  // window 4 of page 0 from slot 4, port 0
+  EXPECT_EQ(+Commands(22)[0].bytes[7], 0);
+  EXPECT_EQ(in.Pages().SelectedCell(), 0);  // a drop does not select the cell
+}
+
 TEST_F(MultiviewerPage, ReloadTakesTheMachinesLayoutAndFillsUnknownCells) {
   MachineState& s = *GetSystemContext().GetCurrentState();
   for (int k = 0; k < 10; ++k) {
