@@ -42,6 +42,8 @@ ZEB_AuxPvwDlg::ZEB_AuxPvwDlg(QWidget* parent, QObject* owner)
     : MBaseDialog(IDD, parent, 0, 158, false, 0, true, false), m_owner(owner), m_group(QStringLiteral("Label Setting"), this) {
   for (int k = 0; k < mv::kInputWindows; ++k) m_captions[static_cast<std::size_t>(k)] = k;
   m_applyTimer.setSingleShot(true);
+  // A coarse timer may fire a little early; the machine needs the full pause.
+  m_applyTimer.setTimerType(Qt::PreciseTimer);
   m_applyTimer.setInterval(kApplyDelayMs);
   connect(&m_applyTimer, &QTimer::timeout, this, [this] { SendApply(); });
   setMouseTracking(true);

@@ -1,7 +1,6 @@
 #pragma once
 // Stand-ins for the MISC page's embedded pages that other areas build (the
-// multiviewer, machine information, AUX clone, factory menu and media-server
-// pages): each is its popup with its title and close button, so the tab opens
+// AUX clone page): each is its popup with its title and close button, so the tab opens
 // a page and closing it tells the MISC page. They are replaced by the real
 // pages as those land.
 #include <QString>

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <optional>
 #include <vector>
 
 #include "core/files/ini.h"
@@ -44,7 +45,7 @@ class MultiviewerPage : public ::testing::Test {
     GetSystemContext().NumberInputs(&s);
     page = std::make_unique<ZEB_AuxPvwDlg>(nullptr, nullptr);
     page->Create();
-    page->resize(1500, 900);
+    page->resize(1500, 1040);  // as the MISC page gives it on a 1920 x 1080 screen
     page->show();
     QApplication::setActiveWindow(page.get());
     QApplication::processEvents();
@@ -138,6 +139,8 @@ TEST_F(MultiviewerPage, IllegalCharactersAreRefusedAndRemoved) {
 }
 
 TEST_F(MultiviewerPage, DownloadSendsBothSectionsThenApplyLater) {
+  QElapsedTimer t;
+  t.start();
   page->DownloadButton().click();
   auto sections = RecordingLink::Of(zeb::test::Sent::Section);
   ASSERT_EQ(sections.size(), 2u);
@@ -148,10 +151,8 @@ TEST_F(MultiviewerPage, DownloadSendsBothSectionsThenApplyLater) {
   EXPECT_EQ(+s.mvBusWindows[4].mvShown, 1);
   EXPECT_EQ(+s.mvBusWindows[4].mvKind, 1);
   EXPECT_EQ(+s.mvInputWindows[9].mvX, 1728);
-  QElapsedTimer t;
-  t.start();
   while (Commands(86).empty() && t.elapsed() < 2000) QApplication::processEvents(QEventLoop::AllEvents, 5);
-  EXPECT_GE(t.elapsed(), 190);
+  EXPECT_GE(t.elapsed(), ZEB_AuxPvwDlg::kApplyDelayMs);
   ASSERT_EQ(Commands(86).size(), 1u);
   EXPECT_EQ(Commands(86)[0].bytes, Bytes(32, F));
 
@@ -163,6 +164,39 @@ TEST_F(MultiviewerPage, DownloadSendsBothSectionsThenApplyLater) {
   EXPECT_EQ(shown, std::vector<QString>{QStringLiteral("OSD Windows Have Overlapping!")});
   EXPECT_TRUE(RecordingLink::Commands().empty());
   EXPECT_TRUE(RecordingLink::Of(zeb::test::Sent::Section).empty());
+}
+
+// With the preference on, the bus windows follow the take targets and Download runs.
+TEST_F(MultiviewerPage, BusWindowsFollowTheTakeTargets) {
+  CSystemContext& c = GetSystemContext();
+  c.mainTakeFlag = 1, c.auxTakeFlag = 0;
+  c.preferences[0] = 0;
+  page->ApplyFollowKeyboardPreference();
+  EXPECT_TRUE(RecordingLink::Of(zeb::test::Sent::Section).empty());
+  EXPECT_TRUE(mv::Layouts()[mv::kEditedLayout][2].on);
+  c.preferences[0] = 1;
+  page->ApplyFollowKeyboardPreference();
+  const mv::Layout& l = mv::Layouts()[mv::kEditedLayout];
+  EXPECT_TRUE(l[0].on && l[1].on);
+  EXPECT_FALSE(l[2].on || l[3].on);
+  EXPECT_EQ(RecordingLink::Of(zeb::test::Sent::Section).size(), 2u);
+  EXPECT_EQ(+c.GetCurrentState()->mvBusWindows[2].mvShown, 0);
+}
+
+// The colour picked on the swatch goes with the next added label.
+TEST_F(MultiviewerPage, PickedColourGoesWithTheNextLabel) {
+  zeb::ScopedDialogSeams colour{zeb::DialogSeams{{}, {}, {}, {}, [](QWidget*, zeb::ColorRef) {
+                                                   return std::optional<zeb::ColorRef>(0x0080FF);  // red 255, green 128
+                                                 }}};
+  QTest::mouseClick(page.get(), Qt::LeftButton, {}, Centre(page->SwatchRect()));
+  EXPECT_EQ(page->LabelColor(), 0x0080FFu);
+  page->LabelEdit().setText(QStringLiteral("X"));
+  page->ToolButton(ZEB_AuxPvwDlg::TOOL_ADD_LABEL).click();
+  ASSERT_EQ(Commands(49).size(), 1u);
+  const Bytes p = Commands(49)[0].bytes;
+  EXPECT_EQ(+p[5], 0);
+  EXPECT_EQ(+p[6], 128);
+  EXPECT_EQ(+p[7], 255);
 }
 
 // Four per page, page 10: cells 36..39 and 0..5 go out as slot and port/sub-index pairs.
@@ -212,6 +246,27 @@ TEST_F(MultiviewerPage, InputPageSendsTheSelectedPage) {
   EXPECT_FALSE(in.isVisible());
 }
 
+// An input dragged from the inputs panel lands in the cell under the pointer; a
+// drop outside the input page changes nothing.
+TEST_F(MultiviewerPage, DraggedInputLandsInTheCellUnderThePointer) {
+  ZEB_InputSetOSDDlg& in = page->InputPage();
+  page->ToolButton(ZEB_AuxPvwDlg::TOOL_INPUT_PAGE).click();
+  ASSERT_TRUE(in.isVisible());
+  QApplication::processEvents();
+  const QPoint cell3 = in.mapToGlobal(Centre(in.Geometry().cells[3]));
+  const QPoint outside = in.mapToGlobal(QPoint(in.width() + 50, 10));
+  page->DragInputOver(12, zeb::Point{outside.x(), outside.y()});
+  EXPECT_TRUE(Commands(22).empty());
+  page->DragInputOver(-1, zeb::Point{cell3.x(), cell3.y()});  // cursor feedback only
+  EXPECT_TRUE(Commands(22).empty());
+  page->DragInputOver(12, zeb::Point{cell3.x(), cell3.y()});
+  ASSERT_EQ(Commands(22).size(), 1u);
+  EXPECT_EQ(in.Pages().At(3).key, 4 | 0 << 8);
+  EXPECT_EQ(+Commands(22)[0].bytes[6], 4);  // window 4 of page 0 from slot 4, port 0
+  EXPECT_EQ(+Commands(22)[0].bytes[7], 0);
+  EXPECT_EQ(in.Pages().SelectedCell(), 0);  // a drop does not select the cell
+}
+
 TEST_F(MultiviewerPage, ReloadTakesTheMachinesLayoutAndFillsUnknownCells) {
   MachineState& s = *GetSystemContext().GetCurrentState();
   for (int k = 0; k < 10; ++k) {
@@ -255,7 +310,7 @@ TEST_F(MultiviewerPage, MouseMovesAndResizesWithinLimits) {
   for (int w = 0; w < 4; ++w) l[std::size_t(w)].on = false;
   l[4] = mv::Window{0, 100, 192, 120, true};
   l[5] = mv::Window{400, 100, 192, 120, true};
-  page->resize(1501, 900);
+  page->resize(1501, 1040);
   QApplication::processEvents();
   for (int w : {5, 4}) {
     SCOPED_TRACE(w);
@@ -318,7 +373,7 @@ TEST_F(MultiviewerPage, TypedValuesAreHeldInsideTheRaster) {
     SCOPED_TRACE(c.window);
     mv::Layouts()[mv::kEditedLayout] = mv::BuiltInLayouts()[0];
     mv::Layouts()[mv::kEditedLayout][std::size_t(c.window)].hs = c.hs;
-    page->resize(page->width() + 1, 900);  // a layout pass selects window 0
+    page->resize(page->width() + 1, 1040);  // a layout pass selects window 0
     QApplication::processEvents();
     const zeb::Rect r = page->ItemRect(c.window);
     QTest::mouseClick(page.get(), Qt::LeftButton, {}, Centre(r));
