@@ -51,7 +51,7 @@ inline constexpr LayerPageTraits kMainPage{
     {CMD_MAIN_CLEAR_0, CMD_MAIN_CLEAR_1},
     {SEC_MAIN_OUTPUTS_0, SEC_MAIN_OUTPUTS_1},
     {{SEC_MAIN_KEYS_0, SEC_MAIN_BLOCK_0}, {SEC_MAIN_KEYS_1, SEC_MAIN_BLOCK_1}},
-    1149, 3, ROUTE_SIDE, ROUTE_SIDE, UM_POSITION_TEMPLATE_MAIN, UM_ZOOM_TEMPLATE_MAIN,
+    REBUILD_MAIN_LAYERS, 3, ROUTE_SIDE, ROUTE_SIDE, UM_POSITION_TEMPLATE_MAIN, UM_ZOOM_TEMPLATE_MAIN,
     68, 7, {1, 0}, 0};
 
 inline constexpr LayerPageTraits kAuxPage{
@@ -62,7 +62,7 @@ inline constexpr LayerPageTraits kAuxPage{
     {CMD_AUX_CLEAR_0, CMD_AUX_CLEAR_1},
     {SEC_AUX_OUTPUTS_0, SEC_AUX_OUTPUTS_1},
     {{SEC_AUX_BLOCK_0, kNoSection}, {SEC_AUX_BLOCK_1, kNoSection}},
-    1150, 4, ROUTE_SIDE_ONLY, ROUTE_SIDE_ONLY, UM_POSITION_TEMPLATE_AUX, UM_ZOOM_TEMPLATE_AUX,
+    REBUILD_AUX_LAYERS, 4, ROUTE_SIDE_ONLY, ROUTE_SIDE_ONLY, UM_POSITION_TEMPLATE_AUX, UM_ZOOM_TEMPLATE_AUX,
     60, 4, {0, 1}, 1};
 
 // The page's pair of display blocks in a machine state, its display choice (the program

@@ -12,7 +12,6 @@ constexpr zeb::ColorRef kDisabledCaption = 0x101010;
 constexpr unsigned kPageFace = 169, kPageFaceChecked = 170;
 constexpr unsigned kCollapseFace = 332, kCollapseFaceChecked = 333;
 constexpr int kColorKeyerLampKey = 74;
-constexpr int kColorKeyerKeyMode = 12;
 
 bool IsPage(int page) { return page >= 0 && page < PAGE_COUNT; }
 }  // namespace
@@ -150,16 +149,16 @@ void CZEB_T1Dlg::ShowSecondScreenPage(int n, bool) {
 
 namespace {
 
-// Key mode 12 belongs to the COLOR KEYER page; key 74's lamp shows it.
+// The colour-keyer layer key mode belongs to the COLOR KEYER page; key 74's lamp shows it.
 void FollowColorKeyerMode(int page) {
   CSystemContext& c = GetSystemContext();
   KeyRecord& k = c.keys[kColorKeyerLampKey];
-  if (page != PAGE_COLOR_KEYER && c.currentPage == kColorKeyerKeyMode) {
+  if (page != PAGE_COLOR_KEYER && c.currentPage == zeb::kLayerModeColorKeyer) {
     c.currentPage = 0;
     k.lampA = 0, k.lampB = 0, k.mode = 0, k.changed = 1;
-  } else if (page == PAGE_COLOR_KEYER && c.currentPage != kColorKeyerKeyMode) {
+  } else if (page == PAGE_COLOR_KEYER && c.currentPage != zeb::kLayerModeColorKeyer) {
     k.lampA = 0, k.lampB = 1, k.mode = 0, k.changed = 1;
-    c.currentPage = kColorKeyerKeyMode;
+    c.currentPage = zeb::kLayerModeColorKeyer;
   }
 }
 
@@ -183,7 +182,7 @@ void CZEB_T1Dlg::ShowPagePanels(int n) {
       m_auxSetDlg->RefreshCanvas();
       mainLayer(true);
       m_mainDlg->ShowLayerCells(false);
-      m_mainDlg->SwitchEditMode(18);
+      m_mainDlg->SwitchEditMode(MAIN_MODE_OUTPUTS);
       m_mainDlg->SetPvwPgmMode(0);
       Show(*m_inputSrcDlg, false);
       Show(*m_layerInfoDlg, false);

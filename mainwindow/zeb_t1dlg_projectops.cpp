@@ -114,6 +114,7 @@ zeb::LRESULT CZEB_T1Dlg::OnProjectCommand(zeb::WPARAM code, zeb::LPARAM lParam) 
       m_stateDlg->update();
       for (MachineRecord& m : c.machines) c.LoadMachinePresets(m.mac);
       RebuildCanvasCells(true, true);
+      m_inputSrcDlg->ResendSelection();  // the pages beside the panel edit its input again
       m_presetsDlg->RequestReload();
       RaiseFloatingWindows();
       return kProjectOpDone;

@@ -44,6 +44,29 @@ bool ParseHex(const std::string& hex, std::vector<uint8_t>* out) {
 
 bool IsInputControl(const std::string& cmd) { return cmd == "input" || cmd == "inputis" || cmd == "linktable"; }
 
+bool InputOptionLine(const std::string& option, std::string* line, std::string* why) {
+  std::vector<std::string> parts;
+  std::string part;
+  std::istringstream in(option);
+  while (std::getline(in, part, ',')) parts.push_back(part);
+  if (parts.size() < 5 || parts.size() > 6) {
+    *why = "bad --input " + option + " (IP,N,TYPE,W,H[,CONNECTOR])";
+    return false;
+  }
+  std::string out = "input";
+  for (size_t i = 0; i < parts.size(); ++i) {
+    const std::string& v = parts[i];
+    const bool number = !v.empty() && v.find_first_not_of("0123456789") == std::string::npos;
+    if (v.empty() || v.find_first_of(" \t\r\n") != std::string::npos || (i > 0 && !number)) {
+      *why = "bad --input " + option + " (IP,N,TYPE,W,H[,CONNECTOR])";
+      return false;
+    }
+    out += ' ' + v;
+  }
+  *line = out;
+  return true;
+}
+
 std::string InputControl(const std::string& cmd, std::istringstream& in, MachineState& state, uint8_t* linkTable,
                          const InputReport& report) {
   if (cmd == "linktable") {

@@ -30,6 +30,11 @@ bool IsInputControl(const std::string& cmd);
 std::string InputControl(const std::string& cmd, std::istringstream& in, MachineState& state, uint8_t* linkTable,
                          const InputReport& report);
 
+// The machine option --input IP,N,TYPE,W,H[,CONNECTOR]: the same as the control line
+// "input IP N TYPE W H CONNECTOR" given before any program connects, so the input is
+// in the machine's first inquiry. False, with the reason, for a malformed option.
+bool InputOptionLine(const std::string& option, std::string* line, std::string* why);
+
 // Codes 24 (EDID; EVT_INPUT_TIMING), 25 (picture and crop; EVT_INPUT_CHANGED), 27 (one pre-crop
 // window; EVT_INPUT_PARTS), 36 and 37 (VGA; EVT_INPUT_VGA) and 47 (the source of a link, on the
 // machine at the link's far end; EVT_LINK_TABLE). False for any other code.

@@ -11,6 +11,7 @@
 // the input. With --control SOCKET it listens on that local (Unix) socket path.
 // Without --control it runs until SIGINT or SIGTERM. "ready" is printed once
 // every socket is bound.
+#include "sim/input_controls.h"
 #include "sim/media_server.h"
 #include "sim/simulator.h"
 
@@ -45,7 +46,7 @@ void OnSignal(int) { g_stop = 1; }
 const char kUsage[] =
     "usage: zeb-sim --machine IP[,model=5|6|8][,mac=..][,inputs=N][,outputs=N][,video=IP|none] ...\n"
     "               [--port BASE] [--log FILE] [--control stdin|SOCKET] [--heartbeat-ms N]\n"
-    "               [--latency DURATION] [--media IP:PORT]\n"
+    "               [--latency DURATION] [--media IP:PORT] [--input IP,N,TYPE,W,H[,C]] ...\n"
     "       zeb-sim --help\n"
     "\n"
     "Plays machines (each on its own loopback address 127.x.x.x), the control keyboard,\n"
@@ -63,6 +64,9 @@ const char kUsage[] =
     "  --latency DURATION   machines answer a search or an inquiry this much later, as over\n"
     "                       a real network: 150ms, 0.2s or a number of milliseconds (default 0)\n"
     "  --media IP:PORT      a media server on TCP (3 scenes of 5 layers); logs MEDIA lines\n"
+    "  --input IP,N,TYPE,W,H[,C]  input N of that machine from the start: type 3 HDMI, 5 DP,\n"
+    "                       2 DVI, 1 VGA, 12 4K board, 13 LINK; W x H (0,0: no signal); 4K\n"
+    "                       connector C 0 HDMI, 1 DP (as the control line input)\n"
     "\n"
     "Control lines (each answered \"ok\" or \"error: ...\"):\n"
     "  press K... | release K...          control keyboard keys 0..176\n"
@@ -153,6 +157,7 @@ int main(int argc, char** argv) {
   zeb::sim::Config cfg;
   std::string control;
   std::vector<zeb::sim::MediaConfig> media;
+  std::vector<std::string> inputLines;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--help" || a == "-h") {
@@ -183,6 +188,10 @@ int main(int argc, char** argv) {
       std::string err;
       if (!zeb::sim::ParseMediaArg(v, &m, &err)) return Usage(err.c_str());
       media.push_back(m);
+    } else if (a == "--input") {
+      std::string line, err;
+      if (!zeb::sim::InputOptionLine(v, &line, &err)) return Usage(err.c_str());
+      inputLines.push_back(line);
     } else if (a == "--latency") {
       if (!ParseDuration(v, &cfg.latencyMs)) return Usage(("bad latency " + v + " (e.g. 150ms)").c_str());
     } else {
@@ -200,6 +209,15 @@ int main(int argc, char** argv) {
     std::printf("error: %s\n", err.c_str());
     std::fflush(stdout);
     return 1;
+  }
+  for (const std::string& line : inputLines) {
+    const std::string answer = sim.Control(line);
+    if (answer != "ok") {
+      std::printf("%s (%s)\n", answer.c_str(), line.c_str());
+      std::fflush(stdout);
+      sim.Stop();
+      return 1;
+    }
   }
   static std::mutex logMu;
   static FILE* mediaLog = cfg.logPath.empty() ? nullptr : std::fopen(cfg.logPath.c_str(), "a");

@@ -4,9 +4,14 @@
 // LINK input. Expected payloads are written from the command layouts.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QTest>
 #include <sstream>
 
+#include "core/files/ini.h"
+#include "core/files/project_paths.h"
+#include "core/files/project_save.h"
 #include "core/system_context.h"
 #include "inputs/input_set_dlg.h"
 #include "inputs/input_src_dlg.h"
@@ -137,6 +142,46 @@ TEST_F(InputsE2E, EdidResetAndWindowParkingReachTheMachineByteExact) {
   const auto windows = Commands(27);
   for (int w = 0; w < 4; ++w) EXPECT_EQ(windows[size_t(w)].p[1], w + 1);
   EXPECT_EQ(windows[2].p, Bytes({0x02, 0x03, 0x00, 0x0E, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x0F, 0x70, 0x08}));
+}
+
+// A name typed into a tile's name box goes to the machine's input-name file and,
+// at the close, into the project file; an opened project leaves the pages beside
+// the panel on the panel's selected input.
+TEST_F(InputsE2E, ARenamedInputIsInTheProjectFileAndAnOpenKeepsTheSelection) {
+  const QString project = run->Path() + "/Project/P1/P1.Prj";
+  QDir().mkpath(run->Path() + "/Project/P1");
+  IniWrite(run->Path() + "/Info.ini", QStringLiteral("Project"), QStringLiteral("FilePath"), project);
+  OpenGuard();
+  ClickTile(panel->Tile(1));
+  ASSERT_EQ(page->EditedInput(), 1);
+
+  zeb::Rect box = panel->Tile(0)->SecondTextBox();
+  box.Offset(0, -panel->ScrollY());
+  QTest::mouseDClick(panel, Qt::LeftButton, {}, QPoint(box.left + box.Width() / 2, box.top + box.Height() / 2));
+  ASSERT_TRUE(panel->RenameEdit() && panel->RenameEdit()->isVisible());
+  panel->RenameEdit()->selectAll();
+  QTest::keyClicks(panel->RenameEdit(), QStringLiteral("Camera"));
+  QTest::keyClick(panel->RenameEdit(), Qt::Key_Return);
+  ASSERT_TRUE(Pump([&] { return !panel->RenameEdit()->isVisible(); }, 3000));
+  EXPECT_EQ(panel->GetInputRemarkName(0), QStringLiteral("Camera"));
+  EXPECT_TRUE(QFile::exists(GetInputNamesFilePath(GetSystemContext().GetCurrentMacText())));
+  EXPECT_EQ(ReadInputName(0), QStringLiteral("Camera")) << "the machine's input-name file holds it";
+
+  // The project is written, the pages edit another input, the project is opened again.
+  const QString path = project;
+  ASSERT_EQ(main->OnProjectCommand(PRJOP_SAVE_AS, reinterpret_cast<zeb::LPARAM>(&path)), kProjectOpDone);
+  page->SelectInput(0);
+  ASSERT_EQ(page->EditedInput(), 0);
+  ASSERT_EQ(main->OnProjectCommand(PRJOP_OPEN, reinterpret_cast<zeb::LPARAM>(&path)), kProjectOpDone);
+  EXPECT_EQ(page->EditedInput(), 1) << "the panel's selection was sent again";
+
+  main->OnClose();
+  main.reset();
+  g_pMainDlg = nullptr;
+  QFile f(project);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray bytes = f.readAll();
+  EXPECT_TRUE(bytes.contains("IPREMARKNAME0=Camera\r\n")) << bytes.right(600).constData();
 }
 
 // A second machine at 127.0.0.31 on links 0 and 1: choosing its first input

@@ -229,16 +229,66 @@ TEST_F(RearPanelTest, OutputStatesAndClicks) {
   }
 }
 
+// Colours of the drawing, and how many pixels of a colour a line or a box holds.
+constexpr QRgb kOutputKind = qRgb(132, 217, 69), kInputKind = qRgb(86, 171, 228), kLinkKind = qRgb(192, 168, 16);
+constexpr QRgb kActiveFrame = qRgb(0, 255, 0);
+bool Near(QRgb a, QRgb b, int tolerance) {
+  return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
+         std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+int CountIn(const QImage& img, const Rect& r, QRgb colour, int tolerance = 0) {
+  int n = 0;
+  for (int y = std::max(0, r.top); y < std::min(img.height(), r.bottom); ++y)
+    for (int x = std::max(0, r.left); x < std::min(img.width(), r.right); ++x)
+      if (Near(img.pixel(x, y), colour, tolerance)) ++n;
+  return n;
+}
+
+// Each chassis at 1818 x 500, with its slots, ports and marks where the layout
+// rules put them, worked out by hand:
+//  models 5/6: slot h = 458 / 8 = 57, w = 904, rows 63 apart from y 4; right
+//    column x 910..1814, left 4..908; ports 80 x 30 at left + 29 + p * 236,
+//    top + 13; resolution text 15 high below the socket. Model 6 moves slot 12
+//    to the right column at y 500 - 14 - 171 = 315.
+//  model 8: columns 119 wide, right edges 1814 - q * 121, bottom 417; ports
+//    30 x 80 at left + 5, bottom 412 - p * 100; resolution text in the strip
+//    below, at 421 + 19 * p.
 TEST_F(RearPanelTest, GalleryOfTheThreeChassis) {
-  struct Shot { int model, w, h; const char* name; } shots[] = {
-      {5, 1818, 500, "rear_panel_model5"}, {6, 1818, 500, "rear_panel_model6"}, {8, 1818, 500, "rear_panel_model8"}};
+  struct Kind { Rect strip; QRgb colour; };
+  struct Shot {
+    int model;
+    const char* name;
+    std::vector<Kind> kinds;            // each slot's strip (at least half its colour, the rest text)
+    std::vector<Rect> framed, unframed;  // sockets with and without the green frame
+    Rect resolution, noResolution;      // where input 1's text is, where input 2's is not
+  } shots[] = {
+      {5, "rear_panel_model5",
+       {{{910, 4, 924, 61}, kOutputKind}, {{4, 4, 18, 61}, kInputKind}, {{4, 130, 18, 187}, kInputKind}},
+       {{939, 17, 1019, 47}, {1175, 17, 1255, 47}, {1647, 80, 1727, 110}, {33, 17, 113, 47}},
+       {{939, 80, 1019, 110}, {269, 17, 349, 47}},
+       {33, 49, 113, 64}, {269, 49, 349, 64}},
+      {6, "rear_panel_model6",
+       {{{910, 4, 924, 61}, kOutputKind}, {{910, 67, 924, 124}, kOutputKind}, {{4, 130, 18, 187}, kInputKind},
+        {{910, 315, 924, 372}, kLinkKind}},
+       // slot 0 shows its fixed text in place of its (active) ports
+       {{1647, 80, 1727, 110}, {33, 143, 113, 173}},
+       {{939, 17, 1019, 47}, {939, 80, 1019, 110}, {269, 143, 349, 173}},
+       {33, 175, 113, 190}, {269, 175, 349, 190}},
+      {8, "rear_panel_model8",
+       {{{1695, 1, 1814, 2}, kOutputKind}, {{1211, 1, 1330, 2}, kOutputKind}, {{1090, 1, 1209, 2}, kLinkKind},
+        {{969, 1, 1088, 2}, kInputKind}},
+       {{1700, 332, 1730, 412}, {1579, 32, 1609, 112}, {974, 332, 1004, 412}},
+       {{1579, 332, 1609, 412}, {974, 232, 1004, 312}},
+       {969, 421, 1088, 436}, {969, 440, 1088, 455}},
+  };
   for (const Shot& s : shots) {
+    SCOPED_TRACE(s.name);
     for (auto& in : m->state.inputs) in.IPBOARDSLOT = in.IPBOARDINDEX = 0xFF;
     for (auto& b : m->state.boards) b.OPBOARDSLOT = b.OPBOARDINDEX = 0xFF;
     SetModel(s.model);
-    Board(0, 0, 0, 0, 0x00AA);
+    Board(0, 0, 0, 0, 0x00AA);  // MAIN1 and AUX1 active
     Board(1, 1, 0, 1);
-    Board(2, 1, 2, 8, 0xA000);
+    Board(2, 1, 2, 8, 0xA000);  // LOOP 1 active
     Board(3, 2, 0, 9);
     const int firstInput = s.model == 5 ? 3 : s.model == 6 ? 6 : 7;
     Input(0, firstInput, 0, 3, 0, 1920, 1080);
@@ -252,9 +302,26 @@ TEST_F(RearPanelTest, GalleryOfTheThreeChassis) {
     Input(8, s.model == 8 ? 6 : 12, 1, 13, 37);
     ZEB_MachineBackDlg v;
     v.Create();
-    Show(v, s.w, s.h);
+    Show(v, 1818, 500);
     v.RefreshOutputStates();
     gallery::Shoot(&v, s.name);
+    const QImage img = gallery::Render(&v, s.name).convertToFormat(QImage::Format_RGB32);
+    for (const Kind& k : s.kinds) {
+      const int area = (k.strip.right - k.strip.left) * (k.strip.bottom - k.strip.top);
+      EXPECT_GT(CountIn(img, k.strip, k.colour), area / 2) << "strip at " << k.strip.left << "," << k.strip.top;
+    }
+    // The green frame runs along the inside of the socket: its left column is green.
+    for (const Rect& r : s.framed)
+      EXPECT_EQ(CountIn(img, {r.left, r.top, r.left + 1, r.bottom}, kActiveFrame), r.bottom - r.top)
+          << "socket at " << r.left << "," << r.top;
+    for (const Rect& r : s.unframed)
+      EXPECT_EQ(CountIn(img, r, kActiveFrame), 0) << "socket at " << r.left << "," << r.top;
+    const QRgb resolutionText = qRgb(239, 156, 0);
+    EXPECT_GT(CountIn(img, s.resolution, resolutionText, 40), 10);
+    EXPECT_EQ(CountIn(img, s.noResolution, resolutionText, 40), 0);
+    if (s.model == 6) {  // "NO OUTPUT BOARD" in grey in the middle of slot 0
+      EXPECT_GT(CountIn(img, {1200, 20, 1530, 45}, qRgb(128, 128, 128), 30), 20);
+    }
   }
 }
 

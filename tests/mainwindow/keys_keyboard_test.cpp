@@ -254,7 +254,57 @@ TEST_F(KeysKeyboardTest, Gallery) {
   kb.OnKeyButton(36);
   kb.ShowPresetPage(2);
   kb.PushPanelLamps();
+  kb.TbarEdit().SetValue(63.0f);
   gallery::Shoot(&kb, QStringLiteral("keys_onscreen_keyboard"));
+
+  // What the picture is for, at the places of the layout table (client 1909 x
+  // 947, x0 = 10, y0 = 189): the lamp colours of the keys, the T-bar and the
+  // number field with their orange frames, the group frames' grey fill.
+  const QImage img = gallery::Render(&kb, QStringLiteral("keys_onscreen_keyboard")).convertToFormat(QImage::Format_RGB32);
+  enum Lamp { kUnlit, kRed, kGreen, kYellow };
+  // The colour of a key: the mean of a band along its top edge, away from the caption.
+  auto lampAt = [&](int x, int y) {
+    long r = 0, g = 0, b = 0, n = 0;
+    for (int yy = y + 4; yy < y + 12; ++yy)
+      for (int xx = x + 8; xx < x + 48; ++xx, ++n) {
+        const QRgb p = img.pixel(xx, yy);
+        r += qRed(p), g += qGreen(p), b += qBlue(p);
+      }
+    r /= n, g /= n, b /= n;
+    if (b + 50 < r && b + 50 < g && std::abs(r - g) < 60) return kYellow;
+    if (r > g + 60 && r > b + 60) return kRed;
+    if (g > r + 40 && g > b + 40) return kGreen;
+    return kUnlit;
+  };
+  struct KeyLamp {
+    int key, x, y;
+    Lamp lamp;
+  } lamps[] = {
+      {40, 71, 393, kGreen},  // lamp B on
+      {139, 1296, 253, kGreen}, {143, 1174, 725, kGreen}, {144, 1296, 725, kGreen},
+      {137, 1174, 253, kRed},  // lamp A on
+      {120, 1423, 189, kYellow},  // highlight
+      {36, 986, 305, kGreen},     // the latched save modifier
+      {4, 254, 189, kUnlit},      {41, 132, 393, kUnlit}, {176, 1296, 609, kGreen},  // 176 starts green
+  };
+  for (const KeyLamp& k : lamps) EXPECT_EQ(lampAt(k.x, k.y), k.lamp) << "key " << k.key;
+  // Key 5 (selected) blinks between red and green.
+  EXPECT_NE(lampAt(315, 189), kUnlit);
+  auto orangeIn = [&](const QRect& r) {
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      for (int x = r.left(); x <= r.right(); ++x)
+        if (const QRgb p = img.pixel(x, y); qRed(p) > 200 && qGreen(p) > 120 && qGreen(p) < 190 && qBlue(p) < 60) ++n;
+    return n;
+  };
+  // The T-bar edit (centred on ex = 1263 at y0, 100 x 44) shows 63 in its frame;
+  // the read-only number field (centred on key 31, 20 px above the keys) shows page 3.
+  EXPECT_GT(orangeIn(QRect(1213, 189, 100, 44)), 200);
+  EXPECT_GT(orangeIn(QRect(1025, 125, 100, 44)), 30);
+  EXPECT_EQ(orangeIn(QRect(1213, 260, 100, 40)), 0) << "nothing orange below the T-bar edit";
+  // Between keys 0 and 1: the PRESET frame's fill; left of the frames: the page.
+  EXPECT_EQ(img.pixel(68, 200) & 0xFFFFFF, 0x484848u);
+  EXPECT_NE(img.pixel(2, 400) & 0xFFFFFF, 0x484848u);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 // The simulator: its command line and how its machines apply commands.
+#include "sim/input_controls.h"
 #include "sim/simulator.h"
 #include "tests/link/link_fixture.h"
 
@@ -34,6 +35,26 @@ TEST(SimMachineArg, RefusesWhatItCannotPlay) {
     sim::MachineConfig m;
     std::string err;
     EXPECT_FALSE(sim::ParseMachineArg(bad, &m, &err)) << bad;
+  }
+}
+
+TEST(SimInputOption, BecomesTheInputControlLine) {
+  struct Case {
+    const char* option;
+    const char* line;  // null: refused
+  } cases[] = {
+      {"127.0.0.20,0,3,1920,1080", "input 127.0.0.20 0 3 1920 1080"},
+      {"127.0.0.20,2,12,3840,2160,1", "input 127.0.0.20 2 12 3840 2160 1"},
+      {"127.0.0.20,7,2,0,0", "input 127.0.0.20 7 2 0 0"},
+      {"127.0.0.20,0,3,1920", nullptr},           {"127.0.0.20,0,3,1920,1080,1,9", nullptr},
+      {"127.0.0.20,0,x,1920,1080", nullptr},      {"127.0.0.20,-1,3,1920,1080", nullptr},
+      {"127.0.0.20 linktable,0,3,1,1", nullptr},  {"127.0.0.20,,3,1920,1080", nullptr},
+  };
+  for (const Case& c : cases) {
+    std::string line, why;
+    EXPECT_EQ(sim::InputOptionLine(c.option, &line, &why), c.line != nullptr) << c.option;
+    if (c.line) EXPECT_EQ(line, c.line);
+    else EXPECT_FALSE(why.empty()) << c.option;
   }
 }
 
