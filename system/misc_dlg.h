@@ -12,6 +12,7 @@
 #include "core/rect.h"
 #include "devices/media_server_dlg.h"
 #include "machines/machine_info_dlg.h"
+#include "outputs/aux_clone_main_dlg.h"
 #include "platform/messages.h"
 #include "system/custom_logo_dlg.h"
 #include "system/factory_dlg.h"
@@ -87,6 +88,9 @@ class ZEB_MiscDlg : public CHostedPage {
   bool ExternScreenButton() const { return m_tabs[MISC_TAB_EXTERN_SOFTWARE].IsChecked() != 0; }
   void RefreshUpdateFiles();
   void FollowMainAuxSwitch() {}
+  // The AUX clone page: the clone mask from the status record, the boards present.
+  void SetAuxCloneMask(std::uint8_t mask) { if (m_auxCloneDlg) m_auxCloneDlg->SetCloneMask(mask); }
+  void RefreshAuxClonePresence() { if (m_auxCloneDlg) m_auxCloneDlg->RefreshPresentOutputs(); }
   void ClearBoardList() { if (m_machineInfoDlg) m_machineInfoDlg->ClearBoardList(); }
   void OnInputDrag(zeb::WPARAM /*input*/, zeb::Point /*screen*/) {}
   void OnInputDrop(zeb::WPARAM /*input*/) {}
@@ -138,7 +142,7 @@ class ZEB_MiscDlg : public CHostedPage {
   // The embedded pages, in creation order.
   std::unique_ptr<ZEB_MiscStandInPage> m_auxPvwDlg;
   std::unique_ptr<ZEB_MachineInfoDlg> m_machineInfoDlg;
-  std::unique_ptr<ZEB_MiscStandInPage> m_auxCloneDlg;
+  std::unique_ptr<ZEB_AuxCloneMainDlg> m_auxCloneDlg;
   std::unique_ptr<ZEB_FirmwareUpdateDlg> m_factoryDlg;
   std::unique_ptr<ZEB_MediaServerDlg> m_mediaServerDlg;
   std::unique_ptr<ZEB_CustomLogoDlg> m_logoDlg;
