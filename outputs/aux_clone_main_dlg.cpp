@@ -117,7 +117,11 @@ void ZEB_AuxCloneMainDlg::mousePressEvent(QMouseEvent* e) {
     const QPoint p = e->position().toPoint();
     const int y = p.y();
     if (y >= kTitleHeight) {
-      ClickAt({p.x(), y});
+      // The question is asked once the press has been handled, so that the
+      // pointer's release does not land in the message box's loop.
+      const zeb::Point at{p.x(), y};
+      QMetaObject::invokeMethod(this, [this, at] { ClickAt(at); }, Qt::QueuedConnection);
+      e->accept();
       return;
     }
   }
