@@ -149,9 +149,9 @@ void ZEB_BlendingDlg::Layout() {
   group_.setGeometry(G.ToQRect());
   curve_ = {R.left + R.Width() / 5, G.top + 30, R.right - 130, R.bottom - R.Height() / 8};
   // First row: the enable switch, the directions and the gamma list.
-  enableLabel_.setGeometry(R.left + 4, R.top + 4, 180, 32);
-  enable_.setGeometry(R.left + 188, R.top + 4, 32, 32);
-  for (int i = 0; i < 2; ++i) direction_[static_cast<std::size_t>(i)].setGeometry(R.left + 230 + 161 * i, R.top + 4, 156, 32);
+  enableLabel_.setGeometry(R.left + 4, R.top + 4, 196, 32);
+  enable_.setGeometry(R.left + 204, R.top + 4, 32, 32);
+  for (int i = 0; i < 2; ++i) direction_[static_cast<std::size_t>(i)].setGeometry(R.left + 246 + 161 * i, R.top + 4, 156, 32);
   gamma_.setGeometry(R.right - 84, R.top + 4, 80, 24);
   gammaLabel_.setGeometry(R.right - 84 - 4 - 80, R.top + 4, 80, 24);
   // Second row: the band edits, horizontal pair then vertical pair.

@@ -36,7 +36,7 @@ class ZEB_BlendingDlg : public MBaseDialog {
     IDC_GAMMA = 48063,
   };
   // The popup's size in pixels.
-  static constexpr int kWidth = 700, kHeight = 520;
+  static constexpr int kWidth = 780, kHeight = 520;
 
   explicit ZEB_BlendingDlg(QWidget* parent = nullptr);
   ~ZEB_BlendingDlg() override;
