@@ -8,6 +8,7 @@
 #include "sim/input_controls.h"
 #include "sim/layer_controls.h"
 #include "sim/multiviewer_controls.h"
+#include "sim/output_controls.h"
 #include "sim/preview_streamer.h"
 #include "sim/video_board_server.h"
 
@@ -635,6 +636,9 @@ struct Simulator::Impl {
     const uint8_t* p = payload.data();
     MachineState& s = m.state;
     if (ApplyInputCommand(code, p, s, m.linkTable, [&](uint16_t id, const Bytes& r) { Event(m, id, r); })) return;
+    if (ApplyOutputCommand(code, p, s, {[&](uint16_t id, const Bytes& r, int32_t i) { Event(m, id, r, i); },
+                                        [&] { Event(m, kStatus, StatusRecord(m)); }}))
+      return;
     switch (code) {
       case 69:  // CMD_SEARCH
         answerDelayMs = int(cfg.latencyMs);
@@ -1169,6 +1173,12 @@ std::string Simulator::Impl::Control(const std::string& line) {
     Machine* im = FindMachine(ip);
     if (!im) return "error: no machine " + ip;
     return InputControl(cmd, in, im->state, im->linkTable, [&](uint16_t id, const Bytes& r) { Event(*im, id, r); });
+  }
+  if (IsOutputControl(cmd)) {
+    Machine* om = FindMachine(ip);
+    if (!om) return "error: no machine " + ip;
+    return OutputControl(cmd, in, om->state, {[&](uint16_t id, const Bytes& r, int32_t i) { Event(*om, id, r, i); },
+                                              [&] { Event(*om, kStatus, StatusRecord(*om)); }});
   }
   if (IsLayerControl(cmd)) {
     Machine* lm = FindMachine(ip);

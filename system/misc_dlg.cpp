@@ -111,7 +111,7 @@ void ZEB_MiscDlg::CreateTabButtons() {
 void ZEB_MiscDlg::CreateEmbeddedPages() {
   m_auxPvwDlg = std::make_unique<ZEB_AuxPvwDlg>(this, parentWidget());
   m_machineInfoDlg = std::make_unique<ZEB_MachineInfoDlg>(this);
-  m_auxCloneDlg = std::make_unique<ZEB_MiscStandInPage>(301, 185, this);
+  m_auxCloneDlg = std::make_unique<ZEB_AuxCloneMainDlg>(this);
   m_factoryDlg = std::make_unique<ZEB_FirmwareUpdateDlg>(this);
   m_mediaServerDlg = std::make_unique<ZEB_MediaServerDlg>(this, Owner());
   m_logoDlg = std::make_unique<ZEB_CustomLogoDlg>(this);
@@ -216,6 +216,8 @@ void ZEB_MiscDlg::OnDeviceEvent(int id, int value) {
   if (m_machineInfoDlg) m_machineInfoDlg->OnDeviceEvent(id, value);
   if (id == EVT_MV_LABEL) ReloadMultiviewLayout();
   if (id == EVT_DEVICE_LINK_STATE && m_mediaServerDlg) m_mediaServerDlg->OnDeviceConnectionChanged(value);
+  if (id == EVT_STATUS) SetAuxCloneMask(static_cast<std::uint8_t>(value & 0xFF));
+  if (id == EVT_BOARD_SLOT) RefreshAuxClonePresence();
   if (!m_factoryDlg) return;
   switch (id) {
     case EVT_FW_ERASE_RESULT: m_factoryDlg->OnPanelEraseResult(value); break;

@@ -13,10 +13,10 @@
 #include "devices/media_server_dlg.h"
 #include "machines/machine_info_dlg.h"
 #include "outputs/multiviewer_dlg.h"
+#include "outputs/aux_clone_main_dlg.h"
 #include "platform/messages.h"
 #include "system/custom_logo_dlg.h"
 #include "system/factory_dlg.h"
-#include "system/misc_embedded_stand_ins.h"
 #include "system/preference_dlg.h"
 #include "ui/gdip_button.h"
 #include "ui/page_host.h"
@@ -88,6 +88,9 @@ class ZEB_MiscDlg : public CHostedPage {
   bool ExternScreenButton() const { return m_tabs[MISC_TAB_EXTERN_SOFTWARE].IsChecked() != 0; }
   void RefreshUpdateFiles();
   void FollowMainAuxSwitch();
+  // The AUX clone page: the clone mask from the status record, the boards present.
+  void SetAuxCloneMask(std::uint8_t mask) { if (m_auxCloneDlg) m_auxCloneDlg->SetCloneMask(mask); }
+  void RefreshAuxClonePresence() { if (m_auxCloneDlg) m_auxCloneDlg->RefreshPresentOutputs(); }
   void ClearBoardList() { if (m_machineInfoDlg) m_machineInfoDlg->ClearBoardList(); }
   // The inputs panel's drags and choices, handed to the multiviewer editor
   // (input: the position or -1; inputPart: pointer to {input, quarter or part}).
@@ -146,7 +149,7 @@ class ZEB_MiscDlg : public CHostedPage {
   // The embedded pages, in creation order.
   std::unique_ptr<ZEB_AuxPvwDlg> m_auxPvwDlg;
   std::unique_ptr<ZEB_MachineInfoDlg> m_machineInfoDlg;
-  std::unique_ptr<ZEB_MiscStandInPage> m_auxCloneDlg;
+  std::unique_ptr<ZEB_AuxCloneMainDlg> m_auxCloneDlg;
   std::unique_ptr<ZEB_FirmwareUpdateDlg> m_factoryDlg;
   std::unique_ptr<ZEB_MediaServerDlg> m_mediaServerDlg;
   std::unique_ptr<ZEB_CustomLogoDlg> m_logoDlg;

@@ -1,46 +1,50 @@
 // The output parameter panel as the main window drives it: an output shown,
-// then numbers typed on the control keyboard. Expected payloads are written
-// from the output command's layout, not from the command builder.
+// numbers typed on the control keyboard, edits committed and the Image Set
+// buttons. Expected payload bytes are written from the output command's
+// layout, not from the command builder.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTest>
 #include <array>
 #include <cstring>
 #include <vector>
 
+#include "core/device/command_codes.h"
 #include "core/system_context.h"
-#include "mainwindow/main_device_services.h"
-#include "mainwindow/main_window_ids.h"
 #include "outputs/output_info_dlg.h"
 #include "platform/messages.h"
 #include "tests/core/device_fixture.h"
 #include "tests/support/edited_banks.h"
 #include "tests/support/widget_app.h"
+#include "ui/shell_messages.h"
 
 using zeb::test::RecordingLink;
+using Bytes = std::vector<std::uint8_t>;
 
 namespace {
 
-struct Geometry {
-  std::array<unsigned char, 24> bytes;
-  zeb::LPARAM route;
+// A real click: press and release on the button's face.
+void Click(QAbstractButton& b) { QTest::mouseClick(&b, Qt::LeftButton, {}, b.rect().center()); }
+
+struct Message {
+  unsigned msg;
+  std::array<unsigned char, 24> geometry;
+  zeb::WPARAM w;
+  zeb::LPARAM l;
 };
 
-// Keeps the geometry messages the panel sends.
+// Keeps what the panel sends the main window.
 class MainWindow : public QWidget, public zeb::MessageTarget {
  public:
   zeb::LRESULT HandleMessage(unsigned msg, zeb::WPARAM w, zeb::LPARAM l) override {
-    if (msg == UM_OUTPUT_GEOMETRY) {
-      Geometry g{{}, l};
-      std::memcpy(g.bytes.data(), reinterpret_cast<const void*>(w), 24);
-      got.push_back(g);
-    }
+    Message m{msg, {}, w, l};
+    if (msg == UM_OUTPUT_GEOMETRY) std::memcpy(m.geometry.data(), reinterpret_cast<const void*>(w), 24);
+    got.push_back(m);
     return 0;
   }
-  std::vector<Geometry> got;
+  std::vector<Message> got;
 };
-
-using Bytes = std::vector<std::uint8_t>;
 
 void Put16(Bytes& p, int at, int v) { p[at] = std::uint8_t(v), p[at + 1] = std::uint8_t(v >> 8); }
 void Put32(Bytes& p, int at, int v) {
@@ -53,28 +57,43 @@ class OutputPanel : public ::testing::Test {
     zeb::test::ResetContext();
     MachineState& s = zeb::test::AddMachineEditingMain1Aux0();
     for (DisplayBlock* b : {&s.mainBlocks[1], &s.auxBlocks[0]}) {
+      for (OutputRecord& o : b->outputs) o.OPBRIGHTNESS = 0x40, o.OPCONTRAST = 0x41;
       OutputRecord& o = b->outputs[2];
       o.OPBOARDSLOT = 3, o.OPBOARDINDEX = 1, o.OUTPUTONOFF = 1;
-      o.OPPANELHACT = 3840, o.OPPANELVACT = 2160;
+      o.OPPANELHACT = 1920, o.OPPANELVACT = 1080;
       o.OUTPUTDISPHACT = 1920, o.OUTPUTDISPVACT = 1080;
       o.OPBRIGHTNESS = 0x80, o.OPCONTRAST = 0x81;
       o.OUTPUTHACT = 1920, o.OUTPUTVACT = 1080;
     }
     panel = new ZEB_OutputInfoDlg(&window);
+    panel->Create();
+    panel->resize(1600, 260);
+    panel->show();
   }
   void TearDown() override {
     delete panel;
     zeb::test::ResetContext();
   }
-  void Show(int output) {
+  // Output 2 selected on a canvas: mosaic 1920 x 1080 at 0, 0; the window at (wx, 0).
+  void Show(int output, int windowX = 0) {
     unsigned char g[24] = {};
-    g[8] = 0x80, g[9] = 0x07, g[10] = 0x38, g[11] = 0x04;  // 1920 x 1080
+    g[8] = 0x80, g[9] = 0x07, g[10] = 0x38, g[11] = 0x04;
+    g[12] = std::uint8_t(windowX), g[13] = std::uint8_t(windowX >> 8);
     g[16] = 0x80, g[17] = 0x07, g[18] = 0x38, g[19] = 0x04;
     panel->ShowOutput(g, output);
+    window.got.clear();
+    RecordingLink::Clear();
   }
-  static OutputRecord& Record(bool aux) {
+  static OutputRecord& Record(bool aux, int o = 2) {
     MachineState& s = *GetSystemContext().GetCurrentState();
-    return aux ? s.auxBlocks[0].outputs[2] : s.mainBlocks[1].outputs[2];
+    return aux ? s.auxBlocks[0].outputs[o] : s.mainBlocks[1].outputs[o];
+  }
+  void Commit(int id, float value) {
+    if (id == ZEB_OutputInfoDlg::IDC_BRIGHTNESS || id == ZEB_OutputInfoDlg::IDC_CONTRAST)
+      panel->SliderEdit(id).SetValue(value);
+    else
+      panel->Edit(id).SetValue(value);
+    panel->OnEditCommit(id);
   }
 
   RecordingLink link;
@@ -83,68 +102,140 @@ class OutputPanel : public ::testing::Test {
   ZEB_OutputInfoDlg* panel = nullptr;
 };
 
-// Each parameter lands in its field of the selected output of the edited
-// bank and goes to the page of that bank, which sends it to the machine.
-TEST_F(OutputPanel, EnteredNumbersAreStoredSentAndHandedToTheCanvas) {
+// A number typed on the keyboard goes to its mosaic edit and, as the whole
+// geometry, to the canvas page of the mode, which writes and sends it: the
+// panel itself writes nothing and sends no command.
+TEST_F(OutputPanel, EnteredNumbersGoToTheCanvasAsGeometry) {
   struct Case {
     int mode, parameter, value;
-    int x, y, w, h;  // the output's mosaic afterwards
+    int x, y, w, h;  // the geometry handed on
   } cases[] = {
       {0, 8, 300, 300, 0, 1920, 1080},
       {0, 9, 70000, 0, 70000, 1920, 1080},
-      {0, 8, 120000, 99999, 0, 1920, 1080},  // the field's range
+      {0, 8, 120000, 99999, 0, 1920, 1080},  // the edit's range
       {0, 10, 50, 0, 0, 64, 1080},           // sizes start at 64
-      {0, 11, 2400, 0, 0, 1920, 2400},
       {0, 10, 5000, 0, 0, 5000, 1080},       // Main: not held to the resolution
+      {0, 7, 5000, 0, 0, 1920, 1080},        // no field: the geometry goes all the same
       {1, 8, 640, 640, 0, 1920, 1080},
-      {1, 10, 5000, 0, 0, 3840, 1080},        // AUX: held to the resolution
+      {1, 10, 3000, 0, 0, 1920, 1080},       // AUX: held to the resolution
       {1, 11, 1000, 0, 0, 1920, 1000},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << "mode " << k.mode << " parameter " << k.parameter << " value " << k.value);
-    const bool aux = k.mode == 1;
     panel->SetMainAux(k.mode);
-    OutputRecord& start = Record(aux);
-    start.OUTPUTHS = 0, start.OUTPUTVS = 0, start.OUTPUTHACT = 1920, start.OUTPUTVACT = 1080;
     Show(2);
-    window.got.clear();
-    RecordingLink::Clear();
-
     panel->SetGeometryValue(k.value, k.parameter);
 
-    const OutputRecord& r = Record(aux);
-    EXPECT_EQ(+r.OUTPUTHS, k.x);
-    EXPECT_EQ(+r.OUTPUTVS, k.y);
-    EXPECT_EQ(+r.OUTPUTHACT, k.w);
-    EXPECT_EQ(+r.OUTPUTVACT, k.h);
-    // The page under the panel sends the output record, once.
+    EXPECT_EQ(+Record(k.mode == 1).OUTPUTHS, 0);
+    EXPECT_EQ(+Record(k.mode == 1).OUTPUTHACT, 1920);
     EXPECT_TRUE(RecordingLink::Commands().empty());
     ASSERT_EQ(window.got.size(), 1u);
-    EXPECT_EQ(window.got[0].route, aux ? ROUTE_AUX : ROUTE_MAIN);
-    Bytes g(window.got[0].bytes.begin(), window.got[0].bytes.end());
+    EXPECT_EQ(window.got[0].msg, UM_OUTPUT_GEOMETRY);
+    EXPECT_EQ(window.got[0].l, k.mode == 1 ? ROUTE_AUX : ROUTE_MAIN);
     Bytes want(24, 0);
     Put32(want, 0, k.x), Put32(want, 4, k.y), Put16(want, 8, k.w), Put16(want, 10, k.h);
-    Put16(want, 16, 1920), Put16(want, 18, 1080);  // the output window as shown
-    EXPECT_EQ(g, want);
+    Put16(want, 16, 1920), Put16(want, 18, 1080);
+    EXPECT_EQ(Bytes(window.got[0].geometry.begin(), window.got[0].geometry.end()), want);
   }
 }
 
-// Without an output shown, with another parameter or without a machine the
-// panel sends nothing; 255 takes the selection away.
-TEST_F(OutputPanel, NothingIsSentWithoutAnOutputOrAField) {
-  EXPECT_EQ(panel->GetSelectedOutput(), 255);
-  panel->SetGeometryValue(300, 8);
+// The output window is cut to the output's resolution; a window that starts
+// past the resolution ends at width 0 instead of wrapping round to 65 000-odd.
+TEST_F(OutputPanel, WindowSizeIsCutToTheResolution) {
+  struct Case {
+    int edit, start, value, stored;
+  } cases[] = {
+      {ZEB_OutputInfoDlg::IDC_WINDOW_HACT, 1800, 300, 120},
+      {ZEB_OutputInfoDlg::IDC_WINDOW_HACT, 0, 1920, 1920},
+      {ZEB_OutputInfoDlg::IDC_WINDOW_HACT, 2000, 300, 0},
+      {ZEB_OutputInfoDlg::IDC_WINDOW_VACT, 1000, 200, 80},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << "edit " << k.edit << " start " << k.start << " value " << k.value);
+    const bool h = k.edit == ZEB_OutputInfoDlg::IDC_WINDOW_HACT;
+    Show(2);
+    panel->Edit(h ? ZEB_OutputInfoDlg::IDC_WINDOW_HPOS : ZEB_OutputInfoDlg::IDC_WINDOW_VPOS).SetValue(float(k.start));
+    Commit(k.edit, float(k.value));
+
+    EXPECT_EQ(h ? +Record(false).OUTPUTDISPHACT : +Record(false).OUTPUTDISPVACT, k.stored);
+    EXPECT_EQ(int(panel->Edit(k.edit).GetValue()), std::max(k.stored, 64));
+    // The Main output command of the edited bank 1 for output 2, then the geometry.
+    const auto cmds = RecordingLink::Commands();
+    ASSERT_EQ(cmds.size(), 1u);
+    EXPECT_EQ(cmds[0].code, 9);
+    EXPECT_EQ(+cmds[0].bytes[24], 2);
+    ASSERT_EQ(window.got.size(), 1u);
+    EXPECT_EQ(window.got[0].msg, UM_OUTPUT_GEOMETRY);
+  }
+  // The payload of the first case, byte by byte where the window lies.
   Show(2);
-  EXPECT_EQ(panel->GetSelectedOutput(), 2);
-  panel->SetGeometryValue(300, 7);
-  Show(8);  // no such output: the selection stays
-  EXPECT_EQ(panel->GetSelectedOutput(), 2);
+  panel->Edit(ZEB_OutputInfoDlg::IDC_WINDOW_HPOS).SetValue(1800);
+  Record(false).OUTPUTDISPHS = 1800;
+  Commit(ZEB_OutputInfoDlg::IDC_WINDOW_HACT, 300);
+  const Bytes p = RecordingLink::Commands().at(0).bytes;
+  EXPECT_EQ(Bytes(p.begin() + 4, p.begin() + 8), (Bytes{0x80, 0x07, 0x38, 0x04}));
+  EXPECT_EQ(Bytes(p.begin() + 12, p.begin() + 14), (Bytes{0x78, 0x00}));
+}
+
+// Brightness goes to the selected output with its command, or with "All" to
+// all eight outputs of the edited bank as one section; "Reset All" likewise.
+TEST_F(OutputPanel, BrightnessReachesOneOutputOrAll) {
+  Show(2);
+  Commit(ZEB_OutputInfoDlg::IDC_CONTRAST, 90);
+  EXPECT_EQ(+Record(false).OPCONTRAST, 90);
+  EXPECT_EQ(+Record(false, 3).OPCONTRAST, 0x41);
+  ASSERT_EQ(RecordingLink::Commands().size(), 1u);
+  EXPECT_EQ(RecordingLink::Commands()[0].code, 9);
+
+  RecordingLink::Clear();
+  Click(panel->Button(ZEB_OutputInfoDlg::IDC_ALL));
+  EXPECT_EQ(panel->Button(ZEB_OutputInfoDlg::IDC_ALL).TextColor(), 0x009CEFu);
+  Commit(ZEB_OutputInfoDlg::IDC_BRIGHTNESS, 200);
+  for (int o = 0; o < 8; ++o) EXPECT_EQ(+Record(false, o).OPBRIGHTNESS, 200) << o;
+  EXPECT_TRUE(RecordingLink::Commands().empty());
+  const auto sections = RecordingLink::Of(zeb::test::Sent::Section);
+  ASSERT_EQ(sections.size(), 1u);
+  EXPECT_EQ(sections[0].code, SEC_MAIN_OUTPUTS_1);
+
+  RecordingLink::Clear();
+  panel->OnCommand(ZEB_OutputInfoDlg::IDC_RESET_ALL);
+  for (int o = 0; o < 8; ++o) EXPECT_EQ(+Record(false, o).OPBRIGHTNESS + Record(false, o).OPCONTRAST, 256) << o;
+  EXPECT_TRUE(RecordingLink::Commands().empty());
+  EXPECT_EQ(RecordingLink::Of(zeb::test::Sent::Section).size(), 1u);
+  EXPECT_EQ(int(panel->SliderEdit(ZEB_OutputInfoDlg::IDC_BRIGHTNESS).GetValue()), 128);
+
+  // AUX: the Image Set group is hidden and its commits are not acted on.
+  panel->SetMainAux(1);
+  Show(2);
+  EXPECT_TRUE(panel->Button(ZEB_OutputInfoDlg::IDC_RESET_ALL).isHidden());
+  Commit(ZEB_OutputInfoDlg::IDC_BRIGHTNESS, 10);
+  EXPECT_TRUE(RecordingLink::Commands().empty());
+  EXPECT_EQ(+Record(true).OPBRIGHTNESS, 0x80);
+}
+
+// 255 disables the mosaic edits, the switch and "Edge Blending" and keeps the
+// last output; without a machine nothing is sent.
+TEST_F(OutputPanel, NoOutputDisablesAndKeepsTheLastOne) {
+  Show(2);
   Show(255);
-  EXPECT_EQ(panel->GetSelectedOutput(), 255);
-  panel->SetGeometryValue(300, 8);
+  EXPECT_EQ(panel->GetSelectedOutput(), 2);
+  EXPECT_FALSE(panel->Edit(ZEB_OutputInfoDlg::IDC_MOSAIC_HPOS).isEnabled());
+  EXPECT_FALSE(panel->Button(ZEB_OutputInfoDlg::IDC_SWITCH).isEnabled());
+  EXPECT_FALSE(panel->Button(ZEB_OutputInfoDlg::IDC_EDGE_BLENDING).isEnabled());
   Show(2);
+  EXPECT_TRUE(panel->Edit(ZEB_OutputInfoDlg::IDC_MOSAIC_HPOS).isEnabled());
+  EXPECT_EQ(panel->Button(ZEB_OutputInfoDlg::IDC_SWITCH).IsChecked(), 1);
+  // The switch asks the main window to turn the output off.
+  Click(panel->Button(ZEB_OutputInfoDlg::IDC_SWITCH));
+  ASSERT_EQ(window.got.size(), 1u);
+  EXPECT_EQ(window.got[0].msg, UM_ENABLE_OUTPUT);
+  EXPECT_EQ(window.got[0].w, 2u);
+  EXPECT_EQ(window.got[0].l, 0);
+
+  window.got.clear();
   GetSystemContext().machines.clear();
   panel->SetGeometryValue(300, 8);
+  Commit(ZEB_OutputInfoDlg::IDC_WINDOW_HACT, 300);
   EXPECT_TRUE(RecordingLink::Commands().empty());
   EXPECT_TRUE(window.got.empty());
 }

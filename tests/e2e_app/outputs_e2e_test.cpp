@@ -1,0 +1,333 @@
+// The output page, its parameter panel, the edge-blending popup and the AUX
+// clone page end to end: the main window in this process on the real X
+// server, the real link and a zeb-sim process; clicks and typing go through
+// the X pointer and keyboard. Expected bytes come from the output, blend and
+// clone command layouts written out below, not from the program's builders.
+// Screenshots of the output page and the blending popup go to build/gallery/.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/seams.h"
+#include "core/system_context.h"
+#include "core/text/language.h"
+#include "mainwindow/zeb_t1dlg.h"
+#include "outputs/aux_clone_main_dlg.h"
+#include "outputs/blending_dlg.h"
+#include "outputs/output_dlg.h"
+#include "outputs/output_info_dlg.h"
+#include "system/misc_dlg.h"
+#include "tests/support/main_window_run.h"
+#include "tests/support/sim_runner.h"
+#include "tests/support/x_pointer.h"
+#include "ui/message_dlg.h"
+#include "ui/shell_messages.h"
+
+namespace {
+
+using zeb::test::Pump;
+using zeb::test::SimMachine;
+using zeb::test::SimRunner;
+using Logged = zeb::test::LoggedCommand;
+
+const std::string kIp = "127.0.0.9";
+constexpr int kQueryVersions = 60;
+
+bool OnX() {
+  if (!QApplication::instance()) {
+    if (!zeb::test::HaveXPointer()) return false;
+    static int argc = 3;
+    static char name[] = "test_e2e_app", opt[] = "-platform", xcb[] = "xcb";
+    static char* argv[] = {name, opt, xcb, nullptr};
+    new QApplication(argc, argv);
+  }
+  return QGuiApplication::platformName() == QStringLiteral("xcb");
+}
+
+void Settle(int ms) { Pump([] { return false; }, ms); }
+
+class OutputsE2E : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!OnX()) GTEST_SKIP() << "no X display or no xdotool";
+    zeb::Seams slow = zeb::CurrentSeams();
+    slow.inquiryTimeoutMs = 120000;
+    seams = std::make_unique<zeb::ScopedSeams>(slow);
+    // Three output boards; Main bank 0 on program, so bank 1 is edited.
+    sim = std::make_unique<SimRunner>(std::vector<SimMachine>{SimMachine{kIp, 8, "02:00:00:00:00:09", 4, 3}},
+                                      SimRunner::Mode::Process);
+    ASSERT_TRUE(sim->Start());
+    ASSERT_TRUE(sim->Control("choice " + kIp + " 0 0"));
+    run = std::make_unique<zeb::test::MainWindowRun>(sim->BasePort());
+    SelectLanguage(QStringLiteral("English"));
+    // Message boxes are answered OK with the pointer.
+    QObject::connect(&closer, &QTimer::timeout, [this] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<ZEB_MessageDlg*>(w); box && box->isVisible() && !clicking) {
+          clicking = true;
+          messages.push_back(box->Text());
+          zeb::test::XClick(&box->OkButton());
+          clicking = false;
+        }
+    });
+    closer.start(100);
+  }
+  void TearDown() override {
+    closer.stop();
+    if (main) {
+      main->OnClose();
+      main.reset();
+      g_pMainDlg = nullptr;
+      GetSystemContext().machines.clear();
+    }
+    run.reset();
+    sim.reset();
+  }
+  void Open() {
+    main = std::make_unique<CZEB_T1Dlg>();
+    g_pMainDlg = main.get();
+    main->Create();
+    main->show();
+    CSystemContext& c = GetSystemContext();
+    QElapsedTimer quiet;
+    ASSERT_TRUE(Pump(
+        [&] {
+          if (!(c.machines.size() == 1 && !c.inquiryRunning && c.connected && !main->PauseRunning())) {
+            quiet.invalidate();
+            return false;
+          }
+          if (!quiet.isValid()) quiet.start();
+          return quiet.elapsed() >= 1000;
+        },
+        90000));
+    ASSERT_TRUE(Pump([&] { return !main->BusyWindow().isVisible() && main->isEnabled(); }, 60000));
+    Settle(500);
+  }
+  void ShowPage(int page) {
+    ASSERT_TRUE(zeb::test::XClick(&main->PageButton(page)));
+    ASSERT_TRUE(Pump([&] { return main->CurrentPage() == page; }, 10000)) << "page " << page;
+    Settle(300);
+  }
+  void Click(QWidget* w, QPoint at) {
+    ASSERT_TRUE(zeb::test::XClick(w, at));
+    Settle(250);
+  }
+  void Click(QWidget* w) { Click(w, w->rect().center()); }
+  // Types a number into an edit as a user does: click, erase the old number
+  // key by key, type, Enter.
+  void Type(QWidget* edit, const QString& text) {
+    Click(edit);
+    ASSERT_TRUE(zeb::test::XKey("End"));
+    for (int i = 0; i < 6; ++i) ASSERT_TRUE(zeb::test::XKey("BackSpace"));
+    ASSERT_TRUE(zeb::test::XType(text));
+    ASSERT_TRUE(zeb::test::XKey("Return"));
+    Settle(300);
+  }
+  std::vector<Logged> Commands() const {
+    std::vector<Logged> out;
+    for (Logged& c : zeb::test::LoggedCommandsOf(sim->LogLines(), kIp))
+      if (c.p.size() == 32 && c.code != kQueryVersions) out.push_back(std::move(c));
+    return out;
+  }
+  bool WaitCommand(std::size_t mark, const std::function<bool(const Logged&)>& match, Logged* out = nullptr) {
+    return Pump(
+        [&] {
+          const auto all = Commands();
+          for (std::size_t i = mark; i < all.size(); ++i)
+            if (match(all[i])) {
+              if (out) *out = all[i];
+              return true;
+            }
+          return false;
+        },
+        20000);
+  }
+  std::size_t Sections(int code) const {
+    std::size_t n = 0;
+    const std::string key = " " + kIp + " SEC " + std::to_string(code) + " ";
+    for (const std::string& l : sim->LogLines()) n += l.find(key) != std::string::npos;
+    return n;
+  }
+  ZEB_OutputDlg& OutputPage() { return *dynamic_cast<ZEB_OutputDlg*>(main->Host().PageWindow(PAGE_OUTPUT)); }
+  // Output i's box on the current machine's card.
+  QPoint Box(int i) {
+    ZEB_OutputDlg& page = OutputPage();
+    const zeb::Rect b =
+        ZEB_OutputDlg::BoxRect(ZEB_OutputDlg::CardRect({0, 0, page.width(), page.height()}, 0), i);
+    return {b.left + 15, b.top + 15};
+  }
+  // Output 0 selected on the output page, so the panel shows it.
+  void SelectOutput0() {
+    ShowPage(PAGE_OUTPUT);
+    Click(&OutputPage(), Box(0));
+    ASSERT_TRUE(Pump([&] { return main->OutputInfo().Edit(ZEB_OutputInfoDlg::IDC_MOSAIC_HPOS).isEnabled(); }, 10000));
+  }
+  static void Gallery(QWidget* w, const char* name) {
+    const QString dir = QStringLiteral(ZEB_BIN_DIR "/../gallery");
+    QDir().mkpath(dir);
+    EXPECT_TRUE(w->grab().save(dir + "/" + name));
+  }
+
+  std::unique_ptr<zeb::ScopedSeams> seams;
+  std::unique_ptr<SimRunner> sim;
+  std::unique_ptr<zeb::test::MainWindowRun> run;
+  std::unique_ptr<CZEB_T1Dlg> main;
+  QTimer closer;
+  bool clicking = false;
+  std::vector<QString> messages;
+};
+
+// The output window HAct typed as 300 at window x 1800 shows 120; code 9 (Main
+// bank 1) carries P4..P7 80 07 38 04 (resolution 1920 x 1080), P12..P13 78 00
+// (window width 120) and P24 00 (output 0). With "All" on, brightness 200
+// sends section 9 (Main bank 1 outputs) and no code 9.
+TEST_F(OutputsE2E, WindowWidthIsCutAndAllBrightnessSendsTheSection) {
+  ASSERT_TRUE(sim->Control("outwindow " + kIp + " main 1 0 1800 0 120 1080"));
+  Open();
+  if (HasFatalFailure()) return;
+  SelectOutput0();
+  if (HasFatalFailure()) return;
+  ZEB_OutputInfoDlg& panel = main->OutputInfo();
+  ASSERT_EQ(panel.Edit(ZEB_OutputInfoDlg::IDC_WINDOW_HPOS).text(), "1800");
+
+  std::size_t mark = Commands().size();
+  Type(&panel.Edit(ZEB_OutputInfoDlg::IDC_WINDOW_HACT), "300");
+  Logged sent;
+  ASSERT_TRUE(WaitCommand(mark, [](const Logged& c) { return c.code == 9; }, &sent));
+  EXPECT_EQ(panel.Edit(ZEB_OutputInfoDlg::IDC_WINDOW_HACT).text(), "120");
+  EXPECT_EQ((std::vector<int>{sent.p[4], sent.p[5], sent.p[6], sent.p[7], sent.p[12], sent.p[13], sent.p[24]}),
+            (std::vector<int>{0x80, 0x07, 0x38, 0x04, 0x78, 0x00, 0x00}));
+  Settle(500);
+  Gallery(main.get(), "outputs_page.png");
+
+  Click(&panel.Button(ZEB_OutputInfoDlg::IDC_ALL));
+  ASSERT_EQ(panel.Button(ZEB_OutputInfoDlg::IDC_ALL).IsChecked(), 1);
+  mark = Commands().size();
+  const std::size_t sections = Sections(9);
+  Type(&panel.SliderEdit(ZEB_OutputInfoDlg::IDC_BRIGHTNESS), "200");
+  ASSERT_TRUE(Pump([&] { return Sections(9) > sections; }, 20000));
+  Settle(500);
+  const auto after = Commands();
+  for (std::size_t i = mark; i < after.size(); ++i) EXPECT_NE(after[i].code, 9) << "a single output command";
+  for (const OutputRecord& o : GetSystemContext().GetCurrentState()->mainBlocks[1].outputs)
+    EXPECT_EQ(+o.OPBRIGHTNESS, 200);
+}
+
+// H1 on, width 200, position 1800 (shown as 1720), gamma 2.5, table 1, "Send
+// Data": code 34 with P0..P1 00 00, bit 0 of P2, P3 19, P4 01, P5..P8 06 B8 00
+// C8. Dragging a curve point sends code 35 and no further 34. The popup closes
+// by its close control and the panel works again.
+TEST_F(OutputsE2E, BlendingSendsTheEdgesAndACurveDragOnlyTheCurves) {
+  Open();
+  if (HasFatalFailure()) return;
+  SelectOutput0();
+  if (HasFatalFailure()) return;
+  ZEB_OutputInfoDlg& panel = main->OutputInfo();
+  Click(&panel.Button(ZEB_OutputInfoDlg::IDC_EDGE_BLENDING));
+  ZEB_BlendingDlg& blend = panel.Blending();
+  ASSERT_TRUE(Pump([&] { return blend.isVisible(); }, 5000));
+  blend.move(main->x() + 200, main->y() + 150);
+  // The X server here runs no window manager: the popup is given the keyboard
+  // as a window manager gives it to the window clicked.
+  blend.activateWindow();
+  ASSERT_TRUE(Pump([&] { return QApplication::activeWindow() == &blend; }, 5000));
+  Settle(400);
+
+  Click(&blend.Button(ZEB_BlendingDlg::IDC_ENABLE));
+  ASSERT_EQ(blend.Copy().edges[0].edgeOn, 1);
+  Type(&blend.Edit(ZEB_BlendingDlg::IDC_HACT), "200");
+  Type(&blend.Edit(ZEB_BlendingDlg::IDC_HPOS), "1800");
+  EXPECT_EQ(blend.Edit(ZEB_BlendingDlg::IDC_HPOS).text(), "1720");
+  // Gamma 2.5 picked from the open list.
+  Click(&blend.Gamma());
+  CDropList* list = blend.Gamma().GetDropList();
+  ASSERT_TRUE(list && Pump([&] { return list->isVisible(); }, 5000));
+  list->scrollToItem(list->item(15));
+  Settle(200);
+  Click(list->viewport(), list->visualItemRect(list->item(15)).center());
+  ASSERT_TRUE(Pump([&] { return blend.Copy().edges[0].edgeGamma == 25; }, 5000));
+  Click(&blend.Button(ZEB_BlendingDlg::IDC_TABLE_0 + 1));
+
+  std::size_t mark = Commands().size();
+  Click(&blend.Button(ZEB_BlendingDlg::IDC_SEND));
+  Logged sent;
+  ASSERT_TRUE(WaitCommand(mark, [](const Logged& c) { return c.code == 34; }, &sent));
+  EXPECT_EQ((std::vector<int>(sent.p.begin(), sent.p.begin() + 9)),
+            (std::vector<int>{0x00, 0x00, 0x01, 0x19, 0x01, 0x06, 0xB8, 0x00, 0xC8}));
+  EXPECT_EQ(sent.p[2] & 1, 1);
+  EXPECT_TRUE(sim->Control("blendis " + kIp + " main 0 01001901B806C800"));
+  Settle(300);
+  Gallery(&blend, "outputs_blending.png");
+
+  // A curve point dragged with the pointer.
+  mark = Commands().size();
+  const zeb::Point h = blend.HandleCentre(1);
+  const zeb::Rect c = blend.CurveArea();
+  ASSERT_TRUE(zeb::test::XMoveTo(blend.mapToGlobal(QPoint(h.x, h.y))));
+  Settle(100);
+  ASSERT_TRUE(zeb::test::XButtonDown());
+  Settle(100);
+  ASSERT_TRUE(zeb::test::XMoveTo(blend.mapToGlobal(QPoint(c.left + c.Width() / 2, c.top + c.Height() / 3))));
+  Settle(100);
+  ASSERT_TRUE(zeb::test::XMoveTo(blend.mapToGlobal(QPoint(c.left + c.Width() / 2, c.top + c.Height() / 4))));
+  Settle(100);
+  ASSERT_TRUE(zeb::test::XButtonUp());
+  ASSERT_TRUE(WaitCommand(mark, [](const Logged& c) { return c.code == 35; }, &sent));
+  EXPECT_EQ(sent.p[20], 0);
+  EXPECT_EQ(sent.p[21], 0);
+  EXPECT_GT(sent.p[2], 100);  // table 1's second point moved right
+  Settle(500);
+  const auto after = Commands();
+  for (std::size_t i = mark; i < after.size(); ++i) EXPECT_NE(after[i].code, 34) << "the edges go only with Send Data";
+
+  ASSERT_TRUE(blend.CloseButton());
+  Click(blend.CloseButton());
+  ASSERT_TRUE(Pump([&] { return !blend.isVisible(); }, 5000));
+  Click(&panel.Button(ZEB_OutputInfoDlg::IDC_EDGE_BLENDING));
+  EXPECT_TRUE(Pump([&] { return blend.isVisible(); }, 5000));
+}
+
+// Three boards, the machine's clone mask FF: the AUX half of card 0, "Recover
+// Aux Output?" answered OK, sends code 46 with P0 06. The page closes by its
+// close control first, and the MISC page behind opens it again.
+TEST_F(OutputsE2E, CloneRecoverSendsTheMaskAndThePageCloses) {
+  ASSERT_TRUE(sim->Control("clone " + kIp + " 255"));
+  Open();
+  if (HasFatalFailure()) return;
+  ShowPage(PAGE_MISC);
+  ZEB_MiscDlg& misc = main->Misc();
+  auto* clone = dynamic_cast<ZEB_AuxCloneMainDlg*>(misc.EmbeddedPage(MISC_TAB_AUX_CLONE));
+  ASSERT_TRUE(clone);
+  // Opened from its tab, closed by its close control; the MISC page opens it again.
+  Click(&misc.Tab(MISC_TAB_AUX_CLONE));
+  ASSERT_TRUE(Pump([&] { return clone->isVisible(); }, 5000));
+  ASSERT_TRUE(clone->CloseButton());
+  Click(clone->CloseButton());
+  ASSERT_TRUE(Pump([&] { return !clone->isVisible(); }, 5000));
+  ASSERT_TRUE(misc.isVisible());
+  Click(&misc.Tab(MISC_TAB_AUX_CLONE));
+  ASSERT_TRUE(Pump([&] { return clone->isVisible(); }, 5000));
+  ASSERT_TRUE(Pump([&] { return clone->Card(2).present && !clone->Card(3).present && clone->Card(0).cloned; }, 5000));
+  Settle(300);
+
+  const std::size_t mark = Commands().size();
+  const zeb::Rect aux = clone->Card(0).auxHalf;
+  Click(clone, QPoint(aux.left + aux.Width() / 2, aux.top + aux.Height() / 2));
+  Logged sent;
+  ASSERT_TRUE(WaitCommand(mark, [](const Logged& c) { return c.code == 46; }, &sent));
+  EXPECT_EQ(sent.p[0], 0x06);
+  ASSERT_FALSE(messages.empty());
+  EXPECT_EQ(messages.back(), QStringLiteral("Recover Aux Output?"));
+  EXPECT_TRUE(sim->Control("cloneis " + kIp + " 6"));
+  // The machine's status comes back with the new mask.
+  EXPECT_TRUE(Pump([&] { return !clone->Card(0).cloned && clone->Card(1).cloned; }, 5000));
+}
+
+}  // namespace

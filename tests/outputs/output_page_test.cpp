@@ -1,0 +1,183 @@
+// The OUTPUT page's card column: its geometry, and what a click, a
+// double-click and a drag on the current machine's boxes tell the main window.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+#include <cstring>
+#include <vector>
+
+#include "core/system_context.h"
+#include "outputs/output_dlg.h"
+#include "tests/core/device_fixture.h"
+#include "tests/support/widget_app.h"
+#include "ui/shell_messages.h"
+
+namespace {
+
+TEST(OutputCards, ColumnAndCardGeometry) {
+  // Inner width = client width - 8.
+  EXPECT_EQ(ZEB_OutputDlg::ColumnWidth({0, 0, 1733, 900}), 345);  // 1725 / 5 is not above 345
+  EXPECT_EQ(ZEB_OutputDlg::ColumnWidth({0, 0, 1738, 900}), 346);
+  EXPECT_EQ(ZEB_OutputDlg::ColumnWidth({0, 0, 600, 900}), 345);
+  const zeb::Rect client{0, 0, 1928, 900};  // inner 4..1924, column 384
+  const int tops[3] = {36 + 10, 36 + 120, 36 + 230};
+  for (int k = 0; k < 3; ++k) {
+    const zeb::Rect c = ZEB_OutputDlg::CardRect(client, k);
+    EXPECT_EQ(c.top, tops[k]);
+    EXPECT_EQ(c.Height(), 100);
+    EXPECT_EQ(c.left, 1924 - 384 + 10);
+    EXPECT_EQ(c.right, 1924 - 10);
+  }
+  const zeb::Rect card{100, 50, 464, 150};  // width 364, mid 282
+  const zeb::Rect box4 = ZEB_OutputDlg::BoxRect(card, 3), box5 = ZEB_OutputDlg::BoxRect(card, 4);
+  EXPECT_EQ(box4.left, 282 + 5 + 120);
+  EXPECT_EQ(box4.top, 75);
+  EXPECT_EQ(box5.left, 287);
+  EXPECT_EQ(box5.top, 115);
+  EXPECT_EQ(box5.Width(), 30);
+}
+
+struct Got {
+  unsigned msg;
+  zeb::WPARAM w;
+  zeb::LPARAM l;
+  std::int32_t pair[2];
+};
+
+class MainWindow : public QWidget, public zeb::MessageTarget {
+ public:
+  zeb::LRESULT HandleMessage(unsigned msg, zeb::WPARAM w, zeb::LPARAM l) override {
+    Got g{msg, w, l, {-1, -1}};
+    if (msg == UM_OUTPUT_DROP) std::memcpy(g.pair, reinterpret_cast<const void*>(w), sizeof g.pair);
+    got.push_back(g);
+    return 0;
+  }
+  std::vector<Got> got;
+};
+
+class OutputPage : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    zeb::test::ResetContext();
+    CSystemContext& c = GetSystemContext();
+    // Two machines; the second is current, editing Main bank 1. Boards 0..5
+    // present, outputs 1, 5 and 7 (absent board) enabled.
+    for (int n = 0; n < 2; ++n) {
+      MachineRecord r;
+      std::snprintf(r.ipText, sizeof r.ipText, "192.168.1.%d", 10 + n);
+      r.number = 7 + n;
+      r.current = n == 1;
+      r.state.mainProgramBlock = 0;
+      for (int i = 0; i < 6; ++i) r.state.boards[i].OPBOARDACKED = 1;
+      r.state.mainBlocks[1].outputs[1].OUTPUTONOFF = 1;
+      r.state.mainBlocks[1].outputs[5].OUTPUTONOFF = 1;
+      r.state.mainBlocks[1].outputs[7].OUTPUTONOFF = 1;
+      c.machines.push_back(r);
+    }
+    c.connected = 1;
+    page = new ZEB_OutputDlg(&window);
+    page->Create();
+    page->resize(1928, 900);
+  }
+  void TearDown() override {
+    delete page;
+    zeb::test::ResetContext();
+  }
+  QPoint Box(int card, int i) const {
+    const zeb::Rect b = ZEB_OutputDlg::BoxRect(ZEB_OutputDlg::CardRect({0, 0, 1928, 900}, card), i);
+    return {b.left + 15, b.top + 15};
+  }
+  void Press(QPoint at) {
+    QMouseEvent e(QEvent::MouseButtonPress, at, page->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(page, &e);
+  }
+  void Click(QPoint at) {
+    Press(at);
+    Release(at);
+  }
+  void Release(QPoint at) {
+    QMouseEvent e(QEvent::MouseButtonRelease, at, page->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(page, &e);
+  }
+  void Move(QPoint at) {
+    QMouseEvent e(QEvent::MouseMove, at, page->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(page, &e);
+  }
+
+  zeb::test::RecordingLink link;
+  bool app = (zeb::test::EnsureWidgetApp("test_outputs"), true);
+  MainWindow window;
+  ZEB_OutputDlg* page = nullptr;
+};
+
+TEST_F(OutputPage, ClicksSelectAndOnlyTheCurrentCardTakesThem) {
+  // Box 6 (output 5) of the current card, then empty space: output 5 both times.
+  Click(Box(1, 5));
+  Click(QPoint(1700, 800));
+  // A box of the other card records nothing.
+  Click(Box(0, 2));
+  ASSERT_EQ(window.got.size(), 3u);
+  for (const Got& g : window.got) {
+    EXPECT_EQ(g.msg, UM_SELECT_OUTPUT);
+    EXPECT_EQ(g.w, 5u);
+    EXPECT_EQ(g.l, ROUTE_MAIN);
+  }
+  // A present output that is off: a press and a release within 5 pixels send nothing.
+  window.got.clear();
+  Press(Box(1, 2));
+  Move(Box(1, 2) + QPoint(5, -5));
+  Release(Box(1, 2) + QPoint(5, -5));
+  EXPECT_TRUE(window.got.empty());
+  // The absent board's enabled output is picked and selected.
+  Click(Box(1, 7));
+  ASSERT_EQ(window.got.size(), 1u);
+  EXPECT_EQ(window.got[0].w, 7u);
+}
+
+TEST_F(OutputPage, DraggingAnOffOutputDropsItWithItsMachine) {
+  Click(Box(1, 5));
+  window.got.clear();
+  Press(Box(1, 3));
+  Move(Box(1, 3) + QPoint(6, 0));
+  EXPECT_TRUE(page->DragStarted());
+  EXPECT_TRUE(page->Drag().IsActive());
+  Move(QPoint(300, 400));
+  Release(QPoint(300, 400));
+  EXPECT_FALSE(page->Drag().IsActive());
+  ASSERT_EQ(window.got.size(), 1u);
+  EXPECT_EQ(window.got[0].msg, UM_OUTPUT_DROP);
+  EXPECT_EQ(window.got[0].pair[0], 8);
+  EXPECT_EQ(window.got[0].pair[1], 3);
+  // An enabled output cannot be dragged: its release selects it.
+  window.got.clear();
+  Press(Box(1, 1));
+  Move(QPoint(300, 400));
+  Release(QPoint(300, 400));
+  EXPECT_FALSE(page->DragStarted());
+  ASSERT_EQ(window.got.size(), 1u);
+  EXPECT_EQ(window.got[0].msg, UM_SELECT_OUTPUT);
+}
+
+TEST_F(OutputPage, DoubleClickEnablesPresentOutputsOnly) {
+  QTest::mouseDClick(page, Qt::LeftButton, {}, Box(1, 1));  // already on: asked again
+  QTest::mouseDClick(page, Qt::LeftButton, {}, Box(1, 6));  // no board
+  std::vector<Got> enables;
+  for (const Got& g : window.got)
+    if (g.msg == UM_ENABLE_OUTPUT) enables.push_back(g);
+  ASSERT_EQ(enables.size(), 1u);
+  EXPECT_EQ(enables[0].w, 1u);
+  EXPECT_EQ(enables[0].l, 1);
+}
+
+TEST_F(OutputPage, SendOutputDataClearsAndSendsTheShownBank) {
+  page->OnSendOutputData();
+  const auto all = zeb::test::RecordingLink::Commands();
+  ASSERT_EQ(all.size(), 1u);
+  EXPECT_EQ(all[0].code, 13);  // clear of Main bank 1
+  const auto sections = zeb::test::RecordingLink::Of(zeb::test::Sent::Section);
+  ASSERT_EQ(sections.size(), 1u);
+  EXPECT_EQ(sections[0].code, 9);
+}
+
+}  // namespace
