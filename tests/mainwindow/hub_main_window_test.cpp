@@ -520,8 +520,7 @@ TEST_F(HubTest, PresetLoadSkipsAnUndeterminedBlock) {
   ASSERT_NE(pre, nullptr);
   pre->mainProgramBlock = 7;
   pre->auxProgramBlock = 7;
-  c.presetMainLoad = 1;
-  c.presetAuxLoad = 2;
+  main->PresetsPage().MarkStored(3, 1, 2);
   main->OnProjectCommand(PRJOP_LOAD_PRESET, 3);
   EXPECT_TRUE(Codes().empty());
   EXPECT_TRUE(Sections().empty());
@@ -578,8 +577,7 @@ TEST_F(HubTest, PresetLoadSendsOnlyWhatDiffersInOrder) {
     if (k.keys) pre->mainBlocks[1].layers[4].VSCOLORKEYONOFF ^= 1;
     if (k.outputs) pre->mainBlocks[1].outputs[2].OUTPUTHACT += 8;
     if (k.background) pre->mainBlocks[1].outputs[0].OPLOGOINFO += 1;
-    c.presetMainLoad = 1;
-    c.presetAuxLoad = 0;
+    main->PresetsPage().MarkStored(5, 1, 0);
     RecordingLink::Clear();
     main->OnProjectCommand(PRJOP_LOAD_PRESET, 5);
     EXPECT_EQ(Codes(), k.commands) << k.name;
@@ -611,8 +609,7 @@ TEST_F(HubTest, GroupPresetLoadGoesToEachMember) {
   MachineState* pb = c.GetPresetStateByLastOctet(2, 8);
   ASSERT_NE(pb, nullptr);
   pb->mainBlocks[0].outputs[1].OUTPUTVACT += 4;  // only the second member's outputs differ
-  c.presetMainLoad = 1;
-  c.presetAuxLoad = 0;
+  main->PresetsPage().MarkStored(2, 1, 0);
   RecordingLink::Clear();
   main->OnProjectCommand(PRJOP_LOAD_PRESET, 2);
   std::vector<std::pair<int, std::string>> got;
