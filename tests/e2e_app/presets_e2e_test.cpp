@@ -187,5 +187,43 @@ TEST(PresetsE2E, TheKeyboardLoadsAPresetWithItsOwnFlags) {
   EXPECT_EQ(page->SelectedPreset(), 2);
 }
 
+TEST(PresetsE2E, ATileIsDraggedOnlyWhenStoredAndBeyondFifteenPixels) {
+  if (!EnsureXProgramApp() || !PointerAvailable()) GTEST_SKIP() << "needs an X server (xcb) and xdotool";
+  SimRunner sim({SimMachine{"127.0.0.10", 8, "02:00:00:00:00:0a", 8, 4}});
+  ASSERT_TRUE(sim.Start());
+  MainWindowRun run(sim);
+  ASSERT_TRUE(run.StartAndInquire(1));
+  ZEB_PresetsDlg* page = OpenPresets(run);
+  ASSERT_NE(page, nullptr);
+  page->MarkStored(1, 1, 0);
+  auto press = [&](int preset, QPoint by) {
+    const QPoint at = page->mapToGlobal(TileCentre(*page, preset));
+    XMoveTo(at);
+    Settle(100);
+    XButtonDown();
+    Settle(100);
+    XMoveTo(at + by / 2);
+    Settle(100);
+    XMoveTo(at + by);
+    Settle(200);
+  };
+  // 15 pixels on a stored tile: a click that selects it.
+  press(1, QPoint(15, 0));
+  EXPECT_FALSE(page->Dragging());
+  XButtonUp();
+  EXPECT_TRUE(Pump([&] { return page->SelectedPreset() == 1; }, 3000));
+  // An empty tile is never dragged; releasing it selects it.
+  press(4, QPoint(60, 0));
+  EXPECT_FALSE(page->Dragging());
+  XButtonUp();
+  EXPECT_TRUE(Pump([&] { return page->SelectedPreset() == 4; }, 3000));
+  // A stored tile moved further: the drag image follows until the release.
+  press(1, QPoint(0, 40));
+  EXPECT_TRUE(page->Dragging());
+  XButtonUp();
+  EXPECT_TRUE(Pump([&] { return !page->Dragging(); }, 3000));
+  EXPECT_EQ(page->SelectedPreset(), 4);
+}
+
 }  // namespace
 }  // namespace zeb::test::hub
