@@ -78,6 +78,7 @@ void ZEB_PresetsDlg::SendPresetPage() {
 }
 
 void ZEB_PresetsDlg::SendPicture(int key, int display, const zeb::presets::KeyPicture& picture) {
+  if (GetSystemContext().updateMode) return;  // the keyboard takes new firmware
   GetSystemContext().SendPresetIcon(std::uint8_t(key), picture.data(), std::uint8_t(display));
 }
 

@@ -624,7 +624,8 @@ void ZEB_PresetsDlg::UpdatePresetKeyLamps(int page) {
     main.lampA = 0, main.mode = 0, main.changed = 1;
     aux.lampA = 0, aux.mode = 0, aux.changed = 1;
   }
-  SendToOwner(UM_KEYBOARD, KBN_REFRESH_LAMPS, 0);
+  // While a keyboard takes new firmware nothing else goes to it.
+  if (!c.updateMode) SendToOwner(UM_KEYBOARD, KBN_REFRESH_LAMPS, 0);
 }
 
 void ZEB_PresetsDlg::UpdateBankKeyLamps(int bank) {
@@ -643,7 +644,7 @@ void ZEB_PresetsDlg::UpdateBankKeyLamps(int bank) {
     zeb::presets::SetPresetKeyLamps(c.keys[zeb::UsbKey(kBankFirstPresetKey + k)], m_cells[size_t(p)]->GetState(),
                                     p == m_selected);
   }
-  if (zeb::MessageTarget* o = Owner())
+  if (zeb::MessageTarget* o = Owner(); o && !c.updateMode)
     if (auto* obj = dynamic_cast<QObject*>(o)) zeb::PostMessage(obj, UM_KEYBOARD, KBN_REFRESH_LAMPS, KBN_USB_LAMPS);
 }
 

@@ -362,7 +362,7 @@ const QByteArray kClosingSections =
 
 // The preset flags and input names as the pages keep them, in the current
 // machine's files; the old project file says otherwise.
-void PutPagesData(const QString& projectPath) {
+void PutPagesData(const QString& projectPath, CZEB_T1Dlg& main) {
   QFile old(projectPath);
   ASSERT_TRUE(old.open(QIODevice::WriteOnly | QIODevice::Truncate));
   old.write("[PRESETMAINLOAD]\r\nPreset-4=1\r\n[IPBOARDREMARKENAME]\r\nIPREMARKNAME9=Stale\r\n");
@@ -374,11 +374,14 @@ void PutPagesData(const QString& projectPath) {
   IniWrite(GetInputNamesFilePath(mac), QStringLiteral("IPBOARDREMARKENAME"), QStringLiteral("IPREMARKNAME2"), QStringLiteral("Cam"));
   IniWrite(GetInputNamesFilePath(mac), QStringLiteral("IPBOARDREMARKENAME"), QStringLiteral("IPREMARKNAME3"), QStringLiteral("Rename"));
   c.groupMembers[1][0] = 7;
+  // The presets page shows what those files hold.
+  main.PresetsPage().MarkStored(3, 1, 0);
+  main.PresetsPage().MarkStored(5, 0, 2);
 }
 
 TEST_F(HubTest, CloseWithMachineWritesTheWholeProject) {
   MakeProject("");
-  PutPagesData(ProjectPath());
+  PutPagesData(ProjectPath(), *main);
   main->OnClose();
   main.reset();
   const QByteArray now = ProjectBytes();
@@ -394,17 +397,17 @@ TEST_F(HubTest, CloseWithMachineWritesTheWholeProject) {
 TEST_F(HubTest, EverySaveRoadWritesTheSameBytes) {
   MakeProject("");
   WatchMessages();
-  PutPagesData(ProjectPath());
+  PutPagesData(ProjectPath(), *main);
   CurrentProjectPath = ProjectPath();
   EXPECT_EQ(main->StatusStrip().OnSave(), ZEB_MStateDlg::SaveOutcome::Saved);
   const QByteArray strip = ProjectBytes();
 
-  PutPagesData(ProjectPath());
+  PutPagesData(ProjectPath(), *main);
   const QString path = ProjectPath();
   EXPECT_EQ(main->OnProjectCommand(PRJOP_SAVE_AS, reinterpret_cast<zeb::LPARAM>(&path)), kProjectOpDone);
   const QByteArray saveAs = ProjectBytes();
 
-  PutPagesData(ProjectPath());
+  PutPagesData(ProjectPath(), *main);
   main->OnClose();
   main.reset();
   CurrentProjectPath.clear();
