@@ -83,7 +83,18 @@ kill "$dec"
 build/bin/zeb-sim --port "$port" --machine 127.0.0.2,model=8,mac=02:00:00:00:00:02,inputs=12,video=none >/dev/null 2>&1 & sim=$!; pids+=("$sim")
 "$zebBin" & zeb=$!; pids+=("$zeb")
 sleep 15  # the search after 2 s, the inquiry, the query of the other machines after 5 s more
+# The presets page's worker (thread name zeb-presets) over the same window.
+ptid=$(grep -lx 'zeb-presets' /proc/"$zeb"/task/*/comm 2>/dev/null | head -1 | awk -F/ '{print $5}')
+thread_sample() {  # tid -> "switches ns"
+  [ -n "$ptid" ] || { echo "0 0"; return; }
+  local sw ns
+  sw=$(awk '/^(non)?voluntary_ctxt_switches/ {s += $2} END {print s + 0}' "/proc/$zeb/task/$ptid/status")
+  ns=$(awk '{print $1}' "/proc/$zeb/task/$ptid/schedstat")
+  echo "$sw $ns"
+}
+read -r psw0 pns0 < <(thread_sample)
 read -r zw zc < <(measure "$zeb")
+read -r psw1 pns1 < <(thread_sample)
 kill "$zeb" "$sim"; wait "$zeb" "$sim" 2>/dev/null || true
 sleep 1
 
@@ -99,6 +110,12 @@ printf '  bare Qt program, one widget       %6.2f /s  %6.3f %%\n' "$bw" "$bc"
 printf '  bare Qt program, clock and lamp   %6.2f /s  %6.3f %%\n' "$sw" "$sc"
 printf '  zeb, one machine heart-beating    %6.2f /s  %6.3f %%\n' "$zw" "$zc"
 printf '  target: < 5 wake-ups/s and < 0.1 %% of a core\n'
+if [ -n "$ptid" ]; then
+  awk -v a="$psw0" -v b="$psw1" -v t0="$pns0" -v t1="$pns1" -v d="$secs" \
+    'BEGIN { printf "  presets worker thread             %6.2f /s  %6.3f %%  (target: at most its 10 time-outs/s, < 0.01 %%)\n", (b - a) / d, 100 * (t1 - t0) / 1e9 / d }'
+else
+  printf '  presets worker thread: not found (page not built?)\n'
+fi
 awk -v dc="$dc" -v sc="$sc" -v vc="$vc" -v vw="$vw" -v secs="$secs" -v cs0="$cs0" -v cs1="$cs1" -v th="$threads" 'BEGIN {
   floor = dc + sc
   printf "video board streaming 12 inputs, no preview on screen (CPU share of one core)\n"

@@ -211,6 +211,7 @@ class CZEB_T1Dlg : public MBaseDialog, public CMainDeviceServices {
   ZEB_LockMachineDlg& LockScreen() { return *m_lockDlg; }
   zeb::MachineSearch& Search() { return m_search; }
   ZEB_ProjectDlg& ProjectPage() { return m_projectDlg; }
+  ZEB_PresetsDlg& PresetsPage() { return *m_presetsDlg; }
   bool LinkRunning() const { return m_linkStarted; }
 
  protected:

@@ -70,7 +70,18 @@ void CMainKeyActions::AuxPageCommand(int id) { zeb::SendMessage(w_.m_auxSetDlg.g
 
 void CMainKeyActions::Keystroke(int vk) { PostKeystrokeToFocus(vk); }
 
-void CMainKeyActions::ShowPresetBank(int bank) { w_.m_keyboardDlg->ShowPresetPage(bank); }
+void CMainKeyActions::ShowPresetBank(int bank) { w_.m_presetsDlg->ShowPage(bank); }
+
+void CMainKeyActions::SelectPreset(int preset, int how) {
+  const int mode = how == zeb::kPresetByBankKey ? PSEL_BANK_KEY : PSEL_PAGE_KEY;
+  zeb::SendMessage(w_.m_presetsDlg.get(), UM_SELECT_PRESET, zeb::WPARAM(preset), zeb::LPARAM(mode));
+}
+
+void CMainKeyActions::DoPresetAction(int action) { w_.m_presetsDlg->DoPresetAction(action); }
+
+void CMainKeyActions::StepPresetPage(bool next) { w_.m_presetsDlg->StepPage(next); }
+
+void CMainKeyActions::PresetsPanelKey(int key) { w_.m_presetsDlg->OnPanelKey(key); }
 
 void CMainKeyActions::SelectInputByKey(int key) { w_.m_inputSrcDlg->SelectInputByKey(key); }
 

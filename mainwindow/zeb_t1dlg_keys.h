@@ -42,12 +42,16 @@ class CMainKeyActions : public CDeviceKeyActions {
   void StepInputPreviewCell(bool next) override;
   // Destination page.
   void GroupKey(int key) override;
+  // Presets page.
+  void SelectPreset(int preset, int how) override;
+  void DoPresetAction(int action) override;
+  void StepPresetPage(bool next) override;
+  void PresetsPanelKey(int key) override;
 
   // The members left at their defaults: their pages take no keys yet (the
   // Presets, Transition and Background pages are frames, the MISC page has no
   // key modes and no multiviewer cells to step). Each page wires its own as it comes.
   static constexpr const char* kAwaitingPages[] = {
-      "SelectPreset",     "DoPresetAction", "StepPresetPage",       "PresetsPanelKey",
       "BackgroundKey",    "EffectKey",      "ReloadEffectPage",     "MiscKeyModeOn",
       "MiscFunctionKey"};
 

@@ -163,8 +163,9 @@ void CZEB_T1Dlg::RebuildCanvasCells(bool main, bool aux) {
 void CZEB_T1Dlg::LoadPreset(int preset) {
   CSystemContext& c = GetSystemContext();
   if (!c.panelReady) return;
-  const int mainFlag = c.presetMainLoad;
-  const int auxFlag = c.presetAuxLoad;
+  // What preset n itself holds, whichever tile the page has selected.
+  uint8_t mainFlag = 0, auxFlag = 0;
+  m_presetsDlg->GetPresetFlags(preset, mainFlag, auxFlag);
   if (c.groupMode == 0) {
     MachineState* cur = c.GetCurrentState();
     MachineState* pre = c.GetCurrentPresetState(preset);

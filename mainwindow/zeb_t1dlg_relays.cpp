@@ -344,7 +344,7 @@ zeb::LRESULT CZEB_T1Dlg::OnPresetMessage(unsigned msg, zeb::WPARAM wP, zeb::LPAR
       return 0;
     }
     case UM_MULTIVIEW_CHANGED: m_presetsDlg->PlaceLiveViewers(); return 0;
-    case UM_PRESET_NAME_CHANGED: m_presetsDlg->OnRenameDone(); return 0;
+    case UM_PRESET_NAME_CHANGED: m_presetsDlg->OnRenameDone(l, TextAt(static_cast<zeb::LPARAM>(wP))); return 0;
     case UM_LAYOUT_CHANGED: m_presetsDlg->ShowPresetInSlot(c.GetCurrentState(), 2); return 0;
     default: return 0;
   }

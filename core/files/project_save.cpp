@@ -20,6 +20,10 @@ ProjectCommonSources& Sources() {
 
 void SetProjectCommonSources(ProjectCommonSources sources) { Sources() = std::move(sources); }
 
+void SetPresetFlagsSource(std::function<void(int, uint8_t&, uint8_t&)> source) {
+  Sources().presetFlags = std::move(source);
+}
+
 ProjectCommonData GatherProjectCommonData(CSystemContext& ctx) {
   ProjectCommonData common;
   FillCommonFromContext(ctx, common);

@@ -28,6 +28,8 @@ struct ProjectCommonSources {
   std::function<QString(int input)> inputName;
 };
 void SetProjectCommonSources(ProjectCommonSources sources);
+// Hands over (or, with an empty function, takes back) the preset flags alone.
+void SetPresetFlagsSource(std::function<void(int preset, uint8_t& mainFlag, uint8_t& auxFlag)> source);
 
 // Everything a saved file carries besides the machine's state: the transition
 // time and the group members from the context, the preset flags and input

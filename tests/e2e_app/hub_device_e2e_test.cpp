@@ -187,8 +187,7 @@ TEST(HubE2E, GroupPresetLoadReachesEachMachineWithWhatDiffers) {
   const int block9 = &edited("127.0.0.9") == &kEdited[0] ? 0 : 1;
   const std::uint16_t height = static_cast<std::uint16_t>(second->mainBlocks[block9].outputs[1].OUTPUTVACT + 4);
   second->mainBlocks[block9].outputs[1].OUTPUTVACT = height;
-  c.presetMainLoad = 1;
-  c.presetAuxLoad = 0;
+  run.Main().PresetsPage().MarkStored(2, 1, 0);
   const Edited& e8 = edited("127.0.0.8");
   const Edited& e9 = edited("127.0.0.9");
   const int before = static_cast<int>(sim.LogLines().size());

@@ -383,7 +383,7 @@ const QByteArray kClosingSections =
 
 // The preset flags and input names as the pages keep them, in the current
 // machine's files; the old project file says otherwise.
-void PutPagesData(const QString& projectPath) {
+void PutPagesData(const QString& projectPath, CZEB_T1Dlg& main) {
   QFile old(projectPath);
   ASSERT_TRUE(old.open(QIODevice::WriteOnly | QIODevice::Truncate));
   old.write("[PRESETMAINLOAD]\r\nPreset-4=1\r\n[IPBOARDREMARKENAME]\r\nIPREMARKNAME9=Stale\r\n");
@@ -395,11 +395,14 @@ void PutPagesData(const QString& projectPath) {
   IniWrite(GetInputNamesFilePath(mac), QStringLiteral("IPBOARDREMARKENAME"), QStringLiteral("IPREMARKNAME2"), QStringLiteral("Cam"));
   IniWrite(GetInputNamesFilePath(mac), QStringLiteral("IPBOARDREMARKENAME"), QStringLiteral("IPREMARKNAME3"), QStringLiteral("Rename"));
   c.groupMembers[1][0] = 7;
+  // The presets page shows what those files hold.
+  main.PresetsPage().MarkStored(3, 1, 0);
+  main.PresetsPage().MarkStored(5, 0, 2);
 }
 
 TEST_F(HubTest, CloseWithMachineWritesTheWholeProject) {
   MakeProject("");
-  PutPagesData(ProjectPath());
+  PutPagesData(ProjectPath(), *main);
   main->OnClose();
   main.reset();
   const QByteArray now = ProjectBytes();
@@ -415,17 +418,17 @@ TEST_F(HubTest, CloseWithMachineWritesTheWholeProject) {
 TEST_F(HubTest, EverySaveRoadWritesTheSameBytes) {
   MakeProject("");
   WatchMessages();
-  PutPagesData(ProjectPath());
+  PutPagesData(ProjectPath(), *main);
   CurrentProjectPath = ProjectPath();
   EXPECT_EQ(main->StatusStrip().OnSave(), ZEB_MStateDlg::SaveOutcome::Saved);
   const QByteArray strip = ProjectBytes();
 
-  PutPagesData(ProjectPath());
+  PutPagesData(ProjectPath(), *main);
   const QString path = ProjectPath();
   EXPECT_EQ(main->OnProjectCommand(PRJOP_SAVE_AS, reinterpret_cast<zeb::LPARAM>(&path)), kProjectOpDone);
   const QByteArray saveAs = ProjectBytes();
 
-  PutPagesData(ProjectPath());
+  PutPagesData(ProjectPath(), *main);
   main->OnClose();
   main.reset();
   CurrentProjectPath.clear();
@@ -541,8 +544,7 @@ TEST_F(HubTest, PresetLoadSkipsAnUndeterminedBlock) {
   ASSERT_NE(pre, nullptr);
   pre->mainProgramBlock = 7;
   pre->auxProgramBlock = 7;
-  c.presetMainLoad = 1;
-  c.presetAuxLoad = 2;
+  main->PresetsPage().MarkStored(3, 1, 2);
   main->OnProjectCommand(PRJOP_LOAD_PRESET, 3);
   EXPECT_TRUE(Codes().empty());
   EXPECT_TRUE(Sections().empty());
@@ -599,8 +601,7 @@ TEST_F(HubTest, PresetLoadSendsOnlyWhatDiffersInOrder) {
     if (k.keys) pre->mainBlocks[1].layers[4].VSCOLORKEYONOFF ^= 1;
     if (k.outputs) pre->mainBlocks[1].outputs[2].OUTPUTHACT += 8;
     if (k.background) pre->mainBlocks[1].outputs[0].OPLOGOINFO += 1;
-    c.presetMainLoad = 1;
-    c.presetAuxLoad = 0;
+    main->PresetsPage().MarkStored(5, 1, 0);
     RecordingLink::Clear();
     main->OnProjectCommand(PRJOP_LOAD_PRESET, 5);
     EXPECT_EQ(Codes(), k.commands) << k.name;
@@ -632,8 +633,7 @@ TEST_F(HubTest, GroupPresetLoadGoesToEachMember) {
   MachineState* pb = c.GetPresetStateByLastOctet(2, 8);
   ASSERT_NE(pb, nullptr);
   pb->mainBlocks[0].outputs[1].OUTPUTVACT += 4;  // only the second member's outputs differ
-  c.presetMainLoad = 1;
-  c.presetAuxLoad = 0;
+  main->PresetsPage().MarkStored(2, 1, 0);
   RecordingLink::Clear();
   main->OnProjectCommand(PRJOP_LOAD_PRESET, 2);
   std::vector<std::pair<int, std::string>> got;

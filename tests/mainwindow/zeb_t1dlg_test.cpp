@@ -94,7 +94,11 @@ TEST_F(MainWindowTest, PanelClosedOfTheMultiviewerInputPageHidesTheInputsPanel) 
   QApplication::processEvents();
   QApplication::processEvents();
   const std::vector<unsigned> want = {UM_PANEL_CLOSED, UM_PANEL_CLOSED, UM_SHOW_INPUT_PANEL};
-  EXPECT_EQ(main.seen, want);
+  // Lamp pushes of pages made meanwhile are not part of it.
+  std::vector<unsigned> seen;
+  for (unsigned m : main.seen)
+    if (m != UM_KEYBOARD) seen.push_back(m);
+  EXPECT_EQ(seen, want);
 }
 
 TEST_F(MainWindowTest, SetLanguageSelectsTheFileReloadsTextsAndRelabels) {

@@ -1,0 +1,49 @@
+#pragma once
+// The rename dialog of the presets page: one name edit the size of a name
+// picture and an OK button. A commit stores the picture of the name for the
+// preset the dialog was opened for, sends it to the keyboard when that preset
+// is on the shown page, and tells the owner (UM_PRESET_NAME_CHANGED with the
+// name and that preset's number).
+#include <QString>
+
+#include "ui/framed_edit.h"
+#include "ui/gdip_button.h"
+#include "ui/mbase_dialog.h"
+
+class ZEB_RenameDlg : public MBaseDialog {
+  Q_OBJECT
+ public:
+  static constexpr unsigned IDD = 218;
+  static constexpr int IDC_RENAME_EDIT = 1256;
+  static constexpr int IDC_RENAME_OK = 1345;
+  static constexpr int kWidth = 463, kHeight = 266;
+
+  explicit ZEB_RenameDlg(QWidget* parent = nullptr);
+  ~ZEB_RenameDlg() override;
+
+  bool OnInitDialog() override;
+  void ApplyLanguage() override;
+  void ShowPanel(bool show) override;
+  bool PreTranslateMessage(QKeyEvent* e) override;
+  zeb::LRESULT HandleMessage(unsigned msg, zeb::WPARAM wParam, zeb::LPARAM lParam) override;
+
+  void SetPreset(int preset, const QString& name);
+  void SetShownPage(int page) { m_shownPage = page; }
+  // Where UM_PRESET_NAME_CHANGED goes (the main window); null: the parent.
+  void SetOwner(zeb::MessageTarget* owner) { m_owner = owner; }
+  QString GetName() const { return m_name; }
+  int Preset() const { return m_preset; }
+  int ShownPage() const { return m_shownPage; }
+
+  void OnOk();
+  CMyEdit& Edit() { return m_edit; }
+  CGdipButton& OkButton() { return m_ok; }
+
+ private:
+  int m_preset = 0;
+  int m_shownPage = 0;
+  CMyEdit m_edit;
+  CGdipButton m_ok;
+  QString m_name;
+  zeb::MessageTarget* m_owner = nullptr;
+};
