@@ -40,14 +40,18 @@ class CMainKeyActions : public CDeviceKeyActions {
   void FlashQuadInputKeys(int key) override;
   // Destination page.
   void GroupKey(int key) override;
+  // Transition Effect page and MISC page.
+  void EffectKey(int key) override;
+  void ReloadEffectPage() override;
+  void MiscKeyModeOn(int key) override;
+  void MiscFunctionKey(int key) override;
 
   // The members left at their defaults: their pages take no keys yet (the
-  // Presets, Transition and Background pages are frames, the MISC page has no
-  // key modes and no multiviewer cells to step). Each page wires its own as it comes.
+  // Presets and Background pages are frames, the MISC page has no multiviewer
+  // cells to step). Each page wires its own as it comes.
   static constexpr const char* kAwaitingPages[] = {
       "SelectPreset",     "DoPresetAction", "StepPresetPage",       "PresetsPanelKey",
-      "BackgroundKey",    "EffectKey",      "ReloadEffectPage",     "MiscKeyModeOn",
-      "MiscFunctionKey",  "StepInputPreviewCell"};
+      "BackgroundKey",    "StepInputPreviewCell"};
 
  private:
   CZEB_T1Dlg& w_;

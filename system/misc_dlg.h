@@ -87,6 +87,9 @@ class ZEB_MiscDlg : public CHostedPage {
   bool ExternScreenButton() const { return m_tabs[MISC_TAB_EXTERN_SOFTWARE].IsChecked() != 0; }
   void RefreshUpdateFiles();
   void FollowMainAuxSwitch() {}
+  // Control key 124 entering its key mode, and keys 132 and 133: accepted; the media-server page ignores them.
+  void RelayKeyModeOn() {}
+  void RelayFunctionKey(int key) { if (m_mediaServerDlg) m_mediaServerDlg->OnPanelKey(key); }
   void ClearBoardList() { if (m_machineInfoDlg) m_machineInfoDlg->ClearBoardList(); }
   void OnInputDrag(zeb::WPARAM /*input*/, zeb::Point /*screen*/) {}
   void OnInputDrop(zeb::WPARAM /*input*/) {}
