@@ -305,7 +305,7 @@ void ZEB_EffectDlg::LoadFromMachine() {
       const int g = r.effectGroup;
       if (next[g] < fx::kGroupRects) {
         groups_[g].slotOutput[next[g]] = r.effectOutput;
-        if (groups_[g].slotButtons[next[g]] && advanceBox_->isVisible()) groups_[g].slotButtons[next[g]]->show();
+        groups_[g].slotButtons[next[g]]->setVisible(toolButtons_[1].IsChecked() != 0);
         ++next[g];
       }
     }

@@ -6,7 +6,9 @@
 // main window's 3 s and 2 s more) the capture request; the machine's capture
 // report, or the time-out, gives the input and the outputs back. Every wait is
 // a timer, and every end hides the busy window and unlocks the keyboard.
+#include <QFileInfo>
 #include <QPainter>
+#include <QSaveFile>
 #include <cstring>
 
 #include "core/device/command_codes.h"
@@ -27,6 +29,7 @@ namespace {
 CSystemContext& Ctx() { return GetSystemContext(); }
 
 constexpr int kMaxNameLength = 15;
+constexpr unsigned kBuiltInPictureFirst = 2700;  // BMP 2701..2707
 
 }  // namespace
 
@@ -113,8 +116,18 @@ void ZEB_EffectDlg::OnServicePress() {
   }
 }
 
+// The built-in picture of a slot is written into the program folder from the
+// program's own artwork when the file is not there.
 QString ZEB_EffectDlg::PicturePathFor(unsigned slot) const {
-  if (serviceMode_) return QStringLiteral("%1%2%3.bmp").arg(GetModuleFolder(), QStringLiteral("EffImage")).arg(slot);
+  if (serviceMode_) {
+    const QString path = QStringLiteral("%1%2%3.bmp").arg(GetModuleFolder(), QStringLiteral("EffImage")).arg(slot);
+    ImageHolder builtIn;
+    if (!QFileInfo::exists(path) && slot >= 1 && slot <= 7 && LoadImageFromResource(kBuiltInPictureFirst + slot, "BMP", &builtIn)) {
+      QSaveFile f(path);
+      if (f.open(QIODevice::WriteOnly) && f.write(builtIn.memory) == builtIn.memory.size()) f.commit();
+    }
+    return path;
+  }
   return slot == 5 || slot == 6 ? userImagePaths_[slot - 5] : QString();
 }
 

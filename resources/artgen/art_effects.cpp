@@ -2,10 +2,12 @@
 // shows two frames, the outgoing (dark blue) and the incoming (orange), with the
 // incoming one half-way in from the side the wipe starts at and an arrow in the
 // wipe's direction; the fade blends the two; the user effect shows a picture
-// frame with a small landscape.
+// frame with a small landscape. Also the built-in pictures of the service
+// download.
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 #include <cmath>
 
 #include "artgen.h"
@@ -132,5 +134,38 @@ const bool reg275 = art::Register({"PNG", 275, "effect tile: fade, one picture d
                                    [] { return art::EncodePng(Fade()); }});
 const bool reg281 = art::Register({"PNG", 281, "effect tile: user effect, a framed picture, 96 x 54",
                                    [] { return art::EncodePng(UserEffect()); }});
+
+// The built-in effect pictures of the service download, slots 1..7: grey-scale
+// masks that a wipe follows from black to white (horizontal, vertical, diagonal,
+// circle, diamond, clock, blinds), 320 x 180, 24-bit.
+QImage EffectMask(int slot) {
+  constexpr int w = 320, h = 180;
+  QImage img(w, h, QImage::Format_RGB888);
+  const double cx = w / 2.0, cy = h / 2.0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      double v = 0;
+      const double dx = (x - cx) / cx, dy = (y - cy) / cy;
+      switch (slot) {
+        case 1: v = double(x) / (w - 1); break;
+        case 2: v = double(y) / (h - 1); break;
+        case 3: v = (double(x) / (w - 1) + double(y) / (h - 1)) / 2; break;
+        case 4: v = std::min(1.0, std::sqrt(dx * dx + dy * dy) / std::sqrt(2.0)); break;
+        case 5: v = std::min(1.0, (std::abs(dx) + std::abs(dy)) / 2); break;
+        case 6: v = (std::atan2(dx, -dy) + M_PI) / (2 * M_PI); break;
+        default: v = double(x % 40) / 39; break;
+      }
+      const int g = int(v * 255 + 0.5);
+      img.setPixelColor(x, y, QColor(g, g, g));
+    }
+  return img;
+}
+
+const bool regMasks = [] {
+  for (int slot = 1; slot <= 7; ++slot)
+    art::Register({"BMP", 2700 + slot, "built-in effect picture: a grey-scale wipe mask, 320 x 180",
+                   [slot] { return art::EncodeBmp(EffectMask(slot)); }});
+  return true;
+}();
 
 }  // namespace

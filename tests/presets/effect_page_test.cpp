@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "core/monitor_utils.h"
@@ -178,6 +179,35 @@ TEST_F(EffectPage, TimeOutWithTheMachineGoneUnlocks) {
   EXPECT_EQ(c.panelLocked, 0);
   EXPECT_FALSE(page->PicturePane()->isVisible());
   qunsetenv("ZEB_MONITORS");
+}
+
+// Eight presses on the hidden button start the service mode; its download shows
+// the built-in pictures of slots 1..7 in turn (written into the program folder
+// when missing), each capture report asking for the next, and slot 7 ends it.
+TEST_F(EffectPage, ServiceModeDownloadsTheSevenBuiltInPictures) {
+  QTemporaryDir folder;
+  qputenv("ZEB_PROGRAM_DIR", (folder.path() + "/").toUtf8());
+  qputenv("ZEB_MONITORS", "0,0,1920,1080;1920,0,3840,1080");
+  for (int i = 0; i < 9; ++i) page->OnToolCommand(ZEB_EffectDlg::IDC_SERVICE);
+  EXPECT_FALSE(page->ServiceMode()) << "the ninth press ends it";
+  for (int i = 0; i < 7; ++i) page->OnToolCommand(ZEB_EffectDlg::IDC_SERVICE);
+  ASSERT_TRUE(page->ServiceMode()) << "sixteen presses in all turn it on again";
+  EXPECT_TRUE(page->ToolButton(ZEB_EffectDlg::IDC_DOWNLOAD)->isVisibleTo(page.get()));
+  EXPECT_FALSE(page->ToolButton(ZEB_EffectDlg::IDC_BROWSE)->isVisibleTo(page.get()));
+  page->OnToolCommand(ZEB_EffectDlg::IDC_DOWNLOAD);
+  ASSERT_TRUE(zeb::test::WaitFor([&] { return page->PicturePane()->isVisible(); }, 3000));
+  EXPECT_TRUE(page->PicturePane()->PicturePath().endsWith(QStringLiteral("/EffImage1.bmp")));
+  EXPECT_TRUE(page->PicturePane()->HasPicture()) << "the built-in picture was written and loaded";
+  page->OnImageCaptured(1);  // the machine reports the slot it captured
+  EXPECT_TRUE(page->PicturePane()->PicturePath().endsWith(QStringLiteral("/EffImage2.bmp")));
+  EXPECT_TRUE(page->DownloadRunning());
+  page->OnImageCaptured(7);
+  EXPECT_FALSE(page->PicturePane()->isVisible());
+  ASSERT_TRUE(zeb::test::WaitFor([&] { return !page->DownloadRunning(); }, 5000));
+  EXPECT_FALSE(page->ServiceMode());
+  EXPECT_EQ(c.panelLocked, 0);
+  qunsetenv("ZEB_MONITORS");
+  qunsetenv("ZEB_PROGRAM_DIR");
 }
 
 }  // namespace
