@@ -244,4 +244,36 @@ TEST_F(EffectsE2E, DownloadShowsThePictureOnTheSecondMonitorAndRestoresOnTheRepo
   EXPECT_FALSE(Page().DownloadRunning());
 }
 
+// With "Advance" on, an output label dragged with the real pointer onto a member
+// slot puts that output in the group; a press released without moving does nothing.
+TEST_F(EffectsE2E, OutputLabelDraggedOntoASlotJoinsTheGroup) {
+  ASSERT_TRUE(EffectTap(122));
+  ASSERT_TRUE(Pump([&] { return Page().isVisible() && !main->BusyWindow().isVisible(); }, 10000));
+  ASSERT_TRUE(Pump([&] { return Page().ToolButton(ZEB_EffectDlg::IDC_ADVANCE)->isVisible(); }, 10000));
+  ASSERT_TRUE(zeb::test::XClick(Page().ToolButton(ZEB_EffectDlg::IDC_ADVANCE)));
+  ASSERT_TRUE(Pump([&] { return Page().GroupButton(0, 0)->isVisible(); }, 10000));
+  const zeb::effects::EffectLayout& L = Page().Layout();
+  const QPoint label = Page().mapToGlobal(L.labels[1].ToQRect().center());
+  const QPoint slot = Page().mapToGlobal(L.groupRects[1][2].ToQRect().center());
+  // A press and release in place: nothing.
+  ASSERT_TRUE(zeb::test::XMoveTo(label) && zeb::test::XButtonDown() && zeb::test::XButtonUp());
+  Pump([] { return false; }, 300);
+  EXPECT_FALSE(Page().Dragging());
+  // The drag: past 15 pixels, over the slot, released there.
+  ASSERT_TRUE(zeb::test::XMoveTo(label) && zeb::test::XButtonDown());
+  ASSERT_TRUE(zeb::test::XMoveTo(label + QPoint(40, 40)));
+  ASSERT_TRUE(Pump([&] { return Page().Dragging(); }, 5000));
+  ASSERT_TRUE(zeb::test::XMoveTo(slot));
+  Pump([] { return false; }, 200);
+  ASSERT_TRUE(zeb::test::XButtonUp());
+  ASSERT_TRUE(Pump([&] { return Page().Group(1).slotOutput[2] == 1; }, 5000));
+  EXPECT_FALSE(Page().Dragging());
+  EXPECT_EQ(+c.GetCurrentState()->effects[1].effectGroup, 1);
+  EXPECT_TRUE(Page().GroupButton(1, 2)->isVisible()) << "its remove button";
+  // The remove button, clicked: the output leaves the group.
+  ASSERT_TRUE(zeb::test::XClick(Page().GroupButton(1, 2)));
+  ASSERT_TRUE(Pump([&] { return Page().Group(1).slotOutput[2] == 255; }, 5000));
+  EXPECT_EQ(+c.GetCurrentState()->effects[1].effectGroup, 4);
+}
+
 }  // namespace
