@@ -122,6 +122,7 @@ class EffectsE2E : public ::testing::Test {
     if (main) main->OnClose();
     main.reset();
     c.panelLocked = 0;
+    ZEB_EffectDlg::DownloadTimeoutMs() = 90000;
     g_pMainDlg = nullptr;
     zeb::link::SetBasePort(0);
     qunsetenv("ZEB_PROGRAM_DIR");
@@ -206,6 +207,21 @@ TEST_F(EffectsE2E, TypedDurationGoesToTheProjectAndTheNextTake) {
   EXPECT_EQ(Logged(sim, takeKey).front().substr(0, 4), "0117") << "2.3 s is 23 tenths";
 }
 
+// The restoring commands the machine got after the capture request, in order.
+std::vector<std::string> RestoreOrder(const SimRunner& sim, const std::string& ip, size_t from) {
+  std::vector<std::string> tail;
+  const auto lines = sim.LogLines();
+  bool afterCapture = false;
+  for (size_t i = from; i < lines.size(); ++i) {
+    const std::string& l = lines[i];
+    if (l.find(" " + ip + " CMD 31 ") != std::string::npos) afterCapture = true;
+    if (!afterCapture) continue;
+    for (const char* k : {" CMD 25 ", " SEC 1 ", " SEC 0 ", " SEC 2 ", " CMD 29 "})
+      if (l.find(" " + ip + k) != std::string::npos) tail.push_back(k);
+  }
+  return tail;
+}
+
 TEST_F(EffectsE2E, DownloadShowsThePictureOnTheSecondMonitorAndRestoresOnTheReport) {
   qputenv("ZEB_MONITORS", "0,0,1920,1080;1920,0,3840,1080");
   ASSERT_TRUE(sim.Control("capture " + ip + " 300"));
@@ -229,17 +245,9 @@ TEST_F(EffectsE2E, DownloadShowsThePictureOnTheSecondMonitorAndRestoresOnTheRepo
 
   // The report (event 29) gives everything back.
   ASSERT_TRUE(Pump([&] { return c.panelLocked == 0 && !Page().PicturePane()->isVisible(); }, 20000));
-  std::vector<std::string> tail;
-  const auto lines = sim.LogLines();
-  bool afterCapture = false;
-  for (size_t i = before; i < lines.size(); ++i) {
-    const std::string& l = lines[i];
-    if (l.find(capture) != std::string::npos) afterCapture = true;
-    if (!afterCapture) continue;
-    for (const char* k : {" CMD 25 ", " SEC 1 ", " SEC 0 ", " CMD 29 "})
-      if (l.find(" " + ip + k) != std::string::npos) tail.push_back(k);
-  }
-  EXPECT_EQ(tail, (std::vector<std::string>{" CMD 25 ", " SEC 1 ", " SEC 0 ", " CMD 29 ", " CMD 29 "}));
+  Pump([&] { return RestoreOrder(sim, ip, before).size() >= 5; }, 5000);  // the simulator logs what arrived
+  EXPECT_EQ(RestoreOrder(sim, ip, before),
+            (std::vector<std::string>{" CMD 25 ", " SEC 1 ", " SEC 0 ", " CMD 29 ", " CMD 29 "}));
   EXPECT_FALSE(main->BusyWindow().isVisible());
   EXPECT_FALSE(Page().DownloadRunning());
 }
@@ -274,6 +282,32 @@ TEST_F(EffectsE2E, OutputLabelDraggedOntoASlotJoinsTheGroup) {
   ASSERT_TRUE(zeb::test::XClick(Page().GroupButton(1, 2)));
   ASSERT_TRUE(Pump([&] { return Page().Group(1).slotOutput[2] == 255; }, 5000));
   EXPECT_EQ(+c.GetCurrentState()->effects[1].effectGroup, 4);
+}
+
+// The machine holds its capture report: the (shortened) time-out gives the input
+// and the outputs back as the report would, Main bank 1 too, and unlocks.
+TEST_F(EffectsE2E, DownloadTimeOutRestoresAsTheReportDoes) {
+  qputenv("ZEB_MONITORS", "0,0,1920,1080;1920,0,3840,1080");
+  ZEB_EffectDlg::DownloadTimeoutMs() = 500;
+  ASSERT_TRUE(sim.Control("capture " + ip + " hold"));
+  ASSERT_TRUE(EffectTap(130));
+  ASSERT_TRUE(Pump([&] { return Page().isVisible() && Page().InputList()->GetCount() > 0; }, 10000));
+  ASSERT_TRUE(Pump([&] { return !main->BusyWindow().isVisible(); }, 10000));
+  ASSERT_TRUE(Click(Page().Layout().tiles[6]));
+  CGdipButton* download = Page().ToolButton(ZEB_EffectDlg::IDC_DOWNLOAD);
+  ASSERT_TRUE(Pump([&] { return download->isVisible() && !main->BusyWindow().isVisible(); }, 10000));
+  const size_t before = sim.LogLines().size();
+  ASSERT_TRUE(zeb::test::XClick(download));
+  ASSERT_TRUE(Pump([&] { return c.panelLocked == 1; }, 10000));
+  ASSERT_TRUE(Pump([&] { return !Logged(sim, " " + ip + " CMD 31 ").empty(); }, 20000));
+  EXPECT_EQ(Logged(sim, " " + ip + " CMD 31 ").front().substr(0, 2), "06");
+  ASSERT_TRUE(Pump([&] { return c.panelLocked == 0 && !Page().DownloadRunning(); }, 20000));
+  Pump([&] { return RestoreOrder(sim, ip, before).size() >= 6; }, 5000);
+  EXPECT_EQ(RestoreOrder(sim, ip, before),
+            (std::vector<std::string>{" CMD 25 ", " SEC 1 ", " SEC 0 ", " SEC 2 ", " CMD 29 ", " CMD 29 "}));
+  EXPECT_FALSE(Page().PicturePane()->isVisible());
+  EXPECT_FALSE(main->BusyWindow().isVisible());
+  ZEB_EffectDlg::DownloadTimeoutMs() = 90000;
 }
 
 }  // namespace
