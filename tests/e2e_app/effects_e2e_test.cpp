@@ -85,12 +85,14 @@ class EffectsE2E : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!zeb::test::HaveXPointer()) GTEST_SKIP() << "needs an X display and xdotool";
+    // The real X server: the pointer clicks and drags, and the picture pane's own window.
     if (!QApplication::instance()) {
-      static int argc = 1;
-      static char name[] = "effects_e2e";
-      static char* argv[] = {name, nullptr};
+      static int argc = 3;
+      static char name[] = "effects_e2e", opt[] = "-platform", xcb[] = "xcb";
+      static char* argv[] = {name, opt, xcb, nullptr};
       new QApplication(argc, argv);
     }
+    if (QGuiApplication::platformName() != QStringLiteral("xcb")) GTEST_SKIP() << "needs the X platform";
     ASSERT_TRUE(sim.Start());
     qputenv("ZEB_LINK_LOOPBACK_ONLY", "1");
     zeb::link::SetBasePort(sim.BasePort());
@@ -265,7 +267,8 @@ TEST_F(EffectsE2E, OutputLabelDraggedOntoASlotJoinsTheGroup) {
   const QPoint slot = Page().mapToGlobal(L.groupRects[1][2].ToQRect().center());
   // A press and release in place: nothing.
   ASSERT_TRUE(zeb::test::XMoveTo(label) && zeb::test::XButtonDown() && zeb::test::XButtonUp());
-  Pump([] { return false; }, 300);
+  // Past the double-click time, so the next press is a press of its own.
+  Pump([] { return false; }, QApplication::doubleClickInterval() + 200);
   EXPECT_FALSE(Page().Dragging());
   // The drag: past 15 pixels, over the slot, released there.
   ASSERT_TRUE(zeb::test::XMoveTo(label) && zeb::test::XButtonDown());
