@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -208,6 +209,43 @@ TEST_F(EffectPage, ServiceModeDownloadsTheSevenBuiltInPictures) {
   EXPECT_EQ(c.panelLocked, 0);
   qunsetenv("ZEB_MONITORS");
   qunsetenv("ZEB_PROGRAM_DIR");
+}
+
+// Browse and Rename act on the selected user effect only; Enter takes the typed
+// name (an empty one too), Escape leaves the name as it was.
+TEST_F(EffectPage, UserEffectsTakeTheirPictureAndName) {
+  zeb::DialogSeams answers;
+  answers.choosePictureFile = [](QWidget*) { return QStringLiteral("/pictures/wave.png"); };
+  zeb::ScopedDialogSeams seams(answers);
+  page->OnToolCommand(ZEB_EffectDlg::IDC_BROWSE);  // Fade is selected: nothing
+  EXPECT_TRUE(page->UserImagePath(0).isEmpty());
+  Press(page->Layout().tiles[6]);
+  page->OnToolCommand(ZEB_EffectDlg::IDC_BROWSE);
+  EXPECT_EQ(page->UserImagePath(1), QStringLiteral("/pictures/wave.png"));
+  EXPECT_TRUE(page->UserImagePath(0).isEmpty());
+
+  page->show();
+  page->OnToolCommand(ZEB_EffectDlg::IDC_RENAME);
+  QLineEdit* rename = nullptr;
+  for (QLineEdit* e : page->findChildren<QLineEdit*>())
+    if (e->isVisible() && e->text() == QStringLiteral("USER-2")) rename = e;
+  ASSERT_NE(rename, nullptr) << "the rename edit shows the name";
+  EXPECT_EQ(rename->maxLength(), 15);
+  rename->setText(QStringLiteral("Sunrise"));
+  zeb::SendMessage(page.get(), UM_EDIT_FINISH, 27, ZEB_EffectDlg::IDC_RENAME_EDIT);
+  EXPECT_EQ(page->UserEffectName(1), QStringLiteral("USER-2"));
+  EXPECT_FALSE(rename->isVisible());
+  page->OnToolCommand(ZEB_EffectDlg::IDC_RENAME);
+  rename->setText(QStringLiteral("Sunrise"));
+  zeb::SendMessage(page.get(), UM_EDIT_FINISH, 512, ZEB_EffectDlg::IDC_RENAME_EDIT);
+  EXPECT_TRUE(rename->isVisible()) << "losing the focus leaves the edit open";
+  zeb::SendMessage(page.get(), UM_EDIT_FINISH, 13, ZEB_EffectDlg::IDC_RENAME_EDIT);
+  EXPECT_EQ(page->UserEffectName(1), QStringLiteral("Sunrise"));
+  EXPECT_EQ(page->UserEffectName(0), QStringLiteral("USER-1"));
+  page->OnToolCommand(ZEB_EffectDlg::IDC_RENAME);
+  rename->clear();
+  zeb::SendMessage(page.get(), UM_EDIT_FINISH, 13, ZEB_EffectDlg::IDC_RENAME_EDIT);
+  EXPECT_TRUE(page->UserEffectName(1).isEmpty());
 }
 
 }  // namespace
