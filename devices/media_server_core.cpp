@@ -5,6 +5,7 @@
 
 #include "core/device/command_codes.h"
 #include "core/log.h"
+#include "core/panel/key_interpreter.h"
 #include "core/seams.h"
 #include "core/system_context.h"
 #include "devices/device_commands.h"
@@ -286,7 +287,7 @@ void MediaServerCore::TakeFromDevice() {
   c.SetPanelReady(false);
   std::uint8_t p[32] = {};
   p[0] = 1;
-  p[1] = std::uint8_t(int(c.transitionTime * 10.0f));
+  p[1] = TransitionTenths(c.transitionTime);
   p[2] = c.mainTakeFlag == 1 ? 1 : 0;
   p[3] = c.auxTakeFlag == 2 ? 1 : 0;
   c.SendCommand(CMD_TAKE, p);

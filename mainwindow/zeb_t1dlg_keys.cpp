@@ -142,3 +142,10 @@ void CMainKeyActions::LayerKeyCommand(bool aux, int mode, int key) {
 // ---- Destination page -------------------------------------------------------------
 
 void CMainKeyActions::GroupKey(int key) { w_.m_destinationDlg->OnGroupKey(key); }
+
+// ---- Transition Effect and MISC pages -----------------------------------------------
+
+void CMainKeyActions::EffectKey(int key) { w_.m_effectDlg->OnPanelKey(static_cast<unsigned>(key)); }
+void CMainKeyActions::ReloadEffectPage() { w_.m_effectDlg->LoadFromMachine(); }
+void CMainKeyActions::MiscKeyModeOn(int) { w_.m_miscDlg->RelayKeyModeOn(); }
+void CMainKeyActions::MiscFunctionKey(int key) { w_.m_miscDlg->RelayFunctionKey(key); }

@@ -47,13 +47,15 @@ class CMainKeyActions : public CDeviceKeyActions {
   void DoPresetAction(int action) override;
   void StepPresetPage(bool next) override;
   void PresetsPanelKey(int key) override;
+  // Transition Effect page and MISC page.
+  void EffectKey(int key) override;
+  void ReloadEffectPage() override;
+  void MiscKeyModeOn(int key) override;
+  void MiscFunctionKey(int key) override;
 
-  // The members left at their defaults: their pages take no keys yet (the
-  // Presets, Transition and Background pages are frames, the MISC page has no
-  // key modes and no multiviewer cells to step). Each page wires its own as it comes.
-  static constexpr const char* kAwaitingPages[] = {
-      "BackgroundKey",    "EffectKey",      "ReloadEffectPage",     "MiscKeyModeOn",
-      "MiscFunctionKey"};
+  // The members left at their defaults: their pages take no keys yet. Each
+  // page wires its own as it comes.
+  static constexpr const char* kAwaitingPages[] = {"BackgroundKey"};
 
  private:
   CZEB_T1Dlg& w_;

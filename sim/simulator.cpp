@@ -6,6 +6,7 @@
 #include "core/records/machine_state.h"
 #include "sim/sim_frame.h"
 #include "sim/input_controls.h"
+#include "sim/effect_controls.h"
 #include "sim/layer_controls.h"
 #include "sim/multiviewer_controls.h"
 #include "sim/output_controls.h"
@@ -167,6 +168,7 @@ struct Machine {
   uint8_t transitionToggle = 0;
   uint8_t panelToggleA = 0, panelToggleB = 0;
   Clock::time_point nextHeartbeat{};
+  zeb::sim::EffectSim effect;
 };
 
 // The machines of a flood: machine k plays 127.1.(k / 250).(k % 250 + 1)
@@ -465,6 +467,14 @@ struct Simulator::Impl {
     SendRaw(&m, m.fd, m.host, WriteFrame(kEvent, id, index, record.data(), record.size()));
   }
 
+  zeb::sim::EffectReport EffectReporter(Machine& m) {
+    return [this, &m](uint16_t id, const Bytes& r, int delayMs) {
+      answerDelayMs = delayMs;
+      Event(m, id, r);
+      answerDelayMs = 0;
+    };
+  }
+
   void PanelEvent(int fd, uint16_t id, const Bytes& record) {
     if (!havePanelHost) return;
     SendRaw(nullptr, fd, panelHost, WriteFrame(kEvent, id, 0, record.data(), record.size()));
@@ -654,6 +664,9 @@ struct Simulator::Impl {
         SendAllRecords(m);
         answerDelayMs = 0;
         break;
+      case 31:  // CMD_CAPTURE_EFFECT_IMAGE
+        AnswerCapture(m.effect, p, EffectReporter(m));
+        break;
       case 10:  // CMD_TAKE
         if (p[0] == 1 || p[0] == 4) {  // take / cut, group pre-take
           if (p[2] == 1) s.mainProgramBlock = s.mainProgramBlock == 0 ? 1 : 0;
@@ -794,6 +807,7 @@ struct Simulator::Impl {
     } else if (f->kind == kSection) {
       Log(m.cfg.ip, "SEC", f->code, f->payload);
       ApplySection(m, f->code, f->payload, from);
+      if (f->code == 14) ReportEffects(m.state, EffectReporter(m));
     } else {
       LogDrop(from, f->code, "unknown frame kind");
     }
@@ -1075,6 +1089,7 @@ std::string Simulator::Control(const std::string& line) {
 //   delay IP MS           delay the machine's datagrams by MS (0 = off)
 //   offline IP / online IP
 //   send IP|panel|usb|video:IP ID HEX [INDEX]   send any event record
+//   capture IP MS|hold    answer effect picture captures after MS ms, or hold them (effect_controls.h)
 //   raw IP HEX            send raw bytes from the machine to its host
 //   signal IP N 0|1       input N loses / gets its signal (EVT_INPUT_CHANGED, heartbeat flags)
 //   preview IP on|off     the video board reports preview on/off and streams or stops
@@ -1179,6 +1194,11 @@ std::string Simulator::Impl::Control(const std::string& line) {
     if (!om) return "error: no machine " + ip;
     return OutputControl(cmd, in, om->state, {[&](uint16_t id, const Bytes& r, int32_t i) { Event(*om, id, r, i); },
                                               [&] { Event(*om, kStatus, StatusRecord(*om)); }});
+  }
+  if (IsEffectControl(cmd)) {
+    Machine* em = FindMachine(ip);
+    if (!em) return "error: no machine " + ip;
+    return EffectControl(cmd, in, em->effect);
   }
   if (IsLayerControl(cmd)) {
     Machine* lm = FindMachine(ip);
