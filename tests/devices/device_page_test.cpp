@@ -64,6 +64,8 @@ class DevicePage : public ::testing::Test {
  protected:
   void SetUp() override {
     EnsureWidgetApp("test_devices");
+    // The page opens its configuration file in the program folder.
+    qputenv("ZEB_PROGRAM_DIR", folder_.path().toUtf8() + "/");
     for (DeviceRecord& r : GetDeviceTable()) r = DeviceRecord{};
     page_ = std::make_unique<ZEB_MediaServerDlg>(nullptr, nullptr);
     ASSERT_TRUE(page_->Create());
@@ -71,6 +73,7 @@ class DevicePage : public ::testing::Test {
   void TearDown() override {
     page_.reset();
     for (DeviceRecord& r : GetDeviceTable()) r = DeviceRecord{};
+    qunsetenv("ZEB_PROGRAM_DIR");
   }
   // Fills the setup dialog as a user would and presses OK.
   void AddThroughDialog(const char* ip, const char* name, int type = DEVICE_CUSTOM, int protocol = DEVICE_UDP,
@@ -90,6 +93,7 @@ class DevicePage : public ::testing::Test {
     for (int i = 0; i < kDeviceCount; ++i) n += page_->Tile(i) != nullptr;
     return n;
   }
+  QTemporaryDir folder_;
   std::unique_ptr<ZEB_MediaServerDlg> page_;
 };
 

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QWindow>
 
@@ -262,6 +263,9 @@ TEST_F(MediaServerE2E, SyncDataWithTheReplyHeldTimesOut) {
 TEST(MediaServerPageX, ClosesByItsCloseControlAndFreesTheWindowBehind) {
   if (!EnsureXApp()) GTEST_SKIP() << "needs an X display";
   for (DeviceRecord& r : GetDeviceTable()) r = DeviceRecord{};
+  // The page opens its configuration file in the program folder.
+  QTemporaryDir folder;
+  qputenv("ZEB_PROGRAM_DIR", folder.path().toUtf8() + "/");
   QWidget behind;
   behind.setGeometry(0, 0, 1600, 1000);
   QPushButton knob(QStringLiteral("behind"), &behind);
@@ -300,6 +304,7 @@ TEST(MediaServerPageX, ClosesByItsCloseControlAndFreesTheWindowBehind) {
   ClickOn(&knob, knob.rect().center());
   EXPECT_TRUE(WaitFor([&] { return knobClicks == 1; }, 3000)) << "the window behind takes clicks again";
   for (DeviceRecord& r : GetDeviceTable()) r = DeviceRecord{};
+  qunsetenv("ZEB_PROGRAM_DIR");
 }
 
 }  // namespace
