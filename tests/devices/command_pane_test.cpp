@@ -7,6 +7,7 @@
 #include "devices/command_grid.h"
 #include "devices/command_text.h"
 #include "devices/device_cmd_cell.h"
+#include "devices/device_config_dlg.h"
 #include "devices/media_server_dlg.h"
 
 namespace zeb::test {
@@ -252,6 +253,19 @@ TEST(CommandTexts, StoredRequestsAreReadBack) {
     EXPECT_EQ(r.kind.value_or(-1), c.kind) << c.text.toStdString();
     EXPECT_EQ(r.value.value_or(-1), c.value) << c.text.toStdString();
   }
+}
+
+TEST(ConfigNames, OnlyPlainFileNamesAreTaken) {
+  struct Case {
+    const char* name;
+    bool ok;
+  } cases[] = {
+      {"cfgA", true},      {"2026-12-17", true}, {"a.b", true},      {"Stage left", true},
+      {"", false},         {"../Info", false},   {"..", false},      {"a..b", false},
+      {"sub/x", false},    {"sub\\x", false},    {"a\tb", false},    {"a\nb", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsPlainConfigName(QString::fromLatin1(c.name)), c.ok) << c.name;
+  EXPECT_EQ(ConfigTitle(QStringLiteral("/p/DEVConfigFile/a.b.ini")), QStringLiteral("a"));
 }
 
 }  // namespace

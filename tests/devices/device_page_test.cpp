@@ -7,6 +7,10 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTest>
 
@@ -15,6 +19,7 @@
 #include "devices/command_text.h"
 #include "devices/device_cmd_cell.h"
 #include "devices/device_cmd_dlg.h"
+#include "devices/device_config_dlg.h"
 #include "devices/device_ids.h"
 #include "devices/protocol/media_frames.h"
 #include "devices/device_set_dlg.h"
@@ -271,6 +276,46 @@ TEST_F(DevicePage, CommandsAreMadeEditedPagedAndDeleted) {
   EXPECT_EQ(GetDeviceTable()[0].commands.count(0), 0u);
   EXPECT_EQ(GetDeviceTable()[1].commands.count(0), 0u);
   SetDeviceSendForTest(nullptr);
+}
+
+// Export copies the configuration folder to the first removable drive; import
+// copies a drive's folder back and lists what it holds, links left out.
+TEST_F(DevicePage, ConfigurationsGoToAndComeFromTheFirstDrive) {
+  QTemporaryDir drives;
+  QDir(drives.path()).mkpath(QStringLiteral("USB1"));
+  qputenv("ZEB_DRIVES_DIR", drives.path().toUtf8());
+  ZEB_DeviceConfigDlg* cfg = page_->ConfigDialog();
+  ASSERT_EQ(cfg->Names().size(), 1);
+  const QString dated = cfg->Names().front();
+  BoxAnswers boxes;
+  cfg->Button(ZEB_DeviceConfigDlg::IDC_EXPORT)->click();
+  ASSERT_TRUE(WaitFor([&] { return !boxes.texts.empty(); }, 3000));
+  EXPECT_EQ(boxes.texts.back(), QStringLiteral("Export Projects Completion"));
+  const QString onDrive = drives.path() + QStringLiteral("/USB1/DEVConfigFile/");
+  EXPECT_TRUE(QFileInfo::exists(onDrive + dated + QStringLiteral(".ini")));
+
+  QDir().mkpath(onDrive + QStringLiteral("sub"));
+  auto put = [](const QString& path) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("\xFF\xFE", 2);
+  };
+  put(onDrive + QStringLiteral("x.ini.bak"));
+  put(onDrive + QStringLiteral("sub/y.ini"));
+  put(folder_.path() + QStringLiteral("/secret.txt"));
+  ASSERT_TRUE(QFile::link(folder_.path() + QStringLiteral("/secret.txt"), onDrive + QStringLiteral("link.ini")));
+  boxes.texts.clear();
+  cfg->Button(ZEB_DeviceConfigDlg::IDC_IMPORT)->click();
+  ASSERT_TRUE(WaitFor([&] { return !boxes.texts.empty(); }, 3000));
+  EXPECT_EQ(boxes.texts.back(), QStringLiteral("Import Projects Completion"));
+  QStringList names = cfg->Names();
+  names.sort();
+  QStringList want{dated, QStringLiteral("x"), QStringLiteral("y")};
+  want.sort();
+  EXPECT_EQ(names, want);
+  EXPECT_FALSE(QFileInfo(ZEB_DeviceConfigDlg::Folder() + QStringLiteral("link.ini")).exists());
+  EXPECT_EQ(cfg->FileList()->count(), 3);
+  qunsetenv("ZEB_DRIVES_DIR");
 }
 
 }  // namespace
