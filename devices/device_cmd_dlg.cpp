@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/text/language.h"
 #include "core/text/ui_texts.h"
 #include "devices/command_text.h"
 #include "devices/device_commands.h"
@@ -264,4 +265,9 @@ void ZEB_DeviceCMDDlg::paintEvent(QPaintEvent*) {
   DrawClientBackground(&p);
   DrawTitleBar(&p, g_uiTexts[272], 0);
   FillBackground(&p, true);
+}
+
+void ZEB_DeviceCMDDlg::ApplyLanguage() {
+  ApplyDialogLanguage(this, IDD);
+  update();
 }

@@ -25,6 +25,7 @@ class ZEB_DeviceCMDDlg : public MBaseDialog {
   explicit ZEB_DeviceCMDDlg(QWidget* owner);
 
   bool OnInitDialog() override;
+  void ApplyLanguage() override;
   bool eventFilter(QObject* watched, QEvent* e) override;
 
   void RefreshDeviceList();

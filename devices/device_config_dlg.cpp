@@ -19,6 +19,7 @@
 #include "core/files/path_utils.h"
 #include "core/files/project_paths.h"
 #include "core/log.h"
+#include "core/text/language.h"
 #include "core/text/ui_texts.h"
 #include "devices/device_ids.h"
 #include "devices/media_server_dlg.h"
@@ -418,4 +419,9 @@ void ZEB_DeviceConfigDlg::paintEvent(QPaintEvent*) {
   DrawClientBackground(&p);
   DrawTitleBar(&p, ConfigTitle(m_current), 0);
   FillBackground(&p, true);
+}
+
+void ZEB_DeviceConfigDlg::ApplyLanguage() {
+  ApplyDialogLanguage(this, IDD);
+  update();
 }

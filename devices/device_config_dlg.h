@@ -44,6 +44,7 @@ class ZEB_DeviceConfigDlg : public MBaseDialog {
   ZEB_DeviceConfigDlg(QWidget* page, zeb::MessageTarget* busy = nullptr);
 
   bool OnInitDialog() override;
+  void ApplyLanguage() override;
   void OnButton(int id);
   void OnOk();
   void OnFileListClick(int row);

@@ -6,6 +6,7 @@
 #include <QPainter>
 
 #include "core/log.h"
+#include "core/text/language.h"
 #include "core/text/ui_texts.h"
 #include "devices/device_cmd_cell.h"
 #include "devices/device_cmd_dlg.h"
@@ -180,6 +181,21 @@ void ZEB_MediaServerDlg::ShowPanel(bool show) {
   MBaseDialog::ShowPanel(show);
   if (!show && m_setupDlg) m_setupDlg->ShowPanel(false);
   if (!show && m_cmdDlg) m_cmdDlg->ShowPanel(false);
+}
+
+void ZEB_MediaServerDlg::ApplyLanguage() {
+  ApplyDialogLanguage(this, IDD);
+  for (MBaseDialog* d : std::initializer_list<MBaseDialog*>{m_setupDlg.get(), m_cmdDlg.get(), m_configDlg.get(), m_scenesDlg.get()})
+    if (d) d->ApplyLanguage();
+  const int captions[] = {265, 266, 267};
+  for (int i = 0; i < 3; ++i)
+    if (m_buttons[std::size_t(i)]) m_buttons[std::size_t(i)]->SetCaption(g_uiTexts[captions[i]]);
+  const std::pair<int, int> tools[] = {{IDC_ADD_COMMAND, 268}, {IDC_AUTO_SORT, 269}, {IDC_EDIT_COMMAND, 281}, {IDC_EDIT_MODE, 282}};
+  for (const auto& [id, text] : tools)
+    if (CGdipButton* b = Button(id)) b->SetCaption(g_uiTexts[text]);
+  for (int p = 0; p < CommandGrid::kPages; ++p)
+    if (CGdipButton* b = m_pageButtons[std::size_t(p)]) b->SetCaption(g_uiTexts[165] + QString::number(p + 1));
+  update();
 }
 
 CGdipButton* ZEB_MediaServerDlg::Button(int id) const {

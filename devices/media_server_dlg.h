@@ -63,6 +63,8 @@ class ZEB_MediaServerDlg : public MBaseDialog {
 
   bool OnInitDialog() override;
   void ShowPanel(bool show) override;
+  // The page's texts, its panels' texts, then the button captions.
+  void ApplyLanguage() override;
   zeb::LRESULT HandleMessage(unsigned msg, zeb::WPARAM wParam, zeb::LPARAM lParam) override;
 
   // What the MISC page relays.
