@@ -257,8 +257,8 @@ void ZEB_DeviceConfigDlg::OnButton(int id) {
 
 void ZEB_DeviceConfigDlg::Busy(bool on, int text) {
   if (!m_busy) return;
-  const QString t = on ? g_uiTexts[text] : QString();
-  SendMessage(m_busy, UM_BUSY, WPARAM(on ? 1 : 0), LPARAM(on ? &t : nullptr));
+  if (on) m_busyText = g_uiTexts[text];
+  SendMessage(m_busy, UM_BUSY, WPARAM(on ? 1 : 0), LPARAM(on ? &m_busyText : nullptr));
 }
 
 void ZEB_DeviceConfigDlg::RunExport() {

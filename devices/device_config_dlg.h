@@ -89,4 +89,5 @@ class ZEB_DeviceConfigDlg : public MBaseDialog {
   int m_mode = -1;
   QStringList m_names;
   QString m_current;
+  QString m_busyText;  // shown by the busy window while it is up
 };
