@@ -28,6 +28,5 @@ inline constexpr unsigned IDD_MEDIA_SERVER = 315;
 inline constexpr unsigned IDD_SERVER_SCENES = 342;
 inline constexpr unsigned IDD_SCENE_GRID = 344;
 
-// To the main window: project and preset operations (wParam a sub-code).
-inline constexpr unsigned UM_PROJECT_OP = 0x46F;
-inline constexpr int PRJOP_LOAD_PRESET = 1139;
+// Project and preset operations go to the main window with UM_PROJECT_OP and
+// PRJOP_LOAD_PRESET of ui/shell_messages.h.

@@ -10,6 +10,7 @@
 #include "core/system_context.h"
 #include "devices/device_commands.h"
 #include "devices/device_ids.h"
+#include "ui/shell_messages.h"
 #include "devices/server_scenes_dlg.h"
 #include "link/link.h"
 

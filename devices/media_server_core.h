@@ -56,6 +56,10 @@ class MediaServerCore : public QObject, public MessageTarget {
   // delay (a later command restarts the wait). False when no device sent it.
   bool SendCommand(int i);
   bool TakePending() const;
+  // Connects a device now (a click on its tile's state mark).
+  void ConnectDevice(int index) {
+    if (HasDevice(index)) OpenDevice(index);
+  }
   // Removes a device: closes its connection and frees its slot.
   void RemoveDevice(int index);
   bool HasDevice(int index) const { return index >= 0 && index < kDeviceCount && present_[std::size_t(index)]; }

@@ -8,13 +8,31 @@
 
 #include <QString>
 
+#include "devices/command_grid.h"
 #include "devices/protocol/device_file.h"
 #include "devices/media_server_core.h"
 #include "ui/mbase_dialog.h"
 
 class CGdipButton;
+class ZEB_DeviceCMDDlg;
+class ZEB_DeviceConfigDlg;
 class ZEB_DeviceSetDlg;
+namespace zeb {
+class DeviceCmdCell;
+}
 class ZEB_ServerScenceDlg;
+
+namespace zeb {
+// A device tile's inner rectangles: the header band and five lines, each
+// (height - 24) / 6 high and 3 pixels apart, and the 16 x 16 state mark at the
+// right end of the first line.
+struct DeviceTileGeometry {
+  Rect header;
+  std::array<Rect, 5> lines;
+  Rect stateMark;
+};
+DeviceTileGeometry ComputeDeviceTileGeometry(const Rect& r);
+}  // namespace zeb
 
 inline constexpr int DEVFILE_LOAD = 1209;
 inline constexpr int DEVFILE_SAVE = 1210;
@@ -25,7 +43,19 @@ class ZEB_MediaServerDlg : public MBaseDialog {
  public:
   static constexpr unsigned IDD = 315;
   static constexpr int kMinWidth = 1400, kMinHeight = 850;
-  enum ButtonId { IDC_ADD_DEVICE = 1792, IDC_DEL_DEVICE = 1793, IDC_DEL_ALL_DEVICES = 1794 };
+  enum ButtonId {
+    IDC_ADD_DEVICE = 1792,
+    IDC_DEL_DEVICE = 1793,
+    IDC_DEL_ALL_DEVICES = 1794,
+    IDC_ADD_COMMAND = 1795,
+    IDC_CONFIG_FILES = 1796,
+    IDC_AUTO_SORT = 1797,
+    IDC_EDIT_COMMAND = 1798,
+    IDC_EDIT_MODE = 1799,
+    IDC_PAGE_FIRST = 47792,  // .. 47796
+    IDC_SEND_FIRST = 8192,   // + command index
+    IDC_DELETE_FIRST = 12288,
+  };
 
   // owner: where project operations (preset load, TAKE) and busy notices go.
   ZEB_MediaServerDlg(QWidget* parent, zeb::MessageTarget* owner);
@@ -33,6 +63,8 @@ class ZEB_MediaServerDlg : public MBaseDialog {
 
   bool OnInitDialog() override;
   void ShowPanel(bool show) override;
+  // The page's texts, its panels' texts, then the button captions.
+  void ApplyLanguage() override;
   zeb::LRESULT HandleMessage(unsigned msg, zeb::WPARAM wParam, zeb::LPARAM lParam) override;
 
   // What the MISC page relays.
@@ -41,8 +73,12 @@ class ZEB_MediaServerDlg : public MBaseDialog {
     m_core.DispatchDeviceData(data, count, senderIp);
   }
   void OnPanelKey(int /*key*/) {}
+  // At program close: the current device file is saved when the configuration panel exists.
+  void SaveDeviceFileOnClose();
 
+  // Every button of the page, by id (tool, page, send and delete buttons).
   void OnButton(int id);
+  bool PreTranslateMessage(QKeyEvent* e) override;
   // Selects the tile of a device (a click on it).
   void SelectDevice(int index);
   int SelectedDevice() const { return m_selected; }
@@ -56,22 +92,45 @@ class ZEB_MediaServerDlg : public MBaseDialog {
   ZEB_DeviceSetDlg* SetupDialog() const { return m_setupDlg.get(); }
   CGdipButton* Button(int id) const;
   QWidget* Tile(int index) const { return m_tiles[std::size_t(index)]; }
-  const zeb::CommandCellSlots& CellSlots() const { return m_cellSlots; }
+  ZEB_DeviceCMDDlg* CommandEditor() const { return m_cmdDlg.get(); }
+  ZEB_DeviceConfigDlg* ConfigDialog() const { return m_configDlg.get(); }
+  const zeb::CommandGrid& Grid() const { return m_grid; }
+  zeb::DeviceCmdCell* CommandCell(int i) const;
+  bool EditMode() const { return m_editMode; }
+  // Adds (commandIndex -1) or changes a command of device d (UM_SET_DEVICE_COMMAND).
+  void SetDeviceCommand(const zeb::DeviceCommand& c, int d, int commandIndex);
 
  protected:
   void paintEvent(QPaintEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
 
  private:
   void RebuildTiles();
   void LayoutDevicePane();
+  void CreateCommandButtons();
+  void LayoutCommandPane(bool autoSort = false);
+  void ApplyEditLook();
+  void ChoosePage(int p);
+  void SendCommand(int i);
+  void DeleteCommand(int i);
+  void MakeCell(int i, const QString& deviceName, const QString& commandName);
+  void ApplyCellRects();
 
   zeb::MediaServerCore m_core;
   zeb::MessageTarget* m_owner;
   std::unique_ptr<ZEB_DeviceSetDlg> m_setupDlg;
   std::unique_ptr<ZEB_ServerScenceDlg> m_scenesDlg;
+  std::unique_ptr<ZEB_DeviceCMDDlg> m_cmdDlg;
+  std::unique_ptr<ZEB_DeviceConfigDlg> m_configDlg;
   std::array<QWidget*, zeb::kDeviceCount> m_tiles{};
   std::array<CGdipButton*, 3> m_buttons{};
-  zeb::CommandCellSlots m_cellSlots;
+  std::array<CGdipButton*, 5> m_toolButtons{};  // 1795..1799
+  std::array<CGdipButton*, 5> m_pageButtons{};
+  zeb::CommandGrid m_grid;
+  std::array<std::unique_ptr<zeb::DeviceCmdCell>, zeb::kCommandCellCount> m_cells;
+  bool m_editMode = false;
   int m_selected = -1;
 };

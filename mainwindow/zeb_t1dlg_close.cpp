@@ -6,6 +6,7 @@
 #include "core/log.h"
 #include "core/system_context.h"
 #include "mainwindow/zeb_t1dlg.h"
+#include "system/misc_dlg.h"
 
 void CZEB_T1Dlg::SaveProjectOnClose() {
   const QString path = GetProjectFilePath();
@@ -28,6 +29,8 @@ void CZEB_T1Dlg::OnClose() {
   } else {
     SaveProjectOnClose();
   }
+  // The external devices' configuration is kept in its current file.
+  if (ZEB_MiscDlg* misc = m_miscDlg.IfBuilt()) misc->OnAppClose();
   m_host.NotifyClosing();
   m_notifier.Stop();
   StopDeviceLink();

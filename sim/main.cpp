@@ -12,6 +12,7 @@
 // Without --control it runs until SIGINT or SIGTERM. "ready" is printed once
 // every socket is bound.
 #include "sim/input_controls.h"
+#include "sim/device_endpoint.h"
 #include "sim/media_server.h"
 #include "sim/simulator.h"
 
@@ -34,9 +35,12 @@ namespace {
 
 volatile sig_atomic_t g_stop = 0;
 std::vector<std::unique_ptr<zeb::sim::MediaServer>> g_media;
+std::vector<std::unique_ptr<zeb::sim::DeviceEndpoint>> g_devices;
 
 // "media ..." lines go to the first media server, the rest to the machines.
 std::string RunControl(zeb::sim::Simulator& sim, const std::string& line) {
+  if (line.rfind("device ", 0) == 0)
+    return g_devices.empty() ? "error: no --device endpoint" : g_devices.front()->Control(line.substr(7));
   if (line.rfind("media ", 0) == 0)
     return g_media.empty() ? "error: no --media server" : g_media.front()->Control(line.substr(6));
   return sim.Control(line);
@@ -46,7 +50,8 @@ void OnSignal(int) { g_stop = 1; }
 const char kUsage[] =
     "usage: zeb-sim --machine IP[,model=5|6|8][,mac=..][,inputs=N][,outputs=N][,video=IP|none] ...\n"
     "               [--port BASE] [--log FILE] [--control stdin|SOCKET] [--heartbeat-ms N]\n"
-    "               [--latency DURATION] [--media IP:PORT] [--input IP,N,TYPE,W,H[,C]] ...\n"
+    "               [--latency DURATION] [--media IP:PORT] [--input IP,N,TYPE,W,H[,C]]\n"
+    "               [--device IP:PORT,udp|tcp] ...\n"
     "       zeb-sim --help\n"
     "\n"
     "Plays machines (each on its own loopback address 127.x.x.x), the control keyboard,\n"
@@ -67,6 +72,7 @@ const char kUsage[] =
     "  --input IP,N,TYPE,W,H[,C]  input N of that machine from the start: type 3 HDMI, 5 DP,\n"
     "                       2 DVI, 1 VGA, 12 4K board, 13 LINK; W x H (0,0: no signal); 4K\n"
     "                       connector C 0 HDMI, 1 DP (as the control line input)\n"
+    "  --device IP:PORT,udp|tcp  a custom device; logs \"DEV <ip> HEX\" of the bytes it receives\n"
     "\n"
     "Control lines (each answered \"ok\" or \"error: ...\"):\n"
     "  press K... | release K...          control keyboard keys 0..176\n"
@@ -90,6 +96,8 @@ const char kUsage[] =
     "  media scenes N | layers M | current K | hold on|off\n"
     "  media push all|current|pair|split N|badsum|hugel|zerol\n"
     "                                     the media server's state, held replies and pushed frames\n"
+    "  device send TEXT | device sendfrom IP TEXT\n"
+    "                                     text from the custom device to the peer that spoke last\n"
     "\n"
     "\"ready BASE\" is printed once every socket is bound; SIGINT or SIGTERM ends it.\n";
 
@@ -158,6 +166,7 @@ int main(int argc, char** argv) {
   std::string control;
   std::vector<zeb::sim::MediaConfig> media;
   std::vector<std::string> inputLines;
+  std::vector<zeb::sim::DeviceConfig> devices;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--help" || a == "-h") {
@@ -192,6 +201,11 @@ int main(int argc, char** argv) {
       std::string line, err;
       if (!zeb::sim::InputOptionLine(v, &line, &err)) return Usage(err.c_str());
       inputLines.push_back(line);
+    } else if (a == "--device") {
+      zeb::sim::DeviceConfig d;
+      std::string err;
+      if (!zeb::sim::ParseDeviceArg(v, &d, &err)) return Usage(err.c_str());
+      devices.push_back(d);
     } else if (a == "--latency") {
       if (!ParseDuration(v, &cfg.latencyMs)) return Usage(("bad latency " + v + " (e.g. 150ms)").c_str());
     } else {
@@ -235,6 +249,20 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+  for (const zeb::sim::DeviceConfig& d : devices) {
+    g_devices.push_back(std::make_unique<zeb::sim::DeviceEndpoint>(d, [](const std::string& line) {
+      std::lock_guard<std::mutex> lock(logMu);
+      if (mediaLog) {
+        std::fprintf(mediaLog, "%s\n", line.c_str());
+        std::fflush(mediaLog);
+      }
+    }));
+    if (!g_devices.back()->Start(&err)) {
+      std::printf("error: %s\n", err.c_str());
+      std::fflush(stdout);
+      return 1;
+    }
+  }
   std::printf("ready %u\n", unsigned(cfg.basePort));
   std::fflush(stdout);
 
@@ -249,6 +277,7 @@ int main(int argc, char** argv) {
   } else {
     while (!g_stop) pause();
   }
+  g_devices.clear();
   g_media.clear();
   sim.Stop();
   return 0;

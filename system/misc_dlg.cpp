@@ -212,6 +212,10 @@ void ZEB_MiscDlg::RelayExternalDeviceData(const std::uint8_t* data, const std::i
   if (m_mediaServerDlg) m_mediaServerDlg->DispatchDeviceData(data, count, sender);
 }
 
+void ZEB_MiscDlg::OnAppClose() {
+  if (m_mediaServerDlg) m_mediaServerDlg->SaveDeviceFileOnClose();
+}
+
 void ZEB_MiscDlg::OnDeviceEvent(int id, int value) {
   if (m_machineInfoDlg) m_machineInfoDlg->OnDeviceEvent(id, value);
   if (id == EVT_MV_LABEL) ReloadMultiviewLayout();

@@ -81,6 +81,8 @@ class ZEB_MiscDlg : public CHostedPage {
   ZEB_MediaServerDlg* GetMediaServerPage() { return m_mediaServerDlg.get(); }
   // External device data (event 67), handed on to the media-server page.
   void RelayExternalDeviceData(const std::uint8_t* data, const std::int32_t* count, const char* sender);
+  // The program closes: the media-server page saves its current device file.
+  void OnAppClose();
   // The embedded pages on screen, in creation order (pop-ups the main window keeps in front of it).
   std::vector<QWidget*> OpenEmbeddedPages() const;
   void RedrawSubPages();

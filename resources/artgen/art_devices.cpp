@@ -172,7 +172,59 @@ void Sync(QPainter& p, const QColor& ink) {
   p.drawPath(b);
 }
 
+// A device tile's state mark, 16 x 16: a lit green lamp with a link tick when
+// connected, a dark red lamp with a break when not.
+QByteArray StateMark(bool connected) {
+  QImage img(16, 16, QImage::Format_ARGB32);
+  img.fill(Qt::transparent);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  QRadialGradient g(QPointF(6, 5.5), 9);
+  g.setColorAt(0, connected ? QColor(0x8C, 0xF0, 0x7A) : QColor(0xE0, 0x5A, 0x4A));
+  g.setColorAt(1, connected ? QColor(0x1E, 0x8C, 0x2A) : QColor(0x6E, 0x14, 0x10));
+  p.setBrush(g);
+  p.setPen(QPen(QColor(0x10, 0x10, 0x10), 1));
+  p.drawEllipse(QRectF(1, 1, 14, 14));
+  p.setPen(QPen(QColor(0xF4, 0xF4, 0xF4), 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  if (connected) {
+    p.drawPolyline(QPolygonF({QPointF(4.5, 8), QPointF(7, 10.5), QPointF(11.5, 5.5)}));
+  } else {
+    p.drawLine(QPointF(5.5, 5.5), QPointF(10.5, 10.5));
+    p.drawLine(QPointF(10.5, 5.5), QPointF(5.5, 10.5));
+  }
+  p.end();
+  return art::EncodePng(img);
+}
+
+// The configuration-files button, 32 x 32: a stack of two file sheets with
+// folded corners, the front one lined, on the grey round face.
+void ConfigFiles(QPainter& p, const QColor& ink) {
+  auto sheet = [&](qreal x, qreal y, const QColor& fill) {
+    QPainterPath s;
+    s.moveTo(x, y);
+    s.lineTo(x + 8, y);
+    s.lineTo(x + 12, y + 4);
+    s.lineTo(x + 12, y + 15);
+    s.lineTo(x, y + 15);
+    s.closeSubpath();
+    p.setBrush(fill);
+    p.setPen(QPen(ink, 1.2));
+    p.drawPath(s);
+    p.drawLine(QPointF(x + 8, y), QPointF(x + 8, y + 4));
+    p.drawLine(QPointF(x + 8, y + 4), QPointF(x + 12, y + 4));
+  };
+  sheet(9, 7, QColor(0x44, 0x44, 0x44));
+  sheet(12.5, 10, QColor(0x2A, 0x2A, 0x2A));
+  p.setPen(QPen(kOrange, 1.2));
+  for (int i = 0; i < 3; ++i) p.drawLine(QPointF(14.5, 17.5 + 2.5 * i), QPointF(22.5, 17.5 + 2.5 * i));
+}
+
 const bool registered = [] {
+  art::Register({"PNG", 313, "device tile state mark: connected, green lamp with a tick, 16 x 16",
+                 [] { return StateMark(true); }});
+  art::Register({"PNG", 314, "device tile state mark: not connected, red lamp with a cross, 16 x 16",
+                 [] { return StateMark(false); }});
+  art::Register({"PNG", 339, "device configuration files: two file sheets, 32 x 32", [] { return Button(false, ConfigFiles); }});
   art::Register({"PNG", 317, "pause, lit: the server plays (checked play/pause), 32 x 32",
                  [] { return Button(true, Pause); }});
   art::Register({"PNG", 318, "play triangle: the server is stopped or paused, 32 x 32",

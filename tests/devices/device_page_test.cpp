@@ -7,11 +7,21 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QPlainTextEdit>
 #include <QTest>
 
 #include <unistd.h>
 
+#include "devices/command_text.h"
+#include "devices/device_cmd_cell.h"
+#include "devices/device_cmd_dlg.h"
+#include "devices/device_config_dlg.h"
 #include "devices/device_ids.h"
+#include "devices/protocol/media_frames.h"
 #include "devices/device_set_dlg.h"
 #include "devices/media_server_dlg.h"
 #include "link/link.h"
@@ -64,6 +74,8 @@ class DevicePage : public ::testing::Test {
  protected:
   void SetUp() override {
     EnsureWidgetApp("test_devices");
+    // The page opens its configuration file in the program folder.
+    qputenv("ZEB_PROGRAM_DIR", folder_.path().toUtf8() + "/");
     for (DeviceRecord& r : GetDeviceTable()) r = DeviceRecord{};
     page_ = std::make_unique<ZEB_MediaServerDlg>(nullptr, nullptr);
     ASSERT_TRUE(page_->Create());
@@ -71,6 +83,7 @@ class DevicePage : public ::testing::Test {
   void TearDown() override {
     page_.reset();
     for (DeviceRecord& r : GetDeviceTable()) r = DeviceRecord{};
+    qunsetenv("ZEB_PROGRAM_DIR");
   }
   // Fills the setup dialog as a user would and presses OK.
   void AddThroughDialog(const char* ip, const char* name, int type = DEVICE_CUSTOM, int protocol = DEVICE_UDP,
@@ -90,6 +103,7 @@ class DevicePage : public ::testing::Test {
     for (int i = 0; i < kDeviceCount; ++i) n += page_->Tile(i) != nullptr;
     return n;
   }
+  QTemporaryDir folder_;
   std::unique_ptr<ZEB_MediaServerDlg> page_;
 };
 
@@ -178,6 +192,130 @@ TEST_F(DevicePage, APortAbove65535IsNeverOpened) {
   page_->Button(ZEB_MediaServerDlg::IDC_DEL_ALL_DEVICES)->click();
   LinkClose();
   link::SetBasePort(0);
+}
+
+// The command editor and the command pane as a user drives them: a media
+// server's request built from a command and a value, read back for editing,
+// Enter in the data, paging by key (which sends), and deleting in Edit Mode.
+TEST_F(DevicePage, CommandsAreMadeEditedPagedAndDeleted) {
+  std::vector<std::string> sent;
+  SetDeviceSendForTest([&](const std::uint8_t* d, std::uint32_t n, const char*) { sent.emplace_back(d, d + n); });
+  AddThroughDialog("127.0.0.2", "Stage", DEVICE_MEDIA_SERVER, DEVICE_TCP);
+  AddThroughDialog("127.0.0.3", "Desk", DEVICE_CUSTOM, DEVICE_UDP);
+  ZEB_DeviceCMDDlg* ed = page_->CommandEditor();
+  ASSERT_EQ(ed->DeviceList()->count(), 2);
+  EXPECT_EQ(ed->NameEdit()->text(), QStringLiteral("PLAYING"));
+  EXPECT_EQ(ed->CmdEdit()->toPlainText(), CommandDataText(0, 1));
+
+  // Stage: "Layer Stop" of layer 2, preset 12 and TAKE.
+  page_->OnButton(ZEB_MediaServerDlg::IDC_ADD_COMMAND);
+  ed->OnDropSelect(ZEB_DeviceCMDDlg::IDC_DEVICE_LIST, 0);
+  EXPECT_TRUE(ed->CommandList()->isVisibleTo(ed));
+  ed->ValueEdit()->setText(QStringLiteral("2"));
+  ed->OnNumEditCommit(ZEB_DeviceCMDDlg::IDC_VALUE);
+  ed->OnDropSelect(ZEB_DeviceCMDDlg::IDC_COMMAND_LIST, 5);
+  ed->PresetEdit()->setText(QStringLiteral("12"));
+  QTest::mouseClick(ed->LoadPresetToggle(), Qt::LeftButton);
+  QTest::mouseClick(ed->TakeToggle(), Qt::LeftButton);
+  EXPECT_EQ(ed->NameEdit()->text(), QStringLiteral("Layer 2  STOP + LD  12  +  Take"));
+  ed->OkButton()->click();
+  ASSERT_NE(page_->CommandCell(0), nullptr);
+  const DeviceCommand& stop = GetDeviceTable()[0].commands.at(0);
+  EXPECT_EQ(stop.data, CommandDataText(5, 2));
+  EXPECT_EQ(stop.flags, 3);
+  EXPECT_EQ(stop.preset, 12);
+
+  // Desk: a custom TEXT command; Enter in the data puts CR LF at the caret.
+  page_->OnButton(ZEB_MediaServerDlg::IDC_ADD_COMMAND);
+  ed->OnDropSelect(ZEB_DeviceCMDDlg::IDC_DEVICE_LIST, 1);
+  EXPECT_FALSE(ed->CommandList()->isVisibleTo(ed)) << "custom devices have no command list";
+  ed->OnDropSelect(ZEB_DeviceCMDDlg::IDC_COMMAND_LIST, 7);
+  EXPECT_TRUE(ed->CmdEdit()->toPlainText().isEmpty());
+  ed->CmdEdit()->setPlainText(QStringLiteral("ab"));
+  QTextCursor cur = ed->CmdEdit()->textCursor();
+  cur.setPosition(1);
+  ed->CmdEdit()->setTextCursor(cur);
+  QTest::keyClick(ed->CmdEdit(), Qt::Key_Return);
+  EXPECT_EQ(ed->CmdEdit()->toPlainText().toUtf8(), QByteArray("a\nb"));  // the edit shows CR LF as one line break
+  ed->CmdEdit()->setPlainText(QStringLiteral("ab"));
+  ed->OkButton()->click();
+  ASSERT_NE(page_->CommandCell(1), nullptr);
+  EXPECT_EQ(GetDeviceTable()[1].commands.at(1).data, QStringLiteral("ab"));
+
+  // Editing command 0 reads its request back into the lists.
+  ed->OnDropSelect(ZEB_DeviceCMDDlg::IDC_COMMAND_LIST, 0);
+  ed->ValueEdit()->setText(QStringLiteral("9"));
+  const Rect cell0 = page_->Grid().At(0).rect;
+  QTest::mouseClick(page_.get(), Qt::LeftButton, {}, QPoint(cell0.left + 4, cell0.top + 4));
+  EXPECT_EQ(page_->Grid().FirstSelected(), 0);
+  page_->OnButton(ZEB_MediaServerDlg::IDC_EDIT_COMMAND);
+  EXPECT_EQ(ed->Slot(), 0);
+  EXPECT_EQ(ed->CommandList()->currentData().toInt(), 5);
+  EXPECT_EQ(ed->ValueEdit()->text(), QStringLiteral("2"));
+  EXPECT_EQ(ed->NameEdit()->text(), stop.name);
+
+  // Page Down from command 0 selects and sends command 1 (the custom device's "ab" CR LF).
+  sent.clear();
+  QTest::keyClick(page_.get(), Qt::Key_PageDown);
+  EXPECT_EQ(page_->Grid().FirstSelected(), 1);
+  EXPECT_EQ(sent, (std::vector<std::string>{"ab\r\n"}));
+  // At the end of page 1, with nothing on page 2: no page change, nothing sent.
+  sent.clear();
+  QTest::keyClick(page_.get(), Qt::Key_PageDown);
+  EXPECT_EQ(page_->Grid().CurrentPage(), 0);
+  EXPECT_TRUE(sent.empty());
+
+  // Edit Mode shows the delete buttons; deleting removes the command from every map.
+  QTest::mouseClick(page_->Button(ZEB_MediaServerDlg::IDC_EDIT_MODE), Qt::LeftButton);
+  EXPECT_TRUE(page_->EditMode());
+  EXPECT_TRUE(page_->CommandCell(0)->DeleteButton()->isVisibleTo(page_.get()));
+  EXPECT_FALSE(page_->CommandCell(0)->SendButton()->isVisibleTo(page_.get()));
+  GetDeviceTable()[1].commands[0] = DeviceCommand{};
+  page_->Button(ZEB_MediaServerDlg::IDC_DELETE_FIRST + 0)->click();
+  EXPECT_EQ(page_->CommandCell(0), nullptr);
+  EXPECT_EQ(GetDeviceTable()[0].commands.count(0), 0u);
+  EXPECT_EQ(GetDeviceTable()[1].commands.count(0), 0u);
+  SetDeviceSendForTest(nullptr);
+}
+
+// Export copies the configuration folder to the first removable drive; import
+// copies a drive's folder back and lists what it holds, links left out.
+TEST_F(DevicePage, ConfigurationsGoToAndComeFromTheFirstDrive) {
+  QTemporaryDir drives;
+  QDir(drives.path()).mkpath(QStringLiteral("USB1"));
+  qputenv("ZEB_DRIVES_DIR", drives.path().toUtf8());
+  ZEB_DeviceConfigDlg* cfg = page_->ConfigDialog();
+  ASSERT_EQ(cfg->Names().size(), 1);
+  const QString dated = cfg->Names().front();
+  BoxAnswers boxes;
+  cfg->Button(ZEB_DeviceConfigDlg::IDC_EXPORT)->click();
+  ASSERT_TRUE(WaitFor([&] { return !boxes.texts.empty(); }, 3000));
+  EXPECT_EQ(boxes.texts.back(), QStringLiteral("Export Projects Completion"));
+  const QString onDrive = drives.path() + QStringLiteral("/USB1/DEVConfigFile/");
+  EXPECT_TRUE(QFileInfo::exists(onDrive + dated + QStringLiteral(".ini")));
+
+  QDir().mkpath(onDrive + QStringLiteral("sub"));
+  auto put = [](const QString& path) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("\xFF\xFE", 2);
+  };
+  put(onDrive + QStringLiteral("x.ini.bak"));
+  put(onDrive + QStringLiteral("sub/y.ini"));
+  put(folder_.path() + QStringLiteral("/secret.txt"));
+  ASSERT_TRUE(QFile::link(folder_.path() + QStringLiteral("/secret.txt"), onDrive + QStringLiteral("link.ini")));
+  boxes.texts.clear();
+  cfg->Button(ZEB_DeviceConfigDlg::IDC_IMPORT)->click();
+  ASSERT_TRUE(WaitFor([&] { return !boxes.texts.empty(); }, 3000));
+  EXPECT_EQ(boxes.texts.back(), QStringLiteral("Import Projects Completion"));
+  QStringList names = cfg->Names();
+  names.sort();
+  QStringList want{dated, QStringLiteral("x"), QStringLiteral("y")};
+  want.sort();
+  EXPECT_EQ(names, want);
+  EXPECT_FALSE(QFileInfo(ZEB_DeviceConfigDlg::Folder() + QStringLiteral("link.ini")).exists());
+  EXPECT_EQ(cfg->FileList()->count(), 3);
+  qunsetenv("ZEB_DRIVES_DIR");
 }
 
 }  // namespace

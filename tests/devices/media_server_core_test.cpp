@@ -13,6 +13,7 @@
 #include "core/device/link_dispatcher.h"
 #include "core/seams.h"
 #include "devices/device_ids.h"
+#include "ui/shell_messages.h"
 #include "devices/media_server_core.h"
 #include "link/link.h"
 #include "tests/core/device_fixture.h"

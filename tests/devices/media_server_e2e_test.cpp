@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QWindow>
 
@@ -17,6 +18,7 @@
 #include "core/device/device_events.h"
 #include "core/device/link_dispatcher.h"
 #include "devices/device_ids.h"
+#include "devices/device_cmd_dlg.h"
 #include "devices/device_set_dlg.h"
 #include "devices/media_server_core.h"
 #include "devices/media_server_dlg.h"
@@ -262,6 +264,9 @@ TEST_F(MediaServerE2E, SyncDataWithTheReplyHeldTimesOut) {
 TEST(MediaServerPageX, ClosesByItsCloseControlAndFreesTheWindowBehind) {
   if (!EnsureXApp()) GTEST_SKIP() << "needs an X display";
   for (DeviceRecord& r : GetDeviceTable()) r = DeviceRecord{};
+  // The page opens its configuration file in the program folder.
+  QTemporaryDir folder;
+  qputenv("ZEB_PROGRAM_DIR", folder.path().toUtf8() + "/");
   QWidget behind;
   behind.setGeometry(0, 0, 1600, 1000);
   QPushButton knob(QStringLiteral("behind"), &behind);
@@ -283,11 +288,25 @@ TEST(MediaServerPageX, ClosesByItsCloseControlAndFreesTheWindowBehind) {
     r.port = 18813;
     SendMessage(&page, UM_ADD_DEVICE, WPARAM(&r));
   }
+  // A page of command buttons: media-server requests and custom commands.
+  const char* commandNames[] = {"PLAYING", "PAUSE", "STOP", "Layer 1  PLAYING", "SwitchScene 2 + LD  3  +  Take",
+                         "Lights on", "Lights off", "Curtain  +  Take", "Fog", "House lights"};
+  for (int k = 0; k < 10; ++k) {
+    DeviceCommand c;
+    c.name = QString::fromLatin1(commandNames[k]);
+    c.data = QStringLiteral("x");
+    page.SetDeviceCommand(c, k < 5 ? 0 : 1, -1);
+  }
   page.ShowPanel(true);
   page.move(100, 50);
   ASSERT_TRUE(WaitFor([&] { return page.windowHandle() && page.windowHandle()->isExposed(); }, 3000));
   EXPECT_GE(page.width(), 1400);
   gallery::Shoot(&page, QStringLiteral("media_server_page_two_devices"));
+  page.OnButton(ZEB_MediaServerDlg::IDC_ADD_COMMAND);
+  ASSERT_TRUE(WaitFor([&] { return page.CommandEditor()->isVisible(); }, 2000));
+  gallery::Shoot(page.CommandEditor(), QStringLiteral("device_command_editor"));
+  ClickOn(page.CommandEditor()->CloseButton(), page.CommandEditor()->CloseButton()->rect().center());
+  ASSERT_TRUE(WaitFor([&] { return !page.CommandEditor()->isVisible(); }, 3000));
   page.OnButton(ZEB_MediaServerDlg::IDC_ADD_DEVICE);
   ASSERT_TRUE(WaitFor([&] { return page.SetupDialog()->isVisible(); }, 2000));
   gallery::Shoot(page.SetupDialog(), QStringLiteral("device_setup_dialog"));
@@ -300,6 +319,7 @@ TEST(MediaServerPageX, ClosesByItsCloseControlAndFreesTheWindowBehind) {
   ClickOn(&knob, knob.rect().center());
   EXPECT_TRUE(WaitFor([&] { return knobClicks == 1; }, 3000)) << "the window behind takes clicks again";
   for (DeviceRecord& r : GetDeviceTable()) r = DeviceRecord{};
+  qunsetenv("ZEB_PROGRAM_DIR");
 }
 
 }  // namespace

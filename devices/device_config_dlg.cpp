@@ -1,0 +1,427 @@
+// The configuration files of the external devices (see the header).
+#include "devices/device_config_dlg.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QTimer>
+
+#include <algorithm>
+
+#include "core/files/app_paths.h"
+#include "core/files/folder_utils.h"
+#include "core/files/ini.h"
+#include "core/files/path_utils.h"
+#include "core/files/project_paths.h"
+#include "core/log.h"
+#include "core/text/language.h"
+#include "core/text/ui_texts.h"
+#include "devices/device_ids.h"
+#include "devices/media_server_dlg.h"
+#include "platform/drives.h"
+#include "platform/profile.h"
+#include "ui/gdip_button.h"
+#include "ui/message_dlg.h"
+
+using namespace zeb;
+
+namespace zeb {
+
+bool IsPlainConfigName(const QString& name) {
+  if (name.isEmpty() || name.contains(QStringLiteral(".."))) return false;
+  for (QChar c : name)
+    if (c == u'/' || c == u'\\' || c.unicode() < 0x20 || c.unicode() == 0x7F) return false;
+  return true;
+}
+
+QString ConfigTitle(const QString& path) {
+  const QString file = QFileInfo(path).fileName();
+  const qsizetype dot = file.indexOf(QLatin1Char('.'));
+  return dot < 0 ? file : file.left(dot);
+}
+
+}  // namespace zeb
+
+namespace {
+
+const QString kNumSection = QStringLiteral("ConfigFileNum");
+const QString kPathSection = QStringLiteral("COnfigFilePath");
+const QString kCfgSection = QStringLiteral("DevCfgFile");
+
+// The settings file the rest of the program reads "CfgFile" from.
+QString InfoIni() { return g_strInfoIni.isEmpty() ? GetModuleFolder() + QStringLiteral("Info.ini") : g_strInfoIni; }
+
+// A new configuration file holds only the UTF-16 byte order mark.
+bool CreateEmptyFile(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+  return f.write("\xFF\xFE", 2) == 2;
+}
+
+// Messages that are ours: a name that cannot be a file, a save that failed.
+const QString kBadName = QStringLiteral("The Configure File Name is illegal");
+const QString kSaveFailed = QStringLiteral("Save Configure File Failed");
+
+const int kToolIds[7] = {ZEB_DeviceConfigDlg::IDC_NEW,    ZEB_DeviceConfigDlg::IDC_OPEN,
+                         ZEB_DeviceConfigDlg::IDC_SAVE,   ZEB_DeviceConfigDlg::IDC_DELETE,
+                         ZEB_DeviceConfigDlg::IDC_DELETE_ALL, ZEB_DeviceConfigDlg::IDC_IMPORT,
+                         ZEB_DeviceConfigDlg::IDC_EXPORT};
+const char* kToolCaptions[7] = {"New File", "Open File", "Save File", "Delete File", "Delete All Files", "Import File",
+                                "Export File"};
+
+std::optional<RemovableDrive> FirstDrive() {
+  std::vector<RemovableDrive> drives = ListRemovableDrives();
+  if (drives.empty()) return std::nullopt;
+  return *std::min_element(drives.begin(), drives.end(), [](const auto& a, const auto& b) { return a.letter < b.letter; });
+}
+
+bool IsRealFolder(const QString& path) {
+  const QFileInfo fi(path);
+  return fi.isDir() && !fi.isSymLink();
+}
+
+}  // namespace
+
+ZEB_DeviceConfigDlg::ZEB_DeviceConfigDlg(QWidget* page, MessageTarget* busy)
+    : MBaseDialog(IDD, page, 0, 158, false, 0, true, false), m_page(page), m_busy(busy) {}
+
+QString ZEB_DeviceConfigDlg::Folder() { return GetModuleFolder() + QStringLiteral("DEVConfigFile/"); }
+
+QString ZEB_DeviceConfigDlg::PathOf(const QString& name) { return Folder() + name + QStringLiteral(".ini"); }
+
+CGdipButton* ZEB_DeviceConfigDlg::Button(int id) const {
+  if (id == IDC_OK) return m_ok;
+  for (int i = 0; i < 7; ++i)
+    if (kToolIds[i] == id) return m_buttons[i];
+  return nullptr;
+}
+
+bool ZEB_DeviceConfigDlg::OnInitDialog() {
+  MBaseDialog::OnInitDialog();
+  ApplyChildFont();
+  CreateTitleButtons();
+  setStyleSheet(QStringLiteral("QLineEdit { background: #101010; color: #EBEBEB; border: 2px solid #EF9C00; }"
+                               "QLabel { color: #EBEBEB; }"
+                               "QListWidget { background: #101010; color: #EF9C00; }"));
+  for (int i = 0; i < 7; ++i) {
+    auto* b = new CGdipButton(this);
+    b->Create(QString::fromLatin1(kToolCaptions[i]), Rect{0, 0, 10, 10}, this, kToolIds[i]);
+    b->LoadNormalImage(169);
+    b->LoadCheckedImage(170);
+    b->SetRadioMode(i < 3);
+    b->SetChecked(i == 0 ? 1 : 0);
+    b->SetTextColor(i == 0 ? 0x009CEF : 0xEBEBEB);
+    const int id = kToolIds[i];
+    connect(b, &QAbstractButton::clicked, this, [this, id] { OnButton(id); });
+    m_buttons[i] = b;
+  }
+  m_mode = kNew;
+  m_ok = new CGdipButton(this);
+  m_ok->Create(QStringLiteral("OK"), Rect{0, 0, 10, 10}, this, IDC_OK);
+  m_cancel = new CGdipButton(this);
+  m_cancel->Create(QStringLiteral("Cancel"), Rect{0, 0, 10, 10}, this, 1346);
+  for (CGdipButton* b : {m_ok, m_cancel}) {
+    b->LoadNormalImage(169);
+    b->SetTextColor(0x009CEF);
+  }
+  m_cancel->hide();
+  connect(m_ok, &QAbstractButton::clicked, this, [this] { OnOk(); });
+  connect(m_cancel, &QAbstractButton::clicked, this, [this] { ShowPanel(false); });
+  m_label = new QLabel(QStringLiteral("Config File:"), this);
+  m_name = new QLineEdit(this);
+  m_name->setMaxLength(50);
+  m_list = new QListWidget(this);
+  connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem* it) { OnFileListClick(m_list->row(it)); });
+  FillFileList();
+  OpenStartupFile();
+  resize(975, 750);
+  return true;
+}
+
+void ZEB_DeviceConfigDlg::FillFileList() {
+  const int count = std::clamp(IniRead(InfoIni(), kNumSection, QStringLiteral("FileNum")).toInt(), 0, kMaxFiles);
+  m_names.clear();
+  for (int i = 0; i < count; ++i)
+    m_names << IniRead(InfoIni(), kPathSection, FormatIndexedKey(QStringLiteral("FilePath"), i));
+  RebuildList(false);
+}
+
+void ZEB_DeviceConfigDlg::RebuildList(bool writeKeys) {
+  m_list->clear();
+  for (int j = 0; j < m_names.size(); ++j) {
+    auto* item = new QListWidgetItem(m_names[j], m_list);
+    item->setData(Qt::UserRole, j);
+    if (writeKeys) IniWrite(InfoIni(), kPathSection, FormatIndexedKey(QStringLiteral("FilePath"), j), m_names[j]);
+  }
+  IniWrite(InfoIni(), kNumSection, QStringLiteral("FileNum"), FormatInt(std::int32_t(m_names.size())));
+}
+
+bool ZEB_DeviceConfigDlg::Register(const QString& name) {
+  if (m_names.size() >= kMaxFiles) {
+    qCWarning(lcFiles) << "configuration file" << name << "not listed: the list holds" << kMaxFiles << "files";
+    return false;
+  }
+  m_names << name;
+  IniWrite(InfoIni(), kNumSection, QStringLiteral("FileNum"), FormatInt(std::int32_t(m_names.size())));
+  IniWrite(InfoIni(), kPathSection, FormatIndexedKey(QStringLiteral("FilePath"), std::int32_t(m_names.size() - 1)), name);
+  auto* item = new QListWidgetItem(name, m_list);
+  item->setData(Qt::UserRole, int(m_names.size() - 1));
+  return true;
+}
+
+int ZEB_DeviceConfigDlg::SendFile(int op, const QString* path) {
+  auto* page = dynamic_cast<MessageTarget*>(m_page);
+  return page ? int(SendMessage(page, UM_DEVICE_FILE, WPARAM(op), LPARAM(path))) : 0;
+}
+
+void ZEB_DeviceConfigDlg::OpenStartupFile() {
+  QDir().mkpath(Folder());
+  m_current = GetDeviceConfigFile();
+  if (!m_current.isEmpty() && QFileInfo(m_current).isFile()) {
+    m_name->setText(ConfigTitle(m_current));
+  } else {
+    const QString title = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    m_current = PathOf(title);
+    if (!QFileInfo::exists(m_current)) {
+      if (CreateEmptyFile(m_current)) Register(title);
+    }
+    IniWrite(InfoIni(), kCfgSection, QStringLiteral("CfgFile"), m_current);
+    m_name->setText(title);
+  }
+  SendFile(DEVFILE_LOAD, &m_current);
+}
+
+void ZEB_DeviceConfigDlg::SaveCurrentFile() {
+  if (m_current.isEmpty()) return;
+  if (SendFile(DEVFILE_SAVE, &m_current) != 1) qCWarning(lcFiles) << "device file not saved:" << m_current;
+}
+
+void ZEB_DeviceConfigDlg::OnButton(int id) {
+  switch (id) {
+    case IDC_NEW:
+    case IDC_OPEN:
+    case IDC_SAVE: {
+      const int mode = id - IDC_NEW;
+      if (mode == m_mode) return;
+      if (m_mode >= 0) {
+        m_buttons[m_mode]->SetChecked(0);
+        m_buttons[m_mode]->SetTextColor(0xEBEBEB);
+      }
+      m_buttons[mode]->SetChecked(1);
+      m_buttons[mode]->SetTextColor(0x009CEF);
+      m_mode = mode;
+      return;
+    }
+    case IDC_DELETE: {
+      if (!::ShowMessage(g_uiTexts[273] + QStringLiteral("?"), nullptr, MB_OKCANCEL_FLAG)) return;
+      QListWidgetItem* sel = m_list->currentItem();
+      if (!sel || !sel->isSelected()) return;
+      const int i = sel->data(Qt::UserRole).toInt();
+      if (i < 0 || i >= m_names.size()) return;
+      DeletePrivateProfileSection(kPathSection, InfoIni());
+      QDir().mkpath(Folder());
+      QFile::remove(PathOf(m_names[i]));
+      m_names.removeAt(i);
+      RebuildList(true);
+      return;
+    }
+    case IDC_DELETE_ALL: {
+      if (!::ShowMessage(g_uiTexts[274] + QStringLiteral("?"), nullptr, MB_OKCANCEL_FLAG)) return;
+      QDir().mkpath(Folder());
+      DeleteFolder(Folder());
+      if (m_list->count() > 0) DeletePrivateProfileSection(kPathSection, InfoIni());
+      m_names.clear();
+      RebuildList(false);
+      IniWrite(InfoIni(), kCfgSection, QStringLiteral("CfgFile"), QString());
+      m_current.clear();
+      update();
+      return;
+    }
+    case IDC_IMPORT:
+      Busy(true, 230);
+      QTimer::singleShot(500, this, [this] { RunImport(); });
+      return;
+    case IDC_EXPORT:
+      Busy(true, 231);
+      QTimer::singleShot(500, this, [this] { RunExport(); });
+      return;
+    default:
+      return;
+  }
+}
+
+void ZEB_DeviceConfigDlg::Busy(bool on, int text) {
+  if (!m_busy) return;
+  if (on) m_busyText = g_uiTexts[text];
+  SendMessage(m_busy, UM_BUSY, WPARAM(on ? 1 : 0), LPARAM(on ? &m_busyText : nullptr));
+}
+
+void ZEB_DeviceConfigDlg::RunExport() {
+  const auto drive = FirstDrive();
+  if (!drive) {
+    Busy(false, 0);
+    ::ShowMessage(g_uiTexts[112], nullptr, 0);
+    return;
+  }
+  QDir().mkpath(Folder());
+  const QString target = drive->root + QStringLiteral("DEVConfigFile");
+  QDir().mkpath(target);
+  QStringList failed;
+  CopyFolder(Folder(), target + QLatin1Char('/'), &failed);
+  if (!failed.isEmpty()) qCWarning(lcFiles) << "configuration export left out" << failed;
+  Busy(false, 0);
+  ::ShowMessage(g_uiTexts[219], nullptr, 0);
+}
+
+void ZEB_DeviceConfigDlg::RunImport() {
+  const auto drive = FirstDrive();
+  if (!drive) {
+    Busy(false, 0);
+    ::ShowMessage(g_uiTexts[112], nullptr, 0);
+    return;
+  }
+  const QString source = drive->root + QStringLiteral("DEVConfigFile");
+  if (IsRealFolder(source)) {
+    QDir().mkpath(Folder());
+    QStringList failed;
+    CopyFolder(source + QLatin1Char('/'), Folder(), &failed);
+    if (!failed.isEmpty()) qCWarning(lcFiles) << "configuration import left out" << failed;
+    RebuildFileList();
+    ::ShowMessage(g_uiTexts[220], nullptr, 0);
+  } else {
+    ::ShowMessage(g_uiTexts[221], nullptr, 0);
+  }
+  Busy(false, 0);
+}
+
+// The list from what the folder holds: every file with ".ini" in its name,
+// sub-folders included, links never followed.
+void ZEB_DeviceConfigDlg::RebuildFileList() {
+  if (m_list->count() > 0) DeletePrivateProfileSection(kPathSection, InfoIni());
+  m_names.clear();
+  std::vector<QString> stack{Folder()};
+  while (!stack.empty()) {
+    const QString dir = stack.back();
+    stack.pop_back();
+    const QFileInfoList entries =
+        QDir(dir).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::System, QDir::NoSort);
+    for (const QFileInfo& fi : entries) {
+      if (fi.isSymLink()) continue;
+      if (fi.isDir()) {
+        stack.push_back(fi.filePath());
+      } else if (fi.fileName().contains(QStringLiteral(".ini"))) {
+        if (m_names.size() >= kMaxFiles) break;
+        m_names << ConfigTitle(fi.fileName());
+      }
+    }
+  }
+  RebuildList(true);
+}
+
+int ZEB_DeviceConfigDlg::SelectFileInList(const QString& title) {
+  for (int r = 0; r < m_list->count(); ++r)
+    if (m_list->item(r)->text() == title) {
+      m_list->clearSelection();
+      m_list->setCurrentRow(r);
+      m_list->item(r)->setSelected(true);
+      return r;
+    }
+  return -1;
+}
+
+void ZEB_DeviceConfigDlg::OnFileListClick(int row) {
+  if (row < 0 || row >= m_list->count()) return;
+  const int i = m_list->item(row)->data(Qt::UserRole).toInt();
+  const QString name = IniRead(InfoIni(), kPathSection, FormatIndexedKey(QStringLiteral("FilePath"), i));
+  m_name->setText(ConfigTitle(name));
+  OnButton(IDC_OPEN);
+}
+
+void ZEB_DeviceConfigDlg::OnOk() {
+  const QString name = m_name->text();
+  // The name becomes a file in the folder and nothing else.
+  if (!IsPlainConfigName(name)) {
+    ::ShowMessage(kBadName, nullptr, 0);
+    return;
+  }
+  QDir().mkpath(Folder());
+  const QString path = PathOf(name);
+  const bool isCurrent = path.compare(m_current, Qt::CaseInsensitive) == 0;
+  if (m_mode == kNew) {
+    if (isCurrent) SaveCurrentFile();
+    if (QFileInfo::exists(path)) {
+      ::ShowMessage(g_uiTexts[275], nullptr, 0);
+      update();
+      return;
+    }
+    if (!CreateEmptyFile(path)) {
+      qCWarning(lcFiles) << "configuration file not created:" << path;
+      ::ShowMessage(kSaveFailed, nullptr, 0);
+      return;
+    }
+    SendFile(DEVFILE_CLEAR, nullptr);
+    if (Register(name)) {
+      m_list->clearSelection();
+      m_list->setCurrentRow(int(m_list->count() - 1));
+    }
+    m_current = path;
+    IniWrite(InfoIni(), kCfgSection, QStringLiteral("CfgFile"), path);
+  } else if (m_mode == kOpen) {
+    if (!isCurrent) SaveCurrentFile();
+    const QFileInfo fi(path);
+    if (!fi.exists()) {
+      ::ShowMessage(g_uiTexts[276], nullptr, 0);
+    } else if (fi.size() < 3) {
+      ::ShowMessage(g_uiTexts[277], nullptr, 0);
+    } else {
+      SendFile(DEVFILE_LOAD, &path);
+      SelectFileInList(ConfigTitle(path));
+      m_current = path;
+      IniWrite(InfoIni(), kCfgSection, QStringLiteral("CfgFile"), path);
+    }
+  } else if (m_mode == kSave) {
+    if (!QFileInfo::exists(path)) {
+      if (CreateEmptyFile(path)) Register(name);
+    } else if (!::ShowMessage(g_uiTexts[278], nullptr, MB_OKCANCEL_FLAG)) {
+      return;
+    }
+    // The old file stays until the new content is written whole.
+    const bool saved = SendFile(DEVFILE_SAVE, &path) == 1;
+    ::ShowMessage(saved ? g_uiTexts[279] : kSaveFailed, nullptr, 0);
+  }
+  update();
+}
+
+void ZEB_DeviceConfigDlg::resizeEvent(QResizeEvent* e) {
+  MBaseDialog::resizeEvent(e);
+  if (!m_list) return;
+  const QRect area = rect().adjusted(4, 36, -4, -4);
+  const int listW = area.width() / 5;
+  m_list->setGeometry(area.right() - 4 - listW, area.top() + 4, listW, area.height() - 8);
+  const int leftW = area.width() - listW - 8;
+  const int unit = (leftW - 60) / 5;
+  const int editTop = area.top() + area.height() / 2 - 15;
+  m_label->setGeometry(area.left() + 20, editTop, 110, 30);
+  m_name->setGeometry(m_label->geometry().right() + 21, editTop, unit * 2, 30);
+  m_ok->setGeometry(m_name->geometry().right() + 16, editTop - 9, unit / 2, 48);
+  for (int i = 0; i < 4; ++i) m_buttons[i]->setGeometry(area.left() + 20 + i * (unit + 15), editTop - 68 - 48 + 30, unit, 48);
+  for (int i = 4; i < 7; ++i)
+    m_buttons[i]->setGeometry(m_name->geometry().left() + (i - 4) * (unit + 15), editTop + 30 + 20, unit, 48);
+}
+
+void ZEB_DeviceConfigDlg::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  DrawClientBackground(&p);
+  DrawTitleBar(&p, ConfigTitle(m_current), 0);
+  FillBackground(&p, true);
+}
+
+void ZEB_DeviceConfigDlg::ApplyLanguage() {
+  ApplyDialogLanguage(this, IDD);
+  update();
+}

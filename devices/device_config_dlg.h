@@ -1,0 +1,93 @@
+#pragma once
+// The configuration files of the external devices: a panel of the
+// media-server page that makes, opens and saves the files under
+// DEVConfigFile/, deletes one or all, copies the folder to and from the first
+// removable drive, keeps the list in Info.ini and remembers the current file.
+// At start it opens the current file (or a new file named after today).
+#include <QString>
+#include <QStringList>
+
+#include "platform/messages.h"
+#include "ui/mbase_dialog.h"
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class CGdipButton;
+
+namespace zeb {
+// A typed configuration name is a plain file name: not empty, without "/",
+// "\\", ".." or control characters.
+bool IsPlainConfigName(const QString& name);
+// The text before the first dot of a file name (folders dropped).
+QString ConfigTitle(const QString& path);
+}  // namespace zeb
+
+class ZEB_DeviceConfigDlg : public MBaseDialog {
+  Q_OBJECT
+ public:
+  static constexpr unsigned IDD = 340;
+  static constexpr int kMaxFiles = 100;
+  enum Mode { kNew = 0, kOpen = 1, kSave = 2 };
+  enum ButtonId {
+    IDC_NEW = 1397,
+    IDC_OPEN = 1398,
+    IDC_SAVE = 1399,
+    IDC_DELETE = 1400,
+    IDC_IMPORT = 1401,
+    IDC_EXPORT = 1402,
+    IDC_DELETE_ALL = 1403,
+    IDC_OK = 1345,
+  };
+
+  // page: the media-server page (UM_DEVICE_FILE); busy: where UM_BUSY goes.
+  ZEB_DeviceConfigDlg(QWidget* page, zeb::MessageTarget* busy = nullptr);
+
+  bool OnInitDialog() override;
+  void ApplyLanguage() override;
+  void OnButton(int id);
+  void OnOk();
+  void OnFileListClick(int row);
+  void SaveCurrentFile();
+  // The import and export run 500 ms after their button; tests may call them.
+  void RunImport();
+  void RunExport();
+
+  int Mode() const { return m_mode; }
+  const QString& CurrentPath() const { return m_current; }
+  const QStringList& Names() const { return m_names; }
+  QLineEdit* NameEdit() const { return m_name; }
+  QListWidget* FileList() const { return m_list; }
+  CGdipButton* Button(int id) const;
+
+  // The folder of the files, with a trailing '/'.
+  static QString Folder();
+  static QString PathOf(const QString& name);
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+
+ private:
+  void OpenStartupFile();
+  void FillFileList();
+  bool Register(const QString& name);
+  void RebuildList(bool writeKeys);
+  void RebuildFileList();
+  int SelectFileInList(const QString& title);
+  int SendFile(int op, const QString* path);
+  void Busy(bool on, int text);
+
+  QWidget* m_page;
+  zeb::MessageTarget* m_busy;
+  CGdipButton* m_buttons[7] = {};
+  CGdipButton* m_ok = nullptr;
+  CGdipButton* m_cancel = nullptr;
+  QListWidget* m_list = nullptr;
+  QLineEdit* m_name = nullptr;
+  QLabel* m_label = nullptr;
+  int m_mode = -1;
+  QStringList m_names;
+  QString m_current;
+  QString m_busyText;  // shown by the busy window while it is up
+};
