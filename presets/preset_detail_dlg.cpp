@@ -54,7 +54,10 @@ const QString& LivePreviewTitle() {
 }  // namespace
 
 ZEB_PresetDetailDlg::ZEB_PresetDetailDlg(QWidget* parent)
-    : MBaseDialog(IDD, parent, 0, 0, false, 0, true, false), m_timers(this, [this](unsigned id) { OnTimer(id); }) {}
+    : MBaseDialog(IDD, parent, 0, 0, false, 0, true, false), m_timers(this, [this](unsigned id) { OnTimer(id); }) {
+  // A child window inside the page that hosts it.
+  if (parent) setParent(parent, Qt::Widget);
+}
 
 ZEB_PresetDetailDlg::~ZEB_PresetDetailDlg() {
   // No frame may reach a viewer that is going away.
@@ -251,10 +254,12 @@ void ZEB_PresetDetailDlg::DrawFrames(QPainter* dc) {
 // ---- messages -----------------------------------------------------------------------
 
 QWidget* ZEB_PresetDetailDlg::MainWindow() const {
-  // Hosted by the presets page, the main window is the page's parent.
-  QWidget* page = parentWidget();
-  if (page && page->parentWidget() && dynamic_cast<zeb::MessageTarget*>(page->parentWidget())) return page->parentWidget();
-  return page;
+  // The outermost window above the panel that takes messages: the main window,
+  // whose presets page hosts the panel.
+  QWidget* main = nullptr;
+  for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+    if (dynamic_cast<zeb::MessageTarget*>(w)) main = w;
+  return main;
 }
 
 zeb::MessageTarget* ZEB_PresetDetailDlg::MainTarget() const { return dynamic_cast<zeb::MessageTarget*>(MainWindow()); }

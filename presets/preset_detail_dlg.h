@@ -3,8 +3,8 @@
 // Load Preset / Take / Main / Aux buttons and two preset slots that draw the
 // presets dropped on them. The presets page owns it for the whole run.
 //
-// Messages go to the main window (the page's parent; standing alone, the
-// panel's own parent) and, for the preset selection, to the presets page (the
+// Messages go to the main window (the outermost window above the panel that
+// takes messages) and, for the preset selection, to the presets page (the
 // panel's parent).
 #include <QPoint>
 #include <QString>
