@@ -29,12 +29,6 @@
 #include "ui/num_edit.h"
 #include "ui/page_host.h"
 
-// Selecting a preset (wParam a preset or key number, lParam the mode).
-inline constexpr unsigned UM_SELECT_PRESET = 0x47A;
-inline constexpr int PSEL_LOAD_SELECTED = 1139;
-inline constexpr int PSEL_ABSOLUTE = 1146;
-inline constexpr int PSEL_PAGE_KEY = 1147;
-inline constexpr int PSEL_BANK_KEY = 1201;
 // The selected tile takes the name wParam points to (nothing is stored).
 inline constexpr unsigned UM_PRESET_SET_NAME = 0x484;
 

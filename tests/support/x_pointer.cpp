@@ -71,9 +71,9 @@ void XPointer::Click(QPoint global) {
   Settle(80);
 }
 
-void XPointer::Press(const QWidget& widget) {
+void XPointer::Press(QPoint global) {
   if (!Ok()) return;
-  MoveTo(widget.mapToGlobal(widget.rect().center()));
+  MoveTo(global);
   XTestFakeButtonEvent(impl_->display, 1, True, CurrentTime);
   XSync(impl_->display, False);
   Settle(80);
@@ -89,7 +89,7 @@ void XPointer::Release() {
 #else
 
 struct XPointer::Impl {};
-void XPointer::Press(const QWidget&) {}
+void XPointer::Press(QPoint) {}
 void XPointer::Release() {}
 XPointer::XPointer() : impl_(std::make_unique<Impl>()) {}
 XPointer::~XPointer() = default;
@@ -100,6 +100,7 @@ void XPointer::Click(QPoint) {}
 #endif
 
 void XPointer::Click(const QWidget& widget) { Click(widget.mapToGlobal(widget.rect().center())); }
+void XPointer::Press(const QWidget& widget) { Press(widget.mapToGlobal(widget.rect().center())); }
 
 }  // namespace zeb::test
 

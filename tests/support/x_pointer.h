@@ -77,6 +77,8 @@ class XPointer {
   void Click(const QWidget& widget);
   // The left button pressed at the middle of a widget, and let go.
   void Press(const QWidget& widget);
+  // The left button pressed at a point in screen coordinates (a drag starts here).
+  void Press(QPoint global);
   void Release();
 
  private:
