@@ -76,6 +76,8 @@ void CMainKeyActions::SelectInputByKey(int key) { w_.m_inputSrcDlg->SelectInputB
 
 void CMainKeyActions::FlashQuadInputKeys(int key) { w_.m_inputSrcDlg->FlashQuadInputKeys(key); }
 
+void CMainKeyActions::BackgroundKey(int key) { w_.m_backgroundDlg->PostPanelKey(key); }
+
 bool CMainKeyActions::EffectPageVisible() const { return w_.m_effectDlg->isVisible(); }
 
 int CMainKeyActions::AuxEditMode() const { return w_.m_auxSetDlg->GetEditMode(); }

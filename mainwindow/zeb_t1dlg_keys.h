@@ -40,13 +40,15 @@ class CMainKeyActions : public CDeviceKeyActions {
   void FlashQuadInputKeys(int key) override;
   // Destination page.
   void GroupKey(int key) override;
+  // Background page.
+  void BackgroundKey(int key) override;
 
   // The members left at their defaults: their pages take no keys yet (the
   // Presets, Transition and Background pages are frames, the MISC page has no
   // key modes and no multiviewer cells to step). Each page wires its own as it comes.
   static constexpr const char* kAwaitingPages[] = {
       "SelectPreset",     "DoPresetAction", "StepPresetPage",       "PresetsPanelKey",
-      "BackgroundKey",    "EffectKey",      "ReloadEffectPage",     "MiscKeyModeOn",
+      "EffectKey",      "ReloadEffectPage",     "MiscKeyModeOn",
       "MiscFunctionKey",  "StepInputPreviewCell"};
 
  private:

@@ -5,6 +5,7 @@
 
 #include "core/records/machine_state.h"
 #include "sim/sim_frame.h"
+#include "sim/background_controls.h"
 #include "sim/input_controls.h"
 #include "sim/layer_controls.h"
 #include "sim/preview_streamer.h"
@@ -717,6 +718,9 @@ struct Simulator::Impl {
           Event(m, kMvInputWindow, Raw(s.mvInputWindows[i]));
         }
         break;
+      case 28:  // CMD_BACKGROUND
+        ApplyBackgroundCommand(s, p, [&](uint16_t id, const Bytes& r) { Event(m, id, r); });
+        break;
       case 29:  // CMD_OUTPUT_COLORS
         if (p[0] > 1) break;
         for (int o = 0; o < 8; ++o) {
@@ -1158,6 +1162,11 @@ std::string Simulator::Impl::Control(const std::string& line) {
     Machine* im = FindMachine(ip);
     if (!im) return "error: no machine " + ip;
     return InputControl(cmd, in, im->state, im->linkTable, [&](uint16_t id, const Bytes& r) { Event(*im, id, r); });
+  }
+  if (IsBackgroundControl(cmd)) {
+    Machine* bm = FindMachine(ip);
+    if (!bm) return "error: no machine " + ip;
+    return BackgroundControl(cmd, in, bm->state, [&](uint16_t id, const Bytes& r) { Event(*bm, id, r); });
   }
   if (IsLayerControl(cmd)) {
     Machine* lm = FindMachine(ip);
