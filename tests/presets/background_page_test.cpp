@@ -189,7 +189,7 @@ TEST_F(BackgroundPage, SaveEndsWithTheMachinesAnswer) {
   page->OnToolCommand(ZEB_BackgroundDlg::IDC_BKG_SAVE);
   EXPECT_TRUE(window.busy);
   ASSERT_TRUE(Wait([] { return !Background().empty(); }));
-  EXPECT_GE(t.elapsed(), 190);
+  EXPECT_GE(t.elapsed(), 150);  // 200 ms, less the timers' coarse tolerance
   EXPECT_EQ(Background()[0].bytes[3 + 2], 4);  // the absent output's row is sent as it is
   EXPECT_TRUE(GetSystemContext().panelLocked);
   page->OnDeviceEvent(EVT_BKG_CAPTURE, 2);
