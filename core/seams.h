@@ -26,6 +26,9 @@ struct Seams {
   // The local adapters' address texts in the system's order, as the machine
   // search reads them. Unset: the system's adapters.
   std::function<QStringList()> localAdapters;
+  // How long the Background page waits for the machine to finish a memory
+  // operation (save, check, reload) before it gives up.
+  unsigned backgroundTimeoutMs = 90000;
 };
 
 // The program's defaults (8,000 ms, 30,000 ms, no hook, the system's adapters).

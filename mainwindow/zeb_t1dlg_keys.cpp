@@ -88,6 +88,7 @@ void CMainKeyActions::SelectInputByKey(int key) { w_.m_inputSrcDlg->SelectInputB
 void CMainKeyActions::FlashQuadInputKeys(int key) { w_.m_inputSrcDlg->FlashQuadInputKeys(key); }
 
 void CMainKeyActions::StepInputPreviewCell(bool next) { w_.m_miscDlg->StepInputPreviewCell(next); }
+void CMainKeyActions::BackgroundKey(int key) { w_.m_backgroundDlg->PostPanelKey(key); }
 
 bool CMainKeyActions::EffectPageVisible() const { return w_.m_effectDlg->isVisible(); }
 

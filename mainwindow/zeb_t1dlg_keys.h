@@ -52,10 +52,8 @@ class CMainKeyActions : public CDeviceKeyActions {
   void ReloadEffectPage() override;
   void MiscKeyModeOn(int key) override;
   void MiscFunctionKey(int key) override;
-
-  // The members left at their defaults: their pages take no keys yet. Each
-  // page wires its own as it comes.
-  static constexpr const char* kAwaitingPages[] = {"BackgroundKey"};
+  // Background page.
+  void BackgroundKey(int key) override;
 
  private:
   CZEB_T1Dlg& w_;

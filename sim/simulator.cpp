@@ -5,6 +5,7 @@
 
 #include "core/records/machine_state.h"
 #include "sim/sim_frame.h"
+#include "sim/background_controls.h"
 #include "sim/input_controls.h"
 #include "sim/effect_controls.h"
 #include "sim/layer_controls.h"
@@ -735,6 +736,9 @@ struct Simulator::Impl {
           Event(m, kMvInputWindow, Raw(s.mvInputWindows[i]));
         }
         break;
+      case 28:  // CMD_BACKGROUND
+        ApplyBackgroundCommand(s, p, [&](uint16_t id, const Bytes& r) { Event(m, id, r); });
+        break;
       case 29:  // CMD_OUTPUT_COLORS
         if (p[0] > 1) break;
         for (int o = 0; o < 8; ++o) {
@@ -1199,6 +1203,11 @@ std::string Simulator::Impl::Control(const std::string& line) {
     Machine* em = FindMachine(ip);
     if (!em) return "error: no machine " + ip;
     return EffectControl(cmd, in, em->effect);
+  }
+  if (IsBackgroundControl(cmd)) {
+    Machine* bm = FindMachine(ip);
+    if (!bm) return "error: no machine " + ip;
+    return BackgroundControl(cmd, in, bm->state, [&](uint16_t id, const Bytes& r) { Event(*bm, id, r); });
   }
   if (IsLayerControl(cmd)) {
     Machine* lm = FindMachine(ip);

@@ -459,10 +459,9 @@ class NotingActions : public CMainKeyActions {
   mutable std::set<std::string> noted;
 };
 
-// Every piece of key work whose page exists reaches it: only the members
-// whose pages take no keys yet fall to the defaults. A member wired (or
-// unwired) without the list following fails here.
-TEST(MainKeyActions, OnlyMembersWithoutAPageStayAtTheirDefaults) {
+// Every piece of key work reaches its page: a member left at the interpreter's
+// default (which only notes it) fails here.
+TEST(MainKeyActions, NoMemberStaysAtItsDefault) {
   Shell s(kOne);
   NotingActions noting(*s);
   zeb::KeyActions& a = noting;
@@ -506,9 +505,8 @@ TEST(MainKeyActions, OnlyMembersWithoutAPageStayAtTheirDefaults) {
   a.NumberEntryTarget(0, 0);
   a.NumberEntryKey(0);
   a.NumberEntryStopRepeat(150);
-  const std::set<std::string> awaiting(std::begin(CMainKeyActions::kAwaitingPages),
-                                       std::end(CMainKeyActions::kAwaitingPages));
-  EXPECT_EQ(noting.noted, awaiting);
+  // Every member reaches its page: none falls through to the default.
+  EXPECT_EQ(noting.noted, std::set<std::string>{});
   s->KillTimer(IDT_DEFERRED_TAKE);
 }
 
