@@ -25,6 +25,7 @@
 #include "devices/device_ids.h"
 #include "devices/media_server_dlg.h"
 #include "mainwindow/zeb_t1dlg.h"
+#include "presets/presets_dlg.h"
 #include "sim/device_endpoint.h"
 #include "system/misc_dlg.h"
 #include "tests/e2e_app/system_e2e_support.h"
@@ -135,9 +136,9 @@ TEST_F(DevicesE2E, PresetOperateFromTheDeviceLoadsThePresetAndTakes) {
   ASSERT_TRUE(Pump([&] { return !device.LogLines().empty(); }, 5000));
   EXPECT_EQ(device.LogLines().front(), "DEV 127.0.0.2 68656C6C6F0D0A") << "one CR LF after a TEXT command";
 
+  // Preset 8 (index 7) stored with its Main part: a load takes the preset's own flags.
   ASSERT_TRUE(c.StorePresetSnapshot(7));
-  c.presetMainLoad = 1;
-  c.presetAuxLoad = 0;
+  run->main.PresetsPage().MarkStored(7, 1, 0);
   auto sections = [&] {
     int n = 0;
     for (const std::string& l : sim.LogLines()) n += l.find(" 127.0.0.3 SEC ") != std::string::npos;
