@@ -3,14 +3,17 @@
 // child window) on this thread, against bare libavcodec decoding of the same
 // packets. Needs an X display (under Xvfb: xvfb-run -a build/bench/bench_canvas_preview_views).
 // Reported: frames presented against frames decoded bare, CPU per presented
-// frame against CPU per bare decode, the UI thread's busy share, resident
+// frame against CPU per bare decode, the UI thread's CPU share, resident
 // memory before the views, once they are made, and after the 20 s.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
+#include <time.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QWidget>
 #include <chrono>
 #include <fstream>
@@ -50,6 +53,12 @@ double CpuSeconds() {
   rusage u{};
   getrusage(RUSAGE_SELF, &u);
   return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
 double ResidentMb() {
@@ -159,25 +168,33 @@ void Views18RealTime(benchmark::State& state) {
     }
     QCoreApplication::processEvents();
     const double residentViews = ResidentMb();
+    // The UI thread runs its event loop as the program does (asleep until an
+    // event comes); a precise timer stands in for the machine, sending each
+    // channel's next packet every 40 ms.
     const double cpu0 = CpuSeconds();
+    const double uiCpu0 = ThreadCpuSeconds();
     QElapsedTimer clock;
     clock.start();
-    int64_t busyNs = 0;
-    for (int f = 0; f < kFrames; ++f) {
-      for (int i = 0; i < kChannels; ++i) {
-        const auto& u = Streams()[size_t(i)][size_t(f) % Streams()[size_t(i)].size()];
-        channels[i].PushPacket(u.data(), int(u.size()));
+    QEventLoop loop;
+    QTimer feed;
+    feed.setTimerType(Qt::PreciseTimer);
+    int f = 0;
+    const auto push = [&] {
+      for (; f < kFrames && clock.elapsed() >= 40 * f; ++f) {
+        for (int i = 0; i < kChannels; ++i) {
+          const auto& u = Streams()[size_t(i)][size_t(f) % Streams()[size_t(i)].size()];
+          channels[i].PushPacket(u.data(), int(u.size()));
+        }
       }
-      while (clock.elapsed() < 40 * (f + 1)) {
-        QElapsedTimer busy;
-        busy.start();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
-        busyNs += busy.nsecsElapsed();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      }
-    }
+      if (f >= kFrames && clock.elapsed() >= 40 * kFrames) loop.quit();
+    };
+    QObject::connect(&feed, &QTimer::timeout, push);
+    feed.start(40);
+    push();
+    loop.exec();
     const double wall = clock.elapsed() / 1000.0;
     const double cpu = CpuSeconds() - cpu0;
+    const double uiCpu = ThreadCpuSeconds() - uiCpu0;
     int64_t presented = 0, decoded = 0;
     for (int i = 0; i < kChannels; ++i) {
       presented += views[i].View().FramesPresented();
@@ -186,7 +203,7 @@ void Views18RealTime(benchmark::State& state) {
     state.counters["presented"] = double(presented);
     state.counters["decoded"] = double(decoded);
     state.counters["cpu_us_per_presented"] = presented ? cpu * 1e6 / double(presented) : 0;
-    state.counters["ui_busy_share"] = busyNs / 1e9 / wall;
+    state.counters["ui_busy_share"] = uiCpu / wall;  // the UI thread's CPU time per second
     state.counters["resident_mb"] = ResidentMb();
     state.counters["resident_before_mb"] = residentBefore;
     state.counters["resident_views_made_mb"] = residentViews;

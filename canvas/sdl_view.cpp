@@ -6,10 +6,12 @@
 
 #include <SDL.h>
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMetaObject>
 #include <cstring>
+#include <vector>
 
 #include "core/log.h"
 
@@ -35,6 +37,12 @@ bool DriverChosen() {
   const char* name = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
   return name && *name;
 }
+
+// Views with a new frame for the UI thread. One queued call serves them all:
+// eighteen views drawing 25 frames a second wake the UI thread once per turn
+// of its loop, not once per frame and view.
+std::mutex g_waitingMutex;
+std::vector<SdlView*> g_waiting;
 
 }  // namespace
 
@@ -72,14 +80,16 @@ void SdlHost::hideEvent(QHideEvent*) {
 
 // ---- view ----------------------------------------------------------------------
 
-SdlView::SdlView() : relay_(std::make_unique<QObject>()) {}
+SdlView::SdlView() = default;
 
 SdlView::~SdlView() {
   Destroy();
   {
     std::lock_guard<std::mutex> lock(mutex_);
     hosted_.store(false);
-    relay_.reset();  // drops an update still queued for this view
+    // An update still waiting for this view is dropped.
+    std::lock_guard<std::mutex> waiting(g_waitingMutex);
+    std::erase(g_waiting, this);
   }
   if (host_) host_->SetView(nullptr);
 }
@@ -214,7 +224,7 @@ void SdlView::OnHostVisible(bool visible) {
 void SdlView::Draw() {
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   if (live_.load() && frameAny_) {
-    SDL_RenderClear(renderer_);
+    // The picture is stretched over the whole view and is opaque: no clear first.
     const SDL_Rect src = ToSdl(sourceRect_);
     SDL_RenderCopy(renderer_, texture_, &src, nullptr);  // stretched to the view
     return;
@@ -260,7 +270,7 @@ void SdlView::ShowFrame(const uint8_t* luma, const uint8_t* cb, const uint8_t* c
   const int texW = textureRect_.right, texH = textureRect_.bottom;
   if (!luma || !cb || !cr || width != texW || texH <= 0) return;
   std::lock_guard<std::mutex> lock(mutex_);
-  if (!hosted_.load() || !relay_) return;
+  if (!hosted_.load()) return;
   const size_t lumaBytes = size_t(width) * size_t(texH);
   const size_t chromaBytes = size_t(width / 2) * size_t(texH / 2);
   frame_.resize(lumaBytes + 2 * chromaBytes);
@@ -270,8 +280,26 @@ void SdlView::ShowFrame(const uint8_t* luma, const uint8_t* cb, const uint8_t* c
   frameWidth_ = width;
   frameNew_ = true;
   framesReceived_.fetch_add(1);
-  if (!pending_.exchange(true))
-    QMetaObject::invokeMethod(relay_.get(), [this] { OnQueuedUpdate(); }, Qt::QueuedConnection);
+  if (pending_.exchange(true)) return;
+  std::lock_guard<std::mutex> waiting(g_waitingMutex);
+  g_waiting.push_back(this);
+  QCoreApplication* app = QCoreApplication::instance();
+  if (g_waiting.size() == 1 && app) QMetaObject::invokeMethod(app, &SdlView::UpdateWaitingViews, Qt::QueuedConnection);
+}
+
+// UI thread. Views are destroyed on this thread only, so none of those taken
+// from the list goes while they are served.
+void SdlView::UpdateWaitingViews() {
+  std::vector<SdlView*> views;
+  {
+    std::lock_guard<std::mutex> waiting(g_waitingMutex);
+    views.swap(g_waiting);
+  }
+  for (SdlView* view : views) view->OnQueuedUpdate();
+  // The emptied list goes back, so the next frames are listed without allocating.
+  views.clear();
+  std::lock_guard<std::mutex> waiting(g_waitingMutex);
+  if (g_waiting.empty() && g_waiting.capacity() < views.capacity()) g_waiting.swap(views);
 }
 
 void SdlView::OnQueuedUpdate() {

@@ -6,9 +6,10 @@
 //
 // Every SDL call runs on the UI thread. ShowFrame, called by a preview
 // channel's dispatch thread, only copies the planes into the view's buffer
-// under the view's mutex and queues one update to the UI thread (unless one
-// is pending); the update uploads the newest frame and presents it. An update
-// queued for a view that is gone is dropped.
+// under the view's mutex and puts the view on the list of views waiting for
+// the UI thread (unless it is on it); one queued call serves every view on
+// the list, uploading each one's newest frame and presenting it. A view that
+// is gone leaves the list.
 //
 // On X11 (the xcb platform) the SDL window is made from the host's window.
 // Elsewhere (the offscreen platform of tests) the view renders into a hidden
@@ -115,6 +116,7 @@ class SdlView {
 
  private:
   void OnQueuedUpdate();
+  static void UpdateWaitingViews();
   void Draw();
   void CountForPump();
 
@@ -130,13 +132,12 @@ class SdlView {
   Rect destRect_{0, 0, 352, 240};
   ColorRef fill_ = 0;
 
-  std::mutex mutex_;  // the frame buffer, the relay, the hosted flag
+  std::mutex mutex_;  // the frame buffer, the hosted flag
   std::vector<uint8_t> frame_;
   int frameWidth_ = 0;
   bool frameNew_ = false;
   bool frameAny_ = false;
-  std::unique_ptr<QObject> relay_;  // receives the queued updates on the UI thread
-  std::atomic<bool> pending_{false};
+  std::atomic<bool> pending_{false};  // on the list of views waiting for the UI thread
   std::atomic<bool> live_{false};
   std::atomic<bool> visible_{false};
   std::atomic<bool> hosted_{false};

@@ -84,8 +84,6 @@ bool ZEB_MachineInfoDlg::OnInitDialog() {
   QPalette vp = version_->palette();
   vp.setColor(QPalette::WindowText, QColor(0xD5, 0xD5, 0xD5));
   version_->setPalette(vp);
-  // The animations are loaded once the window is up.
-  QTimer::singleShot(1, this, [this] { LoadFanIcons(); });
   PlaceControls();
   return false;
 }
@@ -105,6 +103,11 @@ void ZEB_MachineInfoDlg::ApplyLanguage() {
 void ZEB_MachineInfoDlg::ShowPanel(bool show) {
   MBaseDialog::ShowPanel(show);
   if (!show) return;
+  // The fan animations (some 10 MB of frames) are loaded once the page is first up.
+  if (!fansLoaded_) {
+    fansLoaded_ = true;
+    QTimer::singleShot(1, this, [this] { LoadFanIcons(); });
+  }
   RefreshVersionText();
   StartVideoVersionQuery();
 }

@@ -72,4 +72,5 @@ class ZEB_MachineInfoDlg : public MBaseDialog {
   QLabel* version_ = nullptr;
   QString ipVideoVersion_;
   std::uint16_t videoPort_;
+  bool fansLoaded_ = false;
 };

@@ -191,6 +191,34 @@ TEST(LiveView, HiddenAndRemovedBoxesTakeNoFrames) {
   Pump(50);  // the update queued for the removed box finds nothing
 }
 
+// Views share the update call: frames for three views waiting together are all
+// presented by it, and a view destroyed while its frame waits leaves the list
+// without stopping the others'.
+TEST(LiveView, ViewsWaitingTogetherAreAllServedAndAGoneOneIsSkipped) {
+  ASSERT_TRUE(StartSdl());
+  QWidget parent;
+  parent.resize(600, 200);
+  parent.show();
+  std::vector<std::unique_ptr<ShowStatic>> views;
+  for (int i = 0; i < 3; ++i) {
+    views.push_back(std::make_unique<ShowStatic>());
+    views[i]->CreateHost({i * 180, 0, i * 180 + 176, 120}, &parent);
+    views[i]->SetSourceRect({0, 0, 352, 240});
+    ASSERT_TRUE(views[i]->CreateSdlView());
+    views[i]->ShowSdlWindow(true);
+  }
+  const Picture green(0x91, 0x36, 0x22);
+  for (auto& v : views) v->ShowFrame(green.y.data(), green.cb.data(), green.cr.data(), 352);
+  views[1]->Release();
+  views[1].reset();
+  Pump(50);
+  EXPECT_EQ(views[0]->View().FramesPresented(), 1);
+  EXPECT_EQ(views[2]->View().FramesPresented(), 1);
+  ExpectNear(Centre(views[2]->View().ReadBack()), 0, 255, 0, 14);
+  for (auto& v : views)
+    if (v) v->Release();
+}
+
 // ShowStatic: no host, no view; Release tears down and clears the host, and a
 // frame arriving after it returns at once; CreateHost twice only moves.
 TEST(LiveView, PreviewWindowLifecycle) {

@@ -39,7 +39,7 @@ class MachineInfoTest : public MachinesTest {
     zeb::ColorRef c = 0;
     return info->List().GetItemTextColor(column, row, &c) ? c : 0xDEAD;
   }
-  // The animations load from a 1 ms timer once the page is up.
+  // The animations load from a 1 ms timer once the page is first shown.
   void WaitForFans() {
     for (int i = 0; i < 300 && info->Fan(4).FrameCount() == 0; ++i) QTest::qWait(10);
   }
@@ -115,6 +115,8 @@ TEST_F(MachineInfoTest, StatusWalkBandsAndHardwareErrors) {
 
 TEST_F(MachineInfoTest, FansFollowModelAndFanStates) {
   m->state.boardStatus.fanStopped[1] = 1;
+  QTest::qWait(20);
+  EXPECT_EQ(info->Fan(4).FrameCount(), 0) << "the animations wait until the page is first shown";
   for (int model : {6, 8}) {
     m->state.controlBoardInfo.infoVersionA = static_cast<std::uint16_t>(model << 12);
     info->ShowPanel(true);
