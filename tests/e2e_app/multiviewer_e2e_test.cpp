@@ -158,8 +158,8 @@ TEST_F(MultiviewerE2E, LabelsAndDownloadReachTheMachine) {
   Pump([] { return false; }, 1500);
   const MachineState& s = *GetSystemContext().GetCurrentState();
   for (int w = 0; w < 4; ++w) {
-    EXPECT_EQ(mv::Layouts()[mv::kEditedLayout][std::size_t(w)].hact, s.mvBusWindows[w].mvWidth) << w;
-    EXPECT_EQ(mv::Layouts()[mv::kEditedLayout][std::size_t(w)].vs, s.mvBusWindows[w].mvY) << w;
+    EXPECT_EQ(+mv::Layouts()[mv::kEditedLayout][std::size_t(w)].hact, +s.mvBusWindows[w].mvWidth) << w;
+    EXPECT_EQ(+mv::Layouts()[mv::kEditedLayout][std::size_t(w)].vs, +s.mvBusWindows[w].mvY) << w;
   }
   mv::Layouts()[mv::kEditedLayout] = mv::BuiltInLayouts()[0];
 

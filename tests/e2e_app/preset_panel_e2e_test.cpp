@@ -158,8 +158,9 @@ TEST_F(PresetPanelE2E, DroppedPresetIsTitledDrawnLoadedAndTakenOnce) {
   }();
   Pump([] { return false; }, 500);
   std::vector<std::string> sections;
-  for (std::size_t i = from; i < sim_.LogLines().size(); ++i) {
-    const std::string& line = sim_.LogLines()[i];
+  const std::vector<std::string> lines = sim_.LogLines();
+  for (std::size_t i = from; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
     if (const auto at = line.find(" SEC "); at != std::string::npos)
       sections.push_back(line.substr(at + 5, line.find(' ', at + 5) - at - 5));
   }
