@@ -21,6 +21,7 @@
 #include "core/text/language.h"
 #include "mainwindow/zeb_t1dlg.h"
 #include "presets/background_dlg.h"
+#include "tests/e2e_app/program_by_pointer.h"
 #include "tests/support/main_window_run.h"
 #include "tests/support/sim_runner.h"
 #include "tests/support/x_pointer.h"
@@ -29,6 +30,8 @@
 
 namespace {
 
+using zeb::test::OnX;
+using zeb::test::Settle;
 using zeb::test::Pump;
 using zeb::test::SimMachine;
 using zeb::test::SimRunner;
@@ -47,81 +50,21 @@ std::vector<int> BackgroundBytes(int op, int block, std::vector<int> slotBytes) 
   return p;
 }
 
-bool OnX() {
-  if (!QApplication::instance()) {
-    if (!zeb::test::HaveXPointer()) return false;
-    static int argc = 3;
-    static char name[] = "test_e2e_app", opt[] = "-platform", xcb[] = "xcb";
-    static char* argv[] = {name, opt, xcb, nullptr};
-    new QApplication(argc, argv);
-  }
-  return QGuiApplication::platformName() == QStringLiteral("xcb");
-}
 
-void Settle(int ms) { Pump([] { return false; }, ms); }
 
-class BackgroundsE2E : public ::testing::Test {
+class BackgroundsE2E : public zeb::test::ProgramByPointer {
  protected:
   static constexpr unsigned kTimeoutMs = 4000;  // the 90 s give-up, shortened
 
-  void SetUp() override {
-    if (!OnX()) GTEST_SKIP() << "no X display or no xdotool";
-    zeb::Seams s = zeb::CurrentSeams();
-    s.inquiryTimeoutMs = 120000;
-    s.backgroundTimeoutMs = kTimeoutMs;
-    seams = std::make_unique<zeb::ScopedSeams>(s);
-    // Two output boards: OUTPUT-3 and the rest are absent.
-    sim = std::make_unique<SimRunner>(std::vector<SimMachine>{SimMachine{kIp, 8, "02:00:00:00:00:07", 4, 2}},
-                                      SimRunner::Mode::Process);
-    ASSERT_TRUE(sim->Start());
-    run = std::make_unique<zeb::test::MainWindowRun>(sim->BasePort());
-    SelectLanguage(QStringLiteral("English"));
-    QObject::connect(&closer, &QTimer::timeout, [this] {
-      for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* box = qobject_cast<ZEB_MessageDlg*>(w); box && box->isVisible() && !clicking && box != lastBox) {
-          clicking = true;
-          lastBox = box;
-          messages.push_back(box->Text());
-          okClicked.start();
-          zeb::test::XClick(&box->OkButton());
-          clicking = false;
-        }
-    });
-    closer.start(100);
-  }
-  void TearDown() override {
-    closer.stop();
-    if (main) {
-      main->OnClose();
-      main.reset();
-      g_pMainDlg = nullptr;
-      GetSystemContext().machines.clear();
-    }
-    run.reset();
-    sim.reset();
-  }
+  // Two output boards: OUTPUT-3 and the rest are absent.
+  std::vector<SimMachine> Machines() const override { return {SimMachine{kIp, 8, "02:00:00:00:00:07", 4, 2}}; }
+  void TuneSeams(zeb::Seams& s) const override { s.backgroundTimeoutMs = kTimeoutMs; }
+  // The program at rest with the Background page shown.
   void Open() {
-    main = std::make_unique<CZEB_T1Dlg>();
-    g_pMainDlg = main.get();
-    main->Create();
-    main->show();
-    CSystemContext& c = GetSystemContext();
-    QElapsedTimer quiet;
-    ASSERT_TRUE(Pump(
-        [&] {
-          if (!(c.machines.size() == 1 && !c.inquiryRunning && c.connected && !main->PauseRunning())) {
-            quiet.invalidate();
-            return false;
-          }
-          if (!quiet.isValid()) quiet.start();
-          return quiet.elapsed() >= 1000;
-        },
-        90000));
-    ASSERT_TRUE(Pump([&] { return !main->BusyWindow().isVisible() && main->isEnabled(); }, 60000));
-    ASSERT_TRUE(zeb::test::XClick(&main->PageButton(PAGE_BACKGROUND)));
-    ASSERT_TRUE(Pump([&] { return main->CurrentPage() == PAGE_BACKGROUND; }, 10000));
-    Settle(300);
+    ProgramByPointer::Open();
+    if (!HasFatalFailure()) ShowPage(PAGE_BACKGROUND);
   }
+  using ProgramByPointer::Click;
   ZEB_BackgroundDlg& Page() {
     return *dynamic_cast<ZEB_BackgroundDlg*>(main->LayoutWindow(zeb::layout::Win::Background));
   }
@@ -136,16 +79,6 @@ class BackgroundsE2E : public ::testing::Test {
     return out;
   }
   bool BusyShown() { return main->BusyWindow().isVisible(); }
-
-  std::unique_ptr<zeb::ScopedSeams> seams;
-  std::unique_ptr<SimRunner> sim;
-  std::unique_ptr<zeb::test::MainWindowRun> run;
-  std::unique_ptr<CZEB_T1Dlg> main;
-  QTimer closer;
-  bool clicking = false;
-  QPointer<ZEB_MessageDlg> lastBox;  // a box is clicked once, even while it closes
-  QElapsedTimer okClicked;
-  std::vector<QString> messages;
 };
 
 // Rows 1 and 2 set to column 2 with the pointer, "Save BKG" confirmed: about

@@ -28,6 +28,7 @@
 #include "link/link_config.h"
 #include "mainwindow/zeb_t1dlg.h"
 #include "platform/profile.h"
+#include "tests/e2e_app/program_by_pointer.h"
 #include "tests/support/main_window_run.h"
 #include "tests/support/sim_runner.h"
 #include "tests/support/x_pointer.h"
@@ -36,6 +37,8 @@
 
 namespace {
 
+using zeb::test::OnX;
+using zeb::test::Settle;
 using zeb::test::Pump;
 using zeb::test::SimMachine;
 using zeb::test::SimRunner;
@@ -44,92 +47,17 @@ const std::string kIp = "127.0.0.6";
 const QString kMac = QStringLiteral("020000000006");
 constexpr int kQueryVersions = 60;
 
-// Each test runs in its own process: the application is made on X.
-bool OnX() {
-  if (!QApplication::instance()) {
-    if (!zeb::test::HaveXPointer()) return false;
-    static int argc = 3;
-    static char name[] = "test_e2e_app", opt[] = "-platform", xcb[] = "xcb";
-    static char* argv[] = {name, opt, xcb, nullptr};
-    new QApplication(argc, argv);
-  }
-  return QGuiApplication::platformName() == QStringLiteral("xcb");
-}
 
-void Settle(int ms) { Pump([] { return false; }, ms); }
 
 using Logged = zeb::test::LoggedCommand;
 
-class LayersE2E : public ::testing::Test {
+class LayersE2E : public zeb::test::ProgramByPointer {
  protected:
-  void SetUp() override {
-    if (!OnX()) GTEST_SKIP() << "no X display or no xdotool";
-    zeb::Seams slow = zeb::CurrentSeams();
-    slow.inquiryTimeoutMs = 120000;
-    seams = std::make_unique<zeb::ScopedSeams>(slow);
-    sim = std::make_unique<SimRunner>(std::vector<SimMachine>{SimMachine{kIp, 8, "02:00:00:00:00:06", 4, 2}},
-                                      SimRunner::Mode::Process);
-    ASSERT_TRUE(sim->Start());
+  std::vector<SimMachine> Machines() const override { return {SimMachine{kIp, 8, "02:00:00:00:00:06", 4, 2}}; }
+  void PrepareSim() override {
     ASSERT_TRUE(sim->Control("choice " + kIp + " 0 0"));
     ASSERT_TRUE(sim->Control("output " + kIp + " main 1 1 1 1920 0 1920 1080"));
-    run = std::make_unique<zeb::test::MainWindowRun>(sim->BasePort());
-    SelectLanguage(QStringLiteral("English"));
-    // Message boxes are closed by a click on their OK button, with the pointer.
-    QObject::connect(&closer, &QTimer::timeout, [this] {
-      for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* box = qobject_cast<ZEB_MessageDlg*>(w); box && box->isVisible() && !clicking) {
-          clicking = true;
-          messages.push_back(box->Text());
-          zeb::test::XClick(&box->OkButton());
-          clicking = false;
-        }
-    });
-    closer.start(100);
   }
-  void TearDown() override {
-    closer.stop();
-    Close();
-    run.reset();
-    sim.reset();
-  }
-  // The program starts, finds and inquires the machine.
-  void Open() {
-    main = std::make_unique<CZEB_T1Dlg>();
-    g_pMainDlg = main.get();
-    main->Create();
-    main->show();
-    CSystemContext& c = GetSystemContext();
-    QElapsedTimer quiet;
-    ASSERT_TRUE(Pump(
-        [&] {
-          if (!(c.machines.size() == 1 && !c.inquiryRunning && c.connected && !main->PauseRunning())) {
-            quiet.invalidate();
-            return false;
-          }
-          if (!quiet.isValid()) quiet.start();
-          return quiet.elapsed() >= 1000;
-        },
-        90000));
-    ASSERT_TRUE(Pump([&] { return !main->BusyWindow().isVisible() && main->isEnabled(); }, 60000));
-    Settle(500);
-  }
-  void Close() {
-    if (!main) return;
-    main->OnClose();
-    main.reset();
-    g_pMainDlg = nullptr;
-    GetSystemContext().machines.clear();
-  }
-  void ShowPage(int page) {
-    ASSERT_TRUE(zeb::test::XClick(&main->PageButton(page)));
-    ASSERT_TRUE(Pump([&] { return main->CurrentPage() == page; }, 10000)) << "page " << page;
-    Settle(300);
-  }
-  void Click(QWidget* w, QPoint at) {
-    ASSERT_TRUE(zeb::test::XClick(w, at));
-    Settle(250);
-  }
-  void Click(QWidget* w) { Click(w, w->rect().center()); }
   void Press(int key) {
     ASSERT_TRUE(sim->Control("press " + std::to_string(key)));
     ASSERT_TRUE(sim->Control("release " + std::to_string(key)));
@@ -163,14 +91,6 @@ class LayersE2E : public ::testing::Test {
     QDir().mkpath(dir);
     EXPECT_TRUE(w->grab().save(dir + "/" + name));
   }
-
-  std::unique_ptr<zeb::ScopedSeams> seams;
-  std::unique_ptr<SimRunner> sim;
-  std::unique_ptr<zeb::test::MainWindowRun> run;
-  std::unique_ptr<CZEB_T1Dlg> main;
-  QTimer closer;
-  bool clicking = false;
-  std::vector<QString> messages;
 };
 
 // Layer 0 opened by its key, zoom switched on and "Center" checked with the

@@ -24,6 +24,7 @@
 #include "outputs/output_dlg.h"
 #include "outputs/output_info_dlg.h"
 #include "system/misc_dlg.h"
+#include "tests/e2e_app/program_by_pointer.h"
 #include "tests/support/main_window_run.h"
 #include "tests/support/sim_runner.h"
 #include "tests/support/x_pointer.h"
@@ -32,6 +33,8 @@
 
 namespace {
 
+using zeb::test::OnX;
+using zeb::test::Settle;
 using zeb::test::Pump;
 using zeb::test::SimMachine;
 using zeb::test::SimRunner;
@@ -40,86 +43,13 @@ using Logged = zeb::test::LoggedCommand;
 const std::string kIp = "127.0.0.9";
 constexpr int kQueryVersions = 60;
 
-bool OnX() {
-  if (!QApplication::instance()) {
-    if (!zeb::test::HaveXPointer()) return false;
-    static int argc = 3;
-    static char name[] = "test_e2e_app", opt[] = "-platform", xcb[] = "xcb";
-    static char* argv[] = {name, opt, xcb, nullptr};
-    new QApplication(argc, argv);
-  }
-  return QGuiApplication::platformName() == QStringLiteral("xcb");
-}
 
-void Settle(int ms) { Pump([] { return false; }, ms); }
 
-class OutputsE2E : public ::testing::Test {
+class OutputsE2E : public zeb::test::ProgramByPointer {
  protected:
-  void SetUp() override {
-    if (!OnX()) GTEST_SKIP() << "no X display or no xdotool";
-    zeb::Seams slow = zeb::CurrentSeams();
-    slow.inquiryTimeoutMs = 120000;
-    seams = std::make_unique<zeb::ScopedSeams>(slow);
-    // Three output boards; Main bank 0 on program, so bank 1 is edited.
-    sim = std::make_unique<SimRunner>(std::vector<SimMachine>{SimMachine{kIp, 8, "02:00:00:00:00:09", 4, 3}},
-                                      SimRunner::Mode::Process);
-    ASSERT_TRUE(sim->Start());
-    ASSERT_TRUE(sim->Control("choice " + kIp + " 0 0"));
-    run = std::make_unique<zeb::test::MainWindowRun>(sim->BasePort());
-    SelectLanguage(QStringLiteral("English"));
-    // Message boxes are answered OK with the pointer.
-    QObject::connect(&closer, &QTimer::timeout, [this] {
-      for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* box = qobject_cast<ZEB_MessageDlg*>(w); box && box->isVisible() && !clicking) {
-          clicking = true;
-          messages.push_back(box->Text());
-          zeb::test::XClick(&box->OkButton());
-          clicking = false;
-        }
-    });
-    closer.start(100);
-  }
-  void TearDown() override {
-    closer.stop();
-    if (main) {
-      main->OnClose();
-      main.reset();
-      g_pMainDlg = nullptr;
-      GetSystemContext().machines.clear();
-    }
-    run.reset();
-    sim.reset();
-  }
-  void Open() {
-    main = std::make_unique<CZEB_T1Dlg>();
-    g_pMainDlg = main.get();
-    main->Create();
-    main->show();
-    CSystemContext& c = GetSystemContext();
-    QElapsedTimer quiet;
-    ASSERT_TRUE(Pump(
-        [&] {
-          if (!(c.machines.size() == 1 && !c.inquiryRunning && c.connected && !main->PauseRunning())) {
-            quiet.invalidate();
-            return false;
-          }
-          if (!quiet.isValid()) quiet.start();
-          return quiet.elapsed() >= 1000;
-        },
-        90000));
-    ASSERT_TRUE(Pump([&] { return !main->BusyWindow().isVisible() && main->isEnabled(); }, 60000));
-    Settle(500);
-  }
-  void ShowPage(int page) {
-    ASSERT_TRUE(zeb::test::XClick(&main->PageButton(page)));
-    ASSERT_TRUE(Pump([&] { return main->CurrentPage() == page; }, 10000)) << "page " << page;
-    Settle(300);
-  }
-  void Click(QWidget* w, QPoint at) {
-    ASSERT_TRUE(zeb::test::XClick(w, at));
-    Settle(250);
-  }
-  void Click(QWidget* w) { Click(w, w->rect().center()); }
+  // Three output boards; Main bank 0 on program, so bank 1 is edited.
+  std::vector<SimMachine> Machines() const override { return {SimMachine{kIp, 8, "02:00:00:00:00:09", 4, 3}}; }
+  void PrepareSim() override { ASSERT_TRUE(sim->Control("choice " + kIp + " 0 0")); }
   // Types a number into an edit as a user does: click, erase the old number
   // key by key, type, Enter.
   void Type(QWidget* edit, const QString& text) {
@@ -174,14 +104,6 @@ class OutputsE2E : public ::testing::Test {
     QDir().mkpath(dir);
     EXPECT_TRUE(w->grab().save(dir + "/" + name));
   }
-
-  std::unique_ptr<zeb::ScopedSeams> seams;
-  std::unique_ptr<SimRunner> sim;
-  std::unique_ptr<zeb::test::MainWindowRun> run;
-  std::unique_ptr<CZEB_T1Dlg> main;
-  QTimer closer;
-  bool clicking = false;
-  std::vector<QString> messages;
 };
 
 // The output window HAct typed as 300 at window x 1800 shows 120; code 9 (Main

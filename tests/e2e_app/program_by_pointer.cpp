@@ -1,0 +1,97 @@
+#include "tests/e2e_app/program_by_pointer.h"
+
+#include <QApplication>
+
+#include "core/system_context.h"
+#include "core/text/language.h"
+#include "tests/support/x_pointer.h"
+
+namespace zeb::test {
+
+bool OnX() {
+  if (!QApplication::instance()) {
+    if (!HaveXPointer()) return false;
+    static int argc = 3;
+    static char name[] = "test_e2e_app", opt[] = "-platform", xcb[] = "xcb";
+    static char* argv[] = {name, opt, xcb, nullptr};
+    new QApplication(argc, argv);
+  }
+  return QGuiApplication::platformName() == QStringLiteral("xcb");
+}
+
+void Settle(int ms) { Pump([] { return false; }, ms); }
+
+void ProgramByPointer::SetUp() {
+  if (!OnX()) GTEST_SKIP() << "no X display or no xdotool";
+  zeb::Seams s = zeb::CurrentSeams();
+  s.inquiryTimeoutMs = 120000;
+  TuneSeams(s);
+  seams = std::make_unique<zeb::ScopedSeams>(s);
+  sim = std::make_unique<SimRunner>(Machines(), SimRunner::Mode::Process);
+  ASSERT_TRUE(sim->Start());
+  PrepareSim();
+  if (HasFatalFailure()) return;
+  run = std::make_unique<MainWindowRun>(sim->BasePort());
+  SelectLanguage(QStringLiteral("English"));
+  QObject::connect(&closer, &QTimer::timeout, [this] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* box = qobject_cast<ZEB_MessageDlg*>(w); box && box->isVisible() && !clicking && box != lastBox) {
+        clicking = true;
+        lastBox = box;
+        messages.push_back(box->Text());
+        okClicked.start();
+        XClick(&box->OkButton());
+        clicking = false;
+      }
+  });
+  closer.start(100);
+}
+
+void ProgramByPointer::TearDown() {
+  closer.stop();
+  Close();
+  run.reset();
+  sim.reset();
+}
+
+void ProgramByPointer::Open() {
+  main = std::make_unique<CZEB_T1Dlg>();
+  g_pMainDlg = main.get();
+  main->Create();
+  main->show();
+  CSystemContext& c = GetSystemContext();
+  QElapsedTimer quiet;
+  ASSERT_TRUE(Pump(
+      [&] {
+        if (!(c.machines.size() == 1 && !c.inquiryRunning && c.connected && !main->PauseRunning())) {
+          quiet.invalidate();
+          return false;
+        }
+        if (!quiet.isValid()) quiet.start();
+        return quiet.elapsed() >= 1000;
+      },
+      90000));
+  ASSERT_TRUE(Pump([&] { return !main->BusyWindow().isVisible() && main->isEnabled(); }, 60000));
+  Settle(500);
+}
+
+void ProgramByPointer::Close() {
+  if (!main) return;
+  main->OnClose();
+  main.reset();
+  g_pMainDlg = nullptr;
+  GetSystemContext().machines.clear();
+}
+
+void ProgramByPointer::ShowPage(int page) {
+  ASSERT_TRUE(XClick(&main->PageButton(page)));
+  ASSERT_TRUE(Pump([&] { return main->CurrentPage() == page; }, 10000)) << "page " << page;
+  Settle(300);
+}
+
+void ProgramByPointer::Click(QWidget* w, QPoint at) {
+  ASSERT_TRUE(XClick(w, at));
+  Settle(250);
+}
+
+}  // namespace zeb::test
