@@ -308,6 +308,11 @@ void RemoveStaleTemporaryFilesOnce(const QByteArray& folder) {
   RemoveStaleTemporaryFiles(folder);
 }
 
+void ForgetSweptFolders() {
+  std::lock_guard lock(g_cleanedMutex);
+  g_cleanedFolders.clear();
+}
+
 void RemoveStaleTemporaryFiles(const QByteArray& folder) {
   const int dirFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dirFd < 0) return;

@@ -89,5 +89,8 @@ void RemoveStaleTemporaryFiles(const QByteArray& folder);
 // The same, the first time this process asks for folder. Replacements call it,
 // and so do writers that find nothing to change.
 void RemoveStaleTemporaryFilesOnce(const QByteArray& folder);
+// Forgets which folders were swept: a forked process that stands for a new
+// run sweeps again at its first write.
+void ForgetSweptFolders();
 
 }  // namespace zeb

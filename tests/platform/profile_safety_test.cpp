@@ -199,7 +199,11 @@ TEST(ProfileWriteSafety, KillDuringRewritesNeverLeavesTheFileCutAndTheNextRunCle
     }
     EXPECT_EQ(cut, 0) << (unnamed ? "unnamed" : "named") << " temporary files: rounds that left the file cut";
     // A new run's first write in the folder takes away what killed runs left.
-    EXPECT_EQ(InChild([&] { return zeb::WritePrivateProfileString("Data", "Key1", "x", path) ? 0 : 1; }), 0);
+    EXPECT_EQ(InChild([&] {
+                zeb::ForgetSweptFolders();  // a new run, not this test's process
+                return zeb::WritePrivateProfileString("Data", "Key1", "x", path) ? 0 : 1;
+              }),
+              0);
     EXPECT_EQ(TemporaryFilesIn(dir.path()), std::vector<std::string>{});
     ASSERT_TRUE(zeb::WritePrivateProfileString("Data", "Key1", QString(60, QLatin1Char('v')), path));
   }
