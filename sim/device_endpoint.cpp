@@ -9,27 +9,17 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "sim/media_server.h"
+
 namespace zeb::sim {
 
 bool ParseDeviceArg(const std::string& text, DeviceConfig* out, std::string* err) {
   const auto comma = text.rfind(',');
-  const std::string addr = comma == std::string::npos ? text : text.substr(0, comma);
   const std::string kind = comma == std::string::npos ? "" : text.substr(comma + 1);
-  const auto colon = addr.rfind(':');
-  in_addr a{};
-  if (colon == std::string::npos || inet_pton(AF_INET, addr.substr(0, colon).c_str(), &a) != 1 ||
-      (kind != "udp" && kind != "tcp")) {
+  if ((kind != "udp" && kind != "tcp") || !ParseIpPort(text.substr(0, comma), &out->ip, &out->port)) {
     *err = "bad --device " + text + " (IP:PORT,udp|tcp)";
     return false;
   }
-  char* end = nullptr;
-  const long port = std::strtol(addr.c_str() + colon + 1, &end, 10);
-  if (!end || *end || port <= 0 || port > 65535) {
-    *err = "bad --device port in " + text;
-    return false;
-  }
-  out->ip = addr.substr(0, colon);
-  out->port = uint16_t(port);
   out->udp = kind == "udp";
   return true;
 }

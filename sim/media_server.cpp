@@ -105,21 +105,22 @@ std::string Cmd(const std::string& text) {
 
 }  // namespace
 
-bool ParseMediaArg(const std::string& text, MediaConfig* out, std::string* err) {
+bool ParseIpPort(const std::string& text, std::string* ip, uint16_t* port) {
   const auto colon = text.rfind(':');
   in_addr a{};
-  if (colon == std::string::npos || inet_pton(AF_INET, text.substr(0, colon).c_str(), &a) != 1) {
-    *err = "bad --media " + text + " (IP:PORT)";
-    return false;
-  }
-  const long port = std::strtol(text.c_str() + colon + 1, nullptr, 10);
-  if (port <= 0 || port > 65535) {
-    *err = "bad --media port in " + text;
-    return false;
-  }
-  out->ip = text.substr(0, colon);
-  out->port = uint16_t(port);
+  if (colon == std::string::npos || inet_pton(AF_INET, text.substr(0, colon).c_str(), &a) != 1) return false;
+  char* end = nullptr;
+  const long p = std::strtol(text.c_str() + colon + 1, &end, 10);
+  if (!end || *end || p <= 0 || p > 65535) return false;
+  *ip = text.substr(0, colon);
+  *port = uint16_t(p);
   return true;
+}
+
+bool ParseMediaArg(const std::string& text, MediaConfig* out, std::string* err) {
+  if (ParseIpPort(text, &out->ip, &out->port)) return true;
+  *err = "bad --media " + text + " (IP:PORT)";
+  return false;
 }
 
 MediaServer::MediaServer(MediaConfig cfg, LogFn log) : cfg_(std::move(cfg)), log_(std::move(log)) {

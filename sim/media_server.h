@@ -24,6 +24,9 @@ struct MediaConfig {
   int current = 2;  // 1-based index of the current scene
 };
 
+// "IP:PORT" (an IPv4 address, a port 1..65535) -> ip and port; false for anything else.
+bool ParseIpPort(const std::string& text, std::string* ip, uint16_t* port);
+
 // "IP:PORT" -> config; false for anything else.
 bool ParseMediaArg(const std::string& text, MediaConfig* out, std::string* err);
 

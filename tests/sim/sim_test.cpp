@@ -1,5 +1,7 @@
 // The simulator: its command line and how its machines apply commands.
+#include "sim/device_endpoint.h"
 #include "sim/input_controls.h"
+#include "sim/media_server.h"
 #include "sim/simulator.h"
 #include "tests/link/link_fixture.h"
 
@@ -56,6 +58,37 @@ TEST(SimInputOption, BecomesTheInputControlLine) {
     if (c.line) EXPECT_EQ(line, c.line);
     else EXPECT_FALSE(why.empty()) << c.option;
   }
+}
+
+// --media IP:PORT and --device IP:PORT,udp|tcp read the address the same way.
+TEST(SimEndpointArgs, AddressPortAndKind) {
+  struct Case {
+    const char* device;
+    bool ok;
+    uint16_t port;
+    bool udp;
+  } cases[] = {{"127.0.0.2:18813,udp", true, 18813, true}, {"127.0.0.2:5000,tcp", true, 5000, false},
+               {"127.0.0.2:5000", false, 0, false},        {"127.0.0.2:5000,sctp", false, 0, false},
+               {"127.0.0.2:0,udp", false, 0, false},       {"127.0.0.2:65536,udp", false, 0, false},
+               {"127.0.0.2:80x,udp", false, 0, false},     {"localhost:80,udp", false, 0, false}};
+  for (const Case& c : cases) {
+    zeb::sim::DeviceConfig d;
+    std::string err;
+    EXPECT_EQ(zeb::sim::ParseDeviceArg(c.device, &d, &err), c.ok) << c.device;
+    if (!c.ok) {
+      EXPECT_FALSE(err.empty()) << c.device;
+      continue;
+    }
+    EXPECT_EQ(d.ip, "127.0.0.2");
+    EXPECT_EQ(d.port, c.port);
+    EXPECT_EQ(d.udp, c.udp);
+  }
+  zeb::sim::MediaConfig m;
+  std::string err;
+  EXPECT_TRUE(zeb::sim::ParseMediaArg("127.0.0.5:18812", &m, &err));
+  EXPECT_EQ(m.ip, "127.0.0.5");
+  EXPECT_EQ(m.port, 18812);
+  EXPECT_FALSE(zeb::sim::ParseMediaArg("127.0.0.5:18812,udp", &m, &err));
 }
 
 TEST(SimStart, FailsCleanlyWhenAnAddressIsTaken) {
