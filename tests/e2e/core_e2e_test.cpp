@@ -310,7 +310,8 @@ TEST_F(CoreE2E, PanelLockFromTheControlKeyboard) {
   CSystemContext& c = GetSystemContext();
   ASSERT_TRUE(sim_.Control("press 137 142"));
   ASSERT_TRUE(Pump([&] { return c.panelLocked == 1; }));
-  EXPECT_TRUE(host_.Saw(EVT_LOCK_STATE, 1));
+  // The lock event is posted after the flag is set: wait for it to arrive.
+  EXPECT_TRUE(Pump([&] { return host_.Saw(EVT_LOCK_STATE, 1); }));
   // The lock lamps follow the inquiry's own lamp pushes, which may still be on
   // their way: wait for the lock's masks rather than for any mask.
   EXPECT_TRUE(WaitLoggedPayload("127.0.0.1", "PANEL", CMD_KB_LAMP_B_ON, std::string(34, '0') + "02" + std::string(28, '0')));
@@ -323,7 +324,7 @@ TEST_F(CoreE2E, PanelLockFromTheControlKeyboard) {
   EXPECT_EQ(c.keys[3].pressed, 0);
   ASSERT_TRUE(sim_.Control("press 137 142"));
   ASSERT_TRUE(Pump([&] { return c.panelLocked == 0; }));
-  EXPECT_TRUE(host_.Saw(EVT_LOCK_STATE, 0));
+  EXPECT_TRUE(Pump([&] { return host_.Saw(EVT_LOCK_STATE, 0); }));
 }
 
 TEST_F(CoreE2E, QueryAnswerOfTheCurrentMachineLeavesTheListAsItWas) {
