@@ -1,6 +1,7 @@
 // Main window: construction, the start-up sequence and painting.
 #include "mainwindow/zeb_t1dlg.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QGuiApplication>
 #include <QPainter>
@@ -362,6 +363,9 @@ void CZEB_T1Dlg::BringToTop() {
   for (QWidget* w : Popups())
     if (w->isVisible()) w->raise();
   RaiseFloatingWindows();
+  // A box waiting for an answer stays in front: behind this window it would
+  // hold every click with nothing on screen to click.
+  if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != this && modal->isVisible()) modal->raise();
 }
 
 void CZEB_T1Dlg::paintEvent(QPaintEvent*) {
