@@ -1,6 +1,7 @@
 #include "tests/e2e_app/program_by_pointer.h"
 
 #include <QApplication>
+#include <QWindow>
 
 #include "core/system_context.h"
 #include "core/text/language.h"
@@ -34,15 +35,21 @@ void ProgramByPointer::SetUp() {
   run = std::make_unique<MainWindowRun>(sim->BasePort());
   SelectLanguage(QStringLiteral("English"));
   QObject::connect(&closer, &QTimer::timeout, [this] {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (auto* box = qobject_cast<ZEB_MessageDlg*>(w); box && box->isVisible() && !clicking && box != lastBox) {
-        clicking = true;
-        lastBox = box;
-        messages.push_back(box->Text());
-        okClicked.start();
-        XClick(&box->OkButton());
-        clicking = false;
-      }
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* box = qobject_cast<ZEB_MessageDlg*>(w);
+      // A box is clicked once the server shows it (a click before that lands
+      // on the window behind), and again when it is still open a second
+      // after a click: the box runs its own event loop, and one missed click
+      // would leave it, and the test, waiting for ever.
+      if (!box || !box->isVisible() || clicking || !box->windowHandle() || !box->windowHandle()->isExposed()) continue;
+      if (box == lastBox && okClicked.elapsed() < 1000) continue;
+      clicking = true;
+      if (box != lastBox) messages.push_back(box->Text());
+      lastBox = box;
+      okClicked.start();
+      XClick(&box->OkButton());
+      clicking = false;
+    }
   });
   closer.start(100);
 }

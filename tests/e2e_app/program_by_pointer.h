@@ -51,7 +51,7 @@ class ProgramByPointer : public ::testing::Test {
   std::unique_ptr<CZEB_T1Dlg> main;
   QTimer closer;
   bool clicking = false;
-  QPointer<ZEB_MessageDlg> lastBox;  // a box is clicked once, even while it closes
+  QPointer<ZEB_MessageDlg> lastBox;  // the box clicked last (its text is kept once)
   QElapsedTimer okClicked;           // since the last OK click
   std::vector<QString> messages;
 };
