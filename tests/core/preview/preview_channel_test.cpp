@@ -403,6 +403,9 @@ TEST_F(PreviewChannel, OnePacketYieldsAtMostSixteenPicturesAndTheRestComesWithTh
   channel->Start();
   Push(*channel, all);
   ASSERT_TRUE(WaitFor([&] { return channel->QueuedPackets() == 0; }));
+  // Taking the packet is not decoding it: wait for the sixteen, then give a
+  // seventeenth the time to show up.
+  ASSERT_TRUE(WaitFor([&] { return channel->PicturesDecoded() >= 16; }));
   std::this_thread::sleep_for(30ms);
   EXPECT_EQ(16, channel->PicturesDecoded());
   channel->PushPacket(nullptr, 0);  // the drain takes the bytes left over
