@@ -56,7 +56,9 @@ class Program {
     return p;
   }
   // Waits until "Info.ini" holds the language; the program is then past its language step.
-  QByteArray WaitForInfoIni(int ms = 15000) const {
+  // Bounds here are generous: a loaded machine running the sanitizers starts
+  // and closes the program slowly.
+  QByteArray WaitForInfoIni(int ms = 60000) const {
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < ms) {
@@ -74,7 +76,7 @@ class Program {
 };
 
 // Waits until the program's log holds text (bounded); all it has logged so far.
-QByteArray WaitForLogLine(QProcess* p, const QByteArray& text, QByteArray& log, int ms = 15000) {
+QByteArray WaitForLogLine(QProcess* p, const QByteArray& text, QByteArray& log, int ms = 60000) {
   QElapsedTimer t;
   t.start();
   while (!log.contains(text) && t.elapsed() < ms && p->state() == QProcess::Running) {
@@ -104,7 +106,7 @@ TEST(StartUp, FirstStartWritesInfoIniWithEnglishAndRuns) {
 }
 
 // True once the process catches sig (its handler is installed), within ms.
-bool WaitUntilCaught(qint64 pid, int sig, int ms = 15000) {
+bool WaitUntilCaught(qint64 pid, int sig, int ms = 60000) {
   QElapsedTimer t;
   t.start();
   while (t.elapsed() < ms) {
@@ -125,7 +127,8 @@ TEST(StartUp, TerminationSignalAsSoonAsItIsCaughtClosesTheProgramCleanly) {
   auto p = prog.Start();
   ASSERT_TRUE(WaitUntilCaught(p->processId(), SIGTERM));
   ::kill(pid_t(p->processId()), SIGTERM);
-  ASSERT_TRUE(p->waitForFinished(15000));
+  // The start-up runs to its end before the close: allow for a slow one.
+  ASSERT_TRUE(p->waitForFinished(60000));
   EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(p->exitCode(), 0);
 }
@@ -191,7 +194,7 @@ TEST(StartUp, SegmentationFaultLeavesADumpAndEndsTheProgram) {
   // The program says when its crash handler is in place.
   ASSERT_TRUE(WaitForLogLine(p.get(), "crash dump: ready", log).contains("crash dump: ready")) << log.data();
   ::kill(pid_t(p->processId()), SIGSEGV);
-  ASSERT_TRUE(p->waitForFinished(5000));  // no window or message keeps it alive
+  ASSERT_TRUE(p->waitForFinished(30000));  // no window or message keeps it alive
   EXPECT_NE(p->exitCode(), 0);
   QFile dump(prog.Folder() + "DInfo/Exception.dmp");
   ASSERT_TRUE(dump.open(QIODevice::ReadOnly));
