@@ -36,7 +36,7 @@ size_t LumaHash(const uint8_t* luma) {
   return std::hash<std::string_view>()(std::string_view(reinterpret_cast<const char*>(luma), 352 * 240));
 }
 
-class Viewer : public CPreviewViewer {
+class Viewer final : public CPreviewViewer {
  public:
   explicit Viewer(bool slow = false) : slow_(slow) {}
   void ShowFrame(const uint8_t* luma, const uint8_t*, const uint8_t*, int width) override {
@@ -240,6 +240,8 @@ TEST_F(PreviewChannel, ASlowViewerMakesTheDecoderDropPicturesNotQueueThem) {
   channel->PushPacket(nullptr, 0);
   ASSERT_TRUE(WaitFor([&] { return channel->PicturesDecoded() == 40; }));
   ASSERT_TRUE(WaitFor([&] { return channel->QueuedPackets() == 0; }));
+  // The dispatch thread draws what was stored after the decoding ends.
+  ASSERT_TRUE(WaitFor([&] { return Positions(viewer.Hashes(), reference).size() >= 3; }));
   std::this_thread::sleep_for(50ms);
   const std::vector<int> at = Positions(viewer.Hashes(), reference);
   ASSERT_GE(at.size(), 3u);
