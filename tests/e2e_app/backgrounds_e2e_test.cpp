@@ -38,7 +38,7 @@ using zeb::test::SimRunner;
 using Logged = zeb::test::LoggedCommand;
 
 const std::string kIp = "127.0.0.7";
-constexpr int kBackground = 28, kQueryVersions = 60;
+constexpr int kBackground = 28;
 
 // The background command as the machine must get it: bytes 0..13 from the
 // page (0x55 where the operation names nothing), 14..30 filler, 31 the operation.
