@@ -9,12 +9,12 @@
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -127,27 +127,34 @@ void BM_FloorPlainReadAndSplit(benchmark::State& state) {
 BENCHMARK(BM_FloorPlainReadAndSplit)->Unit(benchmark::kMicrosecond);
 
 // The open and the plain floor in turn, 50 of each per iteration; "ratio" is
-// the open's time over the floor's in this run.
+// the open's time over the floor's in this run. Both are timed in this
+// thread's CPU time, so that time the thread waits for a core on a busy
+// machine counts for neither.
+double ThreadCpuMicroseconds() {
+  timespec t{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e6 + double(t.tv_nsec) / 1e3;
+}
+
 void BM_OpenOverPlainFloor(benchmark::State& state) {
-  using Clock = std::chrono::steady_clock;
   Fixture& f = Data();
   const QByteArray native = QFile::encodeName(f.path);
-  Clock::duration open{}, floor{};
+  double open = 0, floor = 0;
   for (auto _ : state) {
     for (int i = 0; i < 50; ++i) {
-      const auto t0 = Clock::now();
+      const double t0 = ThreadCpuMicroseconds();
       if (ReadProjectFile(f.ctx, f.path) != ProjectReadResult::Applied) state.SkipWithError("not applied");
-      const auto t1 = Clock::now();
+      const double t1 = ThreadCpuMicroseconds();
       benchmark::DoNotOptimize(PlainReadAndSplit(native.constData()));
-      const auto t2 = Clock::now();
+      const double t2 = ThreadCpuMicroseconds();
       open += t1 - t0;
       floor += t2 - t1;
     }
   }
   const double n = double(state.iterations()) * 50;
-  state.counters["open_us"] = std::chrono::duration<double, std::micro>(open).count() / n;
-  state.counters["floor_us"] = std::chrono::duration<double, std::micro>(floor).count() / n;
-  state.counters["ratio"] = double(open.count()) / double(floor.count());
+  state.counters["open_us"] = open / n;
+  state.counters["floor_us"] = floor / n;
+  state.counters["ratio"] = open / floor;
 }
 BENCHMARK(BM_OpenOverPlainFloor)->Unit(benchmark::kMillisecond);
 

@@ -199,8 +199,9 @@ class NameBuffer {
     // The bases are the format's constant names: the same pointer, the same text.
     if (base != base_) {
       base_ = base;
-      baseLength_ = std::strlen(base);
-      std::memcpy(buf_, base, baseLength_);
+      std::size_t n = 0;
+      for (; base[n] != '\0'; ++n) buf_[n] = base[n];  // a few characters: no library calls
+      baseLength_ = n;
     }
     std::size_t n = baseLength_;
     if (first >= 0) n = Append(n, first);
@@ -210,6 +211,15 @@ class NameBuffer {
 
  private:
   std::size_t Append(std::size_t n, int value) {
+    if (value < 10) {
+      buf_[n] = char('0' + value);
+      return n + 1;
+    }
+    if (value < 100) {
+      buf_[n] = char('0' + value / 10);
+      buf_[n + 1] = char('0' + value % 10);
+      return n + 2;
+    }
     const auto r = std::to_chars(buf_ + n, buf_ + sizeof buf_, value);
     return std::size_t(r.ptr - buf_);
   }
@@ -525,7 +535,7 @@ void ProjectLines::SplitAll() {
   else SplitNarrow();
 }
 
-std::size_t ProjectLines::PieceEnd(std::size_t start) const {
+inline std::size_t ProjectLines::PieceEnd(std::size_t start) const {
   // What the text-file reader hands out as one line: up to and with LF, at
   // most a piece of kNarrowPieceBytes.
   constexpr std::size_t kPiece = CStdioFileEx::kNarrowPieceBytes;
