@@ -769,9 +769,10 @@ bool ProjectLines::NextLineHolds(std::string_view section, std::string_view key,
     if (sectionAt != section) return false;
     // The line's text ends before its line end: LF, CR LF or CR CR LF, or a CR.
     std::size_t c = end;
-    if (c > p && b[c - 1] == '\n') --c;
-    if (c > p && b[c - 1] == '\r') --c;
-    if (end - p >= 2 && b[end - 1] == '\n' && b[end - 2] == '\r' && c > p && b[c - 1] == '\r') --c;
+    if (end - p >= 2 && b[end - 1] == '\n' && b[end - 2] == '\r')
+      c = end - p >= 3 && b[end - 3] == '\r' ? end - 3 : end - 2;
+    else if (b[end - 1] == '\n' || b[end - 1] == '\r')
+      c = end - 1;
     const std::size_t k = key.size();
     if (c - p <= k || b[p + k] != '=' || std::memcmp(b + p, key.data(), k) != 0) return false;
     value = std::string_view(b + p + k + 1, c - p - k - 1);
