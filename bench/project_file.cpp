@@ -1,17 +1,25 @@
 // Opening and writing a whole project file (3,665 lines plus four 4K inputs,
-// flagged presets and named inputs) against their floors: reading the same
-// file through the text-file class and splitting every line into key and
-// value in one pass, and writing the same bytes with one buffered write.
+// flagged presets and named inputs) against their floors. The plain floor of an
+// open reads the file with stdio in one fread, splits it into lines at '\n' and
+// each line into key and value at the first '=', all as string views with no
+// text class; BM_OpenOverPlainFloor times both in turn in the same run and
+// reports the open as a multiple of that floor ("ratio"). The older floor reads
+// the file through the text-file class line by line. The write's floor is the
+// same bytes in one buffered write.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <string_view>
 
 #include "core/files/project_file.h"
 #include "core/files/stdio_file_ex.h"
@@ -83,6 +91,72 @@ void BM_FloorReadAndSplit(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FloorReadAndSplit)->Unit(benchmark::kMicrosecond);
+
+// The plain floor: one fread of the whole file, lines and key/value pairs as views.
+std::size_t PlainReadAndSplit(const char* path) {
+  std::FILE* file = std::fopen(path, "rb");
+  if (!file) std::abort();
+  std::fseek(file, 0, SEEK_END);
+  const long size = std::ftell(file);
+  std::fseek(file, 0, SEEK_SET);
+  const auto buffer = std::make_unique<char[]>(std::size_t(size));
+  const std::size_t got = std::fread(buffer.get(), 1, std::size_t(size), file);
+  std::fclose(file);
+  const std::string_view text(buffer.get(), got);
+  std::size_t total = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view line = text.substr(at, end - at);
+    const std::size_t eq = line.find('=');
+    const std::string_view key = line.substr(0, eq);
+    const std::string_view value = eq == std::string_view::npos ? std::string_view() : line.substr(eq + 1);
+    total += key.size() + value.size();
+    benchmark::DoNotOptimize(key.data());
+    benchmark::DoNotOptimize(value.data());
+    at = end + 1;
+  }
+  return total;
+}
+
+void BM_FloorPlainReadAndSplit(benchmark::State& state) {
+  Fixture& f = Data();
+  const QByteArray native = QFile::encodeName(f.path);
+  for (auto _ : state) benchmark::DoNotOptimize(PlainReadAndSplit(native.constData()));
+}
+BENCHMARK(BM_FloorPlainReadAndSplit)->Unit(benchmark::kMicrosecond);
+
+// The open and the plain floor in turn, 50 of each per iteration; "ratio" is
+// the open's time over the floor's in this run. Both are timed in this
+// thread's CPU time, so that time the thread waits for a core on a busy
+// machine counts for neither.
+double ThreadCpuMicroseconds() {
+  timespec t{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e6 + double(t.tv_nsec) / 1e3;
+}
+
+void BM_OpenOverPlainFloor(benchmark::State& state) {
+  Fixture& f = Data();
+  const QByteArray native = QFile::encodeName(f.path);
+  double open = 0, floor = 0;
+  for (auto _ : state) {
+    for (int i = 0; i < 50; ++i) {
+      const double t0 = ThreadCpuMicroseconds();
+      if (ReadProjectFile(f.ctx, f.path) != ProjectReadResult::Applied) state.SkipWithError("not applied");
+      const double t1 = ThreadCpuMicroseconds();
+      benchmark::DoNotOptimize(PlainReadAndSplit(native.constData()));
+      const double t2 = ThreadCpuMicroseconds();
+      open += t1 - t0;
+      floor += t2 - t1;
+    }
+  }
+  const double n = double(state.iterations()) * 50;
+  state.counters["open_us"] = open / n;
+  state.counters["floor_us"] = floor / n;
+  state.counters["ratio"] = open / floor;
+}
+BENCHMARK(BM_OpenOverPlainFloor)->Unit(benchmark::kMillisecond);
 
 void BM_WriteProjectFile(benchmark::State& state) {
   Fixture& f = Data();

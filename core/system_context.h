@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/device/send_result.h"
+#include "core/panel/key_state.h"
 #include "core/preview/preview_channel.h"
 #include "core/records/key_record.h"
 #include "core/records/machine_record.h"
@@ -61,10 +62,10 @@ class CSystemContext {
   uint8_t selectionChanged = 0;
   uint8_t answered = 1;
   int32_t presetKeyMode = 0;
-  int32_t currentPage = 0;
+  int32_t layerKeyMode = 0;  // how the layer and input keys act (zeb::kLayerMode*)
   int32_t groupMode = 0;
-  int32_t keyGroup = 0;
-  int32_t keyScreen = 0;
+  zeb::KeyTarget keyGroup = zeb::KeyTarget::None;
+  zeb::KeyBus keyScreen = zeb::KeyBus::None;
   int32_t numberEntryTarget = 0;
   int32_t effectKeyMode = 0;
   int32_t presetMainLoad = 0;

@@ -165,7 +165,8 @@ void OnLayerKeyOf(P& page, int mode, int key) {
       CCell* box = PageAccess::Box(page, s);
       if (block.layers[s].VSONOFF && box) {
         Select(page, box);
-      } else if (T::kMain ? (mode == 0 || mode == 5 || mode == 6) : mode != T::kClearKeyMode) {
+      } else if (T::kMain ? (mode == 0 || mode == kLayerModePicked || mode == kEveryLayerMode)
+                          : mode != T::kClearKeyMode) {
         SendMessage(&page, UM_OPEN_LAYER, WPARAM(s), T::kMain ? number : 0);
       }
       if (mode == T::kClearKeyMode) {
@@ -191,7 +192,7 @@ void OnLayerKeyOf(P& page, int mode, int key) {
     case PageKey::Reset: ResetLayer(page, bank); break;
     case PageKey::New: {
       if constexpr (T::kMain)
-        if (sys.keyScreen != kBusMain || sys.keyGroup != kTargetLayer) return;
+        if (sys.keyScreen != KeyBus::Main || sys.keyGroup != KeyTarget::Layer) return;
       for (int s = 0; s < T::kLayers; ++s)
         if (!block.layers[s].VSONOFF) {
           SendMessage(&page, UM_OPEN_LAYER, WPARAM(s), T::kMain ? block.layers[s].VSKEY : 0);

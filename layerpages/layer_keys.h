@@ -5,6 +5,7 @@
 // free functions below send one message to either page.
 #include <cstdint>
 
+#include "core/panel/key_state.h"
 #include "core/panel/panel_keys.h"
 #include "platform/messages.h"
 
@@ -74,7 +75,7 @@ constexpr PageKey PageKeyOf(int key, bool main) {
 }
 
 // Key modes of the interpreter that the operations tell apart.
-inline constexpr int kKeyModeEveryLayer = 6;  // an input key goes to every open layer
+inline constexpr int kKeyModeEveryLayer = zeb::kEveryLayerMode;  // an input key goes to every open layer
 inline constexpr int kKeyModeAuxEveryLayer = 3;
 
 // One message to the given page (either twin), for the codes of the table only.

@@ -289,7 +289,7 @@ void LayerPageCore::UpdateOutputKeyLamps() {
 
 void LayerPageCore::UpdateLayerKeyLamps() {
   CSystemContext& sys = GetSystemContext();
-  if (t_.main && sys.keyScreen == 4) return;  // the keys address the AUX screen
+  if (t_.main && sys.keyScreen == KeyBus::Aux) return;  // the keys address the AUX screen
   if (!t_.main && !PageShown()) return;
   const DisplayBlock* block = EditedBlock();
   if (!block || !canvas_) return;

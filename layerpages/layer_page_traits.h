@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/device/command_codes.h"
+#include "core/panel/key_state.h"
 #include "ui/shell_messages.h"
 #include "platform/messages.h"
 
@@ -52,7 +53,7 @@ inline constexpr LayerPageTraits kMainPage{
     {SEC_MAIN_OUTPUTS_0, SEC_MAIN_OUTPUTS_1},
     {{SEC_MAIN_KEYS_0, SEC_MAIN_BLOCK_0}, {SEC_MAIN_KEYS_1, SEC_MAIN_BLOCK_1}},
     REBUILD_MAIN_LAYERS, 3, ROUTE_SIDE, ROUTE_SIDE, UM_POSITION_TEMPLATE_MAIN, UM_ZOOM_TEMPLATE_MAIN,
-    68, 7, {1, 0}, 0};
+    68, kLayerModeClearMain, {1, 0}, 0};
 
 inline constexpr LayerPageTraits kAuxPage{
     false, 8, 8, 8, 53, 39,
@@ -63,7 +64,7 @@ inline constexpr LayerPageTraits kAuxPage{
     {SEC_AUX_OUTPUTS_0, SEC_AUX_OUTPUTS_1},
     {{SEC_AUX_BLOCK_0, kNoSection}, {SEC_AUX_BLOCK_1, kNoSection}},
     REBUILD_AUX_LAYERS, 4, ROUTE_SIDE_ONLY, ROUTE_SIDE_ONLY, UM_POSITION_TEMPLATE_AUX, UM_ZOOM_TEMPLATE_AUX,
-    60, 4, {0, 1}, 1};
+    60, kLayerModeClearAux, {0, 1}, 1};
 
 // The page's pair of display blocks in a machine state, its display choice (the program
 // bank) and its edited bank (-1 without a current machine or for another choice).

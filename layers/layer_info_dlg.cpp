@@ -341,13 +341,13 @@ void ZEB_LayerInfoDlg::EditZoomField(int id, int value) {
 
 void ZEB_LayerInfoDlg::ApplyEnteredNumber(int value, int parameter) {
   CSystemContext& c = GetSystemContext();
-  if (c.keyGroup != zeb::kTargetLayer && c.keyGroup != zeb::kTargetZoom) return;
+  if (c.keyGroup != zeb::KeyTarget::Layer && c.keyGroup != zeb::KeyTarget::Zoom) return;
   LayerRecord* l = ShownLayer();
   if (!l) {
     qCInfo(lcUi) << "layer panel: a number arrived with no layer shown";
     return;
   }
-  if (c.keyGroup == zeb::kTargetZoom) {
+  if (c.keyGroup == zeb::KeyTarget::Zoom) {
     static constexpr int kZoomIds[4] = {IDC_HSTART, IDC_VSTART, IDC_HSIZE, IDC_VSIZE};
     if (parameter >= 8 && parameter <= 11) EditZoomField(kZoomIds[parameter - 8], value);
     else InvalidateDrawing(20);
@@ -379,7 +379,7 @@ void ZEB_LayerInfoDlg::OnZoomButton() {
 }
 
 void ZEB_LayerInfoDlg::OnZoomKey(unsigned key) {
-  if (GetSystemContext().keyGroup != zeb::kTargetZoom) return;
+  if (GetSystemContext().keyGroup != zeb::KeyTarget::Zoom) return;
   if (key == 147) {
     OnResetButton();
     return;

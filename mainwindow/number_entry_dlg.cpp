@@ -92,30 +92,33 @@ void ZEB_EditNumTipDlg::paintEvent(QPaintEvent*) {
   FillBackground(&p, true);
 }
 
-void ZEB_EditNumTipDlg::SetTarget(int index, int target) {
+void ZEB_EditNumTipDlg::SetTarget(int index, zeb::KeyTarget target) {
   CSystemContext& c = GetSystemContext();
   MachineState* state = c.GetCurrentState();
-  const int bus = c.keyScreen;
-  const bool aux = bus == 4;
+  using zeb::KeyBus, zeb::KeyTarget;
+  const KeyBus bus = c.keyScreen;
+  const bool aux = bus == KeyBus::Aux;
   const int block = aux ? c.GetAuxPreviewBlock() : c.GetMainPreviewBlock();
   if (!state || block < 0 || block >= MachineState::kBlocks) return;
   const DisplayBlock& b = aux ? state->auxBlocks[block] : state->mainBlocks[block];
   const bool outputOk = index >= 0 && index < DisplayBlock::kOutputs;
   const bool layerOk = index >= 0 && index < DisplayBlock::kLayers;
-  if ((target == 5 && !outputOk) || ((target == 6 || target == 7) && !layerOk)) {
+  if ((target == KeyTarget::Output && !outputOk) ||
+      ((target == KeyTarget::Layer || target == KeyTarget::Zoom) && !layerOk)) {
     qCInfo(lcUi) << "number entry: no such output or layer" << index;
     return;
   }
   m_param.hide();
   m_target.hide();
-  if (bus != 3 && bus != 4) {
+  if (bus != KeyBus::Main && bus != KeyBus::Aux) {
     m_target.setText(QString());
-  } else if (target == 5) {
+  } else if (target == KeyTarget::Output) {
     m_target.setText(QString::asprintf(aux ? "AUX   (Main/Aux)\nOUTPUT ID:%d" : "MAIN  (Main/Aux)\nOUTPUT ID:%d", index + 1));
-  } else if (target == 6 || target == 7) {
+  } else if (target == KeyTarget::Layer || target == KeyTarget::Zoom) {
     const int key = b.layers[index].VSKEY + 1;
-    const char* format = target == 6 ? (aux ? "AUX  (Main/Aux)  \nLAYER KEY:%d" : "MAIN  (Main/Aux)  \nLAYER KEY:%d")
-                                     : (aux ? "AUX  ZOOM (Main/Aux)  \nLAYER KEY:%d" : "MAIN  ZOOM (Main/Aux)  \nLAYER KEY:%d");
+    const char* format = target == KeyTarget::Layer
+                             ? (aux ? "AUX  (Main/Aux)  \nLAYER KEY:%d" : "MAIN  (Main/Aux)  \nLAYER KEY:%d")
+                             : (aux ? "AUX  ZOOM (Main/Aux)  \nLAYER KEY:%d" : "MAIN  ZOOM (Main/Aux)  \nLAYER KEY:%d");
     m_target.setText(QString::asprintf(format, key));
   }
   m_target.show();
@@ -125,16 +128,17 @@ void ZEB_EditNumTipDlg::SetTarget(int index, int target) {
     m_param.setText(g_uiTexts[kNames[parameter - 8]]);
     const int p = parameter - 8;
     unsigned v = 0;
-    if (target == 5) {
+    if (target == KeyTarget::Output) {
       static const int kOff[] = {4, 8, 12, 14};
       const void* r = &b.outputs[index];
       v = p < 2 ? Read<std::uint32_t>(r, kOff[p]) : Read<std::uint16_t>(r, kOff[p]);
-    } else if (target == 6) {
+    } else if (target == KeyTarget::Layer) {
       v = Read<std::uint32_t>(&b.layers[index], 16 + 4 * p);
-    } else if (target == 7) {
+    } else if (target == KeyTarget::Zoom) {
       v = Read<std::uint16_t>(&b.layers[index], 4 + 2 * p);
     }
-    if (target >= 5 && target <= 7) Edit().SetValue(static_cast<float>(v));
+    if (target == KeyTarget::Output || target == KeyTarget::Layer || target == KeyTarget::Zoom)
+      Edit().SetValue(static_cast<float>(v));
   }
   m_param.show();
 }

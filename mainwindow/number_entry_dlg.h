@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <memory>
 
+#include "core/panel/key_state.h"
 #include "platform/messages.h"
 #include "ui/num_edit.h"
 #include "ui/page_host.h"
@@ -22,8 +23,8 @@ class ZEB_EditNumTipDlg : public CHostedPage {
   explicit ZEB_EditNumTipDlg(QWidget* parent = nullptr);
 
   // The labels and the starting value for output / layer / zoom window
-  // `index` (target 5, 6, 7) on the key bus; nothing without a current machine.
-  void SetTarget(int index, int target);
+  // `index` on the key bus; nothing without a current machine.
+  void SetTarget(int index, zeb::KeyTarget target);
   // One number key: 148..153, 160..174.
   void OnControlKey(int key);
   // Release of -1 (150) or +1 (153): its repeat stops.

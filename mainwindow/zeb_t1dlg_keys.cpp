@@ -110,7 +110,7 @@ void CMainKeyActions::ShowNumberEntry(bool show) {
   if (w_.m_editNumDlg->isVisible() != show) w_.m_editNumDlg->ShowPanel(show);
 }
 
-void CMainKeyActions::NumberEntryTarget(int index, int target) { w_.m_editNumDlg->SetTarget(index, target); }
+void CMainKeyActions::NumberEntryTarget(int index, zeb::KeyTarget target) { w_.m_editNumDlg->SetTarget(index, target); }
 
 void CMainKeyActions::NumberEntryKey(int key) { w_.m_editNumDlg->OnControlKey(key); }
 

@@ -26,7 +26,7 @@ class CMainKeyActions : public CDeviceKeyActions {
   void ZoomKey(int key) override;
   bool NumberEntryVisible() const override;
   void ShowNumberEntry(bool show) override;
-  void NumberEntryTarget(int index, int target) override;
+  void NumberEntryTarget(int index, zeb::KeyTarget target) override;
   void NumberEntryKey(int key) override;
   void NumberEntryStopRepeat(int key) override;
   // Layer pages.

@@ -153,12 +153,12 @@ namespace {
 void FollowColorKeyerMode(int page) {
   CSystemContext& c = GetSystemContext();
   KeyRecord& k = c.keys[kColorKeyerLampKey];
-  if (page != PAGE_COLOR_KEYER && c.currentPage == zeb::kLayerModeColorKeyer) {
-    c.currentPage = 0;
+  if (page != PAGE_COLOR_KEYER && c.layerKeyMode == zeb::kLayerModeColorKeyer) {
+    c.layerKeyMode = 0;
     k.lampA = 0, k.lampB = 0, k.mode = 0, k.changed = 1;
-  } else if (page == PAGE_COLOR_KEYER && c.currentPage != zeb::kLayerModeColorKeyer) {
+  } else if (page == PAGE_COLOR_KEYER && c.layerKeyMode != zeb::kLayerModeColorKeyer) {
     k.lampA = 0, k.lampB = 1, k.mode = 0, k.changed = 1;
-    c.currentPage = zeb::kLayerModeColorKeyer;
+    c.layerKeyMode = zeb::kLayerModeColorKeyer;
   }
 }
 

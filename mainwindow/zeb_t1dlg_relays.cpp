@@ -359,13 +359,15 @@ zeb::LRESULT CZEB_T1Dlg::OnTemplateMessage(unsigned msg, zeb::WPARAM wP, zeb::LP
     case UM_APPLY_POSITION_TEMPLATE: {
       zeb::Rect r;
       if (!CopyRect(static_cast<zeb::LPARAM>(wP), r)) return 0;
-      if (c.keyScreen == 3 && c.keyGroup == 6) m_mainDlg->ApplyPositionTemplate(r, lP);
-      else if (c.keyScreen == 4 && c.keyGroup == 6) m_auxSetDlg->ApplyPositionTemplate(r, lP);
+      if (c.keyScreen == zeb::KeyBus::Main && c.keyGroup == zeb::KeyTarget::Layer)
+        m_mainDlg->ApplyPositionTemplate(r, lP);
+      else if (c.keyScreen == zeb::KeyBus::Aux && c.keyGroup == zeb::KeyTarget::Layer)
+        m_auxSetDlg->ApplyPositionTemplate(r, lP);
       return 0;
     }
     case UM_CAPTURE_POSITION_TEMPLATE:
-      if (c.keyScreen == 3) m_mainDlg->CapturePositionTemplate(w != 0);
-      else if (c.keyScreen == 4) m_auxSetDlg->CapturePositionTemplate(w != 0);
+      if (c.keyScreen == zeb::KeyBus::Main) m_mainDlg->CapturePositionTemplate(w != 0);
+      else if (c.keyScreen == zeb::KeyBus::Aux) m_auxSetDlg->CapturePositionTemplate(w != 0);
       return 0;
     case UM_POSITION_TEMPLATE_MAIN: m_layerTempDlg->SaveMainPositionTemplates(wP, lP); return 0;
     case UM_POSITION_TEMPLATE_AUX: m_layerTempDlg->SaveAuxPositionTemplates(wP, lP); return 0;
@@ -377,8 +379,8 @@ zeb::LRESULT CZEB_T1Dlg::OnTemplateMessage(unsigned msg, zeb::WPARAM wP, zeb::LP
     }
     case UM_APPLY_KEYER_TEMPLATE: m_colorKeyerDlg->ApplyKeyerTemplate(wP); return 0;
     case UM_CAPTURE_ZOOM_TEMPLATE:
-      if (c.keyScreen == 3) m_mainDlg->CaptureZoomTemplate(w != 0);
-      else if (c.keyScreen == 4) m_auxSetDlg->CaptureZoomTemplate(w != 0);
+      if (c.keyScreen == zeb::KeyBus::Main) m_mainDlg->CaptureZoomTemplate(w != 0);
+      else if (c.keyScreen == zeb::KeyBus::Aux) m_auxSetDlg->CaptureZoomTemplate(w != 0);
       return 0;
     case UM_ZOOM_TEMPLATE_MAIN: m_layerTempDlg->SaveMainZoomTemplates(wP, lP); return 0;
     case UM_ZOOM_TEMPLATE_AUX: m_layerTempDlg->SaveAuxZoomTemplates(wP, lP); return 0;
@@ -400,8 +402,9 @@ zeb::LRESULT CZEB_T1Dlg::OnLayerMessage(unsigned msg, zeb::WPARAM wP, zeb::LPARA
       RaiseFloatingWindows();
       return 0;
     case UM_NUMBER_ENTERED:
-      if (c.keyGroup == 5) m_outputInfoDlg->SetGeometryValue(w, l);
-      else if (c.keyGroup == 6 || c.keyGroup == 7) m_layerInfoDlg->ApplyEnteredNumber(w, l);
+      if (c.keyGroup == zeb::KeyTarget::Output) m_outputInfoDlg->SetGeometryValue(w, l);
+      else if (c.keyGroup == zeb::KeyTarget::Layer || c.keyGroup == zeb::KeyTarget::Zoom)
+        m_layerInfoDlg->ApplyEnteredNumber(w, l);
       return 0;
     case UM_REFRESH_WINDOWS:
       RebuildCanvasCells(w == 3, w == 4);

@@ -12,8 +12,6 @@
 #include <string>
 #include <string_view>
 
-#include <QFileInfo>
-
 #include "core/files/ini.h"
 #include "core/files/path_utils.h"
 #include "core/files/project_format.h"
@@ -116,11 +114,11 @@ class FieldReader : public FieldVisitor {
   void Section(QLatin1StringView) override {}
   void Field(QLatin1StringView section, QLatin1StringView key, uint32_t offset, uint8_t width) override {
     Lookup(section, key);
-    StoreField(target_, offset, width, LeadingInt32(value_));
+    StoreField(target_, offset, width, value_.ToInt32());
   }
   void Time(QLatin1StringView section, QLatin1StringView key) override {
     Lookup(section, key);
-    time_ = TransitionTimeFromText(value_);
+    time_ = value_.ToTransitionTime();
   }
   bool StopBeforeTime() const override { return !readTime_; }
   float time() const { return time_; }
@@ -131,7 +129,7 @@ class FieldReader : public FieldVisitor {
   ProjectLines& lines_;
   MachineState& target_;
   bool readTime_;
-  QStringView value_;
+  ProjectValue value_;
   float time_ = 1.0f;
 };
 
@@ -210,13 +208,9 @@ bool ReadPresetFile(const QString& path, MachineState& snapshot) {
 }
 
 ProjectReadResult ReadProjectFile(CSystemContext& ctx, const QString& path) {
-  const QFileInfo info(path);
-  if (info.isFile() && info.size() > kProjectFileBound) {
-    qCWarning(lcFiles) << "project file refused: larger than any project" << info.size() << "bytes" << path;
-    return ProjectReadResult::TooLarge;
-  }
   ProjectLines lines;
-  if (!lines.Load(path)) return ProjectReadResult::NotRead;
+  bool tooLarge = false;
+  if (!lines.Load(path, &tooLarge)) return tooLarge ? ProjectReadResult::TooLarge : ProjectReadResult::NotRead;
   MachineState* current = ctx.GetCurrentState();
   // Fields that the file does not hold keep the machine's own values.
   MachineState staging(current ? *current : ctx.defaultState);

@@ -2,7 +2,17 @@
 // conversions and the in-memory sequential key lookup.
 #include "core/files/project_format.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -12,6 +22,8 @@
 #include "core/files/stdio_file_ex.h"
 #include "core/log.h"
 #include "core/records/machine_state.h"
+#include "platform/codepage.h"
+#include "platform/file_io.h"
 
 namespace zeb::project {
 
@@ -144,6 +156,25 @@ struct BlockPlan {
 constexpr BlockPlan kMainPlan = {false, "DISPLAYNODE", "OPCFGNODE", 0, 4, 16};
 constexpr BlockPlan kAuxPlan = {true, "AUXDISPLAYNODE", "AUXOPCFGNODE", 10128, 10132, 8};
 
+// The readers compare names as bytes: every name of the format is ASCII and
+// holds no '=' (a key ends at the first one).
+constexpr bool AsciiName(const char* name) {
+  for (; name && *name; ++name)
+    if (static_cast<unsigned char>(*name) >= 0x80 || *name == '=') return false;
+  return true;
+}
+template <std::size_t N>
+constexpr bool AsciiNames(const FieldSpec (&table)[N]) {
+  for (const FieldSpec& f : table)
+    if (!AsciiName(f.mainKey) || !AsciiName(f.auxKey)) return false;
+  return true;
+}
+static_assert(AsciiNames(kBoardFields) && AsciiNames(kInputFields) && AsciiNames(kEdidFields) &&
+              AsciiNames(kWindowFields) && AsciiNames(kHeaderFields) && AsciiNames(kOutputFields) &&
+              AsciiNames(kLayerFields));
+static_assert(AsciiName(kMainPlan.nodeSection) && AsciiName(kMainPlan.cfgSection) &&
+              AsciiName(kAuxPlan.nodeSection) && AsciiName(kAuxPlan.cfgSection));
+
 constexpr uint32_t kBoardsOffset = 3516;
 constexpr uint32_t kBoardSize = 10;
 constexpr uint32_t kInputsOffset = 3636;
@@ -165,8 +196,14 @@ static_assert(sizeof(DisplayBlock) == kBlockSize);
 class NameBuffer {
  public:
   QLatin1StringView Make(const char* base, int first = -1, int second = -1) {
-    std::size_t n = std::strlen(base);
-    std::memcpy(buf_, base, n);
+    // The bases are the format's constant names: the same pointer, the same text.
+    if (base != base_) {
+      base_ = base;
+      std::size_t n = 0;
+      for (; base[n] != '\0'; ++n) buf_[n] = base[n];  // a few characters: no library calls
+      baseLength_ = n;
+    }
+    std::size_t n = baseLength_;
     if (first >= 0) n = Append(n, first);
     if (second >= 0) n = Append(n, second);
     return QLatin1StringView(buf_, qsizetype(n));
@@ -174,9 +211,20 @@ class NameBuffer {
 
  private:
   std::size_t Append(std::size_t n, int value) {
+    if (value < 10) {
+      buf_[n] = char('0' + value);
+      return n + 1;
+    }
+    if (value < 100) {
+      buf_[n] = char('0' + value / 10);
+      buf_[n + 1] = char('0' + value % 10);
+      return n + 2;
+    }
     const auto r = std::to_chars(buf_ + n, buf_ + sizeof buf_, value);
     return std::size_t(r.ptr - buf_);
   }
+  const char* base_ = nullptr;
+  std::size_t baseLength_ = 0;
   char buf_[64];
 };
 
@@ -255,39 +303,47 @@ class Walker {
 
 bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\v' || c == u'\f' || c == u'\r'; }
 
-}  // namespace
+// The code units of a value: QChar or byte (a byte of a multi-byte UTF-8
+// sequence is no digit, sign, point or blank, as its character is none either).
+char16_t UnitAt(QStringView text, qsizetype i) { return text[i].unicode(); }
+char16_t UnitAt(std::string_view text, std::size_t i) { return static_cast<unsigned char>(text[i]); }
 
-void WalkProjectFields(const MachineState& state, FieldVisitor& visitor) { Walker(state, visitor).Run(); }
-
-int32_t LeadingInt32(QStringView text) {
-  qsizetype i = 0;
-  while (i < text.size() && IsBlank(text[i].unicode())) ++i;
+template <typename Text>
+int32_t LeadingInt32Of(Text text) {
+  using Size = decltype(text.size());
+  const Size n = text.size();
+  Size i = 0;
+  while (i < n && IsBlank(UnitAt(text, i))) ++i;
   bool negative = false;
-  if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) negative = text[i++] == u'-';
+  if (i < n && (UnitAt(text, i) == u'-' || UnitAt(text, i) == u'+')) negative = UnitAt(text, i++) == u'-';
   int64_t value = 0;
-  for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
-    value = value * 10 + (text[i].unicode() - u'0');
+  for (; i < n && UnitAt(text, i) >= u'0' && UnitAt(text, i) <= u'9'; ++i) {
+    value = value * 10 + (UnitAt(text, i) - u'0');
     if (value > int64_t(INT32_MAX) + 1) value = int64_t(INT32_MAX) + 1;
   }
   if (negative) return value > INT32_MAX ? INT32_MIN : int32_t(-value);
   return value > INT32_MAX ? INT32_MAX : int32_t(value);
 }
 
-float TransitionTimeFromText(QStringView text) {
-  qsizetype i = 0;
-  while (i < text.size() && IsBlank(text[i].unicode())) ++i;
+template <typename Text>
+float TransitionTimeOf(Text text) {
+  using Size = decltype(text.size());
+  const Size n = text.size();
+  Size i = 0;
+  while (i < n && IsBlank(UnitAt(text, i))) ++i;
   // Only the characters of a plain decimal number take part (C locale: a point).
-  std::string narrow;
-  if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) narrow.push_back(char(text[i++].unicode()));
-  for (; i < text.size() && narrow.size() < 400; ++i) {
-    const char16_t c = text[i].unicode();
+  char narrow[400];
+  std::size_t length = 0;
+  if (i < n && (UnitAt(text, i) == u'+' || UnitAt(text, i) == u'-')) narrow[length++] = char(UnitAt(text, i++));
+  for (; i < n && length < sizeof narrow; ++i) {
+    const char16_t c = UnitAt(text, i);
     if ((c >= u'0' && c <= u'9') || c == u'.' || c == u'e' || c == u'E' || c == u'+' || c == u'-')
-      narrow.push_back(char(c));
+      narrow[length++] = char(c);
     else
       break;
   }
-  const char* begin = narrow.data();
-  const char* end = begin + narrow.size();
+  const char* begin = narrow;
+  const char* end = begin + length;
   if (begin != end && *begin == '+') ++begin;
   double value = 0;
   if (std::from_chars(begin, end, value, std::chars_format::general).ec != std::errc()) value = 0;
@@ -295,6 +351,84 @@ float TransitionTimeFromText(QStringView text) {
   if (!(double(seconds) >= 0.1 && double(seconds) <= 5.0)) return 1.0f;
   return seconds;
 }
+
+// UTF-16LE bytes to text.
+QString FromUtf16Bytes(std::string_view bytes) {
+  QString text(qsizetype(bytes.size() / 2), Qt::Uninitialized);
+  char16_t* out = reinterpret_cast<char16_t*>(text.data());
+  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
+    out[i / 2] = char16_t(static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8));
+  return text;
+}
+
+char16_t Utf16UnitAt(const char* bytes, std::size_t i) {
+  return char16_t(static_cast<unsigned char>(bytes[2 * i]) | (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
+}
+
+// True when every byte is below 0x80 and none is zero: such text is its own
+// UTF-8 and the reader cuts no line at a zero byte.
+bool PlainAscii(const char* bytes, std::size_t size) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  for (; i + 64 <= size; i += 64) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i + 16));
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i + 32));
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i + 48));
+    // A byte at or above 0x80 sets its sign bit; a zero byte is the minimum.
+    const __m128i high = _mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d));
+    const __m128i low = _mm_min_epu8(_mm_min_epu8(a, b), _mm_min_epu8(c, d));
+    if (_mm_movemask_epi8(_mm_or_si128(high, _mm_cmpeq_epi8(low, zero))) != 0) return false;
+  }
+#endif
+  for (; i < size; ++i)
+    if (static_cast<unsigned char>(bytes[i]) - 1u >= 0x7Fu) return false;
+  return true;
+}
+
+inline bool AllAscii(std::string_view bytes) {
+  uint64_t any = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= bytes.size(); i += 8) {
+    uint64_t word;
+    std::memcpy(&word, bytes.data() + i, 8);
+    any |= word;
+  }
+  for (; i < bytes.size(); ++i) any |= static_cast<unsigned char>(bytes[i]);
+  return (any & 0x8080808080808080ull) == 0;
+}
+
+bool HasUnpairedSurrogate(QStringView text) {
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i].unicode();
+    if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode())) ++i;
+    else if (QChar::isSurrogate(c)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void WalkProjectFields(const MachineState& state, FieldVisitor& visitor) { Walker(state, visitor).Run(); }
+
+int32_t LeadingInt32(QStringView text) { return LeadingInt32Of(text); }
+int32_t LeadingInt32(std::string_view utf8) {
+  // The common value: digits alone, at most nine of them.
+  const char* p = utf8.data();
+  const std::size_t n = utf8.size();
+  if (n > 0 && n <= 9) {
+    uint32_t value = 0;
+    std::size_t i = 0;
+    for (; i < n && static_cast<unsigned char>(p[i] - '0') <= 9; ++i) value = value * 10 + uint32_t(p[i] - '0');
+    if (i == n) return int32_t(value);
+  }
+  return LeadingInt32Of(utf8);
+}
+
+int32_t ProjectValue::Utf16ToInt32() const { return LeadingInt32(QStringView(FromUtf16Bytes(bytes))); }
+float TransitionTimeFromText(QStringView text) { return TransitionTimeOf(text); }
+float TransitionTimeFromText(std::string_view utf8) { return TransitionTimeOf(utf8); }
 
 void StoreField(MachineState& state, uint32_t offset, uint8_t width, int32_t value) {
   auto* bytes = reinterpret_cast<uint8_t*>(&state);
@@ -311,63 +445,247 @@ int64_t LoadField(const MachineState& state, uint32_t offset, uint8_t width) {
   return u;
 }
 
+// --- ProjectValue ---
+
+
+float ProjectValue::ToTransitionTime() const {
+  return utf16 ? TransitionTimeFromText(FromUtf16Bytes(bytes)) : TransitionTimeFromText(bytes);
+}
+
+QString ProjectValue::ToString() const { return utf16 ? FromUtf16Bytes(bytes) : zeb::FromNarrow(bytes); }
+
 // --- ProjectLines ---
 
 void ProjectLines::Reset() {
+  text_.reset();
+  textSize_ = 0;
+  utf16_ = false;
+  plain_ = false;
+  split_ = false;
   lines_.clear();
+  reencoded_.clear();
   pos_ = 0;
-  currentSection_ = QStringView();
+  posByte_ = 0;
+  currentSection_ = std::string_view();
   indexed_ = false;
   headers_.clear();
   byKey_.clear();
   bySectionKey_.clear();
 }
 
-bool ProjectLines::Load(const QString& path) {
+bool ProjectLines::Load(const QString& path, bool* tooLarge) {
   Reset();
-  CStdioFileEx file;
-  file.SetReadLimit(std::uint64_t(kProjectFileBound));  // refused before a byte is read beyond it
-  CFileException error;
-  if (!file.Open(path, CStdioFileEx::modeRead | CStdioFileEx::shareDenyWrite | CStdioFileEx::typeText, &error)) {
-    qCInfo(lcFiles) << "project file not opened:" << path << "cause" << error.m_cause << "errno" << error.m_lOsError;
-    return false;
-  }
-  try {
-    lines_.reserve(size_t(std::min<std::uint64_t>(file.GetLength() / 16 + 16, 1u << 22)));
-    QString line;
-    while (file.ReadString(line)) AddLine(std::move(line));
-  } catch (const CFileException& e) {
-    qCWarning(lcFiles) << "project file not read:" << path << e.what();
+  if (tooLarge) *tooLarge = false;
+  struct stat st {};
+  zeb::FileReadResult result = zeb::FileReadResult::failed;
+  const char* why = "";
+  auto refuse = [&](int err) {
+    if (result == zeb::FileReadResult::missing)
+      qCInfo(lcFiles).noquote() << "project file not opened:" << path + QLatin1Char(':') << zeb::ReasonText(why, err);
+    else
+      qCWarning(lcFiles).noquote() << "project file not read:" << path + QLatin1Char(':') << zeb::ReasonText(why, err);
+    if (tooLarge && err == EFBIG) *tooLarge = true;
     Reset();
     return false;
+  };
+  const int fd = zeb::OpenRegularFileForReading(QFile::encodeName(path), kProjectFileBound, &st, &result, &why);
+  if (fd < 0) return refuse(errno);
+  // One byte more than the file holds, to see one that grew since it was opened.
+  std::size_t capacity = std::size_t(st.st_size) + 1;
+  text_ = std::make_unique_for_overwrite<char[]>(capacity);
+  std::size_t size = 0;
+  for (;;) {
+    if (size == capacity) {
+      if (capacity > std::size_t(kProjectFileBound)) break;
+      const std::size_t larger = std::min(capacity * 2, std::size_t(kProjectFileBound) + 1);
+      auto grown = std::make_unique_for_overwrite<char[]>(larger);
+      std::memcpy(grown.get(), text_.get(), size);
+      text_ = std::move(grown);
+      capacity = larger;
+    }
+    const ssize_t got = ::read(fd, text_.get() + size, capacity - size);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      const int err = errno;
+      ::close(fd);
+      why = "cannot be read";
+      result = zeb::FileReadResult::failed;
+      return refuse(err);
+    }
+    if (got == 0) break;
+    size += std::size_t(got);
   }
+  ::close(fd);
+  if (size > std::size_t(kProjectFileBound)) {
+    why = "grew beyond the bound of any project while it was read";
+    result = zeb::FileReadResult::refused;
+    return refuse(EFBIG);
+  }
+  textSize_ = size;
+  utf16_ = size >= 2 && static_cast<unsigned char>(text_[0]) == 0xFF && static_cast<unsigned char>(text_[1]) == 0xFE;
+  plain_ = !utf16_ && PlainAscii(text_.get(), size);
+  if (!plain_) SplitAll();
   return true;
 }
 
-void ProjectLines::SetLines(const std::vector<QString>& lines) {
-  Reset();
-  for (const QString& l : lines) AddLine(l);
+void ProjectLines::SplitAll() {
+  if (split_) return;
+  split_ = true;
+  if (utf16_) SplitUtf16();
+  else SplitNarrow();
 }
 
-void ProjectLines::AddLine(QString text) {
-  Line line;
-  if (text.startsWith(u'[')) {
-    // The text between the first '[' and the first ']'; empty without a ']'.
-    line.header = true;
-    const qsizetype close = text.indexOf(u']');
-    if (close > 0) {
-      line.nameStart = 1;
-      line.nameLength = close - 1;
+inline std::size_t ProjectLines::PieceEnd(std::size_t start) const {
+  // What the text-file reader hands out as one line: up to and with LF, at
+  // most a piece of kNarrowPieceBytes.
+  constexpr std::size_t kPiece = CStdioFileEx::kNarrowPieceBytes;
+  const char* b = text_.get();
+  const std::size_t avail = std::min(textSize_ - start, kPiece);
+  const void* lf = std::memchr(b + start, '\n', avail);
+  if (lf) return std::size_t(static_cast<const char*>(lf) - b) + 1;
+  std::size_t end = start + avail;
+  if (avail == kPiece) {
+    if (b[end - 1] == '\r' && end < textSize_ && b[end] == '\n') return end + 1;  // a CR LF across the piece's end
+    const std::size_t tail = CStdioFileEx::IncompleteUtf8Tail(b + start, kPiece);
+    if (tail > 0 && tail < kPiece) end -= tail;
+  }
+  return end;
+}
+
+void ProjectLines::SplitNarrow() {
+  lines_.reserve(textSize_ / 24 + 16);
+  for (std::size_t p = 0; p < textSize_;) {
+    const std::size_t end = PieceEnd(p);
+    lines_.push_back(NarrowLine(p, end));
+    p = end;
+  }
+  if (reencoded_.empty()) return;
+  // The re-encoded lines go after the file's bytes, where their lines point.
+  auto all = std::make_unique_for_overwrite<char[]>(textSize_ + reencoded_.size());
+  std::memcpy(all.get(), text_.get(), textSize_);
+  std::memcpy(all.get() + textSize_, reencoded_.data(), reencoded_.size());
+  text_ = std::move(all);
+  std::string().swap(reencoded_);
+}
+
+ProjectLines::Line ProjectLines::NarrowLine(std::size_t start, std::size_t end) {
+  const char* b = text_.get();
+  // The line's text: a CR before the LF goes with it; the text ends at a zero
+  // byte; then one more line end (CR, or the CR of CR CR LF) is dropped.
+  std::size_t c = end;
+  const bool crlf = end - start >= 2 && b[end - 2] == '\r' && b[end - 1] == '\n';
+  if (crlf) c = end - 2;
+  const void* nul = plain_ ? nullptr : std::memchr(b + start, 0, c - start);
+  if (nul) {
+    c = std::size_t(static_cast<const char*>(nul) - b);
+    if (c > start && b[c - 1] == '\r') --c;
+  } else if (crlf) {
+    if (c > start && b[c - 1] == '\r') --c;
+  } else if (c > start && (b[c - 1] == '\r' || b[c - 1] == '\n')) {
+    --c;
+  }
+
+  std::size_t base = start;  // where the line's bytes lie in text_
+  std::string_view bytes(b + start, c - start);
+  if (!plain_ && !PlainAscii(bytes.data(), bytes.size())) {
+    // Text that is not valid UTF-8 is held as the text it decodes to, so that
+    // names compare as text.
+    const std::string again = zeb::ToNarrow(zeb::FromNarrow(bytes));
+    if (again != bytes) {
+      base = textSize_ + reencoded_.size();
+      reencoded_ += again;
+      bytes = std::string_view(reencoded_).substr(base - textSize_);
     }
-    line.valueStart = text.size();
+  }
+
+  Line line;
+  if (!bytes.empty() && bytes[0] == '[') {
+    // The text between the first '[' and the first ']'; empty without a ']'.
+    line.header = 1;
+    const std::size_t close = bytes.find(']');
+    if (close != std::string_view::npos) {
+      line.nameStart = uint32_t(base + 1);
+      line.nameLength = uint32_t(close - 1);
+    }
+    line.valueStart = uint32_t(base + bytes.size());
   } else {
     // Split at the first '='; a line without one has an empty key and value.
-    const qsizetype eq = text.indexOf(u'=');
-    line.nameLength = eq < 0 ? 0 : eq;
-    line.valueStart = eq < 0 ? text.size() : eq + 1;
+    const std::size_t eq = bytes.find('=');
+    line.nameStart = uint32_t(base);
+    if (eq == std::string_view::npos) {
+      line.valueStart = uint32_t(base + bytes.size());
+    } else {
+      line.nameLength = uint32_t(eq);
+      line.valueStart = uint32_t(base + eq + 1);
+      line.valueLength = uint32_t(bytes.size() - eq - 1);
+    }
   }
-  line.text = std::move(text);
-  lines_.push_back(std::move(line));
+  return line;
+}
+
+void ProjectLines::SplitUtf16() {
+  // After FF FE: lines of UTF-16LE units split at LF, a CR before it dropped; a
+  // dangling odd byte is no character.
+  const char* b = text_.get();
+  const std::size_t units = textSize_ / 2;
+  std::size_t u = 1;
+  while (u < units) {
+    std::size_t end = u;
+    while (end < units && Utf16UnitAt(b, end) != u'\n') ++end;
+    const std::size_t next = end < units ? end + 1 : end;
+    std::size_t c = end;
+    if (c > u && Utf16UnitAt(b, c - 1) == u'\r') --c;
+    Line line;
+    if (c > u && Utf16UnitAt(b, u) == u'[') {
+      line.header = 1;
+      for (std::size_t k = u + 1; k < c; ++k)
+        if (Utf16UnitAt(b, k) == u']') {
+          line.nameStart = uint32_t(2 * (u + 1));
+          line.nameLength = uint32_t(2 * (k - u - 1));
+          break;
+        }
+      line.valueStart = uint32_t(2 * c);
+    } else {
+      std::size_t eq = u;
+      while (eq < c && Utf16UnitAt(b, eq) != u'=') ++eq;
+      line.nameStart = uint32_t(2 * u);
+      if (eq == c) {
+        line.valueStart = uint32_t(2 * c);
+      } else {
+        line.nameLength = uint32_t(2 * (eq - u));
+        line.valueStart = uint32_t(2 * (eq + 1));
+        line.valueLength = uint32_t(2 * (c - eq - 1));
+      }
+    }
+    lines_.push_back(line);
+    u = next;
+  }
+}
+
+std::string_view ProjectLines::Needle(QLatin1StringView text, std::string& storage) const {
+  return Needle(QStringView(QString(text)), storage);
+}
+
+std::string_view ProjectLines::Needle(QStringView text, std::string& storage) const {
+  storage.clear();
+  if (utf16_) {
+    storage.reserve(std::size_t(text.size()) * 2);
+    for (const QChar c : text) {
+      storage.push_back(char(c.unicode() & 0xFF));
+      storage.push_back(char(c.unicode() >> 8));
+    }
+    return storage;
+  }
+  // Narrow lines decode to text without unpaired surrogates: such text is in
+  // no line, and no line holds the byte FF.
+  if (HasUnpairedSurrogate(text)) storage.push_back(char(0xFF));
+  else storage = zeb::ToNarrow(text);
+  return storage;
+}
+
+std::size_t ProjectLines::PairHash::operator()(const std::pair<std::string_view, std::string_view>& p) const noexcept {
+  const std::size_t a = std::hash<std::string_view>()(p.first);
+  return a ^ (std::hash<std::string_view>()(p.second) + 0x9E3779B97F4A7C15ull + (a << 6) + (a >> 2));
 }
 
 void ProjectLines::BuildIndex() {
@@ -380,12 +698,8 @@ void ProjectLines::BuildIndex() {
       header = i;
       continue;
     }
-    byKey_[l.name().toString()].push_back(i);
-    if (header < 0) continue;
-    QString both = lines_[size_t(header)].name().toString();
-    both += u'\n';
-    both += l.name();
-    bySectionKey_[both].push_back(i);
+    byKey_[Name(l)].push_back(i);
+    if (header >= 0) bySectionKey_[{Name(header), Name(l)}].push_back(i);
   }
 }
 
@@ -403,67 +717,112 @@ int FirstIn(const std::vector<int>* list, int from, int to) {
 }
 }  // namespace
 
-template <typename View>
-bool ProjectLines::Pass(int from, View section, const std::vector<int>& keyLines, QStringView& value) {
+bool ProjectLines::Pass(int from, std::string_view section, std::string_view key, const std::vector<int>& keyLines,
+                        std::string_view& value) {
   const int n = int(lines_.size());
   const int h = FirstHeaderAtOrAfter(from);
   int hit = -1;
   // Before the next header line the section in effect is the tracked one.
   if (currentSection_ == section) hit = FirstIn(&keyLines, from, h);
   if (hit < 0 && h < n && FirstIn(&keyLines, h, n) >= 0) {
-    QString both = section.toString();
-    both += u'\n';
-    both += lines_[size_t(keyLines.front())].name();
-    const auto it = bySectionKey_.constFind(both);
-    hit = FirstIn(it == bySectionKey_.cend() ? nullptr : &it.value(), h, n);
+    const auto it = bySectionKey_.find({section, key});
+    hit = FirstIn(it == bySectionKey_.end() ? nullptr : &it->second, h, n);
   }
   if (hit >= 0) {
     // The section in effect at the hit: the tracked one or its header's (equal to section).
-    if (hit >= h) currentSection_ = lines_[size_t(*(std::upper_bound(headers_.begin(), headers_.end(), hit) - 1))].name();
-    value = lines_[size_t(hit)].value();
+    if (hit >= h) currentSection_ = Name(*(std::upper_bound(headers_.begin(), headers_.end(), hit) - 1));
+    value = Value(lines_[size_t(hit)]);
     pos_ = hit + 1;
     return true;
   }
   // The scan went to the end: the section is the last header passed.
-  if (h < n) currentSection_ = lines_[size_t(headers_.back())].name();
+  if (h < n) currentSection_ = Name(headers_.back());
   pos_ = n;
   return false;
 }
 
-template <typename View>
-bool ProjectLines::LookupIn(View section, View key, QStringView& value) {
-  // The usual case: the key is the next key line after the previous hit.
-  const int n = int(lines_.size());
+bool ProjectLines::NextLineHolds(std::string_view section, std::string_view key, std::string_view& value) {
   int j = pos_;
-  QStringView sectionAt = currentSection_;
-  while (j < n && lines_[size_t(j)].header) sectionAt = lines_[size_t(j++)].name();
-  if (j < n && sectionAt == section && lines_[size_t(j)].name() == key) {
-    value = lines_[size_t(j)].value();
+  std::string_view sectionAt = currentSection_;
+  if (split_) {
+    const int n = int(lines_.size());
+    while (j < n && lines_[size_t(j)].header) sectionAt = Name(j++);
+    if (j < n && sectionAt == section && Name(j) == key) {
+      value = Value(lines_[size_t(j)]);
+      currentSection_ = sectionAt;
+      pos_ = j + 1;
+      return true;
+    }
+    return false;
+  }
+  // Not split yet (plain ASCII text): the lines from the previous hit on are
+  // read here. A key line holds the key when it starts with the key and '='
+  // (the key holds no '=': see Lookup).
+  const char* b = text_.get();
+  for (std::size_t p = posByte_; p < textSize_; ++j) {
+    const std::size_t end = PieceEnd(p);
+    if (b[p] == '[') {
+      sectionAt = Name(NarrowLine(p, end));
+      p = end;
+      continue;
+    }
+    if (sectionAt != section) return false;
+    // The line's text ends before its line end: LF, CR LF or CR CR LF, or a CR.
+    std::size_t c = end;
+    if (end - p >= 2 && b[end - 1] == '\n' && b[end - 2] == '\r')
+      c = end - p >= 3 && b[end - 3] == '\r' ? end - 3 : end - 2;
+    else if (b[end - 1] == '\n' || b[end - 1] == '\r')
+      c = end - 1;
+    const std::size_t k = key.size();
+    if (c - p <= k || b[p + k] != '=' || std::memcmp(b + p, key.data(), k) != 0) return false;
+    value = std::string_view(b + p + k + 1, c - p - k - 1);
     currentSection_ = sectionAt;
     pos_ = j + 1;
+    posByte_ = end;
     return true;
   }
+  return false;
+}
+
+bool ProjectLines::LookupBytes(std::string_view section, std::string_view key, std::string_view& value) {
+  // The usual case: the key is the next key line after the previous hit.
+  if (NextLineHolds(section, key, value)) return true;
+  SplitAll();
+  const int n = int(lines_.size());
   if (!indexed_) BuildIndex();
-  const auto it = byKey_.constFind(key.toString());
-  if (it == byKey_.cend()) {
+  const auto it = byKey_.find(key);
+  if (it == byKey_.end()) {
     // No line holds the key: both passes run to the end, and the section is
     // that of the file's last header line.
-    if (!headers_.empty()) currentSection_ = lines_[size_t(headers_.back())].name();
+    if (!headers_.empty()) currentSection_ = Name(headers_.back());
     pos_ = n;
     return false;
   }
-  if (Pass(pos_, section, it.value(), value)) return true;
-  return Pass(0, section, it.value(), value);
+  if (Pass(pos_, section, key, it->second, value)) return true;
+  return Pass(0, section, key, it->second, value);
 }
 
-bool ProjectLines::Lookup(QLatin1StringView section, QLatin1StringView key, QStringView& value) {
-  return LookupIn(section, key, value);
+bool ProjectLines::Lookup(QLatin1StringView section, QLatin1StringView key, ProjectValue& value) {
+  // The value's bytes are set in place (only on a hit).
+  if (utf16_) {
+    if (!LookupBytes(Needle(section, sectionNeedle_), Needle(key, keyNeedle_), value.bytes)) return false;
+  } else {
+    // A name of the format: ASCII without '=', its own UTF-8.
+    const std::string_view s(section.data(), std::size_t(section.size())), k(key.data(), std::size_t(key.size()));
+    Q_ASSERT(AllAscii(s) && AllAscii(k) && k.find('=') == std::string_view::npos);
+    if (!LookupBytes(s, k, value.bytes)) return false;
+  }
+  value.utf16 = utf16_;
+  return true;
 }
 
 bool ProjectLines::Lookup(QStringView section, QStringView key, QString& value) {
-  QStringView found;
-  if (!LookupIn(section, key, found)) return false;
-  value = found.toString();
+  // The next-line test before the split takes a key without '='; a key with
+  // one is the name of no line.
+  if (key.contains(u'=')) SplitAll();
+  std::string_view found;
+  if (!LookupBytes(Needle(section, sectionNeedle_), Needle(key, keyNeedle_), found)) return false;
+  value = ProjectValue{found, utf16_}.ToString();
   return true;
 }
 

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr std::size_t kNarrowLineBytes = 4095;  // longest narrow piece one ReadString hands out
+constexpr std::size_t kNarrowLineBytes = CStdioFileEx::kNarrowPieceBytes;
 constexpr std::size_t kReadAhead = 64 * 1024;
 
 int CauseFromErrno(int err) {
@@ -40,8 +40,14 @@ int CauseFromErrno(int err) {
   }
 }
 
-// Number of bytes at the end of piece that start a UTF-8 sequence the piece cuts short.
-std::size_t IncompleteUtf8Tail(const char* piece, std::size_t size) {
+void StripLineEnd(QString& line) {
+  if (line.endsWith(QLatin1String("\r\n"))) line.chop(2);
+  else if (line.endsWith(QLatin1Char('\r')) || line.endsWith(QLatin1Char('\n'))) line.chop(1);
+}
+
+}  // namespace
+
+std::size_t CStdioFileEx::IncompleteUtf8Tail(const char* piece, std::size_t size) {
   for (std::size_t back = 1; back <= 3 && back <= size; ++back) {
     const auto b = static_cast<unsigned char>(piece[size - back]);
     if ((b & 0xC0) == 0x80) continue;  // continuation byte: look further back
@@ -53,13 +59,6 @@ std::size_t IncompleteUtf8Tail(const char* piece, std::size_t size) {
   }
   return 0;
 }
-
-void StripLineEnd(QString& line) {
-  if (line.endsWith(QLatin1String("\r\n"))) line.chop(2);
-  else if (line.endsWith(QLatin1Char('\r')) || line.endsWith(QLatin1Char('\n'))) line.chop(1);
-}
-
-}  // namespace
 
 CFileException::CFileException(int cause, int osError, const QString& fileName)
     : m_cause(cause), m_lOsError(osError), m_strFileName(fileName) {

@@ -109,6 +109,12 @@ class CStdioFileEx {
   unsigned PrepareOpenFlags(const QString& fileName, unsigned openFlags);
   static bool IsUtf16File(const QString& fileName);
 
+  // A narrow line longer than this many bytes is handed out in pieces of it.
+  static constexpr std::size_t kNarrowPieceBytes = 4095;
+  // Bytes at the end of a full piece that start a UTF-8 sequence the piece cuts
+  // short: they go out with the next piece.
+  static std::size_t IncompleteUtf8Tail(const char* piece, std::size_t size);
+
   // Conversions between narrow text in a code page (-1: the system's, UTF-8) and
   // UTF-16. Each converts up to the terminating zero and returns the count written
   // without the terminator; 0 when a pointer is null or the buffer is too small.

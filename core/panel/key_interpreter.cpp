@@ -125,10 +125,10 @@ void KeyInterpreter::OnPresetBlockKey(int key) {
 
 void KeyInterpreter::OnOutputBlockKey(int key) {
   CSystemContext& c = Ctx();
-  c.keyGroup = kTargetOutput;
+  c.keyGroup = KeyTarget::Output;
   TargetLamps(false);
-  if (c.currentPage == kLayerModeSource) Darken(kKeySource);
-  if (c.keyScreen == kBusAux) {
+  if (c.layerKeyMode == kLayerModeSource) Darken(kKeySource);
+  if (c.keyScreen == KeyBus::Aux) {
     a_.SwitchPage(keypage::kAuxSetting);
     OnAuxOutputKey(key);
   } else {
@@ -139,15 +139,15 @@ void KeyInterpreter::OnOutputBlockKey(int key) {
 
 void KeyInterpreter::OnLoopKey(int key) {
   a_.SwitchPage(keypage::kAuxSetting);
-  Ctx().keyGroup = kTargetLayer;
+  Ctx().keyGroup = KeyTarget::Layer;
   TargetLamps(true);
   OnAuxOutputKey(key);
 }
 
 void KeyInterpreter::OnLayoutKey(int key) {
   const CSystemContext& c = Ctx();
-  if (c.keyGroup == kTargetOutput && c.keyScreen == kBusAux) OnAuxOutputKey(key);
-  else if (c.keyGroup == kTargetOutput && c.keyScreen == kBusMain) OnOutputKey(key);
+  if (c.keyGroup == KeyTarget::Output && c.keyScreen == KeyBus::Aux) OnAuxOutputKey(key);
+  else if (c.keyGroup == KeyTarget::Output && c.keyScreen == KeyBus::Main) OnOutputKey(key);
 }
 
 void KeyInterpreter::OnBackgroundKey(int key) {
@@ -157,13 +157,13 @@ void KeyInterpreter::OnBackgroundKey(int key) {
 
 void KeyInterpreter::OnLayerBlockKey(int key) {
   CSystemContext& c = Ctx();
-  if (c.currentPage == kLayerModeColorKeyer) {
+  if (c.layerKeyMode == kLayerModeColorKeyer) {
     OnLayerKey(key);
     return;
   }
-  c.keyGroup = kTargetLayer;
+  c.keyGroup = KeyTarget::Layer;
   TargetLamps(true);
-  if (c.keyScreen == kBusAux) {
+  if (c.keyScreen == KeyBus::Aux) {
     a_.SwitchPage(keypage::kAuxSetting);
     OnAuxLayerKey(key);
   } else {
@@ -174,9 +174,9 @@ void KeyInterpreter::OnLayerBlockKey(int key) {
 
 void KeyInterpreter::OnInputKey(int key) {
   const CSystemContext& c = Ctx();
-  if (c.currentPage == kLayerModeSource) OnSourceKey(key);
-  else if (c.keyGroup == kTargetLayer && c.keyScreen == kBusAux) OnAuxWindowKey(key);
-  else if (c.keyGroup == kTargetLayer && c.keyScreen == kBusMain) OnLayerKey(key);
+  if (c.layerKeyMode == kLayerModeSource) OnSourceKey(key);
+  else if (c.keyGroup == KeyTarget::Layer && c.keyScreen == KeyBus::Aux) OnAuxWindowKey(key);
+  else if (c.keyGroup == KeyTarget::Layer && c.keyScreen == KeyBus::Main) OnLayerKey(key);
 }
 
 void KeyInterpreter::OnEffectKey(int key) {
@@ -358,7 +358,7 @@ void KeyInterpreter::OnPresetKey(int key) {
 void KeyInterpreter::OnOutputKey(int key) {
   if (In(key, kKeyFirstOutput, kKeyLastOutput)) {
     a_.OutputKey(false, key);
-    Ctx().keyGroup = kTargetOutput;
+    Ctx().keyGroup = KeyTarget::Output;
   } else if (key == kKeyLayout) {
     a_.LayoutKeyCommand(false);
   }
@@ -367,9 +367,9 @@ void KeyInterpreter::OnOutputKey(int key) {
 void KeyInterpreter::OnAuxOutputKey(int key) {
   if (In(key, kKeyFirstOutput, kKeyLastOutput)) {
     a_.OutputKey(true, key);
-    Ctx().keyGroup = kTargetOutput;
+    Ctx().keyGroup = KeyTarget::Output;
   } else if (In(key, kKeyFirstLoop, kKeyLastLoop)) {
-    a_.LoopKey(Ctx().currentPage, key);
+    a_.LoopKey(Ctx().layerKeyMode, key);
   } else if (key == kKeyLayout) {
     a_.LayoutKeyCommand(true);
   }
@@ -377,8 +377,8 @@ void KeyInterpreter::OnAuxOutputKey(int key) {
 
 void KeyInterpreter::LayerKeyOn(bool aux, int key) {
   CSystemContext& c = Ctx();
-  int& mode = c.currentPage;
-  const int clear = aux ? 4 : 7;
+  int& mode = c.layerKeyMode;
+  const int clear = aux ? kLayerModeClearAux : kLayerModeClearMain;
   if (mode == kLayerModeSource) Darken(kKeySource);
   if (In(mode, 0, kLayerModePicked) || mode == kLayerModeSource) {
     if (In(key, kKeyFirstLayer, kKeyLastLayer)) {
@@ -420,8 +420,8 @@ void KeyInterpreter::OnAuxLayerKey(int key) { LayerKeyOn(true, key); }
 
 void KeyInterpreter::OnAuxWindowKey(int key) {
   CSystemContext& c = Ctx();
-  if (!Held(kKeyLayerEvery)) a_.LayerKey(true, c.currentPage, key);
-  c.currentPage = 0;
+  if (!Held(kKeyLayerEvery)) a_.LayerKey(true, c.layerKeyMode, key);
+  c.layerKeyMode = 0;
 }
 
 void KeyInterpreter::OnSourceKey(int key) {
@@ -438,13 +438,13 @@ void KeyInterpreter::OnSourceKey(int key) {
   } else if (key == kKeyPreviewCellPrev || key == kKeyPreviewCellNext) {
     a_.StepInputPreviewCell(key == kKeyPreviewCellNext);
   } else if (key == kKeySource) {
-    if (c.currentPage == kLayerModeSource) {
+    if (c.layerKeyMode == kLayerModeSource) {
       Darken(kKeySource);
-      c.currentPage = 0;
+      c.layerKeyMode = 0;
     } else {
-      if (c.currentPage == kLayerModeColorKeyer) Darken(kKeyColorKeyer);
+      if (c.layerKeyMode == kLayerModeColorKeyer) Darken(kKeyColorKeyer);
       Light(kKeySource);
-      c.currentPage = kLayerModeSource;
+      c.layerKeyMode = kLayerModeSource;
     }
     a_.SwitchPage(keypage::kInputSetting);
   }
@@ -459,26 +459,26 @@ void KeyInterpreter::EndNumberEntry() {
 
 void KeyInterpreter::NumberPadEntry(int key) {
   CSystemContext& c = Ctx();
-  if (c.keyScreen != kBusMain && c.keyScreen != kBusAux) return;
+  if (c.keyScreen != KeyBus::Main && c.keyScreen != KeyBus::Aux) return;
   if (c.numberEntryTarget == 0) return;
   switch (c.keyGroup) {
-    case kTargetOutput:
+    case KeyTarget::Output:
       if (!a_.OutputPanelVisible()) return;
-      if (key != kKeyHoldA && key != kKeyHoldB) a_.NumberEntryTarget(a_.SelectedOutput(), static_cast<int>(kTargetOutput));
+      if (key != kKeyHoldA && key != kKeyHoldB) a_.NumberEntryTarget(a_.SelectedOutput(), KeyTarget::Output);
       break;
-    case kTargetLayer:
+    case KeyTarget::Layer:
       if (!a_.LayerPanelVisible()) return;
-      a_.NumberEntryTarget(a_.SelectedLayer(), static_cast<int>(kTargetLayer));
+      a_.NumberEntryTarget(a_.SelectedLayer(), KeyTarget::Layer);
       break;
-    case kTargetZoom: {
+    case KeyTarget::Zoom: {
       if (!a_.LayerPanelVisible()) return;
       MachineState* state = c.GetCurrentState();
       if (!state) return;
-      const int block = c.keyScreen == kBusMain ? c.GetMainPreviewBlock() : c.GetAuxPreviewBlock();
+      const int block = c.keyScreen == KeyBus::Main ? c.GetMainPreviewBlock() : c.GetAuxPreviewBlock();
       const int layer = a_.SelectedLayer();
       bool signal = false;
       if (block >= 0 && block < MachineState::kBlocks && layer >= 0 && layer < DisplayBlock::kLayers) {
-        const DisplayBlock& b = c.keyScreen == kBusMain ? state->mainBlocks[block] : state->auxBlocks[block];
+        const DisplayBlock& b = c.keyScreen == KeyBus::Main ? state->mainBlocks[block] : state->auxBlocks[block];
         signal = c.InputHasSignal(b.layers[layer].VSBOARDSLOT, b.layers[layer].VSBOARDINDEX);
       }
       if (!signal) {
@@ -492,7 +492,7 @@ void KeyInterpreter::NumberPadEntry(int key) {
         a_.ShowMessage(kTextZoomInvalid);
         return;
       }
-      a_.NumberEntryTarget(layer, static_cast<int>(kTargetZoom));
+      a_.NumberEntryTarget(layer, KeyTarget::Zoom);
       break;
     }
     default:
@@ -504,12 +504,12 @@ void KeyInterpreter::NumberPadEntry(int key) {
 
 void KeyInterpreter::NumberPadPageOp(int key) {
   CSystemContext& c = Ctx();
-  const bool aux = c.keyScreen == kBusAux;
-  if (c.keyScreen == kBusMain || aux) {
+  const bool aux = c.keyScreen == KeyBus::Aux;
+  if (c.keyScreen == KeyBus::Main || aux) {
     switch (c.keyGroup) {
-      case kTargetOutput: a_.OutputKey(aux, key); break;
-      case kTargetLayer: a_.LayerKey(aux, 0, key); break;
-      case kTargetZoom: a_.ZoomKey(key); break;
+      case KeyTarget::Output: a_.OutputKey(aux, key); break;
+      case KeyTarget::Layer: a_.LayerKey(aux, 0, key); break;
+      case KeyTarget::Zoom: a_.ZoomKey(key); break;
       default: break;
     }
   }
@@ -518,14 +518,14 @@ void KeyInterpreter::NumberPadPageOp(int key) {
 
 void KeyInterpreter::NumberPadSwitch() {
   CSystemContext& c = Ctx();
-  const int t = c.keyGroup;
-  if (c.keyScreen == kBusMain) {
-    if (t == kTargetOutput) a_.SwitchPage(keypage::kOutput);
-    else if (t == kTargetLayer || t == kTargetZoom) a_.SwitchPage(keypage::kLayer);
-  } else if (c.keyScreen == kBusAux) {
-    if (t == kTargetOutput || t == kTargetLayer || t == kTargetZoom) {
+  const KeyTarget t = c.keyGroup;
+  if (c.keyScreen == KeyBus::Main) {
+    if (t == KeyTarget::Output) a_.SwitchPage(keypage::kOutput);
+    else if (t == KeyTarget::Layer || t == KeyTarget::Zoom) a_.SwitchPage(keypage::kLayer);
+  } else if (c.keyScreen == KeyBus::Aux) {
+    if (t == KeyTarget::Output || t == KeyTarget::Layer || t == KeyTarget::Zoom) {
       a_.SwitchPage(keypage::kAuxSetting);
-      a_.AuxPageCommand(t == kTargetOutput ? kAuxOutputModeCommand : kAuxLayerModeCommand);
+      a_.AuxPageCommand(t == KeyTarget::Output ? kAuxOutputModeCommand : kAuxLayerModeCommand);
     }
   }
 }
@@ -543,11 +543,11 @@ void KeyInterpreter::OnNumericKey(int key) {
   }
   if (In(key, kKeyPadFirstField, kKeyPadLastField)) NumberPadEntry(key);
   switch (key) {
-    case kKeyZoomTarget: c.keyGroup = kTargetZoom; break;
-    case kKeyOutputTarget: c.keyGroup = kTargetOutput; break;
-    case kKeyLayerTarget: c.keyGroup = kTargetLayer; break;
-    case kKeyMainBus: c.keyScreen = kBusMain; break;
-    case kKeyAuxBus: c.keyScreen = kBusAux; break;
+    case kKeyZoomTarget: c.keyGroup = KeyTarget::Zoom; break;
+    case kKeyOutputTarget: c.keyGroup = KeyTarget::Output; break;
+    case kKeyLayerTarget: c.keyGroup = KeyTarget::Layer; break;
+    case kKeyMainBus: c.keyScreen = KeyBus::Main; break;
+    case kKeyAuxBus: c.keyScreen = KeyBus::Aux; break;
     case kKeyReset: case kKeyNew: case kKeyClear: NumberPadPageOp(key); break;
     default: break;
   }
@@ -594,28 +594,28 @@ void KeyInterpreter::UpdatePageLeds(int page) {
   for (int k : {kKeyOutputTarget, kKeyLayerTarget, kKeyMainBus, kKeyAuxBus, kKeyZoomTarget}) Darken(k);
   if (page == keypage::kFirstScreen) page = a_.FirstScreenPage();
   auto layerTarget = [&](int busKey) {
-    if (c.keyGroup == kTargetZoom) {
+    if (c.keyGroup == KeyTarget::Zoom) {
       Light(busKey), Light(kKeyZoomTarget);
     } else {
-      c.keyGroup = kTargetLayer;
+      c.keyGroup = KeyTarget::Layer;
       Light(kKeyLayerTarget), Light(busKey);
     }
   };
   switch (page) {
     case keypage::kOutput:
-      c.keyScreen = kBusMain, c.keyGroup = kTargetOutput;
+      c.keyScreen = KeyBus::Main, c.keyGroup = KeyTarget::Output;
       Light(kKeyOutputTarget), Light(kKeyMainBus);
       break;
     case keypage::kLayer:
-      c.keyScreen = kBusMain;
+      c.keyScreen = KeyBus::Main;
       layerTarget(kKeyMainBus);
       break;
     case keypage::kAuxSetting:
-      c.keyScreen = kBusAux;
+      c.keyScreen = KeyBus::Aux;
       switch (a_.AuxEditMode()) {
-        case 0: c.keyGroup = kTargetOutput, Light(kKeyOutputTarget), Light(kKeyAuxBus); break;
+        case 0: c.keyGroup = KeyTarget::Output, Light(kKeyOutputTarget), Light(kKeyAuxBus); break;
         case 1: layerTarget(kKeyAuxBus); break;
-        case 2: c.keyGroup = kTargetLayer, Light(kKeyLayerTarget), Light(kKeyAuxBus); break;
+        case 2: c.keyGroup = KeyTarget::Layer, Light(kKeyLayerTarget), Light(kKeyAuxBus); break;
         default: break;
       }
       break;

@@ -7,6 +7,7 @@
 // with a recording set of actions.
 #include <cstdint>
 
+#include "core/panel/key_state.h"
 #include "core/panel/panel_keys.h"
 
 namespace zeb {
@@ -19,10 +20,6 @@ constexpr int kOutput = 2, kLayer = 3, kPresets = 4, kInputSetting = 5, kAuxSett
 
 // Modes of the interpreter state.
 constexpr int kPresetModeLoad = 2;
-// CSystemContext::currentPage: how the layer and input keys act.
-constexpr int kLayerModePicked = 5, kLayerModeSource = 11, kLayerModeColorKeyer = 12;
-constexpr int kTargetOutput = 5, kTargetLayer = 6, kTargetZoom = 7;
-constexpr int kBusMain = 3, kBusAux = 4;
 constexpr int kFieldHPos = 8, kFieldVPos = 9, kFieldHSize = 10, kFieldVSize = 11;
 constexpr int kEffectModeMisc = 12;  // CSystemContext::effectKeyMode while the MISC key mode is on
 
@@ -31,9 +28,6 @@ constexpr int kPresetByPageKey = 0, kPresetByBankKey = 1;
 
 // Actions of DoPresetAction.
 constexpr int kPresetRefresh = 0, kPresetSave = 1, kPresetLoad = 2, kPresetClear = 3;
-
-// The layer mode of a layer key command that reaches every open layer.
-constexpr int kEveryLayerMode = 6;
 
 // The AUX page's output and layer mode buttons.
 constexpr int kAuxOutputModeCommand = 52704, kAuxLayerModeCommand = 52705;
@@ -106,7 +100,7 @@ class KeyActions {
   // Number-entry window.
   virtual bool NumberEntryVisible() const { return NotWired("NumberEntryVisible"), false; }
   virtual void ShowNumberEntry(bool /*show*/) { NotWired("ShowNumberEntry"); }
-  virtual void NumberEntryTarget(int /*index*/, int /*target*/) { NotWired("NumberEntryTarget"); }
+  virtual void NumberEntryTarget(int /*index*/, KeyTarget /*target*/) { NotWired("NumberEntryTarget"); }
   virtual void NumberEntryKey(int /*key*/) { NotWired("NumberEntryKey"); }
   virtual void NumberEntryStopRepeat(int /*key*/) { NotWired("NumberEntryStopRepeat"); }
 };

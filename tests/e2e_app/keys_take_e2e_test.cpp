@@ -304,7 +304,7 @@ TEST_F(KeysE2E, HeldPlusOneFromTheKeyboardStepsTheNumberEntry) {
   auto tap = [&](int key) { return sim.Control("press " + std::to_string(key)) && sim.Control("release " + std::to_string(key)); };
   ASSERT_TRUE(tap(157));  // MAIN
   ASSERT_TRUE(tap(154));  // OUTPUT
-  ASSERT_TRUE(Pump([&] { return c.keyScreen == 3 && c.keyGroup == 5; }, 10000));
+  ASSERT_TRUE(Pump([&] { return c.keyScreen == zeb::KeyBus::Main && c.keyGroup == zeb::KeyTarget::Output; }, 10000));
   // The Main page has selected its first output on the canvas and shown it
   // in the output panel.
   ASSERT_TRUE(Pump([&] { return main->OutputInfo().GetSelectedOutput() == 0; }, 10000));

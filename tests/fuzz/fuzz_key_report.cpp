@@ -84,8 +84,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   c.groupMode = (s >> 2) & 1;
   c.groupMembers[0][0] = 7;
   c.presetKeyMode = (s & 8) ? 2 : 0;
-  c.keyScreen = (s & 16) ? 4 : 3;
-  c.keyGroup = 5 + ((s >> 5) & 3);
+  c.keyScreen = (s & 16) ? zeb::KeyBus::Aux : zeb::KeyBus::Main;
+  // Output, Layer, Zoom and one value past them.
+  c.keyGroup = static_cast<zeb::KeyTarget>(static_cast<int>(zeb::KeyTarget::Output) + ((s >> 5) & 3));
   c.transitionTime = data[1] / 10.0f;
   data += 2, size -= 2;
   const LinkCallback panel = zeb::DeviceCallback(EVT_PANEL_KEYS);

@@ -34,11 +34,18 @@ void CollectNames(const QString& path, QStringList& sections, QStringList& keys)
   }
 }
 
+// Names the lookup of the format's names takes: ASCII without '='.
+bool FormatName(const QString& text) {
+  for (const QChar c : text)
+    if (c.unicode() >= 0x80 || c == u'=') return false;
+  return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const zeb::fuzz::InputFile file("fuzz_project_file", ".Prj");
-    if (!file.Write(data, size)) return 0;
+  if (!file.Write(data, size)) return 0;
 
   // The lookup against the scan, over a sequence of lookups chosen by the input.
   QStringList sections, keys;
@@ -52,7 +59,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QString& section = sections[a % sections.size()];
     const QString& key = keys[b % keys.size()];
     const bool s = StreamIniLookup(section, key, scanValue, current, &scan);
-    const bool l = lines.Lookup(QStringView(section), QStringView(key), linesValue);
+    bool l;
+    if (FormatName(section) && FormatName(key) && (a & 1)) {
+      // The form the readers of the format use.
+      const QByteArray s1 = section.toLatin1(), k1 = key.toLatin1();
+      zeb::project::ProjectValue value;
+      l = lines.Lookup(QLatin1StringView(s1), QLatin1StringView(k1), value);
+      if (l) linesValue = value.ToString();
+    } else {
+      l = lines.Lookup(QStringView(section), QStringView(key), linesValue);
+    }
     if (s != l || scanValue != linesValue) std::abort();
   }
 

@@ -640,10 +640,10 @@ TEST_F(MainPage, KeyLampsFollowTheOpenLayersAndTheSelection) {
   }
   // While the keys address the AUX screen, and without a current machine, nothing is written.
   c.keys[56].changed = 0;
-  c.keyScreen = 4;
+  c.keyScreen = KeyBus::Aux;
   page->UpdateLayerKeyLamps();
   EXPECT_EQ(c.keys[56].changed, 0);
-  c.keyScreen = 0;
+  c.keyScreen = KeyBus::None;
   c.machines.begin()->current = 0;
   const int pushes = host.Count(UM_KEYBOARD);
   page->UpdateLayerKeyLamps();

@@ -39,12 +39,12 @@ class LayerPanel : public ::testing::Test {
   void SetUp() override {
     zeb::test::ResetContext();
     zeb::test::AddMachineEditingMain1Aux0();
-    GetSystemContext().keyGroup = 6;  // the layer's position and size
+    GetSystemContext().keyGroup = zeb::KeyTarget::Layer;  // the layer's position and size
     panel = new ZEB_LayerInfoDlg(&window);
   }
   void TearDown() override {
     delete panel;
-    GetSystemContext().keyGroup = 0;
+    GetSystemContext().keyGroup = zeb::KeyTarget::None;
     zeb::test::ResetContext();
   }
   static LayerRecord& Record(bool aux) {
@@ -115,9 +115,9 @@ TEST_F(LayerPanel, NothingIsSentWithoutALayerOrAField) {
   panel->SetMainAux(0);
   panel->ShowLayer(5);
   panel->ApplyEnteredNumber(300, 12);
-  GetSystemContext().keyGroup = 5;  // the outputs' numbers
+  GetSystemContext().keyGroup = zeb::KeyTarget::Output;  // the outputs' numbers
   panel->ApplyEnteredNumber(300, 8);
-  GetSystemContext().keyGroup = 6;
+  GetSystemContext().keyGroup = zeb::KeyTarget::Layer;
   panel->ShowLayer(255);
   EXPECT_EQ(panel->GetSelectedLayer(), 255);
   panel->ApplyEnteredNumber(300, 8);
@@ -162,7 +162,7 @@ class LayerZoom : public LayerPanel {
 // open | zoom << 4 and the layer's index. Key 159 then switches the zoom off.
 TEST_F(LayerZoom, CentredStartTypedOnTheKeyboardAndTheZoomKeys) {
   panel->CenterButton().SetChecked(1);
-  GetSystemContext().keyGroup = 7;
+  GetSystemContext().keyGroup = zeb::KeyTarget::Zoom;
   panel->ApplyEnteredNumber(1000, 8);
   EXPECT_EQ(panel->Edit(1238).GetValue(), 64);
   EXPECT_EQ(panel->Edit(1235).GetValue(), 928);
@@ -184,7 +184,7 @@ TEST_F(LayerZoom, CentredStartTypedOnTheKeyboardAndTheZoomKeys) {
   panel->OnZoomKey(156);
   EXPECT_EQ(LastPayload()[26], 0x11);
   // Zoom keys act only while the zoom window is the target.
-  GetSystemContext().keyGroup = 6;
+  GetSystemContext().keyGroup = zeb::KeyTarget::Layer;
   RecordingLink::Clear();
   panel->OnZoomKey(159);
   EXPECT_TRUE(RecordingLink::Commands().empty());

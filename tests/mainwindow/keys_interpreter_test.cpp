@@ -57,7 +57,7 @@ class Recorder : public KeyActions {
   void ZoomKey(int k) override { Add("zoom key " + N(k)); }
   bool NumberEntryVisible() const override { return entryVisible; }
   void ShowNumberEntry(bool show) override { Add(show ? "entry show" : "entry hide"); }
-  void NumberEntryTarget(int i, int t) override { Add("entry target " + N(i) + "," + N(t)); }
+  void NumberEntryTarget(int i, KeyTarget t) override { Add("entry target " + N(i) + "," + N(static_cast<int>(t))); }
   void NumberEntryKey(int k) override { Add("entry key " + N(k)); }
   void NumberEntryStopRepeat(int k) override { Add("entry stop " + N(k)); }
 };
@@ -67,7 +67,8 @@ class KeysInterpreterTest : public ::testing::Test {
   void SetUp() override {
     ResetContext();
     CSystemContext& c = GetSystemContext();
-    c.keyGroup = c.keyScreen = c.numberEntryTarget = c.currentPage = c.effectKeyMode = 0;
+    c.keyGroup = KeyTarget::None, c.keyScreen = KeyBus::None;
+    c.numberEntryTarget = c.layerKeyMode = c.effectKeyMode = 0;
     AddMachine("10.0.0.7", 7);
     c.connected = 1;
     c.SetPanelReady(true);
@@ -75,7 +76,8 @@ class KeysInterpreterTest : public ::testing::Test {
   }
   void TearDown() override {
     CSystemContext& c = GetSystemContext();
-    c.keyGroup = c.keyScreen = c.numberEntryTarget = c.currentPage = c.effectKeyMode = 0;
+    c.keyGroup = KeyTarget::None, c.keyScreen = KeyBus::None;
+    c.numberEntryTarget = c.layerKeyMode = c.effectKeyMode = 0;
     ResetContext();
   }
   static std::vector<Sent> Takes() {
@@ -93,11 +95,16 @@ class KeysInterpreterTest : public ::testing::Test {
 };
 
 using Log = std::vector<std::string>;
+constexpr KeyTarget kNoTarget = KeyTarget::None, kOutputs = KeyTarget::Output, kLayers = KeyTarget::Layer,
+                    kZoom = KeyTarget::Zoom;
+constexpr KeyBus kMain = KeyBus::Main, kAux = KeyBus::Aux;
 
 // One key on a given state: the page work asked for.
 struct KeyCase {
   const char* name;
-  int presetKeyMode, layerKeyMode, target, bus;
+  int presetKeyMode, layerKeyMode;
+  KeyTarget target;
+  KeyBus bus;
   std::vector<int> held;
   int key;
   Log expected;
@@ -105,49 +112,51 @@ struct KeyCase {
 
 TEST_F(KeysInterpreterTest, KeysAskForThePageWorkOfTheirRow) {
   const KeyCase cases[] = {
-      {"preset key, save held", 0, 0, 0, 3, {36}, 5, {"page 4", "select 5/0", "preset action 1"}},
-      {"preset key, clear held", 0, 0, 0, 3, {37}, 5, {"page 4", "select 5/0", "preset action 3"}},
-      {"preset key selects", 0, 0, 0, 3, {}, 5, {"page 4", "select 5/0", "preset action 0"}},
-      {"preset key in load mode", 2, 0, 0, 3, {}, 5, {"select 5/0", "preset action 2"}},
-      {"key 33 never switches", 0, 0, 0, 3, {}, 33, {"presets key 33"}},
-      {"key 34 switches in load mode", 2, 0, 0, 3, {}, 34, {"page 4", "presets key 34"}},
-      {"previous preset page", 0, 0, 0, 3, {}, 30, {"page 4", "page previous"}},
-      {"output key, Main bus", 0, 0, 0, 3, {}, 40, {"page 2", "main output 40"}},
-      {"output key, AUX bus", 0, 0, 0, 4, {}, 40, {"page 6", "aux output 40"}},
-      {"first output key", 0, 0, 0, 3, {}, 39, {"page 2", "main output 39"}},
-      {"last output key", 0, 0, 0, 3, {}, 46, {"page 2", "main output 46"}},
-      {"last layer key", 0, 0, 5, 3, {}, 68, {"page 3", "main layer 0,68"}},
-      {"loop key", 0, 5, 0, 3, {}, 48, {"page 6", "loop 5,48"}},
-      {"layer key picks", 0, 0, 5, 3, {}, 55, {"page 3", "main layer 0,55"}},
-      {"layer key with 72 held clears", 0, 0, 5, 3, {72}, 55, {"page 3", "main layer 7,55"}},
-      {"AUX layer key with 72 held clears", 0, 0, 5, 4, {72}, 55, {"page 6", "aux layer 4,55"}},
-      {"layer key in colour-keyer mode", 0, 12, 5, 4, {}, 55, {"main layer 12,55"}},
-      {"source key on the Main layers", 0, 5, 6, 3, {}, 80, {"main layer 5,80"}},
-      {"source key on the AUX layers", 0, 5, 6, 4, {}, 80, {"aux layer 5,80"}},
-      {"source key on the outputs", 0, 0, 5, 3, {}, 80, {}},
-      {"source key in source mode", 0, 11, 5, 3, {}, 80, {"input 80"}},
-      {"69 with 72 held clears all", 0, 0, 6, 3, {72}, 69, {"page 3", "main layer command 0,72"}},
-      {"72 with 69 held clears all", 0, 0, 6, 3, {69}, 72, {"page 3", "main layer command 6,72"}},
-      {"72 clears the held layers", 0, 0, 6, 3, {54, 60}, 72, {"page 3", "main layer 7,54", "main layer 7,60"}},
-      {"69 puts held sources", 0, 0, 6, 3, {76, 90}, 69, {"page 3", "main layer command 6,76", "main layer command 6,90"}},
-      {"74 opens the colour keyer", 0, 0, 6, 3, {}, 74, {"page 8"}},
-      {"74 in colour-keyer mode", 0, 12, 6, 3, {}, 74, {"page 3"}},
-      {"115 with a source held", 0, 0, 6, 3, {90, 80}, 115, {"input 80"}},
-      {"115 alone", 0, 0, 6, 3, {}, 115, {"flash 115"}},
-      {"effect key", 0, 0, 0, 3, {}, 120, {"page 7", "effect key 120"}},
-      {"background key", 0, 0, 0, 3, {}, 51, {"page 9", "background key 51"}},
-      {"group key outside group mode", 0, 0, 0, 3, {}, 125, {}},
-      {"digit key", 0, 0, 0, 3, {}, 163, {"keystroke 49"}},
-      {"zero key", 0, 0, 0, 3, {}, 173, {"keystroke 48"}},
-      {"backspace key", 0, 0, 0, 3, {}, 172, {"keystroke 8"}},
-      {"enter key, no entry window", 0, 0, 0, 3, {}, 174, {"keystroke 13"}},
-      {"key 175", 0, 0, 0, 3, {}, 175, {"presets key 175"}},
+      {"preset key, save held", 0, 0, kNoTarget, kMain, {36}, 5, {"page 4", "select 5/0", "preset action 1"}},
+      {"preset key, clear held", 0, 0, kNoTarget, kMain, {37}, 5, {"page 4", "select 5/0", "preset action 3"}},
+      {"preset key selects", 0, 0, kNoTarget, kMain, {}, 5, {"page 4", "select 5/0", "preset action 0"}},
+      {"preset key in load mode", 2, 0, kNoTarget, kMain, {}, 5, {"select 5/0", "preset action 2"}},
+      {"key 33 never switches", 0, 0, kNoTarget, kMain, {}, 33, {"presets key 33"}},
+      {"key 34 switches in load mode", 2, 0, kNoTarget, kMain, {}, 34, {"page 4", "presets key 34"}},
+      {"previous preset page", 0, 0, kNoTarget, kMain, {}, 30, {"page 4", "page previous"}},
+      {"output key, Main bus", 0, 0, kNoTarget, kMain, {}, 40, {"page 2", "main output 40"}},
+      {"output key, AUX bus", 0, 0, kNoTarget, kAux, {}, 40, {"page 6", "aux output 40"}},
+      {"first output key", 0, 0, kNoTarget, kMain, {}, 39, {"page 2", "main output 39"}},
+      {"last output key", 0, 0, kNoTarget, kMain, {}, 46, {"page 2", "main output 46"}},
+      {"last layer key", 0, 0, kOutputs, kMain, {}, 68, {"page 3", "main layer 0,68"}},
+      {"loop key", 0, kLayerModePicked, kNoTarget, kMain, {}, 48, {"page 6", "loop 5,48"}},
+      {"layer key picks", 0, 0, kOutputs, kMain, {}, 55, {"page 3", "main layer 0,55"}},
+      {"layer key with 72 held clears", 0, 0, kOutputs, kMain, {72}, 55, {"page 3", "main layer 7,55"}},
+      {"AUX layer key with 72 held clears", 0, 0, kOutputs, kAux, {72}, 55, {"page 6", "aux layer 4,55"}},
+      {"layer key in colour-keyer mode", 0, kLayerModeColorKeyer, kOutputs, kAux, {}, 55, {"main layer 12,55"}},
+      {"source key on the Main layers", 0, kLayerModePicked, kLayers, kMain, {}, 80, {"main layer 5,80"}},
+      {"source key on the AUX layers", 0, kLayerModePicked, kLayers, kAux, {}, 80, {"aux layer 5,80"}},
+      {"source key on the outputs", 0, 0, kOutputs, kMain, {}, 80, {}},
+      {"source key in source mode", 0, kLayerModeSource, kOutputs, kMain, {}, 80, {"input 80"}},
+      {"69 with 72 held clears all", 0, 0, kLayers, kMain, {72}, 69, {"page 3", "main layer command 0,72"}},
+      {"72 with 69 held clears all", 0, 0, kLayers, kMain, {69}, 72, {"page 3", "main layer command 6,72"}},
+      {"72 clears the held layers", 0, 0, kLayers, kMain, {54, 60}, 72,
+       {"page 3", "main layer 7,54", "main layer 7,60"}},
+      {"69 puts held sources", 0, 0, kLayers, kMain, {76, 90}, 69,
+       {"page 3", "main layer command 6,76", "main layer command 6,90"}},
+      {"74 opens the colour keyer", 0, 0, kLayers, kMain, {}, 74, {"page 8"}},
+      {"74 in colour-keyer mode", 0, kLayerModeColorKeyer, kLayers, kMain, {}, 74, {"page 3"}},
+      {"115 with a source held", 0, 0, kLayers, kMain, {90, 80}, 115, {"input 80"}},
+      {"115 alone", 0, 0, kLayers, kMain, {}, 115, {"flash 115"}},
+      {"effect key", 0, 0, kNoTarget, kMain, {}, 120, {"page 7", "effect key 120"}},
+      {"background key", 0, 0, kNoTarget, kMain, {}, 51, {"page 9", "background key 51"}},
+      {"group key outside group mode", 0, 0, kNoTarget, kMain, {}, 125, {}},
+      {"digit key", 0, 0, kNoTarget, kMain, {}, 163, {"keystroke 49"}},
+      {"zero key", 0, 0, kNoTarget, kMain, {}, 173, {"keystroke 48"}},
+      {"backspace key", 0, 0, kNoTarget, kMain, {}, 172, {"keystroke 8"}},
+      {"enter key, no entry window", 0, 0, kNoTarget, kMain, {}, 174, {"keystroke 13"}},
+      {"key 175", 0, 0, kNoTarget, kMain, {}, 175, {"presets key 175"}},
   };
   for (const KeyCase& k : cases) {
     SCOPED_TRACE(k.name);
     SetUp();
     CSystemContext& c = GetSystemContext();
-    c.presetKeyMode = k.presetKeyMode, c.currentPage = k.layerKeyMode, c.keyGroup = k.target, c.keyScreen = k.bus;
+    c.presetKeyMode = k.presetKeyMode, c.layerKeyMode = k.layerKeyMode, c.keyGroup = k.target, c.keyScreen = k.bus;
     for (int h : k.held) c.keys[h].pressed = 1;
     actions.log.clear();
     keys.OnPanelKey(k.key);
@@ -157,15 +166,15 @@ TEST_F(KeysInterpreterTest, KeysAskForThePageWorkOfTheirRow) {
 
 TEST_F(KeysInterpreterTest, OutputThenLayerThenSourceKeys) {
   CSystemContext& c = GetSystemContext();
-  c.keyScreen = 3;
+  c.keyScreen = kMain;
   keys.OnPanelKey(41);  // output 3
-  EXPECT_EQ(c.keyGroup, 5);
+  EXPECT_EQ(c.keyGroup, kOutputs);
   EXPECT_EQ(c.keys[154].lampB, 1);
   keys.OnPanelKey(55);  // layer 3
-  EXPECT_EQ(c.keyGroup, 6);
+  EXPECT_EQ(c.keyGroup, kLayers);
   EXPECT_EQ(c.keys[154].lampB, 0);
   EXPECT_EQ(c.keys[155].lampB, 1);
-  EXPECT_EQ(c.currentPage, 5) << "a picked layer";
+  EXPECT_EQ(c.layerKeyMode, kLayerModePicked) << "a picked layer";
   keys.OnPanelKey(80);  // source 6 onto it
   EXPECT_EQ(Work(), (Log{"page 2", "main output 41", "page 3", "main layer 0,55", "main layer 5,80"}));
 }
@@ -189,17 +198,17 @@ TEST_F(KeysInterpreterTest, PresetModesAndGroupKey) {
 
 TEST_F(KeysInterpreterTest, SourceModeAndEffectModeKeys) {
   CSystemContext& c = GetSystemContext();
-  c.currentPage = 12;
+  c.layerKeyMode = kLayerModeColorKeyer;
   c.keys[74].lampB = 1;
   keys.OnPanelKey(117);
-  EXPECT_EQ(c.currentPage, 11);
+  EXPECT_EQ(c.layerKeyMode, kLayerModeSource);
   EXPECT_EQ(c.keys[74].lampB, 0);
   EXPECT_EQ(c.keys[117].lampB, 1);
   keys.OnPanelKey(40);  // an output key darkens 117, the mode stays
   EXPECT_EQ(c.keys[117].lampB, 0);
-  EXPECT_EQ(c.currentPage, 11);
+  EXPECT_EQ(c.layerKeyMode, kLayerModeSource);
   keys.OnPanelKey(117);
-  EXPECT_EQ(c.currentPage, 0);
+  EXPECT_EQ(c.layerKeyMode, 0);
   keys.OnPanelKey(124);
   EXPECT_EQ(c.effectKeyMode, 12);
   EXPECT_EQ(c.keys[124].lampB, 1);
@@ -211,7 +220,7 @@ TEST_F(KeysInterpreterTest, SourceModeAndEffectModeKeys) {
 
 TEST_F(KeysInterpreterTest, NumberPadIntoHsizeAndBack) {
   CSystemContext& c = GetSystemContext();
-  c.keyScreen = 3, c.keyGroup = 5;
+  c.keyScreen = kMain, c.keyGroup = kOutputs;
   actions.outputPanel = true;
   actions.selectedOutput = 2;
   keys.OnPanelKey(149);
@@ -233,20 +242,20 @@ TEST_F(KeysInterpreterTest, NumberPadIntoHsizeAndBack) {
   actions.log.clear();
   actions.layerPanel = true;
   actions.selectedLayer = 4;
-  c.keyGroup = 6;
+  c.keyGroup = kLayers;
   keys.OnPanelKey(153);
   EXPECT_EQ(Work(), (Log{"entry target 4,6", "entry show", "entry key 153"}));
 }
 
 TEST_F(KeysInterpreterTest, NumberPadTargetsBusesAndOff) {
   CSystemContext& c = GetSystemContext();
-  c.keyScreen = 3, c.keyGroup = 6;
+  c.keyScreen = kMain, c.keyGroup = kLayers;
   keys.OnPanelKey(158);  // AUX bus
-  EXPECT_EQ(c.keyScreen, 4);
+  EXPECT_EQ(c.keyScreen, kAux);
   keys.OnPanelKey(154);  // outputs
-  EXPECT_EQ(c.keyGroup, 5);
+  EXPECT_EQ(c.keyGroup, kOutputs);
   c.numberEntryTarget = 9;
-  c.keyGroup = 6;
+  c.keyGroup = kLayers;
   keys.OnPanelKey(159);  // OFF closes the AUX layer and ends the entry, no page switch
   EXPECT_EQ(c.numberEntryTarget, 0);
   EXPECT_EQ(Work(), (Log{"page 6", "aux command 52705", "page 6", "aux command 52704", "aux layer 0,159", "entry hide"}));
@@ -254,7 +263,7 @@ TEST_F(KeysInterpreterTest, NumberPadTargetsBusesAndOff) {
 
 TEST_F(KeysInterpreterTest, ZoomEntryWithoutSignalIsRefused) {
   CSystemContext& c = GetSystemContext();
-  c.keyScreen = 3, c.keyGroup = 7;
+  c.keyScreen = kMain, c.keyGroup = kZoom;
   actions.layerPanel = true;
   keys.OnPanelKey(148);
   EXPECT_EQ(c.numberEntryTarget, 0);
@@ -265,18 +274,18 @@ TEST_F(KeysInterpreterTest, ZoomEntryWithoutSignalIsRefused) {
 TEST_F(KeysInterpreterTest, PageLampsFollowThePageShown) {
   CSystemContext& c = GetSystemContext();
   c.numberEntryTarget = 8;
-  c.keyGroup = 5;
+  c.keyGroup = kOutputs;
   actions.firstScreenPage = 6;  // the AUX page in Layer Edit
   actions.auxEditMode = 1;
   keys.UpdatePageLeds(11);
   EXPECT_EQ(c.numberEntryTarget, 0);
-  EXPECT_EQ(c.keyScreen, 4);
-  EXPECT_EQ(c.keyGroup, 6);
+  EXPECT_EQ(c.keyScreen, kAux);
+  EXPECT_EQ(c.keyGroup, kLayers);
   for (int k : {155, 158}) EXPECT_EQ(c.keys[k].lampB, 1) << k;
   for (int k : {145, 154, 157, 148}) EXPECT_EQ(c.keys[k].lampB, 0) << k;
   keys.UpdatePageLeds(2);
-  EXPECT_EQ(c.keyScreen, 3);
-  EXPECT_EQ(c.keyGroup, 5);
+  EXPECT_EQ(c.keyScreen, kMain);
+  EXPECT_EQ(c.keyGroup, kOutputs);
   for (int k : {154, 157}) EXPECT_EQ(c.keys[k].lampB, 1) << k;
   for (int k : {155, 158}) EXPECT_EQ(c.keys[k].lampB, 0) << k;
 }

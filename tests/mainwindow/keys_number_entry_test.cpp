@@ -46,14 +46,15 @@ class KeysNumberEntryTest : public ::testing::Test {
     ResetContext();
     AddMachine("10.0.0.7", 7);
     CSystemContext& c = GetSystemContext();
-    c.keyScreen = 3;
+    c.keyScreen = KeyBus::Main;
     c.numberEntryTarget = 0;
     state = c.GetCurrentState();
     ASSERT_NE(state, nullptr);
     dlg.SetNotifyTarget(&host);
   }
   void TearDown() override {
-    GetSystemContext().keyScreen = GetSystemContext().numberEntryTarget = 0;
+    GetSystemContext().keyScreen = KeyBus::None;
+    GetSystemContext().numberEntryTarget = 0;
     ResetContext();
   }
   // Chooses a parameter, aims at output 0 of the Main bus and shows the window.
@@ -65,7 +66,7 @@ class KeysNumberEntryTest : public ::testing::Test {
     OutputRecord& o = state->mainBlocks[block].outputs[0];
     o.OUTPUTHS = value;
     o.OUTPUTHACT = o.OUTPUTVACT = static_cast<std::uint16_t>(value);
-    dlg.SetTarget(0, 5);
+    dlg.SetTarget(0, KeyTarget::Output);
     dlg.ShowPanel(true);
   }
 
@@ -81,23 +82,23 @@ TEST_F(KeysNumberEntryTest, CaptionsAndStartingValues) {
   EXPECT_EQ(dlg.ParamText(), QStringLiteral("HSIZE"));
   EXPECT_EQ(dlg.Value(), 1280.0f);
   // A layer on the AUX bus: its key number + 1 and the 32-bit VPOS at offset 20.
-  c.keyScreen = 4;
+  c.keyScreen = KeyBus::Aux;
   c.numberEntryTarget = 9;
   LayerRecord& l = state->auxBlocks[c.GetAuxPreviewBlock()].layers[2];
   l.VSKEY = 4;
   l.VSVS = 333;
-  dlg.SetTarget(2, 6);
+  dlg.SetTarget(2, KeyTarget::Layer);
   EXPECT_EQ(dlg.TargetText(), QStringLiteral("AUX  (Main/Aux)  \nLAYER KEY:5"));
   EXPECT_EQ(dlg.ParamText(), QStringLiteral("VPOS"));
   EXPECT_EQ(dlg.Value(), 333.0f);
   // The zoom window: the 16-bit width at offset 8.
   c.numberEntryTarget = 10;
   l.VSZOOMHACT = 720;
-  dlg.SetTarget(2, 7);
+  dlg.SetTarget(2, KeyTarget::Zoom);
   EXPECT_EQ(dlg.TargetText(), QStringLiteral("AUX  ZOOM (Main/Aux)  \nLAYER KEY:5"));
   EXPECT_EQ(dlg.Value(), 720.0f);
   // An index outside the table changes nothing.
-  dlg.SetTarget(40, 6);
+  dlg.SetTarget(40, KeyTarget::Layer);
   EXPECT_EQ(dlg.Value(), 720.0f);
 }
 

@@ -149,13 +149,13 @@ TEST(PageSwitching, SharedPanelsFollowThePageOfScreen1) {
     EXPECT_EQ(s->OutputInfo().isVisible(), r.outputInfo);
     EXPECT_EQ(s->LayerInfo().isVisible(), r.layerInfo);
   }
-  // Key mode 12 and key 74's lamp belong to the COLOR KEYER page.
+  // The colour-keyer key mode and key 74's lamp belong to the COLOR KEYER page.
   CSystemContext& c = GetSystemContext();
   zeb::SendMessage(&*s, WM_COMMAND, IDC_PAGE_FIRST + PAGE_COLOR_KEYER);
-  EXPECT_EQ(c.currentPage, 12);
+  EXPECT_EQ(c.layerKeyMode, zeb::kLayerModeColorKeyer);
   EXPECT_EQ(c.keys[74].lampB, 1);
   zeb::SendMessage(&*s, WM_COMMAND, IDC_PAGE_FIRST + PAGE_PROJECT);
-  EXPECT_EQ(c.currentPage, 0);
+  EXPECT_EQ(c.layerKeyMode, 0);
   EXPECT_EQ(c.keys[74].lampB, 0);
 }
 
@@ -502,7 +502,7 @@ TEST(MainKeyActions, NoMemberStaysAtItsDefault) {
   a.ZoomKey(145);
   (void)a.NumberEntryVisible();
   a.ShowNumberEntry(false);
-  a.NumberEntryTarget(0, 0);
+  a.NumberEntryTarget(0, zeb::KeyTarget::None);
   a.NumberEntryKey(0);
   a.NumberEntryStopRepeat(150);
   // Every member reaches its page: none falls through to the default.

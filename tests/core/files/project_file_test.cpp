@@ -3,6 +3,7 @@
 // the locale, and a writer killed in the middle.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QLocale>
 
@@ -16,6 +17,7 @@
 #include "core/files/project_file.h"
 #include "core/files/project_format.h"
 #include "tests/core/machine_fixture.h"
+#include "tests/support/special_files.h"
 
 namespace {
 
@@ -279,6 +281,24 @@ TEST_F(ProjectFile, AFileBeyondTheBoundIsRefusedUnread) {
   EXPECT_TRUE(lines.Load(path));
 }
 
+// Only a regular file is read: a FIFO (never waited on), a link to a device and
+// a folder are not, and change nothing.
+TEST_F(ProjectFile, OnlyARegularFileIsRead) {
+  using zeb::test::SpecialFile;
+  const QString fifo = Folder() + "Pipe.Prj", zero = Folder() + "Zero.Prj", folder = Folder() + "Folder.Prj";
+  ASSERT_TRUE(zeb::test::MakeSpecialFile(fifo, SpecialFile::fifo));
+  ASSERT_TRUE(zeb::test::MakeSpecialFile(zero, SpecialFile::zeroLink));
+  ASSERT_TRUE(QDir().mkdir(folder));
+  Current().mainBlocks[0].layers[0].VSHS = 4242;
+  const MachineState before = Current();
+  for (const QString& p : {fifo, zero, folder}) {
+    EXPECT_EQ(ProjectReadResult::NotRead, ReadProjectFile(*ctx, p)) << p.toStdString();
+    EXPECT_EQ(0, std::memcmp(&before, &Current(), offsetof(MachineState, osdLabels)));
+    MachineState snapshot = before;
+    EXPECT_FALSE(ReadPresetFile(p, snapshot));
+  }
+}
+
 TEST_F(ProjectFile, MissingKeysTakeThePreviousValueText) {
   ASSERT_EQ(ProjectWriteResult::Written, WriteProjectFile(*ctx, path, nullptr, common));
   QByteArray text = ReadAll(path);
@@ -315,18 +335,26 @@ TEST_F(ProjectFile, ValueConversions) {
     int64_t stored;
   } ints[] = {{"300", 1, 44},        {"-1", 2, 65535},    {"-1", 4, -1},      {"  +12x", 2, 12},
               {"abc", 1, 0},         {"", 4, 0},          {"65536", 2, 0},    {"99999999999", 4, 2147483647},
-              {"-99999999999", 4, -2147483647 - 1}, {"\t7", 1, 7}};
+              {"-99999999999", 4, -2147483647 - 1}, {"\t7", 1, 7}, {"4294967296", 4, 2147483647},
+              {"123456789", 4, 123456789}, {"12\xC3\xA9", 2, 12}, {"\xC2\xA0" "5", 1, 0}};
+  // The text form and the UTF-8 form the file reader uses agree.
   for (const IntCase& c : ints) {
     MachineState s;
-    zeb::project::StoreField(s, 0, c.width, LeadingInt32(QString::fromLatin1(c.text)));
+    zeb::project::StoreField(s, 0, c.width, LeadingInt32(QString::fromUtf8(c.text)));
     EXPECT_EQ(c.stored, zeb::project::LoadField(s, 0, c.width)) << c.text;
+    zeb::project::StoreField(s, 0, c.width, LeadingInt32(std::string_view(c.text)));
+    EXPECT_EQ(c.stored, zeb::project::LoadField(s, 0, c.width)) << c.text << " as UTF-8";
   }
   struct TimeCase {
     const char* text;
     float seconds;
   } times[] = {{"0.05", 1.0f}, {"5.5", 1.0f}, {"5", 5.0f},    {"0.1", 0.1f},   {"2.500000", 2.5f},
-               {"abc", 1.0f},  {"", 1.0f},    {"nan", 1.0f},  {"1,5", 1.0f},   {" 0.300000", 0.3f}};
-  for (const TimeCase& c : times) EXPECT_FLOAT_EQ(c.seconds, TransitionTimeFromText(QString::fromLatin1(c.text))) << c.text;
+               {"abc", 1.0f},  {"", 1.0f},    {"nan", 1.0f},  {"1,5", 1.0f},   {" 0.300000", 0.3f},
+               {"2.5\xC2\xB0", 2.5f}};
+  for (const TimeCase& c : times) {
+    EXPECT_FLOAT_EQ(c.seconds, TransitionTimeFromText(QString::fromUtf8(c.text))) << c.text;
+    EXPECT_FLOAT_EQ(c.seconds, TransitionTimeFromText(std::string_view(c.text))) << c.text << " as UTF-8";
+  }
 }
 
 TEST_F(ProjectFile, ACommaLocaleChangesNothing) {
