@@ -47,6 +47,8 @@ TEST_F(ProjectLookup, MatchesTheForwardScan) {
       "[\xC3\x84]\r\nK=Kamera \xC3\xA9\r\n\xC3\x89=1\r\n[A]\r\n\xC3\x89=2\r\nK=3\r\n",
       // Bytes that are not UTF-8: they read as U+FFFD.
       "[A\xFF]\r\nK\xC3=1\r\n\xFF=2\r\nK=\xE2\x82\r\n[A]\r\nK\xE2\x82=3\r\n\xFE=4\r\n",
+      // Plain lines first, then UTF-8 and a zero byte further on.
+      "[A]\r\nK=1\r\nJ=2\r\nN=\xC3\xA9\r\nM=3\r\n[B]\r\nK=5\0\r\nL=4\r\n"s,
       // A zero byte ends a line's text.
       "[A]\r\nK\0=1\r\nJ=2\0\r\n[B\0]\r\nK=3\r\nK=4\0\r"s,
       // Lines longer than the reader's piece: a CR LF across its end, a character across its end.
