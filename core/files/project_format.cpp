@@ -460,6 +460,7 @@ QString ProjectValue::ToString() const { return utf16 ? FromUtf16Bytes(bytes) : 
 
 void ProjectLines::Reset() {
   text_.reset();
+  read_.reset();
   textSize_ = 0;
   utf16_ = false;
   plain_ = false;
@@ -568,9 +569,12 @@ void ProjectLines::SplitNarrow() {
   }
   if (reencoded_.empty()) return;
   // The re-encoded lines go after the file's bytes, where their lines point.
+  // Values and the section found before the split point into the buffer read:
+  // it stays as it is.
   auto all = std::make_unique_for_overwrite<char[]>(textSize_ + reencoded_.size());
   std::memcpy(all.get(), text_.get(), textSize_);
   std::memcpy(all.get() + textSize_, reencoded_.data(), reencoded_.size());
+  read_ = std::move(text_);
   text_ = std::move(all);
   std::string().swap(reencoded_);
 }

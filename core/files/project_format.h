@@ -166,6 +166,7 @@ class ProjectLines {
   };
 
   std::unique_ptr<char[]> text_;  // the file's bytes, then the re-encoded lines
+  std::unique_ptr<char[]> read_;  // the file's bytes as read, once text_ holds re-encoded lines too
   std::size_t textSize_ = 0;      // the file's bytes
   bool utf16_ = false;
   // A narrow text is split line by line as the lookups reach its lines, as long
