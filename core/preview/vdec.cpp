@@ -106,50 +106,47 @@ bool Send(Decoder& d, const uint8_t* data, int size) {
 
 bool IsPlanar420(int format) { return format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_YUVJ420P; }
 
-// Packs the decoded frame into the picture buffer; false when it cannot.
-bool Pack(Decoder& d, const AVFrame* f) {
-  const int w = d.width, h = d.height, cw = w / 2, ch = h / 2;
-  uint8_t* dst[4] = {d.picture.data(), d.picture.data() + w * h, d.picture.data() + w * h + cw * ch, nullptr};
+// A frame of the picture size in planar 4:2:0 goes out as the decoder left it
+// (its planes and strides, held until the next call); any other is scaled
+// into the picture buffer. False when it cannot be delivered.
+bool Deliver(Decoder& d, const AVFrame* f, VdecPicture* p) {
+  const int w = d.width, h = d.height, cw = w / 2;
   if (f->width <= 0 || f->height <= 0 || f->format < 0) return false;
-  if (f->width == w && f->height == h && IsPlanar420(f->format)) {
-    for (int y = 0; y < h; ++y) std::memcpy(dst[0] + y * w, f->data[0] + y * f->linesize[0], w);
-    for (int y = 0; y < ch; ++y) {
-      std::memcpy(dst[1] + y * cw, f->data[1] + y * f->linesize[1], cw);
-      std::memcpy(dst[2] + y * cw, f->data[2] + y * f->linesize[2], cw);
-    }
+  p->width = w;
+  p->height = h;
+  p->cropBottom = 0;
+  if (f->width == w && f->height == h && IsPlanar420(f->format) && f->linesize[0] >= w && f->linesize[1] >= cw &&
+      f->linesize[2] == f->linesize[1]) {
+    p->luma = f->data[0];
+    p->cb = f->data[1];
+    p->cr = f->data[2];
+    p->lumaStride = f->linesize[0];
+    p->chromaStride = f->linesize[1];
     return true;
   }
+  uint8_t* dst[4] = {d.picture.data(), d.picture.data() + w * h, d.picture.data() + w * h + cw * (h / 2), nullptr};
   d.sws = sws_getCachedContext(d.sws, f->width, f->height, static_cast<AVPixelFormat>(f->format), w, h,
                                AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
   if (!d.sws) return false;
   const int dstStride[4] = {w, cw, cw, 0};
-  return sws_scale(d.sws, f->data, f->linesize, 0, f->height, dst, dstStride) == h;
-}
-
-void Describe(const Decoder& d, VdecPicture* p) {
-  const int w = d.width, h = d.height;
-  p->luma = d.picture.data();
-  p->cb = d.picture.data() + w * h;
-  p->cr = d.picture.data() + w * h + (w / 2) * (h / 2);
-  p->width = w;
-  p->height = h;
+  if (sws_scale(d.sws, f->data, f->linesize, 0, f->height, dst, dstStride) != h) return false;
+  p->luma = dst[0];
+  p->cb = dst[1];
+  p->cr = dst[2];
   p->lumaStride = w;
-  p->chromaStride = w / 2;
-  p->cropBottom = 0;
+  p->chromaStride = cw;
+  return true;
 }
 
 int32_t NextPicture(Decoder& d, VdecPicture* out) {
   // Every pass either returns or consumes input or moves the drain on; the
   // bound only guards against a parser that neither consumes nor delivers.
   for (int guard = 0; guard < 1 << 20; ++guard) {
+    // Unreferences the frame handed out by the call before.
     const int r = avcodec_receive_frame(d.ctx, d.frame);
     if (r == 0) {
-      const bool packed = Pack(d, d.frame);
+      if (Deliver(d, d.frame, out)) return VDEC_OK;
       av_frame_unref(d.frame);
-      if (packed) {
-        Describe(d, out);
-        return VDEC_OK;
-      }
       qCInfo(lcDevice, "preview decoder: a picture could not be converted; dropped");
       continue;
     }
