@@ -2,6 +2,7 @@
 #include "core/preview/picture_scaler.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace zeb {
 
@@ -19,9 +20,15 @@ void ScalePlane(const uint8_t* src, const std::vector<int32_t>& columns, const s
                 int pitch) {
   const int32_t* col = columns.data();
   const size_t n = columns.size();
+  int32_t last = -1;
   for (int32_t rowOffset : rows) {
-    const uint8_t* line = src + rowOffset;
-    for (size_t i = 0; i < n; ++i) dst[i] = line[col[i]];
+    if (rowOffset == last) {
+      std::memcpy(dst, dst - pitch, n);  // enlarged: the same source row again
+    } else {
+      const uint8_t* line = src + rowOffset;
+      for (size_t i = 0; i < n; ++i) dst[i] = line[col[i]];
+    }
+    last = rowOffset;
     dst += pitch;
   }
 }
