@@ -2,6 +2,7 @@
 #include "core/preview/picture_scaler.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace zeb {
@@ -9,6 +10,9 @@ namespace zeb {
 namespace {
 
 constexpr int kMaxSide = 16384;
+
+// The eight-pixel words below are stored in memory order.
+static_assert(std::endian::native == std::endian::little);
 
 // Source index under the centre of output index i, for n outputs over the
 // source span [first, first + span).
@@ -26,7 +30,16 @@ void ScalePlane(const uint8_t* src, const std::vector<int32_t>& columns, const s
       std::memcpy(dst, dst - pitch, n);  // enlarged: the same source row again
     } else {
       const uint8_t* line = src + rowOffset;
-      for (size_t i = 0; i < n; ++i) dst[i] = line[col[i]];
+      size_t i = 0;
+      // Eight pixels gathered into one word, stored at once.
+      for (; i + 8 <= n; i += 8) {
+        const uint64_t v = uint64_t{line[col[i]]} | uint64_t{line[col[i + 1]]} << 8 |
+                           uint64_t{line[col[i + 2]]} << 16 | uint64_t{line[col[i + 3]]} << 24 |
+                           uint64_t{line[col[i + 4]]} << 32 | uint64_t{line[col[i + 5]]} << 40 |
+                           uint64_t{line[col[i + 6]]} << 48 | uint64_t{line[col[i + 7]]} << 56;
+        std::memcpy(dst + i, &v, sizeof v);
+      }
+      for (; i < n; ++i) dst[i] = line[col[i]];
     }
     last = rowOffset;
     dst += pitch;
