@@ -21,8 +21,6 @@ namespace {
 
 bool OnX11() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
 
-SDL_Rect ToSdl(const Rect& xywh) { return SDL_Rect{xywh.left, xywh.top, xywh.right, xywh.bottom}; }
-
 // Index of SDL's software render driver, -1 when SDL has none.
 int SoftwareDriver() {
   for (int i = 0, n = SDL_GetNumRenderDrivers(); i < n; ++i) {
@@ -161,16 +159,20 @@ bool SdlView::Create() {
       return false;
     }
   }
+  SDL_RenderSetScale(renderer_, 1.0f, 1.0f);
+  OnHostResized(host_->width(), host_->height());
   if (!texture_) {
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_YV12, SDL_TEXTUREACCESS_STREAMING,
-                                 std::max(2, textureRect_.right), std::max(2, textureRect_.bottom));
+    // The picture texture, of the view's size: pictures are scaled to it before upload.
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_YV12, SDL_TEXTUREACCESS_STREAMING, std::max(2, w),
+                                 std::max(2, h));
     if (!texture_) {
       qCWarning(lcUi, "live view: no picture texture: %s", SDL_GetError());
       return false;
     }
+    convertedW_ = convertedH_ = 0;
   }
-  SDL_RenderSetScale(renderer_, 1.0f, 1.0f);
-  OnHostResized(host_->width(), host_->height());
   return true;
 }
 
@@ -179,6 +181,7 @@ void SdlView::Destroy() {
   if (texture_) SDL_DestroyTexture(texture_), texture_ = nullptr;
   if (background_) SDL_DestroyTexture(background_), background_ = nullptr;
   if (renderer_) SDL_DestroyRenderer(renderer_), renderer_ = nullptr;
+  convertedW_ = convertedH_ = 0;
   if (window_) {
     SDL_DestroyWindow(window_), window_ = nullptr;
     CountForPump();
@@ -221,13 +224,67 @@ void SdlView::OnHostVisible(bool visible) {
   if (visible) Present();
 }
 
+bool SdlView::ConvertedIsCurrent() const {
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  const Rect& a = convertedSource_;
+  const Rect& b = sourceRect_;
+  return convertedW_ == w && convertedH_ == h && a.left == b.left && a.top == b.top && a.right == b.right &&
+         a.bottom == b.bottom;
+}
+
+bool SdlView::Convert() {
+  if (frameWidth_ <= 0 || frameLines_ <= 0) return false;
+  int w = 0, h = 0;
+  if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) return false;
+  int tw = 0, th = 0;
+  SDL_QueryTexture(texture_, nullptr, nullptr, &tw, &th);
+  if (tw != w || th != h) {
+    // The view was sized: a texture of the new size.
+    SDL_Texture* sized = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_YV12, SDL_TEXTUREACCESS_STREAMING, w, h);
+    if (!sized) {
+      qCWarning(lcUi, "live view: no picture texture of %d x %d: %s", w, h, SDL_GetError());
+      return false;
+    }
+    SDL_DestroyTexture(texture_);
+    texture_ = sized;
+  }
+  const Rect& s = sourceRect_;
+  const size_t lumaBytes = size_t(frameWidth_) * size_t(frameLines_);
+  const size_t chromaBytes = size_t(frameWidth_ / 2) * size_t(frameLines_ / 2);
+  const uint8_t* luma = frame_.data();
+  bool drawn = false;
+  if (s.left == 0 && s.top == 0 && s.right == frameWidth_ && s.bottom == frameLines_ && w == frameWidth_ &&
+      h == frameLines_) {
+    // The whole picture at its own size: uploaded as it is.
+    drawn = SDL_UpdateYUVTexture(texture_, nullptr, luma, frameWidth_, luma + lumaBytes, frameWidth_ / 2,
+                                 luma + lumaBytes + chromaBytes, frameWidth_ / 2) == 0;
+  } else if (scaler_.Scale(luma, luma + lumaBytes, luma + lumaBytes + chromaBytes, frameWidth_, frameLines_, s.left,
+                           s.top, s.right, s.bottom, w, h)) {
+    drawn = SDL_UpdateYUVTexture(texture_, nullptr, scaler_.Plane(0), scaler_.Pitch(0), scaler_.Plane(1),
+                                 scaler_.Pitch(1), scaler_.Plane(2), scaler_.Pitch(2)) == 0;
+  }
+  convertedSource_ = s;
+  convertedW_ = w;
+  convertedH_ = h;
+  convertedOk_ = drawn;
+  return drawn;
+}
+
 void SdlView::Draw() {
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   if (live_.load() && frameAny_) {
-    // The picture is stretched over the whole view and is opaque: no clear first.
-    const SDL_Rect src = ToSdl(sourceRect_);
-    SDL_RenderCopy(renderer_, texture_, &src, nullptr);  // stretched to the view
-    return;
+    // A new size or source rectangle since the last conversion: the kept
+    // picture again. The picture covers the whole view and is opaque: no clear first.
+    bool ready = convertedOk_;
+    if (!ConvertedIsCurrent()) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      ready = Convert();
+    }
+    if (ready) {
+      SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+      return;
+    }
   }
   if (!live_.load() && background_) {
     SDL_RenderClear(renderer_);
@@ -278,6 +335,7 @@ void SdlView::ShowFrame(const uint8_t* luma, const uint8_t* cb, const uint8_t* c
   std::memcpy(frame_.data() + lumaBytes, cb, chromaBytes);
   std::memcpy(frame_.data() + lumaBytes + chromaBytes, cr, chromaBytes);
   frameWidth_ = width;
+  frameLines_ = texH;
   frameNew_ = true;
   framesReceived_.fetch_add(1);
   if (pending_.exchange(true)) return;
@@ -308,14 +366,8 @@ void SdlView::OnQueuedUpdate() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!frameNew_) return;
-    const int h = textureRect_.bottom;
-    const size_t lumaBytes = size_t(frameWidth_) * size_t(h);
-    const size_t chromaBytes = size_t(frameWidth_ / 2) * size_t(h / 2);
-    const SDL_Rect rect = ToSdl(textureRect_);
-    SDL_UpdateYUVTexture(texture_, &rect, frame_.data(), frameWidth_, frame_.data() + lumaBytes, frameWidth_ / 2,
-                         frame_.data() + lumaBytes + chromaBytes, frameWidth_ / 2);
     frameNew_ = false;
-    frameAny_ = true;
+    if (Convert()) frameAny_ = true;
   }
   if (!visible_.load()) return;
   Present();

@@ -11,6 +11,12 @@
 // the list, uploading each one's newest frame and presenting it. A view that
 // is gone leaves the list.
 //
+// The upload scales first: only the part of the picture the view shows (the
+// source rectangle) goes, scaled to the view's size, into a YV12 texture of
+// that size, so the renderer converts only the pixels shown and copies them
+// one to one. A new size or source rectangle scales the kept picture again at
+// the next drawing.
+//
 // On X11 (the xcb platform) the SDL window is made from the host's window.
 // Elsewhere (the offscreen platform of tests) the view renders into a hidden
 // SDL window of its own, which ReadBack reads. Both draw with SDL's software
@@ -25,6 +31,7 @@
 #include <vector>
 
 #include "core/color.h"
+#include "core/preview/picture_scaler.h"
 #include "core/rect.h"
 
 struct SDL_Window;
@@ -75,7 +82,9 @@ class SdlView {
   void Destroy();
   bool HasView() const { return renderer_ != nullptr && texture_ != nullptr; }
 
-  // Rectangles as x, y, width, height.
+  // Rectangles as x, y, width, height. The texture rectangle's width and
+  // height are those of the pictures the view takes; the source rectangle is
+  // the part of a picture that is drawn over the whole view.
   void SetTextureRect(const Rect& xywh) { textureRect_ = xywh; }
   void SetSourceRect(const Rect& xywh) { sourceRect_ = xywh; }
   void SetDestRect(const Rect& xywh) { destRect_ = xywh; }
@@ -119,6 +128,11 @@ class SdlView {
   static void UpdateWaitingViews();
   void Draw();
   void CountForPump();
+  // UI thread, under the view's mutex: the kept picture converted into the
+  // texture at the renderer's output size and the current source rectangle;
+  // false when nothing could be drawn into it.
+  bool Convert();
+  bool ConvertedIsCurrent() const;
 
   SdlHost* host_ = nullptr;
   bool ownWindow_ = false;  // the SDL window is the view's own hidden one
@@ -135,8 +149,16 @@ class SdlView {
   std::mutex mutex_;  // the frame buffer, the hosted flag
   std::vector<uint8_t> frame_;
   int frameWidth_ = 0;
+  int frameLines_ = 0;
   bool frameNew_ = false;
   bool frameAny_ = false;
+  // What the texture holds (UI thread): the source rectangle and output size
+  // of the last conversion; convertedW_ 0 = nothing converted.
+  Rect convertedSource_{};
+  int convertedW_ = 0;
+  int convertedH_ = 0;
+  bool convertedOk_ = false;
+  PictureScaler scaler_;  // UI thread, under the view's mutex
   std::atomic<bool> pending_{false};  // on the list of views waiting for the UI thread
   std::atomic<bool> live_{false};
   std::atomic<bool> visible_{false};

@@ -11,12 +11,6 @@
 #include "link/link.h"
 #include "mainwindow/zeb_t1dlg.h"
 
-static_assert(zeb::keypage::kOutput == PAGE_OUTPUT && zeb::keypage::kLayer == PAGE_LAYER &&
-              zeb::keypage::kPresets == PAGE_PRESETS && zeb::keypage::kInputSetting == PAGE_INPUT_SETTING &&
-              zeb::keypage::kAuxSetting == PAGE_AUX_SETTING && zeb::keypage::kTransition == PAGE_TRANSITION &&
-              zeb::keypage::kColorKeyer == PAGE_COLOR_KEYER && zeb::keypage::kBackground == PAGE_BACKGROUND &&
-              zeb::keypage::kFirstScreen == PAGE_MISC);
-
 // ---- The main window's members ---------------------------------------------------
 
 void CZEB_T1Dlg::UpdateToggleLeds() { Keys().UpdateToggleLeds(); }

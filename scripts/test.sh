@@ -31,9 +31,10 @@ cmake --build build-fuzz -j"$jobs"
 # another in real time: under the sanitizers a representative set of them runs
 # (start and close of the program, a termination with a box open, the inputs,
 # layers, group keys, media server, project save, outputs, multiviewer,
-# presets, transition effects and external devices roads); all of them run in
+# presets, transition effects, backgrounds and external devices roads, and a
+# message box opened as the busy window ends); all of them run in
 # the normal build below.
-sanitizer_e2e='^e2e_app\.(ProgramE2E|TerminationE2E|InputsE2E|LayersE2E|KeysGroupE2E|MediaServerE2E|ProjectSaveE2E|OutputsE2E|MultiviewerE2E|PresetsE2E|PresetPanelE2E|EffectsE2E|DevicesE2E)\.'
+sanitizer_e2e='^e2e_app\.(ProgramE2E|TerminationE2E|InputsE2E|LayersE2E|KeysGroupE2E|MediaServerE2E|ProjectSaveE2E|OutputsE2E|MultiviewerE2E|PresetsE2E|PresetPanelE2E|EffectsE2E|BackgroundsE2E|BoxOrderE2E|DevicesE2E)\.'
 (cd build-fuzz && \
   export ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$PWD/../scripts/lsan.supp:print_suppressions=0" \
     UBSAN_OPTIONS=print_stacktrace=1 && \

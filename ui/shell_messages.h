@@ -7,25 +7,10 @@
 #include <cstddef>
 
 #include "core/main_window_services.h"
+#include "core/page_ids.h"
 #include "platform/messages.h"
 #include "ui/kitctl_messages.h"
 #include "ui/messages_ids.h"
-
-// Pages: the PAGE_ index is the button's place in both bars and its command offset.
-inline constexpr int PAGE_PROJECT = 0;
-inline constexpr int PAGE_DESTINATION = 1;
-inline constexpr int PAGE_OUTPUT = 2;
-inline constexpr int PAGE_LAYER = 3;
-inline constexpr int PAGE_PRESETS = 4;
-inline constexpr int PAGE_INPUT_SETTING = 5;
-inline constexpr int PAGE_AUX_SETTING = 6;
-inline constexpr int PAGE_TRANSITION = 7;
-inline constexpr int PAGE_COLOR_KEYER = 8;
-inline constexpr int PAGE_BACKGROUND = 9;
-inline constexpr int PAGE_LAYER_TEMPLATE = 10;
-inline constexpr int PAGE_MISC = 11;
-inline constexpr int PAGE_COUNT = 12;
-inline constexpr int PAGE_NONE = 255;
 
 // Route codes carried in wParam or lParam of the relays.
 inline constexpr int ROUTE_DESTINATION = 1127;

@@ -365,9 +365,9 @@ char16_t Utf16UnitAt(const char* bytes, std::size_t i) {
   return char16_t(static_cast<unsigned char>(bytes[2 * i]) | (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
 }
 
-// True when every byte is below 0x80 and none is zero: such text is its own
-// UTF-8 and the reader cuts no line at a zero byte.
-bool PlainAscii(const char* bytes, std::size_t size) {
+// The first byte at or above 0x80 or zero (size when there is none): text
+// before it is its own UTF-8 and the reader cuts no line in it at a zero byte.
+std::size_t FirstOddByte(const char* bytes, std::size_t size) {
   std::size_t i = 0;
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128();
@@ -379,13 +379,15 @@ bool PlainAscii(const char* bytes, std::size_t size) {
     // A byte at or above 0x80 sets its sign bit; a zero byte is the minimum.
     const __m128i high = _mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d));
     const __m128i low = _mm_min_epu8(_mm_min_epu8(a, b), _mm_min_epu8(c, d));
-    if (_mm_movemask_epi8(_mm_or_si128(high, _mm_cmpeq_epi8(low, zero))) != 0) return false;
+    if (_mm_movemask_epi8(_mm_or_si128(high, _mm_cmpeq_epi8(low, zero))) != 0) break;  // it is in these 64
   }
 #endif
   for (; i < size; ++i)
-    if (static_cast<unsigned char>(bytes[i]) - 1u >= 0x7Fu) return false;
-  return true;
+    if (static_cast<unsigned char>(bytes[i]) - 1u >= 0x7Fu) return i;
+  return size;
 }
+
+bool PlainAscii(const char* bytes, std::size_t size) { return FirstOddByte(bytes, size) == size; }
 
 inline bool AllAscii(std::string_view bytes) {
   uint64_t any = 0;
@@ -458,9 +460,11 @@ QString ProjectValue::ToString() const { return utf16 ? FromUtf16Bytes(bytes) : 
 
 void ProjectLines::Reset() {
   text_.reset();
+  read_.reset();
   textSize_ = 0;
   utf16_ = false;
   plain_ = false;
+  firstOdd_ = 0;
   split_ = false;
   lines_.clear();
   reencoded_.clear();
@@ -523,8 +527,12 @@ bool ProjectLines::Load(const QString& path, bool* tooLarge) {
   }
   textSize_ = size;
   utf16_ = size >= 2 && static_cast<unsigned char>(text_[0]) == 0xFF && static_cast<unsigned char>(text_[1]) == 0xFE;
-  plain_ = !utf16_ && PlainAscii(text_.get(), size);
-  if (!plain_) SplitAll();
+  if (utf16_) {
+    SplitAll();
+  } else {
+    firstOdd_ = FirstOddByte(text_.get(), size);
+    plain_ = firstOdd_ == size;
+  }
   return true;
 }
 
@@ -561,9 +569,12 @@ void ProjectLines::SplitNarrow() {
   }
   if (reencoded_.empty()) return;
   // The re-encoded lines go after the file's bytes, where their lines point.
+  // Values and the section found before the split point into the buffer read:
+  // it stays as it is.
   auto all = std::make_unique_for_overwrite<char[]>(textSize_ + reencoded_.size());
   std::memcpy(all.get(), text_.get(), textSize_);
   std::memcpy(all.get() + textSize_, reencoded_.data(), reencoded_.size());
+  read_ = std::move(text_);
   text_ = std::move(all);
   std::string().swap(reencoded_);
 }
@@ -755,12 +766,17 @@ bool ProjectLines::NextLineHolds(std::string_view section, std::string_view key,
     }
     return false;
   }
-  // Not split yet (plain ASCII text): the lines from the previous hit on are
-  // read here. A key line holds the key when it starts with the key and '='
-  // (the key holds no '=': see Lookup).
+  // Not split yet: the lines from the previous hit on are read here, as long
+  // as they are plain ASCII. A key line holds the key when it starts with the
+  // key and '=' (the key holds no '=': see Lookup).
   const char* b = text_.get();
   for (std::size_t p = posByte_; p < textSize_; ++j) {
     const std::size_t end = PieceEnd(p);
+    if (end > firstOdd_) {
+      // Other text from here on: the lines as a whole tell.
+      SplitAll();
+      return NextLineHolds(section, key, value);
+    }
     if (b[p] == '[') {
       sectionAt = Name(NarrowLine(p, end));
       p = end;

@@ -166,12 +166,15 @@ class ProjectLines {
   };
 
   std::unique_ptr<char[]> text_;  // the file's bytes, then the re-encoded lines
+  std::unique_ptr<char[]> read_;  // the file's bytes as read, once text_ holds re-encoded lines too
   std::size_t textSize_ = 0;      // the file's bytes
   bool utf16_ = false;
-  // Plain ASCII without zero bytes (every file the program writes): its lines
-  // are split as the lookups reach them, and all at once only for a lookup that
-  // is not on the next line.
-  bool plain_ = false;
+  // A narrow text is split line by line as the lookups reach its lines, as long
+  // as they are plain ASCII without zero bytes (the sections the readers walk,
+  // in every file the program writes), and all at once for a lookup that is not
+  // on the next line or a line beyond firstOdd_, the first other byte.
+  std::size_t firstOdd_ = 0;
+  bool plain_ = false;  // no other byte at all
   bool split_ = false;
   std::vector<Line> lines_;  // once split_
   // While the file is split: the re-encoded bytes of the narrow lines that are

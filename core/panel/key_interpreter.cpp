@@ -6,6 +6,7 @@
 
 #include "core/device/command_codes.h"
 #include "core/log.h"
+#include "core/page_ids.h"
 #include "core/panel/key_report.h"
 #include "core/panel/panel_keys.h"
 #include "core/system_context.h"
@@ -119,7 +120,7 @@ void KeyInterpreter::OnPanelKey(int key) {
 
 void KeyInterpreter::OnPresetBlockKey(int key) {
   if ((Ctx().presetKeyMode != kPresetModeLoad && key != kKeyPresetMode) || key == kKeyPresetRename)
-    a_.SwitchPage(keypage::kPresets);
+    a_.SwitchPage(PAGE_PRESETS);
   OnPresetKey(key);
 }
 
@@ -129,16 +130,16 @@ void KeyInterpreter::OnOutputBlockKey(int key) {
   TargetLamps(false);
   if (c.layerKeyMode == kLayerModeSource) Darken(kKeySource);
   if (c.keyScreen == KeyBus::Aux) {
-    a_.SwitchPage(keypage::kAuxSetting);
+    a_.SwitchPage(PAGE_AUX_SETTING);
     OnAuxOutputKey(key);
   } else {
-    a_.SwitchPage(keypage::kOutput);
+    a_.SwitchPage(PAGE_OUTPUT);
     OnOutputKey(key);
   }
 }
 
 void KeyInterpreter::OnLoopKey(int key) {
-  a_.SwitchPage(keypage::kAuxSetting);
+  a_.SwitchPage(PAGE_AUX_SETTING);
   Ctx().keyGroup = KeyTarget::Layer;
   TargetLamps(true);
   OnAuxOutputKey(key);
@@ -151,7 +152,7 @@ void KeyInterpreter::OnLayoutKey(int key) {
 }
 
 void KeyInterpreter::OnBackgroundKey(int key) {
-  a_.SwitchPage(keypage::kBackground);
+  a_.SwitchPage(PAGE_BACKGROUND);
   a_.BackgroundKey(key);
 }
 
@@ -164,10 +165,10 @@ void KeyInterpreter::OnLayerBlockKey(int key) {
   c.keyGroup = KeyTarget::Layer;
   TargetLamps(true);
   if (c.keyScreen == KeyBus::Aux) {
-    a_.SwitchPage(keypage::kAuxSetting);
+    a_.SwitchPage(PAGE_AUX_SETTING);
     OnAuxLayerKey(key);
   } else {
-    a_.SwitchPage(keypage::kLayer);
+    a_.SwitchPage(PAGE_LAYER);
     OnLayerKey(key);
   }
 }
@@ -180,7 +181,7 @@ void KeyInterpreter::OnInputKey(int key) {
 }
 
 void KeyInterpreter::OnEffectKey(int key) {
-  if (!a_.EffectPageVisible()) a_.SwitchPage(keypage::kTransition);
+  if (!a_.EffectPageVisible()) a_.SwitchPage(PAGE_TRANSITION);
   a_.EffectKey(key);
 }
 
@@ -262,7 +263,7 @@ void KeyInterpreter::OnPresetBankKey(int key) {
   } else if (key == kUsbKeyPresetsB) {
     a_.PresetsPanelKey(kKeyLitFirst);
   } else if (In(key, kUsbKeyFirstPreset, kUsbKeyLastPreset)) {
-    if (c.presetKeyMode != kPresetModeLoad) a_.SwitchPage(keypage::kPresets);
+    if (c.presetKeyMode != kPresetModeLoad) a_.SwitchPage(PAGE_PRESETS);
     const int bank = In(c.presetBank, kUsbKeyFirstBank, kUsbKeyLastBank) ? c.presetBank : 0;
     a_.SelectPreset(bank * kPresetsPerBank + key - kUsbKeyFirstPreset, kPresetByBankKey);
     a_.DoPresetAction(kPresetLoad);
@@ -411,7 +412,7 @@ void KeyInterpreter::LayerKeyOn(bool aux, int key) {
         if (Held(k)) a_.LayerKey(aux, clear, k);
     }
   } else if (key == kKeyColorKeyer && !aux) {
-    a_.SwitchPage(mode == kLayerModeColorKeyer ? keypage::kLayer : keypage::kColorKeyer);
+    a_.SwitchPage(mode == kLayerModeColorKeyer ? PAGE_LAYER : PAGE_COLOR_KEYER);
   }
 }
 
@@ -446,7 +447,7 @@ void KeyInterpreter::OnSourceKey(int key) {
       Light(kKeySource);
       c.layerKeyMode = kLayerModeSource;
     }
-    a_.SwitchPage(keypage::kInputSetting);
+    a_.SwitchPage(PAGE_INPUT_SETTING);
   }
 }
 
@@ -520,11 +521,11 @@ void KeyInterpreter::NumberPadSwitch() {
   CSystemContext& c = Ctx();
   const KeyTarget t = c.keyGroup;
   if (c.keyScreen == KeyBus::Main) {
-    if (t == KeyTarget::Output) a_.SwitchPage(keypage::kOutput);
-    else if (t == KeyTarget::Layer || t == KeyTarget::Zoom) a_.SwitchPage(keypage::kLayer);
+    if (t == KeyTarget::Output) a_.SwitchPage(PAGE_OUTPUT);
+    else if (t == KeyTarget::Layer || t == KeyTarget::Zoom) a_.SwitchPage(PAGE_LAYER);
   } else if (c.keyScreen == KeyBus::Aux) {
     if (t == KeyTarget::Output || t == KeyTarget::Layer || t == KeyTarget::Zoom) {
-      a_.SwitchPage(keypage::kAuxSetting);
+      a_.SwitchPage(PAGE_AUX_SETTING);
       a_.AuxPageCommand(t == KeyTarget::Output ? kAuxOutputModeCommand : kAuxLayerModeCommand);
     }
   }
@@ -592,7 +593,7 @@ void KeyInterpreter::UpdatePageLeds(int page) {
   for (int k : {kKeyFieldHPos, kKeyFieldHSize, kKeyFieldVPos, kKeyFieldVSize}) Darken(k);
   a_.ShowNumberEntry(false);
   for (int k : {kKeyOutputTarget, kKeyLayerTarget, kKeyMainBus, kKeyAuxBus, kKeyZoomTarget}) Darken(k);
-  if (page == keypage::kFirstScreen) page = a_.FirstScreenPage();
+  if (page == PAGE_MISC) page = a_.FirstScreenPage();
   auto layerTarget = [&](int busKey) {
     if (c.keyGroup == KeyTarget::Zoom) {
       Light(busKey), Light(kKeyZoomTarget);
@@ -602,15 +603,15 @@ void KeyInterpreter::UpdatePageLeds(int page) {
     }
   };
   switch (page) {
-    case keypage::kOutput:
+    case PAGE_OUTPUT:
       c.keyScreen = KeyBus::Main, c.keyGroup = KeyTarget::Output;
       Light(kKeyOutputTarget), Light(kKeyMainBus);
       break;
-    case keypage::kLayer:
+    case PAGE_LAYER:
       c.keyScreen = KeyBus::Main;
       layerTarget(kKeyMainBus);
       break;
-    case keypage::kAuxSetting:
+    case PAGE_AUX_SETTING:
       c.keyScreen = KeyBus::Aux;
       switch (a_.AuxEditMode()) {
         case 0: c.keyGroup = KeyTarget::Output, Light(kKeyOutputTarget), Light(kKeyAuxBus); break;

@@ -12,12 +12,6 @@
 
 namespace zeb {
 
-// Page indices the interpreter switches to (the main window's PAGE_ values).
-namespace keypage {
-constexpr int kOutput = 2, kLayer = 3, kPresets = 4, kInputSetting = 5, kAuxSetting = 6, kTransition = 7,
-              kColorKeyer = 8, kBackground = 9, kFirstScreen = 11;
-}
-
 // Modes of the interpreter state.
 constexpr int kPresetModeLoad = 2;
 constexpr int kFieldHPos = 8, kFieldVPos = 9, kFieldHSize = 10, kFieldVSize = 11;
@@ -144,6 +138,8 @@ class KeyInterpreter {
 
   // Lamps from state.
   void UpdateToggleLeds();
+  // The number pad's target, bus and lamps for the page shown (a PAGE_ index);
+  // for PAGE_MISC they follow the page of the first screen.
   void UpdatePageLeds(int page);
 
  private:

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "core/files/path_utils.h"
 #include "core/files/snapshot_bmp.h"
@@ -213,29 +214,48 @@ void CPreviewChannel::DecodePacket(const uint8_t* data, int length) {
   }
 }
 
+namespace {
+
+// Copies rows of a plane to a packed destination (pitch = row bytes).
+void CopyRows(uint8_t* dst, const uint8_t* src, int64_t stride, int64_t rowBytes, int64_t rows) {
+  for (int64_t y = 0; y < rows; ++y) std::memcpy(dst + y * rowBytes, src + y * stride, static_cast<size_t>(rowBytes));
+}
+
+}  // namespace
+
 void CPreviewChannel::StorePicture(const VdecPicture& p) {
   ++picturesDecoded_;
   const int64_t lines = int64_t{p.height} - p.cropBottom;
-  // The frame slots keep the width as the drawing pitch: only packed pictures
-  // that fit the slot areas are stored.
-  const bool packed = p.width > 0 && p.lumaStride == p.width && p.chromaStride == p.width / 2;
-  if (!packed || lines <= 0 || !p.luma || !p.cb || !p.cr || lines * p.lumaStride > kLumaBytes ||
-      lines * p.chromaStride / 2 > kChromaBytes) {
+  const int64_t chromaWidth = p.width / 2, chromaLines = (lines + 1) / 2;
+  // The frame slots keep the width as the drawing pitch: each plane is stored
+  // packed, whatever the decoder's strides, when it fits the slot's areas.
+  if (p.width <= 0 || lines <= 0 || !p.luma || !p.cb || !p.cr || p.lumaStride < p.width ||
+      p.chromaStride < chromaWidth || lines * p.width > kLumaBytes || chromaLines * chromaWidth > kChromaBytes) {
     qCInfo(lcDevice, "preview channel %d: picture %d x %lld (strides %d, %d) does not fit; dropped",
            channelIndex_.load(), p.width, static_cast<long long>(lines), p.lumaStride, p.chromaStride);
     return;
   }
+  const int w = frameWrite_;
+  const bool slotFree = !frameFull_[w].load(std::memory_order_acquire);
   if (snapshot_.exchange(false)) {
-    SaveI420AsBmp(p.luma, p.cb, p.cr, static_cast<unsigned>(p.width), static_cast<unsigned>(lines),
+    // From the slot the picture is stored in, else from a packed copy of its own.
+    std::vector<uint8_t> copy;
+    uint8_t* y = slotFree ? frames_[w].luma : nullptr;
+    if (!y) copy.resize(static_cast<size_t>(kLumaBytes + 2 * kChromaBytes)), y = copy.data();
+    uint8_t* u = slotFree ? frames_[w].cb : y + kLumaBytes;
+    uint8_t* v = slotFree ? frames_[w].cr : y + kLumaBytes + kChromaBytes;
+    CopyRows(y, p.luma, p.lumaStride, p.width, lines);
+    CopyRows(u, p.cb, p.chromaStride, chromaWidth, chromaLines);
+    CopyRows(v, p.cr, p.chromaStride, chromaWidth, chromaLines);
+    SaveI420AsBmp(y, u, v, static_cast<unsigned>(p.width), static_cast<unsigned>(lines),
                   snapshotFolder_ + QStringLiteral("DecodeBmp%1.bmp").arg(channelIndex_.load()));
   }
-  const int w = frameWrite_;
-  if (frameFull_[w].load(std::memory_order_acquire)) return;  // both slots full: the newest picture goes
+  if (!slotFree) return;  // both slots full: the newest picture goes
   FrameSlot& slot = frames_[w];
   slot.width = p.width;
-  std::memcpy(slot.luma, p.luma, static_cast<size_t>(lines * p.lumaStride));
-  std::memcpy(slot.cb, p.cb, static_cast<size_t>(lines * p.chromaStride / 2));
-  std::memcpy(slot.cr, p.cr, static_cast<size_t>(lines * p.chromaStride / 2));
+  CopyRows(slot.luma, p.luma, p.lumaStride, p.width, lines);
+  CopyRows(slot.cb, p.cb, p.chromaStride, chromaWidth, chromaLines);
+  CopyRows(slot.cr, p.cr, p.chromaStride, chromaWidth, chromaLines);
   frameFull_[w].store(1, std::memory_order_release);
   frameWrite_ = w ? 0 : 1;
   std::lock_guard<std::mutex> lock(frameMutex_);

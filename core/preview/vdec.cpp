@@ -1,7 +1,8 @@
-// The preview decoder: libavcodec's H.264 decoder behind a parser, pictures
-// handed out packed at the preview size.
+// The preview decoder: libavcodec's H.264 decoder fed whole access units by a
+// splitter of our own, pictures handed out at the preview size.
 #include "core/preview/vdec.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -25,18 +26,19 @@ constexpr size_t kMaxCarriedInput = 1 << 20;
 
 struct Decoder {
   AVCodecContext* ctx = nullptr;
-  AVCodecParserContext* parser = nullptr;
   AVFrame* frame = nullptr;
   AVPacket* packet = nullptr;
   SwsContext* sws = nullptr;
   int width = 0;
   int height = 0;
   std::vector<uint8_t> picture;  // packed I420 of width x height
-  std::vector<uint8_t> input;    // the packet being parsed, zero padded (only grows)
-  size_t inputPos = 0;
+  std::vector<uint8_t> input;    // bytes not yet sent: input[inputPos, inputLen) (only grows)
+  size_t inputPos = 0;           // start of the access unit being gathered
   size_t inputLen = 0;
+  size_t scanPos = 0;            // where the search for the unit's end goes on
+  bool unitHasSlice = false;     // the unit being gathered holds a slice already
   bool draining = false;
-  bool endSent = false;  // the parser's last unit and the end of stream went in
+  bool endSent = false;  // the last unit and the end of stream went in
   // False until the decoder has taken a key frame: a decoder that joins a
   // stream mid-way passes over the units before it (they cannot decode
   // without their parameter sets and reference pictures) without a word.
@@ -45,7 +47,7 @@ struct Decoder {
   int64_t unitsPassedOver = 0;
 };
 
-// What a unit from the parser holds, as far as joining a stream goes.
+// What an access unit holds, as far as joining a stream goes.
 struct UnitKinds {
   bool sps = false, pps = false, idr = false;
 };
@@ -73,23 +75,77 @@ bool OpenCodec(Decoder& d) {
   d.ctx->thread_count = 1;
   d.ctx->flags |= AV_CODEC_FLAG_LOW_DELAY;
   d.ctx->max_pixels = kMaxStreamPixels;
-  if (avcodec_open2(d.ctx, codec, nullptr) < 0) return false;
-  d.parser = av_parser_init(AV_CODEC_ID_H264);
-  return d.parser != nullptr;
+  return avcodec_open2(d.ctx, codec, nullptr) >= 0;
 }
 
 void DropInput(Decoder& d, const char* why) {
   if (d.inputPos < d.inputLen)
     qCInfo(lcDevice, "preview decoder: %zu bytes dropped (%s)", d.inputLen - d.inputPos, why);
-  d.inputPos = d.inputLen = 0;
+  d.inputPos = d.inputLen = d.scanPos = 0;
+  d.unitHasSlice = false;
 }
 
-// Back to a fresh decoder after a drain: held pictures and parser state gone.
+// Finds the end of the access unit that starts at inputPos: the start code of
+// the next unit's first NAL unit (an access unit delimiter, SEI, parameter
+// set or reserved type 14..18, or a slice whose first macroblock is 0) once
+// the unit holds a slice. False when the bytes so far do not show it yet; the
+// search goes on from where it stopped when more bytes come.
+bool FindUnitEnd(Decoder& d, size_t* end) {
+  const uint8_t* b = d.input.data();
+  const size_t n = d.inputLen;
+  size_t i = std::max(d.scanPos, d.inputPos);  // next start code at or after i
+  while (i + 2 < n) {
+    const auto* one = static_cast<const uint8_t*>(std::memchr(b + i + 2, 1, n - i - 2));
+    if (!one) {
+      i = n - 2;  // the last two bytes may begin a start code
+      break;
+    }
+    const size_t k = static_cast<size_t>(one - b);
+    if (b[k - 1] != 0 || b[k - 2] != 0) {
+      i = k - 1;
+      continue;
+    }
+    const size_t code = k - 2;
+    const size_t need = k + 2 < n ? 0 : 1;  // the NAL header and the byte after it
+    if (need) {
+      i = code;
+      break;
+    }
+    const int type = b[k + 1] & 0x1F;
+    const bool slice = type == 1 || type == 2 || type == 5;
+    const bool opens = (type >= 6 && type <= 9) || (type >= 14 && type <= 18) || (slice && (b[k + 2] & 0x80));
+    if (opens && d.unitHasSlice && code > d.inputPos) {
+      d.scanPos = code;
+      *end = code;
+      return true;
+    }
+    d.unitHasSlice = d.unitHasSlice || slice;
+    i = k - 1;
+  }
+  d.scanPos = std::max(i, d.inputPos);
+  return false;
+}
+
+// Takes the access unit at inputPos when its end is known (or, draining,
+// whatever is left); false when there is none yet.
+bool NextUnit(Decoder& d, bool rest, const uint8_t** unit, int* size) {
+  size_t end = 0;
+  if (!FindUnitEnd(d, &end)) {
+    if (!rest || d.inputPos >= d.inputLen) return false;
+    end = d.inputLen;
+  }
+  *unit = d.input.data() + d.inputPos;
+  *size = static_cast<int>(end - d.inputPos);
+  d.inputPos = d.scanPos = end;
+  d.unitHasSlice = false;
+  return true;
+}
+
+// Back to a fresh decoder after a drain: held pictures and gathered bytes gone.
 void Restart(Decoder& d) {
   avcodec_flush_buffers(d.ctx);
-  av_parser_close(d.parser);
-  d.parser = av_parser_init(AV_CODEC_ID_H264);
-  d.inputPos = d.inputLen = 0;
+  d.inputPos = d.inputLen = d.scanPos = 0;
+  d.unitHasSlice = false;
   d.draining = false;
   d.endSent = false;
   d.synced = false;  // the flushed decoder holds no reference pictures: wait for a key frame again
@@ -106,50 +162,47 @@ bool Send(Decoder& d, const uint8_t* data, int size) {
 
 bool IsPlanar420(int format) { return format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_YUVJ420P; }
 
-// Packs the decoded frame into the picture buffer; false when it cannot.
-bool Pack(Decoder& d, const AVFrame* f) {
-  const int w = d.width, h = d.height, cw = w / 2, ch = h / 2;
-  uint8_t* dst[4] = {d.picture.data(), d.picture.data() + w * h, d.picture.data() + w * h + cw * ch, nullptr};
+// A frame of the picture size in planar 4:2:0 goes out as the decoder left it
+// (its planes and strides, held until the next call); any other is scaled
+// into the picture buffer. False when it cannot be delivered.
+bool Deliver(Decoder& d, const AVFrame* f, VdecPicture* p) {
+  const int w = d.width, h = d.height, cw = w / 2;
   if (f->width <= 0 || f->height <= 0 || f->format < 0) return false;
-  if (f->width == w && f->height == h && IsPlanar420(f->format)) {
-    for (int y = 0; y < h; ++y) std::memcpy(dst[0] + y * w, f->data[0] + y * f->linesize[0], w);
-    for (int y = 0; y < ch; ++y) {
-      std::memcpy(dst[1] + y * cw, f->data[1] + y * f->linesize[1], cw);
-      std::memcpy(dst[2] + y * cw, f->data[2] + y * f->linesize[2], cw);
-    }
+  p->width = w;
+  p->height = h;
+  p->cropBottom = 0;
+  if (f->width == w && f->height == h && IsPlanar420(f->format) && f->linesize[0] >= w && f->linesize[1] >= cw &&
+      f->linesize[2] == f->linesize[1]) {
+    p->luma = f->data[0];
+    p->cb = f->data[1];
+    p->cr = f->data[2];
+    p->lumaStride = f->linesize[0];
+    p->chromaStride = f->linesize[1];
     return true;
   }
+  uint8_t* dst[4] = {d.picture.data(), d.picture.data() + w * h, d.picture.data() + w * h + cw * (h / 2), nullptr};
   d.sws = sws_getCachedContext(d.sws, f->width, f->height, static_cast<AVPixelFormat>(f->format), w, h,
                                AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
   if (!d.sws) return false;
   const int dstStride[4] = {w, cw, cw, 0};
-  return sws_scale(d.sws, f->data, f->linesize, 0, f->height, dst, dstStride) == h;
-}
-
-void Describe(const Decoder& d, VdecPicture* p) {
-  const int w = d.width, h = d.height;
-  p->luma = d.picture.data();
-  p->cb = d.picture.data() + w * h;
-  p->cr = d.picture.data() + w * h + (w / 2) * (h / 2);
-  p->width = w;
-  p->height = h;
+  if (sws_scale(d.sws, f->data, f->linesize, 0, f->height, dst, dstStride) != h) return false;
+  p->luma = dst[0];
+  p->cb = dst[1];
+  p->cr = dst[2];
   p->lumaStride = w;
-  p->chromaStride = w / 2;
-  p->cropBottom = 0;
+  p->chromaStride = cw;
+  return true;
 }
 
 int32_t NextPicture(Decoder& d, VdecPicture* out) {
-  // Every pass either returns or consumes input or moves the drain on; the
-  // bound only guards against a parser that neither consumes nor delivers.
+  // Every pass either returns or takes a unit or moves the drain on; the
+  // bound only guards against a decoder that neither takes nor delivers.
   for (int guard = 0; guard < 1 << 20; ++guard) {
+    // Unreferences the frame handed out by the call before.
     const int r = avcodec_receive_frame(d.ctx, d.frame);
     if (r == 0) {
-      const bool packed = Pack(d, d.frame);
+      if (Deliver(d, d.frame, out)) return VDEC_OK;
       av_frame_unref(d.frame);
-      if (packed) {
-        Describe(d, out);
-        return VDEC_OK;
-      }
       qCInfo(lcDevice, "preview decoder: a picture could not be converted; dropped");
       continue;
     }
@@ -165,16 +218,10 @@ int32_t NextPicture(Decoder& d, VdecPicture* out) {
       }
       return VDEC_NO_PICTURE;
     }
-    if (d.inputPos < d.inputLen) {
-      uint8_t* unit = nullptr;
-      int unitSize = 0;
-      const int used = av_parser_parse2(d.parser, d.ctx, &unit, &unitSize, d.input.data() + d.inputPos,
-                                        static_cast<int>(d.inputLen - d.inputPos), AV_NOPTS_VALUE, AV_NOPTS_VALUE, 0);
-      if (used < 0 || (used == 0 && unitSize == 0)) {
-        DropInput(d, "parser stalled");
-        return VDEC_NO_PICTURE;
-      }
-      d.inputPos += static_cast<size_t>(used);
+    const uint8_t* unit = nullptr;
+    int unitSize = 0;
+    // A drain takes what is left as the last unit.
+    if (NextUnit(d, d.draining, &unit, &unitSize)) {
       if (unitSize > 0 && !d.synced) {
         // Joining: only parameter sets and a key frame go in until a key
         // frame has; what fails before then is part of joining, not an error.
@@ -209,10 +256,6 @@ int32_t NextPicture(Decoder& d, VdecPicture* out) {
       Restart(d);
       return VDEC_DRAINED;
     }
-    uint8_t* unit = nullptr;
-    int unitSize = 0;
-    av_parser_parse2(d.parser, d.ctx, &unit, &unitSize, nullptr, 0, AV_NOPTS_VALUE, AV_NOPTS_VALUE, 0);
-    if (unitSize > 0) Send(d, unit, unitSize);  // an error here still ends in the drain below
     avcodec_send_packet(d.ctx, nullptr);
     d.endSent = true;
   }
@@ -223,7 +266,6 @@ int32_t NextPicture(Decoder& d, VdecPicture* out) {
 void Free(Decoder* d) {
   if (!d) return;
   sws_freeContext(d->sws);
-  if (d->parser) av_parser_close(d->parser);
   av_packet_free(&d->packet);
   av_frame_free(&d->frame);
   avcodec_free_context(&d->ctx);
@@ -273,6 +315,7 @@ int32_t VdecDecodeFrame(VdecHandle handle, const uint8_t* data, int32_t length, 
       kept = 0;
     }
     if (kept) std::memmove(d->input.data(), d->input.data() + d->inputPos, kept);
+    d->scanPos = kept ? d->scanPos - d->inputPos : 0;  // the search goes on where it stopped
     const size_t need = kept + static_cast<size_t>(length) + AV_INPUT_BUFFER_PADDING_SIZE;
     if (d->input.size() < need) d->input.resize(need);  // grows once, never cleared again
     std::memcpy(d->input.data() + kept, data, static_cast<size_t>(length));

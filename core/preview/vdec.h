@@ -12,11 +12,12 @@
 // the packet's bytes after that unit are decoded at the next packet call, so
 // the stream picks up again at its next IDR.
 //
-// Every picture leaves packed: width x height luma bytes (stride = width),
-// then Cb and Cr of (width / 2) x (height / 2) (stride = width / 2), the size
-// given in macroblocks at creation (352 x 240 for previews). Pictures of any
-// other size or format are scaled to it. The planes stay valid until the next
-// call on the same handle.
+// Every picture leaves as 4:2:0 planes of the size given in macroblocks at
+// creation (352 x 240 for previews): width x height luma bytes, Cb and Cr of
+// (width / 2) x (height / 2), each line at its stride (at least the width of
+// its plane; a picture the decoder made at that size keeps its own strides,
+// with no copy). Pictures of any other size or format are scaled to it,
+// packed. The planes stay valid until the next call on the same handle.
 #include <cstddef>
 #include <cstdint>
 

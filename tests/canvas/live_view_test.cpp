@@ -219,6 +219,58 @@ TEST(LiveView, ViewsWaitingTogetherAreAllServedAndAGoneOneIsSkipped) {
     if (v) v->Release();
 }
 
+// The view shows only its source rectangle, scaled to its own size: a picture
+// red left of column 264 and green right of it, drawn into a view of 150 x 84,
+// shows only green for the right part and only red for the left part, edges
+// included; a new source rectangle is drawn from the kept picture without a
+// new frame.
+TEST(LiveView, TheSourceRectangleIsScaledToTheView) {
+  ASSERT_TRUE(StartSdl());
+  QWidget parent;
+  parent.resize(400, 300);
+  parent.show();
+  ShowStatic view;
+  view.CreateHost({10, 10, 160, 94}, &parent);
+  view.SetSourceRect({0, 0, 352, 240});
+  ASSERT_TRUE(view.CreateSdlView());
+  view.ShowSdlWindow(true);
+  Picture split(81, 90, 240);  // red
+  for (int y = 0; y < 240; ++y) std::fill(split.y.begin() + y * 352 + 264, split.y.begin() + y * 352 + 352, 145);
+  for (int y = 0; y < 120; ++y) {
+    std::fill(split.cb.begin() + y * 176 + 132, split.cb.begin() + y * 176 + 176, 54);
+    std::fill(split.cr.begin() + y * 176 + 132, split.cr.begin() + y * 176 + 176, 34);
+  }
+  struct Case {
+    zeb::Rect source;  // left, top, right, bottom
+    int r, g, b;
+  } cases[] = {
+      {{264, 0, 352, 240}, 0, 255, 0},
+      {{0, 0, 264, 240}, 255, 0, 0},
+      {{265, 31, 351, 239}, 0, 255, 0},  // odd edges
+      {{1, 1, 263, 120}, 255, 0, 0},
+  };
+  bool first = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.source.left << "," << c.source.top << "," << c.source.right << ","
+                                    << c.source.bottom);
+    view.SetDrawSourceRect(c.source);
+    if (first) {
+      view.ShowFrame(split.y.data(), split.cb.data(), split.cr.data(), 352);
+      Pump(50);
+      ASSERT_EQ(view.View().FramesPresented(), 1);
+      first = false;
+    }
+    const QImage shot = view.View().ReadBack();
+    ASSERT_EQ(shot.size(), QSize(150, 84));
+    for (const QPoint& at : {QPoint(0, 0), QPoint(149, 0), QPoint(75, 42), QPoint(0, 83), QPoint(149, 83)}) {
+      SCOPED_TRACE(testing::Message() << "at " << at.x() << "," << at.y());
+      ExpectNear(shot.pixel(at), c.r, c.g, c.b, 14);
+    }
+  }
+  EXPECT_EQ(view.View().FramesPresented(), 1);
+  view.Release();
+}
+
 // ShowStatic: no host, no view; Release tears down and clears the host, and a
 // frame arriving after it returns at once; CreateHost twice only moves.
 TEST(LiveView, PreviewWindowLifecycle) {

@@ -19,8 +19,8 @@
 #include "mainwindow/zeb_t1dlg.h"
 #include "outputs/multiviewer_dlg.h"
 #include "system/misc_dlg.h"
+#include "tests/e2e_app/program_by_pointer.h"
 #include "tests/e2e_app/system_e2e_support.h"
-#include "tests/support/box_answers.h"
 #include "tests/support/main_window_run.h"
 #include "tests/support/sim_runner.h"
 #include "tests/support/x_pointer.h"
@@ -29,7 +29,6 @@ namespace {
 
 using zeb::test::Pump;
 using zeb::test::SimMachine;
-using zeb::test::SimRunner;
 
 const std::string kIp = "127.0.0.2";
 
@@ -42,34 +41,22 @@ std::string Hex(const std::vector<int>& bytes) {
   return o.str();
 }
 
-class MultiviewerE2E : public ::testing::Test {
+class MultiviewerE2E : public zeb::test::ProgramByPointer {
  protected:
+  std::vector<SimMachine> Machines() const override { return {SimMachine{kIp, 8, "02:00:00:00:00:02", 12, 4}}; }
   void SetUp() override {
+    // The program's own application on X, made before the fixture would make a plainer one.
     if (!zeb::test::EnsureXProgramApp()) GTEST_SKIP() << "needs an X display";
     if (!pointer.Ok()) GTEST_SKIP() << "needs the X test extension";
     if (!zeb::test::HaveXPointer()) GTEST_SKIP() << "needs xdotool";
     zeb::InstallPreviewSdl();
-    SimMachine m{kIp, 8, "02:00:00:00:00:02", 12, 4};
-    sim = std::make_unique<SimRunner>(std::vector<SimMachine>{m}, SimRunner::Mode::Process);
-    ASSERT_TRUE(sim->Start());
-    run = std::make_unique<zeb::test::MainWindowRun>(sim->BasePort());
-    SelectLanguage(QStringLiteral("English"));
-    main = std::make_unique<CZEB_T1Dlg>();
-    g_pMainDlg = main.get();
-    main->Create();
-    main->show();
-    CSystemContext& c = GetSystemContext();
-    ASSERT_TRUE(Pump([&] { return c.machines.size() == 1 && !c.inquiryRunning && c.connected && !main->PauseRunning(); },
-                     60000));
-    ASSERT_TRUE(Pump([&] { return !main->BusyWindow().isVisible() && main->isEnabled(); }, 60000));
-    Pump([] { return false; }, 500);
+    ProgramByPointer::SetUp();
+    if (HasFatalFailure() || IsSkipped()) return;
+    Open();
   }
   void TearDown() override {
-    if (main) main->OnClose();
     GetSystemContext().StopAllPreviews();
-    main.reset();
-    g_pMainDlg = nullptr;
-    run.reset();
+    ProgramByPointer::TearDown();
   }
   std::vector<std::string> Logged(const std::string& kind, int code, std::size_t from = 0) const {
     return zeb::test::Logged(*sim, kind, code, from);
@@ -103,16 +90,12 @@ class MultiviewerE2E : public ::testing::Test {
   }
 
   zeb::test::XPointer pointer;
-  std::unique_ptr<SimRunner> sim;
-  std::unique_ptr<zeb::test::MainWindowRun> run;
-  std::unique_ptr<CZEB_T1Dlg> main;
 };
 
 // Labels, the character check, Download and the overlap stop; the editor then
 // closes by its close control and the page bar takes clicks again.
 TEST_F(MultiviewerE2E, LabelsAndDownloadReachTheMachine) {
   ZEB_AuxPvwDlg& page = OpenEditor();
-  zeb::test::BoxAnswers boxes;
 
   // "Delete All Labels" first, so label 0 is the free one.
   std::size_t mark = Lines();
@@ -135,10 +118,12 @@ TEST_F(MultiviewerE2E, LabelsAndDownloadReachTheMachine) {
   // "[" typed into the label edit: "Illegal Input" and the character is gone.
   pointer.Click(page.LabelEdit());
   zeb::test::XKey(QStringLiteral("End"));
+  const std::size_t boxesBeforeBracket = messages.size();
   zeb::test::XKey(QStringLiteral("bracketleft"));
-  ASSERT_TRUE(Pump([&] { return !boxes.texts.empty(); }, 10000));
-  EXPECT_EQ(boxes.texts.back(), QStringLiteral("Illegal Input"));
-  Pump([] { return false; }, 300);
+  ASSERT_TRUE(Pump([&] { return messages.size() > boxesBeforeBracket; }, 10000));
+  EXPECT_EQ(messages.back(), QStringLiteral("Illegal Input"));
+  // The character goes once the box is answered.
+  Pump([&] { return page.LabelEdit().text() == QStringLiteral("AB1"); }, 10000);
   EXPECT_EQ(page.LabelEdit().text(), QStringLiteral("AB1"));
 
   // Download: section 13, section 20, then the apply at least 200 ms later.
@@ -165,11 +150,11 @@ TEST_F(MultiviewerE2E, LabelsAndDownloadReachTheMachine) {
 
   // Overlapping windows: the message and nothing sent.
   mv::Layouts()[mv::kEditedLayout][5].hs = 191;
-  const std::size_t boxesBefore = boxes.texts.size();
+  const std::size_t boxesBefore = messages.size();
   mark = Lines();
   pointer.Click(page.DownloadButton());
-  ASSERT_TRUE(Pump([&] { return boxes.texts.size() > boxesBefore; }, 10000));
-  EXPECT_EQ(boxes.texts.back(), QStringLiteral("OSD Windows Have Overlapping!"));
+  ASSERT_TRUE(Pump([&] { return messages.size() > boxesBefore; }, 10000));
+  EXPECT_EQ(messages.back(), QStringLiteral("OSD Windows Have Overlapping!"));
   Pump([] { return false; }, 400);
   EXPECT_TRUE(Logged("SEC", 13, mark).empty());
   EXPECT_TRUE(Logged("CMD", 86, mark).empty());
@@ -211,11 +196,12 @@ TEST_F(MultiviewerE2E, InputPageSendsTheChosenPage) {
   // "Reset" and OK: the cells take the machine's inputs again (the reload left the
   // cells of windows whose source the machine does not have empty).
   {
-    zeb::test::BoxAnswers boxes;
+    const std::size_t boxesBefore = messages.size();
     std::size_t before = Lines();
     pointer.Click(in.ResetButton());
     ASSERT_TRUE(Pump([&] { return !Logged("CMD", 22, before).empty(); }, 10000));
-    EXPECT_EQ(boxes.texts, std::vector<QString>{QStringLiteral("Reset Page Input Info ? ")});
+    EXPECT_EQ(std::vector<QString>(messages.begin() + static_cast<long>(boxesBefore), messages.end()),
+              std::vector<QString>{QStringLiteral("Reset Page Input Info ? ")});
   }
   const zeb::Rect p10 = in.Geometry().pages[9];
   const std::size_t mark = Lines();

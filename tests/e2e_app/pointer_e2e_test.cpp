@@ -21,6 +21,7 @@
 #include "mainwindow/keyboard_dlg.h"
 #include "mainwindow/zeb_t1dlg.h"
 #include "system/misc_dlg.h"
+#include "tests/e2e_app/program_by_pointer.h"
 #include "tests/support/main_window_run.h"
 #include "tests/support/sim_runner.h"
 #include "tests/support/x_pointer.h"
@@ -30,41 +31,32 @@ namespace {
 
 using zeb::test::Pump;
 using zeb::test::SimMachine;
-using zeb::test::SimRunner;
 
 const std::string kIp = "127.0.0.2";
 constexpr int kSendOutputData = 14, kFirstLayout = 15, kClearAll = 1;
 
 // The program on X against one model-8 machine with 12 inputs, its previews streaming
 // unless the machine has no video board.
-class ProgramByPointer : public ::testing::Test {
+class ProgramWithPreviews : public zeb::test::ProgramByPointer {
  protected:
-  void Start(bool videoBoard) {
+  virtual bool VideoBoard() const { return true; }
+  std::vector<SimMachine> Machines() const override {
+    SimMachine m{kIp, 8, "02:00:00:00:00:02", 12, 4};
+    m.videoBoard = VideoBoard();
+    return {m};
+  }
+  void SetUp() override {
+    // The program's own application on X, made before the fixture would make a plainer one.
     if (!zeb::test::EnsureXProgramApp()) GTEST_SKIP() << "needs an X display";
     if (!pointer.Ok()) GTEST_SKIP() << "needs the X test extension";
     zeb::InstallPreviewSdl();
-    SimMachine m{kIp, 8, "02:00:00:00:00:02", 12, 4};
-    m.videoBoard = videoBoard;
-    sim = std::make_unique<SimRunner>(std::vector<SimMachine>{m}, SimRunner::Mode::Process);
-    ASSERT_TRUE(sim->Start());
-    run = std::make_unique<zeb::test::MainWindowRun>(sim->BasePort());
-    SelectLanguage(QStringLiteral("English"));
-    main = std::make_unique<CZEB_T1Dlg>();
-    g_pMainDlg = main.get();
-    main->Create();
-    main->show();
-    CSystemContext& c = GetSystemContext();
-    ASSERT_TRUE(Pump([&] { return c.machines.size() == 1 && !c.inquiryRunning && c.connected && !main->PauseRunning(); },
-                     60000));
-    ASSERT_TRUE(Pump([&] { return !main->BusyWindow().isVisible() && main->isEnabled(); }, 60000));
-    Pump([] { return false; }, 500);
+    ProgramByPointer::SetUp();
+    if (HasFatalFailure() || IsSkipped()) return;
+    Open();
   }
   void TearDown() override {
-    if (main) main->OnClose();
     GetSystemContext().StopAllPreviews();
-    main.reset();
-    g_pMainDlg = nullptr;
-    run.reset();
+    ProgramByPointer::TearDown();
   }
 
   // Commands (but the program's own version queries) and sections logged so far.
@@ -97,15 +89,12 @@ class ProgramByPointer : public ::testing::Test {
   }
 
   zeb::test::XPointer pointer;
-  std::unique_ptr<SimRunner> sim;
-  std::unique_ptr<zeb::test::MainWindowRun> run;
-  std::unique_ptr<CZEB_T1Dlg> main;
 };
 
 // Streaming previews, or a machine without a video board (no live views at all).
-class LayerToolsByPointer : public ProgramByPointer, public ::testing::WithParamInterface<bool> {
+class LayerToolsByPointer : public ProgramWithPreviews, public ::testing::WithParamInterface<bool> {
  protected:
-  void SetUp() override { Start(GetParam()); }
+  bool VideoBoard() const override { return GetParam(); }
 };
 
 TEST_P(LayerToolsByPointer, EveryToolAnswersClickAfterClick) {
@@ -138,10 +127,7 @@ TEST_P(LayerToolsByPointer, EveryToolAnswersClickAfterClick) {
 INSTANTIATE_TEST_SUITE_P(Previews, LayerToolsByPointer, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "Streaming" : "NoVideoBoard"; });
 
-class PopupsByPointer : public ProgramByPointer {
- protected:
-  void SetUp() override { Start(true); }
-};
+class PopupsByPointer : public ProgramWithPreviews {};
 
 // MISC -> Keyboard: the keyboard opens over the page bar with its close and maximize
 // buttons; a click on close hides it, and the page bar's buttons take clicks again.

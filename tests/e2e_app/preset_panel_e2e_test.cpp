@@ -125,7 +125,8 @@ TEST_F(PresetPanelE2E, DroppedPresetIsTitledDrawnLoadedAndTakenOnce) {
   pointer.MoveTo((tile + StripPoint(0)) / 2);
   pointer.MoveTo(StripPoint(0));
   pointer.Release();
-  ASSERT_EQ(panel_->SlotPreset(0), kPreset);
+  // The drop is made when the release reaches the program.
+  ASSERT_TRUE(Pump([&] { return panel_->SlotPreset(0) == kPreset; }, 10000)) << panel_->SlotPreset(0);
   EXPECT_EQ(panel_->SlotTitle(0), QStringLiteral("Page:1     Preset:8 - 8"));
   CPictureCtrl* canvas = panel_->Canvas(0);
   auto layerCells = [&] {

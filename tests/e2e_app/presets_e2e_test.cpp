@@ -22,9 +22,13 @@ QPoint TileCentre(const ZEB_PresetsDlg& page, int preset) { return page.Cell(pre
 // The page shown with its tiles, the boxes answered by the pointer.
 ZEB_PresetsDlg* OpenPresets(MainWindowRun& run) {
   run.AnswerBoxesWithPointer();
-  if (!ClickWithPointer(run.Main().PageButton(PAGE_PRESETS))) return nullptr;
-  ZEB_PresetsDlg& page = run.Main().PresetsPage();
-  if (!Pump([&] { return page.isVisible() && page.Cell(0) != nullptr; }, 5000)) return nullptr;
+  // The page bar takes a click once the start-up's busy window is gone.
+  CZEB_T1Dlg& main = run.Main();
+  if (!Pump([&] { return !main.PauseRunning() && !main.BusyWindow().isVisible() && main.isEnabled(); }, 60000))
+    return nullptr;
+  if (!ClickWithPointer(main.PageButton(PAGE_PRESETS))) return nullptr;
+  ZEB_PresetsDlg& page = main.PresetsPage();
+  if (!Pump([&] { return page.isVisible() && page.Cell(0) != nullptr; }, 10000)) return nullptr;
   return &page;
 }
 

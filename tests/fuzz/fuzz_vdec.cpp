@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the preview decoder in pieces the input itself
-// chooses, then drains it; every picture must be packed at the preview size
-// and every byte of it readable.
+// chooses, then drains it; every picture must be at the preview size, with
+// strides at least its planes' widths, and every byte of it readable.
 #include <cstdint>
 #include <cstdlib>
 
@@ -9,11 +9,13 @@
 namespace {
 
 void Check(const VdecPicture& p) {
-  if (p.width != 352 || p.height != 240 || p.lumaStride != 352 || p.chromaStride != 176 || p.cropBottom != 0)
+  if (p.width != 352 || p.height != 240 || p.lumaStride < 352 || p.chromaStride < 176 || p.cropBottom != 0)
     std::abort();
   unsigned sum = 0;
-  for (int i = 0; i < 352 * 240; ++i) sum += p.luma[i];
-  for (int i = 0; i < 176 * 120; ++i) sum += p.cb[i] + p.cr[i];
+  for (int y = 0; y < 240; ++y)
+    for (int x = 0; x < 352; ++x) sum += p.luma[y * p.lumaStride + x];
+  for (int y = 0; y < 120; ++y)
+    for (int x = 0; x < 176; ++x) sum += p.cb[y * p.chromaStride + x] + p.cr[y * p.chromaStride + x];
   if (sum == 0xFFFFFFFFu) std::abort();  // keeps the reads
 }
 

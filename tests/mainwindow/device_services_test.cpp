@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QWidget>
+#include <functional>
 #include <thread>
 
 #include "core/device/command_codes.h"
@@ -47,13 +48,17 @@ class DeviceServicesTest : public ::testing::Test {
     g_pMainDlg = nullptr;
     ResetContext();
   }
-  static void Pump(int ms) {
+  static void Pump(int ms) { PumpUntil([] { return false; }, ms); }
+  // Turns the event loop until done holds or ms have passed; the last answer of done.
+  static bool PumpUntil(const std::function<bool()>& done, int ms) {
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < ms) {
       QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+      if (done()) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
+    return done();
   }
   static std::vector<Sent> Takes() {
     std::vector<Sent> out;
@@ -94,7 +99,7 @@ TEST_F(DeviceServicesTest, GroupTakeIsAPreTakeAndATake100MsLater) {
   ASSERT_EQ(Takes().size(), 1u);
   EXPECT_EQ(Takes()[0].bytes[0], 4);
   EXPECT_TRUE(services.IsTimerSet(IDT_DEFERRED_TAKE));
-  Pump(250);
+  ASSERT_TRUE(PumpUntil([] { return Takes().size() >= 2; }, 5000));
   const auto takes = Takes();
   ASSERT_EQ(takes.size(), 2u);
   EXPECT_EQ(std::vector<std::uint8_t>(takes[1].bytes.begin(), takes[1].bytes.begin() + 4),
@@ -106,7 +111,7 @@ TEST_F(DeviceServicesTest, GroupTakeIsAPreTakeAndATake100MsLater) {
   c.SetPanelReady(true);
   services.Keys().Cut();
   EXPECT_TRUE(services.IsTimerSet(IDT_DEFERRED_CUT));
-  Pump(250);
+  ASSERT_TRUE(PumpUntil([] { return Takes().size() >= 2; }, 5000));
   const auto cut = Takes();
   ASSERT_EQ(cut.size(), 2u);
   EXPECT_EQ(cut[0].bytes[0], 4);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/device/command_codes.h"
+#include "core/page_ids.h"
 #include "core/panel/key_interpreter.h"
 #include "tests/core/device_fixture.h"
 
@@ -275,15 +276,15 @@ TEST_F(KeysInterpreterTest, PageLampsFollowThePageShown) {
   CSystemContext& c = GetSystemContext();
   c.numberEntryTarget = 8;
   c.keyGroup = kOutputs;
-  actions.firstScreenPage = 6;  // the AUX page in Layer Edit
+  actions.firstScreenPage = PAGE_AUX_SETTING;  // in Layer Edit
   actions.auxEditMode = 1;
-  keys.UpdatePageLeds(11);
+  keys.UpdatePageLeds(PAGE_MISC);
   EXPECT_EQ(c.numberEntryTarget, 0);
   EXPECT_EQ(c.keyScreen, kAux);
   EXPECT_EQ(c.keyGroup, kLayers);
   for (int k : {155, 158}) EXPECT_EQ(c.keys[k].lampB, 1) << k;
   for (int k : {145, 154, 157, 148}) EXPECT_EQ(c.keys[k].lampB, 0) << k;
-  keys.UpdatePageLeds(2);
+  keys.UpdatePageLeds(PAGE_OUTPUT);
   EXPECT_EQ(c.keyScreen, kMain);
   EXPECT_EQ(c.keyGroup, kOutputs);
   for (int k : {154, 157}) EXPECT_EQ(c.keys[k].lampB, 1) << k;

@@ -184,6 +184,10 @@ TEST_F(BackgroundPage, SaveEndsWithTheMachinesAnswer) {
   ClickHeader(4);  // every row, the absent ones too
   ClickCell(0, 2);
   ClickCell(3, 7);
+  // A time-out the answer below comes well within, also on a loaded machine.
+  zeb::Seams patient = zeb::CurrentSeams();
+  patient.backgroundTimeoutMs = 5000;
+  const zeb::ScopedSeams longerTimeOut(patient);
   QElapsedTimer t;
   t.start();
   page->OnToolCommand(ZEB_BackgroundDlg::IDC_BKG_SAVE);
@@ -200,7 +204,7 @@ TEST_F(BackgroundPage, SaveEndsWithTheMachinesAnswer) {
   EXPECT_EQ(State().mainBlocks[1].outputs[0].OPLOGOINFO & 0xFF, 2);
   EXPECT_EQ(State().mainBlocks[1].outputs[1].OPLOGOINFO & 0xFF, 4);
   // The time-out was stopped with the answer.
-  Wait([] { return false; }, 1800);
+  Wait([&] { return t.elapsed() >= 5300; }, 6000);
   EXPECT_TRUE(messages.size() == 1u);
 }
 

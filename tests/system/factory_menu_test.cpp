@@ -138,7 +138,6 @@ TEST_F(FactoryMenu, UpdateModeShowsFileBoxesAndSelects) {
 }
 
 TEST_F(FactoryMenu, AccessCodesGuardTheirActions) {
-  Make(false);
   struct Case {
     int button;
     std::optional<QString> typed;
@@ -157,6 +156,10 @@ TEST_F(FactoryMenu, AccessCodesGuardTheirActions) {
       {13, QString("quorbelst"), "Password Error", 0, nullptr},
   };
   for (const auto& c : cases) {
+    // A page of its own: a detection an earlier case started ends with its page,
+    // rather than timing out in the middle of a later case on a slow machine.
+    delete page;
+    Make(false);
     closes = 0;
     main().busy.clear();
     typed = c.typed;

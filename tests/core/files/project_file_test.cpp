@@ -10,6 +10,7 @@
 #include <clocale>
 #include <csignal>
 #include <functional>
+#include <memory>
 #include <random>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -207,6 +208,36 @@ TEST_F(ProjectFile, ReadBackRoundTripsAndKeepsTheMachinesOwnParts) {
   const QString again = Folder() + "Again.Prj";
   ASSERT_EQ(ProjectWriteResult::Written, WriteProjectFile(*ctx, again, nullptr, common));
   EXPECT_EQ(ReadAll(path), ReadAll(again)) << FirstDifference(ReadAll(path), ReadAll(again));
+}
+
+// The file as another program may have saved it reads as the file itself:
+// with LF line ends, without the last line end, in UTF-16LE.
+TEST_F(ProjectFile, OtherLineEndsAndUtf16ReadTheSame) {
+  ASSERT_EQ(ProjectWriteResult::Written, WriteProjectFile(*ctx, path, nullptr, common));
+  const QByteArray text = ReadAll(path);
+  auto snapshotOf = [&](const QString& file) {
+    auto s = std::make_unique<MachineState>();
+    EXPECT_TRUE(ReadPresetFile(file, *s));
+    return s;
+  };
+  const auto expected = snapshotOf(path);
+  QByteArray lf = text;
+  lf.replace("\r\n", "\n");
+  const QString wide = QString::fromLatin1(text);
+  QByteArray utf16("\xFF\xFE", 2);
+  utf16.append(reinterpret_cast<const char*>(wide.utf16()), wide.size() * 2);
+  const struct {
+    const char* name;
+    QByteArray bytes;
+  } forms[] = {{"LF", lf}, {"no last line end", text.chopped(2)}, {"UTF-16LE", utf16}};
+  for (const auto& form : forms) {
+    WriteFile("Other.Prj", form.bytes);
+    const auto got = snapshotOf(Folder() + "Other.Prj");
+    EXPECT_EQ(0, std::memcmp(expected.get(), got.get(), sizeof(MachineState))) << form.name;
+    ctx->transitionTime = 1.0f;
+    EXPECT_EQ(ProjectReadResult::Applied, ReadProjectFile(*ctx, Folder() + "Other.Prj")) << form.name;
+    EXPECT_FLOAT_EQ(2.5f, ctx->transitionTime) << form.name;
+  }
 }
 
 // An open numbers the machine's inputs anew: in list order, a 4K input takes

@@ -47,6 +47,8 @@ TEST_F(ProjectLookup, MatchesTheForwardScan) {
       "[\xC3\x84]\r\nK=Kamera \xC3\xA9\r\n\xC3\x89=1\r\n[A]\r\n\xC3\x89=2\r\nK=3\r\n",
       // Bytes that are not UTF-8: they read as U+FFFD.
       "[A\xFF]\r\nK\xC3=1\r\n\xFF=2\r\nK=\xE2\x82\r\n[A]\r\nK\xE2\x82=3\r\n\xFE=4\r\n",
+      // Plain lines first, then UTF-8 and a zero byte further on.
+      "[A]\r\nK=1\r\nJ=2\r\nN=\xC3\xA9\r\nM=3\r\n[B]\r\nK=5\0\r\nL=4\r\nO=\xFF\r\n"s,
       // A zero byte ends a line's text.
       "[A]\r\nK\0=1\r\nJ=2\0\r\n[B\0]\r\nK=3\r\nK=4\0\r"s,
       // Lines longer than the reader's piece: a CR LF across its end, a character across its end.
@@ -74,6 +76,10 @@ TEST_F(ProjectLookup, MatchesTheForwardScan) {
     CStdioFileEx scan;
     ASSERT_TRUE(scan.Open(path_, CStdioFileEx::modeRead | CStdioFileEx::typeText));
     QString current, scanValue, linesValue;
+    // The value of the last hit of the format's form stays readable through
+    // later lookups (misses keep it, as the readers do).
+    zeb::project::ProjectValue kept;
+    QString keptText;
     for (std::size_t j = 0; j < asked.size(); ++j) {
       const auto& [section, key] = asked[j];
       const bool s = StreamIniLookup(section, key, scanValue, current, &scan);
@@ -81,13 +87,14 @@ TEST_F(ProjectLookup, MatchesTheForwardScan) {
       if (FormatName(section) && FormatName(key) && j % 2 == 0) {
         // The form the readers of the format use.
         const QByteArray s1 = section.toLatin1(), k1 = key.toLatin1();
-        zeb::project::ProjectValue value{"unchanged"};
-        l = lines.Lookup(QLatin1StringView(s1), QLatin1StringView(k1), value);
-        if (l) linesValue = value.ToString();
-        else EXPECT_EQ("unchanged", value.bytes);
+        const zeb::project::ProjectValue before = kept;
+        l = lines.Lookup(QLatin1StringView(s1), QLatin1StringView(k1), kept);
+        if (l) linesValue = keptText = kept.ToString();
+        else EXPECT_EQ(before.bytes.data(), kept.bytes.data());
       } else {
         l = lines.Lookup(QStringView(section), QStringView(key), linesValue);
       }
+      ASSERT_EQ(keptText, kept.ToString()) << bytes.substr(0, 80) << " lookup " << j;
       ASSERT_EQ(s, l) << bytes.substr(0, 80) << " lookup " << j << " [" << section.toStdString() << "] "
                       << key.left(20).toStdString();
       ASSERT_EQ(scanValue, linesValue) << bytes.substr(0, 80) << " lookup " << j;

@@ -32,16 +32,18 @@ inline std::vector<uint8_t> Joined(const Units& units, size_t from = 0, size_t t
 // One packed 352 x 240 picture: luma, then Cb, then Cr.
 using Picture = std::vector<uint8_t>;
 
-// Keeps a copy of a delivered picture after checking that it is packed.
+// Keeps a packed copy of a delivered picture after checking its size and strides.
 inline Picture Copy(const VdecPicture& p) {
   EXPECT_EQ(352, p.width);
   EXPECT_EQ(240, p.height);
-  EXPECT_EQ(352, p.lumaStride);
-  EXPECT_EQ(176, p.chromaStride);
+  EXPECT_GE(p.lumaStride, 352);
+  EXPECT_GE(p.chromaStride, 176);
   EXPECT_EQ(0, p.cropBottom);
-  Picture out(p.luma, p.luma + 352 * 240);
-  out.insert(out.end(), p.cb, p.cb + 176 * 120);
-  out.insert(out.end(), p.cr, p.cr + 176 * 120);
+  Picture out;
+  for (int y = 0; y < 240; ++y) out.insert(out.end(), p.luma + y * p.lumaStride, p.luma + y * p.lumaStride + 352);
+  for (const uint8_t* plane : {p.cb, p.cr})
+    for (int y = 0; y < 120; ++y)
+      out.insert(out.end(), plane + y * p.chromaStride, plane + y * p.chromaStride + 176);
   return out;
 }
 
