@@ -167,7 +167,8 @@ void CDropList::focusOutEvent(QFocusEvent* e) {
 
 // --- CListWnd ----------------------------------------------------------------
 
-CListWnd::CListWnd() : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+CListWnd::CListWnd(QWidget* owner)
+    : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
   setAttribute(Qt::WA_ShowWithoutActivating, false);
   resize(200, 200);
 }
@@ -254,7 +255,7 @@ bool CDropButton::CreateButton(const QString& caption, const QRect& rect, QWidge
   setFont(m_font);
   show();
   m_popupWidth = width();
-  m_popup = new CListWnd();
+  m_popup = new CListWnd(this);
   if (!m_popup->CreatePopup(this)) return false;
   m_popup->List()->SetListFont(&m_font, true);
   m_popup->List()->SetBkColor(listBk);
@@ -445,6 +446,12 @@ void CDropButton::keyPressEvent(QKeyEvent* e) { QAbstractButton::keyPressEvent(e
 void CDropButton::resizeEvent(QResizeEvent* e) {
   QAbstractButton::resizeEvent(e);
   m_popupWidth = width();
+}
+
+// The button goes (its page or popup closes): its open list goes with it.
+void CDropButton::hideEvent(QHideEvent* e) {
+  QAbstractButton::hideEvent(e);
+  if (m_popup && m_popup->isVisible()) m_popup->hide();
 }
 
 void CDropButton::OnPopupHidden() { repaint(); }

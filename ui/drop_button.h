@@ -70,11 +70,13 @@ class CDropList : public QListWidget {
   bool m_quiet = false;
 };
 
-// The popup below the button; it owns the list.
+// The popup below the button; it owns the list. It is a window of the
+// button's own window (not of no owner), so a modal window it belongs to does
+// not block it.
 class CListWnd : public QWidget {
   Q_OBJECT
  public:
-  CListWnd();
+  explicit CListWnd(QWidget* owner = nullptr);
   ~CListWnd() override;
 
   bool CreatePopup(CDropButton* owner);
@@ -133,6 +135,7 @@ class CDropButton : public QAbstractButton, public zeb::MessageTarget {
   void focusInEvent(QFocusEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
+  void hideEvent(QHideEvent* e) override;
 
  private:
   friend class CListWnd;
