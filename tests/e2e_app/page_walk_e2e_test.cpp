@@ -6,15 +6,23 @@
 // keyboard. Each case here is something a user met that did not work.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
+#include <QImage>
+#include <QLineEdit>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "core/system_context.h"
+#include "devices/device_set_dlg.h"
+#include "devices/media_server_dlg.h"
 #include "mainwindow/zeb_t1dlg.h"
 #include "outputs/blending_dlg.h"
 #include "outputs/output_dlg.h"
 #include "outputs/output_info_dlg.h"
+#include "system/misc_dlg.h"
 #include "tests/e2e_app/program_by_pointer.h"
 #include "tests/support/x_pointer.h"
 #include "ui/drop_button.h"
@@ -51,7 +59,36 @@ class PageWalkE2E : public zeb::test::ProgramByPointer {
     ASSERT_TRUE(list->item(index));
     Click(list->viewport(), list->visualItemRect(list->item(index)).center());
   }
+  // The MISC page's tab `tab` clicked; its embedded page comes up.
+  MBaseDialog& OpenMiscTab(int tab) {
+    ShowPage(PAGE_MISC);
+    ZEB_MiscDlg& misc = main->Misc();
+    Click(&misc.Tab(tab));
+    MBaseDialog* page = misc.EmbeddedPage(tab);
+    EXPECT_TRUE(page && Pump([&] { return page->isVisible(); }, 5000));
+    Settle(300);
+    return *page;
+  }
 };
+
+// Pixels of a row of a list that stand out from the row's own background:
+// the row's text as the user sees it.
+int ReadablePixels(const QImage& row) {
+  std::map<QRgb, int> count;
+  for (int y = 0; y < row.height(); ++y)
+    for (int x = 0; x < row.width(); ++x) ++count[row.pixel(x, y)];
+  QRgb back = 0;
+  int most = 0;
+  for (const auto& [c, n] : count)
+    if (n > most) back = c, most = n;
+  int readable = 0;
+  for (int y = 0; y < row.height(); ++y)
+    for (int x = 0; x < row.width(); ++x) {
+      const QRgb c = row.pixel(x, y);
+      readable += std::abs(qGray(c) - qGray(back)) > 90;
+    }
+  return readable;
+}
 
 // The gamma list of the blending popup takes the pointer: the entry clicked is
 // the edge's gamma and the list closes. A list left open when the popup is
@@ -85,6 +122,52 @@ TEST_F(PageWalkE2E, BlendingGammaListTakesThePointerAndClosesWithThePopup) {
   // The page behind takes clicks again.
   Click(&main->PageButton(PAGE_DESTINATION));
   EXPECT_TRUE(Pump([&] { return main->CurrentPage() == PAGE_DESTINATION; }, 10000));
+}
+
+// The device setup dialog's type and protocol lists, opened with the pointer,
+// show every entry readable (light text on the dark list), and a click on an
+// entry chooses it.
+TEST_F(PageWalkE2E, DeviceSetupListsShowTheirEntriesAndTakeTheChoice) {
+  Open();
+  if (HasFatalFailure()) return;
+  auto& page = dynamic_cast<ZEB_MediaServerDlg&>(OpenMiscTab(MISC_TAB_MEDIA_SERVER));
+  Click(page.Button(ZEB_MediaServerDlg::IDC_ADD_DEVICE));
+  ZEB_DeviceSetDlg* setup = page.SetupDialog();
+  ASSERT_TRUE(setup && Pump([&] { return setup->isVisible(); }, 5000));
+  Settle(300);
+
+  QComboBox* type = setup->TypeList();
+  Click(type);
+  QAbstractItemView* view = type->view();
+  ASSERT_TRUE(Pump([&] { return view->isVisible(); }, 5000));
+  Settle(300);
+  for (int row = 0; row < 2; ++row) {
+    const QRect r = view->visualRect(type->model()->index(row, 0));
+    EXPECT_GT(ReadablePixels(view->viewport()->grab(r).toImage()), 20) << "entry " << row << " cannot be read";
+  }
+  Click(view->viewport(), view->visualRect(type->model()->index(1, 0)).center());
+  ASSERT_TRUE(Pump([&] { return !view->isVisible(); }, 5000));
+  EXPECT_EQ(type->currentText(), QStringLiteral("Custom"));
+  EXPECT_TRUE(setup->ProtocolList()->isEnabled());
+
+  QComboBox* protocol = setup->ProtocolList();
+  Click(protocol);
+  view = protocol->view();
+  ASSERT_TRUE(Pump([&] { return view->isVisible(); }, 5000));
+  Settle(300);
+  const QRect udp = view->visualRect(protocol->model()->index(1, 0));
+  EXPECT_GT(ReadablePixels(view->viewport()->grab(udp).toImage()), 20) << "UDP cannot be read";
+  Click(view->viewport(), udp.center());
+  ASSERT_TRUE(Pump([&] { return !view->isVisible(); }, 5000));
+  EXPECT_EQ(protocol->currentText(), QStringLiteral("UDP"));
+
+  // Closed by its close control; the page behind takes clicks again.
+  ASSERT_TRUE(setup->CloseButton());
+  Click(setup->CloseButton());
+  ASSERT_TRUE(Pump([&] { return !setup->isVisible(); }, 5000));
+  Click(page.Button(ZEB_MediaServerDlg::IDC_ADD_DEVICE));
+  EXPECT_TRUE(Pump([&] { return setup->isVisible(); }, 5000));
+  Click(setup->CloseButton());
 }
 
 }  // namespace
