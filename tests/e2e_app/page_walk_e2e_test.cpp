@@ -18,6 +18,8 @@
 #include "core/system_context.h"
 #include "devices/device_set_dlg.h"
 #include "devices/media_server_dlg.h"
+#include "layerpages/aux_set_dlg.h"
+#include "layers/layer_info_dlg.h"
 #include "mainwindow/zeb_t1dlg.h"
 #include "outputs/blending_dlg.h"
 #include "outputs/output_dlg.h"
@@ -122,6 +124,25 @@ TEST_F(PageWalkE2E, BlendingGammaListTakesThePointerAndClosesWithThePopup) {
   // The page behind takes clicks again.
   Click(&main->PageButton(PAGE_DESTINATION));
   EXPECT_TRUE(Pump([&] { return main->CurrentPage() == PAGE_DESTINATION; }, 10000));
+}
+
+// On the Aux Setting page, "Output Edit" puts the output parameter panel (AUX
+// mode: no "Image Set") in place of the layer parameter panel; "Layer Edit"
+// brings the layer panel back.
+TEST_F(PageWalkE2E, AuxOutputEditShowsTheOutputPanel) {
+  Open();
+  if (HasFatalFailure()) return;
+  ShowPage(PAGE_AUX_SETTING);
+  auto& aux = dynamic_cast<ZEB_AuxSetDlg&>(*main->Host().PageWindow(PAGE_AUX_SETTING));
+  ZEB_OutputInfoDlg& outputs = main->OutputInfo();
+  ZEB_LayerInfoDlg& layers = main->LayerInfo();
+  ASSERT_TRUE(aux.ModeButton(ZEB_AuxSetDlg::kOutputEdit));
+  Click(aux.ModeButton(ZEB_AuxSetDlg::kOutputEdit));
+  EXPECT_TRUE(Pump([&] { return outputs.isVisible() && !layers.isVisible(); }, 5000))
+      << "output panel " << outputs.isVisible() << ", layer panel " << layers.isVisible();
+  EXPECT_FALSE(outputs.Button(ZEB_OutputInfoDlg::IDC_ALL).isVisible()) << "Image Set shows in AUX mode";
+  Click(aux.ModeButton(ZEB_AuxSetDlg::kLayerEdit));
+  EXPECT_TRUE(Pump([&] { return !outputs.isVisible() && layers.isVisible(); }, 5000));
 }
 
 // The device setup dialog's type and protocol lists, opened with the pointer,
