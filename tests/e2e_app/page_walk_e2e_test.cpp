@@ -24,6 +24,8 @@
 #include "outputs/blending_dlg.h"
 #include "outputs/output_dlg.h"
 #include "outputs/output_info_dlg.h"
+#include "presets/presets_dlg.h"
+#include "presets/rename_dlg.h"
 #include "system/misc_dlg.h"
 #include "tests/e2e_app/program_by_pointer.h"
 #include "tests/support/x_pointer.h"
@@ -143,6 +145,40 @@ TEST_F(PageWalkE2E, AuxOutputEditShowsTheOutputPanel) {
   EXPECT_FALSE(outputs.Button(ZEB_OutputInfoDlg::IDC_ALL).isVisible()) << "Image Set shows in AUX mode";
   Click(aux.ModeButton(ZEB_AuxSetDlg::kLayerEdit));
   EXPECT_TRUE(Pump([&] { return !outputs.isVisible() && layers.isVisible(); }, 5000));
+}
+
+// "Rename Preset" opens the rename dialog with its title "Rename WorkSpace"
+// centred in the title bar; its close control closes it and the page takes
+// clicks again.
+TEST_F(PageWalkE2E, RenameDialogTitleIsCentredAndTheDialogCloses) {
+  Open();
+  if (HasFatalFailure()) return;
+  ShowPage(PAGE_PRESETS);
+  auto& page = dynamic_cast<ZEB_PresetsDlg&>(*main->Host().PageWindow(PAGE_PRESETS));
+  ASSERT_TRUE(page.Button(IDC_PRESET_RENAME));
+  Click(page.Button(IDC_PRESET_RENAME));
+  ZEB_RenameDlg& rename = page.RenameDialog();
+  ASSERT_TRUE(Pump([&] { return rename.isVisible(); }, 5000));
+  Settle(300);
+  ASSERT_EQ(rename.windowTitle(), QStringLiteral("Rename WorkSpace"));
+  // The title's text: the orange pixels of the strip left of the close control.
+  const QImage strip = rename.grab(QRect(0, 0, rename.width(), 32)).toImage();
+  const int end = rename.CloseButton() ? rename.CloseButton()->x() - 4 : strip.width();
+  int left = strip.width(), right = -1;
+  for (int y = 0; y < strip.height(); ++y)
+    for (int x = 0; x < end; ++x) {
+      const QColor c = strip.pixelColor(x, y);
+      if (c.red() > 180 && c.green() > 100 && c.green() < 200 && c.blue() < 80) left = std::min(left, x), right = std::max(right, x);
+    }
+  ASSERT_GE(right, left) << "no title text";
+  EXPECT_NEAR((left + right) / 2, rename.width() / 2, rename.width() / 20) << "title from " << left << " to " << right;
+
+  ASSERT_TRUE(rename.CloseButton());
+  Click(rename.CloseButton());
+  ASSERT_TRUE(Pump([&] { return !rename.isVisible(); }, 5000));
+  Click(page.Button(IDC_PRESET_RENAME));
+  EXPECT_TRUE(Pump([&] { return rename.isVisible(); }, 5000));
+  Click(rename.CloseButton());
 }
 
 // The device setup dialog's type and protocol lists, opened with the pointer,
