@@ -448,12 +448,6 @@ void CDropButton::resizeEvent(QResizeEvent* e) {
   m_popupWidth = width();
 }
 
-// The button goes (its page or popup closes): its open list goes with it.
-void CDropButton::hideEvent(QHideEvent* e) {
-  QAbstractButton::hideEvent(e);
-  if (m_popup && m_popup->isVisible()) m_popup->hide();
-}
-
 void CDropButton::OnPopupHidden() { repaint(); }
 
 void SelectDropItemByData(CDropButton* button, std::uint32_t data) {

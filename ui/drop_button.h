@@ -72,7 +72,7 @@ class CDropList : public QListWidget {
 
 // The popup below the button; it owns the list. It is a window of the
 // button's own window (not of no owner), so a modal window it belongs to does
-// not block it.
+// not block it, and it goes when that window closes.
 class CListWnd : public QWidget {
   Q_OBJECT
  public:
@@ -135,7 +135,6 @@ class CDropButton : public QAbstractButton, public zeb::MessageTarget {
   void focusInEvent(QFocusEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
-  void hideEvent(QHideEvent* e) override;
 
  private:
   friend class CListWnd;
