@@ -39,7 +39,10 @@ QString IpTextAfterEnter(const QString& text) { return IsIpv4Text(text) ? text :
 namespace {
 const char* kEditStyle =
     "QLineEdit, QComboBox { background: #101010; color: #EBEBEB; border: 2px solid #EF9C00; }"
-    "QComboBox:disabled { background: #808080; } QLabel { color: #EBEBEB; }";
+    "QComboBox:disabled { background: #808080; } QLabel { color: #EBEBEB; }"
+    // The open list: light entries on dark, the chosen one on yellow.
+    "QComboBox QAbstractItemView { background: #2E2E2E; color: #EBEBEB; selection-background-color: #FFFF50;"
+    " selection-color: #101010; }";
 }
 
 ZEB_DeviceSetDlg::ZEB_DeviceSetDlg(QWidget* owner)

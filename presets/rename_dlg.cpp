@@ -1,6 +1,7 @@
 #include "presets/rename_dlg.h"
 
 #include <QKeyEvent>
+#include <QPainter>
 
 #include "core/files/project_paths.h"
 #include "core/log.h"
@@ -36,6 +37,13 @@ bool ZEB_RenameDlg::OnInitDialog() {
   m_ok.setFont(ChildFont());
   connect(&m_ok, &QAbstractButton::clicked, this, [this] { OnOk(); });
   return true;
+}
+
+void ZEB_RenameDlg::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  DrawClientBackground(&p);
+  DrawTitleBar(&p, windowTitle(), 1);
+  FillBackground(&p, true);
 }
 
 void ZEB_RenameDlg::ApplyLanguage() {

@@ -39,6 +39,10 @@ class ZEB_RenameDlg : public MBaseDialog {
   CMyEdit& Edit() { return m_edit; }
   CGdipButton& OkButton() { return m_ok; }
 
+ protected:
+  // The title "Rename WorkSpace" is drawn centred in the title bar.
+  void paintEvent(QPaintEvent* e) override;
+
  private:
   int m_preset = 0;
   int m_shownPage = 0;

@@ -167,7 +167,8 @@ void CDropList::focusOutEvent(QFocusEvent* e) {
 
 // --- CListWnd ----------------------------------------------------------------
 
-CListWnd::CListWnd() : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+CListWnd::CListWnd(QWidget* owner)
+    : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
   setAttribute(Qt::WA_ShowWithoutActivating, false);
   resize(200, 200);
 }
@@ -254,7 +255,7 @@ bool CDropButton::CreateButton(const QString& caption, const QRect& rect, QWidge
   setFont(m_font);
   show();
   m_popupWidth = width();
-  m_popup = new CListWnd();
+  m_popup = new CListWnd(this);
   if (!m_popup->CreatePopup(this)) return false;
   m_popup->List()->SetListFont(&m_font, true);
   m_popup->List()->SetBkColor(listBk);

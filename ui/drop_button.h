@@ -70,11 +70,13 @@ class CDropList : public QListWidget {
   bool m_quiet = false;
 };
 
-// The popup below the button; it owns the list.
+// The popup below the button; it owns the list. It is a window of the
+// button's own window (not of no owner), so a modal window it belongs to does
+// not block it, and it goes when that window closes.
 class CListWnd : public QWidget {
   Q_OBJECT
  public:
-  CListWnd();
+  explicit CListWnd(QWidget* owner = nullptr);
   ~CListWnd() override;
 
   bool CreatePopup(CDropButton* owner);

@@ -65,6 +65,7 @@ void ProgramByPointer::Open() {
   main = std::make_unique<CZEB_T1Dlg>();
   g_pMainDlg = main.get();
   main->Create();
+  if (RunsModal()) main->setWindowModality(Qt::ApplicationModal);
   main->show();
   CSystemContext& c = GetSystemContext();
   QElapsedTimer quiet;

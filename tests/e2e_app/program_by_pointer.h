@@ -35,6 +35,9 @@ class ProgramByPointer : public ::testing::Test {
   virtual void TuneSeams(zeb::Seams& /*seams*/) const {}
   // Control lines for the simulator before the program starts.
   virtual void PrepareSim() {}
+  // The main window runs application-modal, as the program runs it (DoModal):
+  // windows of no owner are then blocked for input.
+  virtual bool RunsModal() const { return false; }
 
   void SetUp() override;
   void TearDown() override;
