@@ -125,7 +125,12 @@ void SdlView::CountForPump() {
 
 bool SdlView::Create() {
   if (!host_) return false;
-  if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
+  madeOnShow_ = false;
+  if (!window_ && OnX11() && !host_->isVisible()) {
+    madeOnShow_ = true;
+    return true;
+  }
+  if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && !EnsurePreviewSdl()) {
     qCInfo(lcUi, "live view not made: SDL video is not running");
     return false;
   }
@@ -171,10 +176,13 @@ bool SdlView::Create() {
   }
   SDL_RenderSetScale(renderer_, 1.0f, 1.0f);
   OnHostResized(host_->width(), host_->height());
+  if (!backgroundOnShow_.isEmpty()) LoadBackground(QString(backgroundOnShow_));
   return true;
 }
 
 void SdlView::Destroy() {
+  madeOnShow_ = false;
+  backgroundOnShow_.clear();
   std::lock_guard<std::mutex> lock(mutex_);
   if (texture_) SDL_DestroyTexture(texture_), texture_ = nullptr;
   if (background_) SDL_DestroyTexture(background_), background_ = nullptr;
@@ -188,6 +196,10 @@ void SdlView::Destroy() {
 
 bool SdlView::LoadBackground(const QString& path) {
   ClearBackground();
+  if (madeOnShow_ && !renderer_) {
+    backgroundOnShow_ = path;
+    return !path.isEmpty();
+  }
   if (!renderer_ || path.isEmpty()) return false;
   SDL_RWops* rw = SDL_RWFromFile(path.toUtf8().constData(), "rb");
   if (!rw) {
@@ -205,6 +217,7 @@ bool SdlView::LoadBackground(const QString& path) {
 }
 
 void SdlView::ClearBackground() {
+  backgroundOnShow_.clear();
   if (background_) SDL_DestroyTexture(background_), background_ = nullptr;
 }
 
@@ -216,6 +229,7 @@ void SdlView::OnHostResized(int width, int height) {
 }
 
 void SdlView::OnHostVisible(bool visible) {
+  if (visible && madeOnShow_) Create();
   visible_.store(visible);
   CountForPump();
   if (visible) Present();
