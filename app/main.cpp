@@ -5,27 +5,11 @@
 #include <clocale>
 #include <thread>
 
-#include "app/after_first_expose.h"
 #include "app/zeb_t1app.h"
 #include "canvas/sdl_glue.h"
 #include "core/text/language.h"
 #include "platform/restart.h"
 #include "platform/session_bus.h"
-
-namespace {
-
-SdlRefreshCallback g_sdlRefresh = nullptr;
-
-// SDL's video start opens a connection of its own to the display and its
-// input method (tens of milliseconds): it runs once the main window is up.
-// Live views are made only while SDL video runs, so none is lost meanwhile.
-bool StartSdlAfterTheWindow(SdlRefreshCallback callback) {
-  g_sdlRefresh = callback;
-  zeb::RunAfterFirstExpose([] { zeb::StartPreviewSdl(g_sdlRefresh); });
-  return true;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   // The hidden helper mode of a self-restart: no window, no lock.
@@ -49,7 +33,10 @@ int main(int argc, char** argv) {
   // set; the connection (or a failed attempt to launch a bus where there is
   // none) is made here beside the window's construction instead.
   std::jthread sessionBus([] { QDBusConnection::sessionBus(); });
-  SetPreviewSdlStart(&StartSdlAfterTheWindow);
+  // SDL's video start opens a connection of its own to the display and its
+  // input method (tens of milliseconds) and loads its libraries: it waits for
+  // the first live view shown.
+  SetPreviewSdlStart(&zeb::StartPreviewSdlOnFirstView);
   // Numbers in files are always in the C locale.
   std::setlocale(LC_NUMERIC, "C");
   CZEB_T1App theApp;

@@ -82,4 +82,23 @@ bool StartPreviewSdl(SdlRefreshCallback callback) {
 
 void InstallPreviewSdl() { SetPreviewSdlStart(&StartPreviewSdl); }
 
+namespace {
+SdlRefreshCallback g_waitingStart = nullptr;
+bool g_startWaits = false;
+}  // namespace
+
+bool StartPreviewSdlOnFirstView(SdlRefreshCallback callback) {
+  g_waitingStart = callback;
+  g_startWaits = true;
+  return true;
+}
+
+bool EnsurePreviewSdl() {
+  if (g_startWaits) {
+    g_startWaits = false;  // tried once: a failure is logged, not repeated per view
+    StartPreviewSdl(g_waitingStart);
+  }
+  return SDL_WasInit(SDL_INIT_VIDEO) != 0;
+}
+
 }  // namespace zeb

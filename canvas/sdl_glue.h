@@ -15,6 +15,14 @@ void InstallPreviewSdl();
 // video cannot be initialised.
 bool StartPreviewSdl(SdlRefreshCallback callback);
 
+// The program's hook: remembers callback and returns true; SDL video starts
+// (as StartPreviewSdl) when the first live view is made, so a program that
+// shows none carries neither SDL's libraries nor its display connection.
+bool StartPreviewSdlOnFirstView(SdlRefreshCallback callback);
+// Starts SDL video now if a start is waiting for the first view. True when
+// SDL video runs.
+bool EnsurePreviewSdl();
+
 }  // namespace zeb
 
 // Calls callback on each of SDL's two render-reset events (render targets

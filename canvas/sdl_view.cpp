@@ -123,7 +123,12 @@ void SdlView::CountForPump() {
 
 bool SdlView::Create() {
   if (!host_) return false;
-  if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
+  madeOnShow_ = false;
+  if (!window_ && OnX11() && !host_->isVisible()) {
+    madeOnShow_ = true;
+    return true;
+  }
+  if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && !EnsurePreviewSdl()) {
     qCInfo(lcUi, "live view not made: SDL video is not running");
     return false;
   }
@@ -173,10 +178,13 @@ bool SdlView::Create() {
     }
     convertedW_ = convertedH_ = 0;
   }
+  if (!backgroundOnShow_.isEmpty()) LoadBackground(QString(backgroundOnShow_));
   return true;
 }
 
 void SdlView::Destroy() {
+  madeOnShow_ = false;
+  backgroundOnShow_.clear();
   std::lock_guard<std::mutex> lock(mutex_);
   if (texture_) SDL_DestroyTexture(texture_), texture_ = nullptr;
   if (background_) SDL_DestroyTexture(background_), background_ = nullptr;
@@ -191,6 +199,10 @@ void SdlView::Destroy() {
 
 bool SdlView::LoadBackground(const QString& path) {
   ClearBackground();
+  if (madeOnShow_ && !renderer_) {
+    backgroundOnShow_ = path;
+    return !path.isEmpty();
+  }
   if (!renderer_ || path.isEmpty()) return false;
   SDL_RWops* rw = SDL_RWFromFile(path.toUtf8().constData(), "rb");
   if (!rw) {
@@ -208,6 +220,7 @@ bool SdlView::LoadBackground(const QString& path) {
 }
 
 void SdlView::ClearBackground() {
+  backgroundOnShow_.clear();
   if (background_) SDL_DestroyTexture(background_), background_ = nullptr;
 }
 
@@ -219,6 +232,7 @@ void SdlView::OnHostResized(int width, int height) {
 }
 
 void SdlView::OnHostVisible(bool visible) {
+  if (visible && madeOnShow_) Create();
   visible_.store(visible);
   CountForPump();
   if (visible) Present();

@@ -76,7 +76,9 @@ class SdlView {
   SdlHost* Host() const { return host_; }
   // Makes what is missing of the SDL window, renderer and picture texture
   // (texture of the texture rectangle's size). False without a host or when
-  // SDL cannot make the renderer or the texture.
+  // SDL cannot make the renderer or the texture. On X11 a host not on screen
+  // gets them when it is first shown (true now): a view of a hidden page
+  // holds no window image until then.
   bool Create();
   // Destroys the SDL objects under the view's mutex; the host stays.
   void Destroy();
@@ -136,6 +138,8 @@ class SdlView {
 
   SdlHost* host_ = nullptr;
   bool ownWindow_ = false;  // the SDL window is the view's own hidden one
+  bool madeOnShow_ = false;  // Create() waits for the host to be shown
+  QString backgroundOnShow_;  // the background picture it then loads
   SDL_Window* window_ = nullptr;
   bool pumpCounted_ = false;  // counted among the shown views that need SDL's events
   SDL_Renderer* renderer_ = nullptr;

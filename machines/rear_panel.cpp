@@ -178,12 +178,21 @@ void ZEB_MachineBackDlg::PlacePort(RearSlot& s, int p, int g) const {
 
 void ZEB_MachineBackDlg::LoadPicture(RearSlot& s, int p, unsigned id) const {
   ImageHolder& h = s.picture[p];
-  if (!LoadImageFromResource(id, "PNG", &h) || !h.image) {
-    qCWarning(lcUi) << "rear panel: socket picture" << id << "did not load";
-    h.Free();
-    return;
+  h.Free();
+  // Keyed by picture and turn: the model can change between layouts.
+  const bool turned = model_ == 8;
+  const unsigned key = id * 2 + (turned ? 1 : 0);
+  auto it = pictures_.find(key);
+  if (it == pictures_.end()) {
+    ImageHolder decoded;
+    if (!LoadImageFromResource(id, "PNG", &decoded) || !decoded.image) {
+      qCWarning(lcUi) << "rear panel: socket picture" << id << "did not load";
+      return;
+    }
+    QImage picture = turned ? decoded.image->transformed(QTransform().rotate(270)) : *decoded.image;
+    it = pictures_.emplace(key, std::move(picture)).first;
   }
-  if (model_ == 8) *h.image = h.image->transformed(QTransform().rotate(270));
+  h.image = new QImage(it->second);  // shares the pixels
 }
 
 int ZEB_MachineBackDlg::ActiveConnector(int mode) const {

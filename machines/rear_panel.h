@@ -12,6 +12,7 @@
 #include <QFont>
 #include <QString>
 #include <array>
+#include <map>
 
 #include "core/rect.h"
 #include "ui/image_utils.h"
@@ -85,6 +86,8 @@ class ZEB_MachineBackDlg : public MBaseDialog {
   void PostToMainWindow(unsigned msg, zeb::WPARAM w, zeb::LPARAM l) const;
 
   std::array<RearSlot, kSlots> slots_;
+  // Each socket picture decoded (and turned) once; the ports share it.
+  mutable std::map<unsigned, QImage> pictures_;
   QFont portFont_;
   int model_ = 8;
 };

@@ -115,13 +115,17 @@ ZEB_KeyBoardDlg::ZEB_KeyBoardDlg(QWidget* parent)
 bool ZEB_KeyBoardDlg::OnInitDialog() {
   CHostedPage::OnInitDialog();
   CreateTitleButtons();
-  Build();
   return true;
 }
 
+void ZEB_KeyBoardDlg::showEvent(QShowEvent* e) {
+  Build();
+  CHostedPage::showEvent(e);
+}
+
 void ZEB_KeyBoardDlg::Build() {
-  // The keys are made at the window's start-up or at the first use of the
-  // keyboard, whichever comes first (the program shows its main window first).
+  // The 177 keys are made when the keyboard first shows or is first used; the
+  // lamps, the T-bar and the preset page are read from the state then.
   if (built_) return;
   built_ = true;
   tbarEdit_ = std::make_unique<oSliderEdit>(this);
@@ -167,6 +171,12 @@ void ZEB_KeyBoardDlg::Build() {
     QObject::connect(b.get(), &QAbstractButton::clicked, this, [this, k] { OnKeyButton(k); });
     buttons_[k] = std::move(b);
   }
+  number_->SetValue(static_cast<float>(presetPage_ + 1));
+  // Lamps set before the keys existed (their records' change marks are gone
+  // with the masks pushed since); a key never lit keeps its first picture.
+  const KeyRecord* keys = GetSystemContext().keys;
+  for (int k = 0; k < 177; ++k)
+    if (keys[k].changed || keys[k].mode || keys[k].lampA || keys[k].lampB) ShowLamp(k, true);
   ApplyLanguage();
 }
 
@@ -290,42 +300,42 @@ void ZEB_KeyBoardDlg::OnKeyButton(int k) {
 }
 
 void ZEB_KeyBoardDlg::PushPanelLamps() {
-  Build();
-  KeyRecord* keys = GetSystemContext().keys;
-  for (int k = 0; k < 177; ++k) {
-    CGdipButtonEx& b = *buttons_[k];
-    if (const int mod = ModifierOf(k); mod >= 0) {
-      b.SetImageIndex(modifiers_[mod] ? 2 : 0);
-      b.SetBlinkState(1, 0);
-    }
-    const KeyRecord& r = keys[k];
-    if (!r.changed) continue;
-    if (r.mode == 4) {
-      b.SetImageIndex(1), b.SetBlinkState(2, 2);
-    } else if (r.mode == 3) {
-      b.SetImageIndex(4), b.SetBlinkState(1, 0);
-    } else {
-      if (r.lampA == 0) b.SetImageIndex(0), b.SetBlinkState(1, 0);
-      else if (r.lampA == 1) b.SetImageIndex(1), b.SetBlinkState(1, 0);
-      else if (r.lampA == 2) b.SetImageIndex(0), b.SetBlinkState(2, 1);
-      if (r.lampB == 1) b.SetImageIndex(2), b.SetBlinkState(1, 0);
-      else if (r.lampB == 2) b.SetImageIndex(0), b.SetBlinkState(2, 2);
-    }
-  }
+  // Keys not made yet take every lamp when they are made.
+  if (built_)
+    for (int k = 0; k < 177; ++k) ShowLamp(k, false);
   zeb::PushPanelLamps();
+}
+
+void ZEB_KeyBoardDlg::ShowLamp(int k, bool unchanged) {
+  CGdipButtonEx& b = *buttons_[k];
+  if (const int mod = ModifierOf(k); mod >= 0) {
+    b.SetImageIndex(modifiers_[mod] ? 2 : 0);
+    b.SetBlinkState(1, 0);
+  }
+  const KeyRecord& r = GetSystemContext().keys[k];
+  if (!r.changed && !unchanged) return;
+  if (r.mode == 4) {
+    b.SetImageIndex(1), b.SetBlinkState(2, 2);
+  } else if (r.mode == 3) {
+    b.SetImageIndex(4), b.SetBlinkState(1, 0);
+  } else {
+    if (r.lampA == 0) b.SetImageIndex(0), b.SetBlinkState(1, 0);
+    else if (r.lampA == 1) b.SetImageIndex(1), b.SetBlinkState(1, 0);
+    else if (r.lampA == 2) b.SetImageIndex(0), b.SetBlinkState(2, 1);
+    if (r.lampB == 1) b.SetImageIndex(2), b.SetBlinkState(1, 0);
+    else if (r.lampB == 2) b.SetImageIndex(0), b.SetBlinkState(2, 2);
+  }
 }
 
 void ZEB_KeyBoardDlg::PushUsbKeyboardLamps() { zeb::PushUsbKeyboardLamps(); }
 
 void ZEB_KeyBoardDlg::ShowPresetPage(int page) {
-  Build();
   presetPage_ = page;
-  number_->SetValue(static_cast<float>(page + 1));
+  if (built_) number_->SetValue(static_cast<float>(page + 1));
 }
 
 void ZEB_KeyBoardDlg::ShowTbarPosition() {
-  Build();
-  tbarEdit_->SetValue(static_cast<float>(GetSystemContext().tbarPosition));
+  if (built_) tbarEdit_->SetValue(static_cast<float>(GetSystemContext().tbarPosition));
 }
 
 void ZEB_KeyBoardDlg::OnDeviceEvent(int id, int) {

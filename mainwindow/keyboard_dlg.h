@@ -92,10 +92,14 @@ class ZEB_KeyBoardDlg : public CHostedPage {
  protected:
   zeb::LRESULT HandleMessage(unsigned msg, zeb::WPARAM wParam, zeb::LPARAM lParam) override;
   void paintEvent(QPaintEvent* e) override;
+  void showEvent(QShowEvent* e) override;
 
  private:
   // Makes the keys, the T-bar and the number field (once).
   void Build();
+  // Key k's picture and blink from its lamp record: only a changed record
+  // unless unchanged is set (keys just made).
+  void ShowLamp(int k, bool unchanged);
   void SelectMode4(int k, std::initializer_list<std::pair<int, int>> ranges);
   void SendToParent(unsigned msg, zeb::WPARAM w, zeb::LPARAM l);
 

@@ -173,9 +173,6 @@ bool ZEB_EffectDlg::OnInitDialog() {
   picturePane_->Create();
   ShowAdvanceControls(false);
   ShowDownloadControls(false);
-  QImage* frame = nullptr;
-  if (CreateImageFromResource(211, "PNG", &frame) && frame) selectionFrame_ = *frame;
-  delete frame;
   QImage* drag = nullptr;
   if (CreateImageFromResource(191, "BMP", &drag) && drag) dragPicture_ = QPixmap::fromImage(drag->copy(0, 0, 128, 69));
   delete drag;
@@ -767,6 +764,13 @@ void ZEB_EffectDlg::DrawPage(QPainter& p) {
   p.setPen(QPen(zeb::ToQColor(0xACACAC), 1));
   auto textPen = [&] { p.setPen(zeb::ToQColor(kOrange)); };
   auto linePen = [&] { p.setPen(QPen(zeb::ToQColor(0xACACAC), 1)); };
+  // The selection frame (720 x 270) is decoded when the page is first drawn.
+  if (!selectionFrameLoaded_) {
+    selectionFrameLoaded_ = true;
+    QImage* picture = nullptr;
+    if (CreateImageFromResource(211, "PNG", &picture) && picture) selectionFrame_ = *picture;
+    delete picture;
+  }
   auto frame = [&](const Rect& r) {
     if (!selectionFrame_.isNull()) DrawImageStretched(&selectionFrame_, &p, &r);
   };

@@ -152,6 +152,7 @@ class ZEB_EffectDlg : public CHostedPage {
   QString userEffectNames_[2];
   zeb::effects::AreaTable areas_;
   QImage selectionFrame_;
+  bool selectionFrameLoaded_ = false;
   QPixmap dragPicture_;
   std::array<CGdipButton, 10> toolButtons_;
   EffectGroupPanel groups_[zeb::effects::kGroups];

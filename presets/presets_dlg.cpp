@@ -82,7 +82,6 @@ bool ZEB_PresetsDlg::OnInitDialog() {
   m_rename.hide();
   m_hiddenEdit.setParent(this);
   m_hiddenEdit.hide();
-  LoadImageFromResource(kOverlayPng, "PNG", &m_overlay);
   CreateButtons();
   LoadPresetNames();
   m_pageNumber.setParent(this);
@@ -169,6 +168,11 @@ void ZEB_PresetsDlg::paintEvent(QPaintEvent*) {
   DrawClientBackground(&p);
   DrawTitleBar(&p, SIDS_254, 0);
   FillBackground(&p, true);
+  // The selection picture (720 x 270) is decoded when the tiles are first drawn.
+  if (!m_overlayLoaded) {
+    m_overlayLoaded = true;
+    LoadImageFromResource(kOverlayPng, "PNG", &m_overlay);
+  }
   const QImage* overlay = m_overlay.image;
   for (int i = 0; i < 30; ++i) {
     PresetCell* cell = m_cells[size_t(m_shownPage * 30 + i)].get();

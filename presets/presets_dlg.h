@@ -175,6 +175,7 @@ class ZEB_PresetsDlg : public CHostedPage {
   oRealEdit m_pageNumber;
   std::array<std::unique_ptr<PresetCell>, kPresets> m_cells;
   ImageHolder m_overlay;
+  bool m_overlayLoaded = false;  // tried once, at the first drawing of the tiles
   QPixmap m_dragBitmap;
   zeb::DragImage m_drag;
   zeb::presets::PresetPageLayout m_layout;

@@ -341,8 +341,9 @@ void ZEB_MiscDlg::resizeEvent(QResizeEvent* e) {
   const Cells cells = Layout({0, 0, width(), height()});
   // A label whose text is wider than its cell (the caption with its Chinese part
   // on a narrow page) takes the width it needs; the labels after it move along.
+  // Measuring them loads the Chinese font: a hidden page waits until it shows.
   int shift = 0;
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < 3 && isVisible(); ++i) {
     QLabel* l = m_labels[static_cast<std::size_t>(i)].get();
     if (!l) continue;
     QRect r = cells.labels[static_cast<std::size_t>(i)].ToQRect().translated(shift, 0);
@@ -357,6 +358,11 @@ void ZEB_MiscDlg::resizeEvent(QResizeEvent* e) {
     if (Tab(i).GetDlgCtrlID() != 0) Tab(i).setGeometry(cells.tabs[static_cast<std::size_t>(i)].ToQRect());
   PlaceEmbeddedPages();
   if (e) CHostedPage::resizeEvent(e);
+}
+
+void ZEB_MiscDlg::showEvent(QShowEvent* e) {
+  CHostedPage::showEvent(e);
+  resizeEvent(nullptr);
 }
 
 void ZEB_MiscDlg::moveEvent(QMoveEvent* e) {

@@ -134,6 +134,7 @@ class ZEB_MiscDlg : public CHostedPage {
   void paintEvent(QPaintEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
   void moveEvent(QMoveEvent* e) override;
+  void showEvent(QShowEvent* e) override;
 
  private:
   void InitLanguageLabels();

@@ -185,6 +185,10 @@ TEST_F(RearPanelTest, PortRectanglesOfColumnSlots) {
     ASSERT_NE(s.picture[p.port].image, nullptr);
     EXPECT_EQ(s.picture[p.port].image->size(), QSize(72, 192));
   }
+  // Ports of one socket kind share one decoded picture; another kind has its own.
+  EXPECT_EQ(v.Slot(9).picture[0].image->constBits(), v.Slot(9).picture[1].image->constBits());
+  EXPECT_EQ(v.Slot(9).picture[0].image->constBits(), v.Slot(10).picture[0].image->constBits());
+  EXPECT_NE(v.Slot(9).picture[0].image->constBits(), v.Slot(10).picture[1].image->constBits());
   EXPECT_EQ(v.Slot(7).resolutionRect[1], (Rect{638, 523, 716, 538}));
   EXPECT_EQ(v.Slot(10).resolutionRect[0], (Rect{398, 504, 476, 519}));
   EXPECT_EQ(v.Slot(10).resolutionRect[1], (Rect{398, 532, 476, 554}));

@@ -197,6 +197,34 @@ TEST_F(KeysKeyboardTest, LampPushSendsNineMasksOfTheChangedKeys) {
   for (const Sent& s : again) EXPECT_EQ(s.bytes, bytesWith({}));
 }
 
+// The keys are made when the keyboard first shows: lamps pushed (their change
+// marks cleared by the push), the T-bar moved and the preset page turned
+// before then are on the keys made.
+TEST_F(KeysKeyboardTest, KeysMadeAtTheFirstShowShowWhatCameBefore) {
+  CSystemContext& c = GetSystemContext();
+  auto keysMade = [&] { return kb.findChildren<CGdipButtonEx*>().size(); };
+  c.keys[7] = {1, 1, 0, 0, 0, 1};   // both lamps on
+  c.keys[40] = {0, 0, 0, 0, 4, 1};  // selected, blinking
+  kb.PushPanelLamps();
+  EXPECT_EQ(RecordingLink::Of(Sent::Panel).size(), 9u) << "the panel's lamps go out at once";
+  EXPECT_EQ(+c.keys[7].changed, 0);
+  c.tbarPosition = 42;
+  kb.OnDeviceEvent(EVT_TBAR, 42);
+  kb.ShowPresetPage(4);
+  EXPECT_EQ(keysMade(), 0u) << "made before the keyboard was shown";
+
+  host.show();
+  kb.ShowPanel(true);
+  ASSERT_EQ(keysMade(), 177u);
+  EXPECT_EQ(kb.KeyButton(7).ImageIndex(), 2);
+  EXPECT_EQ(kb.KeyButton(40).ImageIndex(), 1);
+  EXPECT_EQ(kb.KeyButton(40).BlinkState(), 2);
+  EXPECT_EQ(kb.KeyButton(8).ImageIndex(), 0);
+  EXPECT_EQ(kb.KeyButton(175).ImageIndex(), 2);
+  EXPECT_EQ(kb.TbarEdit().GetValue(), 42.0f);
+  EXPECT_EQ(kb.NumberFieldText(), QStringLiteral("5"));
+}
+
 TEST_F(KeysKeyboardTest, TbarSendsTakeModeZeroOnEveryMove) {
   kb.TbarEdit().SetValue(40);
   kb.TbarEdit().Commit(1);

@@ -22,10 +22,11 @@ class ShowFirstTest : public testing::Test {
   // The on-screen keyboard's key buttons made so far (counted without asking the keyboard).
   int KeysMade() { return int(main.Keyboard().findChildren<CGdipButtonEx*>().size()); }
   // What the rest of the start-up makes: the MISC page's embedded pages and
-  // tabs, the busy window's animation (stopped while hidden), the running link.
+  // tabs, the busy window's animation (stopped while hidden), the running link;
+  // not the on-screen keyboard's keys.
   void ExpectComplete() {
     EXPECT_TRUE(main.LinkRunning());
-    EXPECT_EQ(KeysMade(), 177);
+    EXPECT_EQ(KeysMade(), 0) << "the keyboard's keys wait for its first show";
     EXPECT_NE(main.Misc().EmbeddedPage(MISC_TAB_MACHINE_INFO), nullptr);
     EXPECT_NE(main.Misc().Tab(MISC_TAB_MACHINE_INFO).GetDlgCtrlID(), 0);
     EXPECT_FALSE(main.Misc().Tab(MISC_TAB_MACHINE_INFO).text().isEmpty()) << "the hidden pages get their texts";

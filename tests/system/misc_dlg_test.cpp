@@ -62,6 +62,9 @@ TEST_F(MiscDlgTest, LanguageLabelsFollowTheShowLanguagePreference) {
   EXPECT_EQ(misc->Label(1).text(), QStringLiteral("English"));
   EXPECT_EQ(misc->Label(2).text(), QStringLiteral("简体中文"));
   for (int i = 0; i < 3; ++i) EXPECT_TRUE(misc->Label(i).isVisible()) << i;
+  // Made hidden, measured when shown: each label as wide as its text, side by side.
+  for (int i = 0; i < 3; ++i) EXPECT_GE(misc->Label(i).width(), misc->Label(i).sizeHint().width()) << i;
+  for (int i = 0; i < 2; ++i) EXPECT_LT(misc->Label(i).geometry().right(), misc->Label(i + 1).x()) << i;
   gallery::Shoot(misc.get(), "system_misc_page");
 
   // "Show Language" unticked on the preferences page: the labels go.
