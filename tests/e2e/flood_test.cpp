@@ -215,7 +215,6 @@ TEST_F(Flood, HeartbeatsOf200KnownMachinesLeaveTheUiAnsweringAndSigtermHonoured)
   sigemptyset(&sa.sa_mask);
   ASSERT_EQ(sigaction(SIGTERM, &sa, &previous), 0);
   QEventLoop loop;
-  QElapsedTimer sinceTerm;
   QSocketNotifier notifier(g_termPipe[0], QSocketNotifier::Read);
   QObject::connect(&notifier, &QSocketNotifier::activated, [&] {
     char b[16];
