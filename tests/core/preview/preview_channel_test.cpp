@@ -222,7 +222,8 @@ TEST_F(PreviewChannel, WaitingPacketsAreTakenOnePerTenMilliseconds) {
   // The 20th picture comes with the 21st packet: twenty paced intervals at least.
   ASSERT_TRUE(WaitFor([&] { return channel->PicturesDecoded() >= 20; }));
   EXPECT_GE(std::chrono::steady_clock::now() - opened, 195ms);
-  EXPECT_EQ(0, channel->QueuedPackets());
+  // The 21st packet's slot is freed once its decoding returns.
+  EXPECT_TRUE(WaitFor([&] { return channel->QueuedPackets() == 0; }));
 }
 
 TEST_F(PreviewChannel, ASlowViewerMakesTheDecoderDropPicturesNotQueueThem) {
