@@ -139,7 +139,7 @@ void CPreviewChannel::Stop() {
 }
 
 void CPreviewChannel::PushPacket(const uint8_t* data, int length) {
-  std::lock_guard<std::mutex> lock(ringMutex_);
+  std::unique_lock<std::mutex> lock(ringMutex_);
   if (decodeStop_.load(std::memory_order_acquire)) return;  // stopped: dropped without a word
   const int w = packetWrite_;
   if (packetFull_[w].load(std::memory_order_acquire)) {
@@ -156,7 +156,12 @@ void CPreviewChannel::PushPacket(const uint8_t* data, int length) {
   std::memset(slot + length, 0, kPacketPadding);
   packetFull_[w].store(1, std::memory_order_release);
   packetWrite_ = w + 1 < kPacketSlots ? w + 1 : 0;
-  if (decodeWaiting_) packetReady_.notify_one();
+  // The sleeper is woken after the lock is let go, so it does not wake only
+  // to block on it. It sleeps inside the wait already (the flag is set under
+  // the lock before the wait lets the lock go), so the wake cannot be lost.
+  const bool wake = decodeWaiting_;
+  lock.unlock();
+  if (wake) packetReady_.notify_one();
 }
 
 int CPreviewChannel::QueuedPackets() const {
@@ -182,9 +187,13 @@ void CPreviewChannel::DecodeThreadProc(CPreviewChannel* self) {
       std::unique_lock<std::mutex> lock(self->ringMutex_);
       if (stopped()) return;
       if (!self->packetFull_[r].load(std::memory_order_acquire)) {
-        // Nothing to decode: asleep until a push or a stop wakes the thread.
+        // Nothing to decode (slot r empty: the ring is empty). The ring starts
+        // again at its first slot, so a channel that keeps up uses the same
+        // few slots, warm in the cache, instead of touching all 30 MB of them.
+        self->packetRead_ = self->packetWrite_ = 0;
+        // Asleep until a push or a stop wakes the thread.
         self->decodeWaiting_ = true;
-        self->packetReady_.wait(lock, [&] { return stopped() || self->packetFull_[r].load(std::memory_order_acquire); });
+        self->packetReady_.wait(lock, [&] { return stopped() || self->packetFull_[0].load(std::memory_order_acquire); });
         self->decodeWaiting_ = false;
         continue;
       }
@@ -258,8 +267,11 @@ void CPreviewChannel::StorePicture(const VdecPicture& p) {
   CopyRows(slot.cr, p.cr, p.chromaStride, chromaWidth, chromaLines);
   frameFull_[w].store(1, std::memory_order_release);
   frameWrite_ = w ? 0 : 1;
-  std::lock_guard<std::mutex> lock(frameMutex_);
-  if (dispatchWaiting_) frameReady_.notify_one();
+  // As in PushPacket: the flag is read under the lock, the wake given after it.
+  std::unique_lock<std::mutex> lock(frameMutex_);
+  const bool wake = dispatchWaiting_;
+  lock.unlock();
+  if (wake) frameReady_.notify_one();
 }
 
 void CPreviewChannel::DispatchThreadProc(CPreviewChannel* self) {

@@ -226,6 +226,29 @@ TEST_F(PreviewChannel, WaitingPacketsAreTakenOnePerTenMilliseconds) {
   EXPECT_TRUE(WaitFor([&] { return channel->QueuedPackets() == 0; }));
 }
 
+// Each packet comes to a channel whose threads went to sleep on empty rings
+// (or are just going to sleep): every one is decoded and drawn, in order. A
+// wake lost between the push and the sleep leaves a packet undrawn.
+TEST_F(PreviewChannel, APacketReachingAnIdleChannelIsDrawn) {
+  const Units& units = TestStream(7, 60);
+  const std::vector<size_t> reference = ReferenceHashes(units);
+  Viewer viewer;
+  auto guard = StopOnExit();
+  channel->AddViewer(&viewer, VIEWER_STATIC);
+  channel->Start();
+  std::mt19937 random(7);
+  for (size_t i = 0; i < units.size(); ++i) {
+    Push(*channel, units[i]);
+    // A unit's end shows with the next unit's start: packet i completes picture i - 1.
+    ASSERT_TRUE(WaitFor([&] { return viewer.calls.load() == static_cast<int>(i); }, 5s)) << "packet " << i;
+    // From at once (the threads still finishing the last turn) to well asleep.
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % 3000));
+  }
+  const std::vector<int> at = Positions(viewer.Hashes(), reference);
+  ASSERT_EQ(units.size() - 1, at.size());
+  for (size_t i = 0; i < at.size(); ++i) EXPECT_EQ(static_cast<int>(i), at[i]);
+}
+
 TEST_F(PreviewChannel, ASlowViewerMakesTheDecoderDropPicturesNotQueueThem) {
   const Units& units = TestStream(6, 40);
   const std::vector<size_t> reference = ReferenceHashes(units);
