@@ -45,6 +45,12 @@ struct Decoder {
   bool synced = false;
   bool haveSps = false, havePps = false;
   int64_t unitsPassedOver = 0;
+  // The last sequence and picture parameter sets the decoder took (NAL bytes
+  // from the header on). A stream that repeats them with every picture has
+  // the repeats left out: each one the decoder takes costs a large cleared
+  // allocation and its tables rebuilt, and changes nothing.
+  std::vector<uint8_t> lastSps, lastPps;
+  std::vector<uint8_t> filtered;  // a unit without its repeats, padded
 };
 
 // What an access unit holds, as far as joining a stream goes.
@@ -76,6 +82,55 @@ bool OpenCodec(Decoder& d) {
   d.ctx->flags |= AV_CODEC_FLAG_LOW_DELAY;
   d.ctx->max_pixels = kMaxStreamPixels;
   return avcodec_open2(d.ctx, codec, nullptr) >= 0;
+}
+
+// The unit without the parameter sets equal to the last ones taken, or the
+// unit itself when none is left out; records the ones that go in. A new
+// sequence set forgets the picture set (the decoder drops picture sets of a
+// replaced sequence set). An empty result: nothing to send.
+void LeaveOutRepeats(Decoder& d, const uint8_t** unit, int* size) {
+  const uint8_t* b = *unit;
+  const int n = *size;
+  // NAL units as [start code, end): the header at start code + 3.
+  struct Nal {
+    int code, end;
+  };
+  Nal nals[64];
+  int count = 0;
+  for (int i = 0; i + 3 <= n;) {
+    if (b[i] == 0 && b[i + 1] == 0 && b[i + 2] == 1) {
+      if (count == 64) return;  // an unusual unit: sent as it is
+      if (count) nals[count - 1].end = i;
+      nals[count++] = Nal{i, n};
+      i += 3;
+    } else {
+      ++i;
+    }
+  }
+  bool drop[64]{};
+  bool any = false;
+  for (int k = 0; k < count; ++k) {
+    const int from = nals[k].code + 3, end = nals[k].end;
+    if (from >= end) continue;
+    const int type = b[from] & 0x1F;
+    if (type != 7 && type != 8) continue;
+    std::vector<uint8_t>& last = type == 7 ? d.lastSps : d.lastPps;
+    if (last.size() == size_t(end - from) && std::memcmp(last.data(), b + from, last.size()) == 0) {
+      drop[k] = any = true;
+      continue;
+    }
+    last.assign(b + from, b + end);
+    if (type == 7) d.lastPps.clear();
+  }
+  if (!any) return;
+  d.filtered.clear();
+  if (count && nals[0].code > 0) d.filtered.insert(d.filtered.end(), b, b + nals[0].code);
+  for (int k = 0; k < count; ++k)
+    if (!drop[k]) d.filtered.insert(d.filtered.end(), b + nals[k].code, b + nals[k].end);
+  const size_t kept = d.filtered.size();
+  d.filtered.resize(kept + AV_INPUT_BUFFER_PADDING_SIZE, 0);
+  *unit = d.filtered.data();
+  *size = static_cast<int>(kept);
 }
 
 void DropInput(Decoder& d, const char* why) {
@@ -149,6 +204,8 @@ void Restart(Decoder& d) {
   d.draining = false;
   d.endSent = false;
   d.synced = false;  // the flushed decoder holds no reference pictures: wait for a key frame again
+  d.lastSps.clear();
+  d.lastPps.clear();
 }
 
 bool Send(Decoder& d, const uint8_t* data, int size) {
@@ -231,6 +288,8 @@ int32_t NextPicture(Decoder& d, VdecPicture* out) {
           continue;
         }
         const bool sent = Send(d, unit, unitSize);
+        d.lastSps.clear();  // nothing left out until the decoder has joined
+        d.lastPps.clear();
         d.haveSps = d.haveSps || (sent && k.sps);
         d.havePps = d.havePps || (sent && k.pps);
         if (sent && k.idr && d.haveSps && d.havePps) {
@@ -243,10 +302,13 @@ int32_t NextPicture(Decoder& d, VdecPicture* out) {
         }
         continue;
       }
+      if (unitSize > 0) LeaveOutRepeats(d, &unit, &unitSize);
       if (unitSize > 0 && !Send(d, unit, unitSize)) {
         // The unit is lost; the bytes after it wait for the next packet call
         // (a drain goes on with them).
         qCInfo(lcDevice, "preview decoder: a unit of %d bytes could not be decoded", unitSize);
+        d.lastSps.clear();  // what the decoder holds now is not known: the next sets go in
+        d.lastPps.clear();
         if (!d.draining) return VDEC_NO_PICTURE;
       }
       continue;

@@ -5,10 +5,15 @@
 #include <QLoggingCategory>
 #include <QStringList>
 
+#include <cstring>
 #include <random>
 
 #include "sim/stream/test_picture.h"
 #include "tests/core/preview/preview_streams.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
 
 using namespace zeb::test;
 
@@ -47,6 +52,38 @@ class FailureLines {
   }
   QtMessageHandler previous_;
 };
+
+// libavcodec's own decoder given each unit whole, nothing left out.
+std::vector<Picture> PlainDecode(const Units& units) {
+  std::vector<Picture> out;
+  const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
+  AVCodecContext* ctx = avcodec_alloc_context3(codec);
+  AVPacket* packet = av_packet_alloc();
+  AVFrame* frame = av_frame_alloc();
+  EXPECT_EQ(0, avcodec_open2(ctx, codec, nullptr));
+  const auto receive = [&] {
+    while (avcodec_receive_frame(ctx, frame) == 0) {
+      VdecPicture p;
+      p.luma = frame->data[0], p.cb = frame->data[1], p.cr = frame->data[2];
+      p.width = frame->width, p.height = frame->height;
+      p.lumaStride = frame->linesize[0], p.chromaStride = frame->linesize[1];
+      out.push_back(Copy(p));
+    }
+  };
+  for (const auto& u : units) {
+    EXPECT_EQ(0, av_new_packet(packet, static_cast<int>(u.size())));
+    std::memcpy(packet->data, u.data(), u.size());
+    avcodec_send_packet(ctx, packet);
+    av_packet_unref(packet);
+    receive();
+  }
+  avcodec_send_packet(ctx, nullptr);
+  receive();
+  av_frame_free(&frame);
+  av_packet_free(&packet);
+  avcodec_free_context(&ctx);
+  return out;
+}
 
 }  // namespace
 
@@ -167,6 +204,33 @@ TEST(Vdec, ALargerStreamLeavesPackedAtThePreviewSize) {
   for (Picture& p : d.Drain()) got.push_back(std::move(p));
   ASSERT_EQ(3u, got.size());  // Copy() checked 352 x 240 with packed strides
   ExpectBlueField(got[0]);
+}
+
+// Streams that repeat their parameter sets with every picture, one after
+// another, the middle one of another size (a new sequence set, the same
+// picture set bytes): every picture is the one a fresh decoder makes of its
+// own stream, so a repeat left out never hides a change.
+TEST(Vdec, StreamsOneAfterAnotherDecodeAsEachAlone) {
+  const Units* streams[] = {&TestStream(3, 30), &TestStream(3, 30, 704, 480), &TestStream(4, 30)};
+  std::vector<Picture> reference;
+  std::vector<uint8_t> all;
+  for (const Units* units : streams) {
+    const std::vector<uint8_t> bytes = Joined(*units);
+    Decoder alone;
+    for (Picture& p : alone.Feed(bytes.data(), static_cast<int32_t>(bytes.size()))) reference.push_back(std::move(p));
+    for (Picture& p : alone.Drain()) reference.push_back(std::move(p));
+    all.insert(all.end(), bytes.begin(), bytes.end());
+  }
+  ASSERT_EQ(90u, reference.size());
+  // The first stream alone, as libavcodec makes it of every byte.
+  const std::vector<Picture> plain = PlainDecode(*streams[0]);
+  ASSERT_EQ(30u, plain.size());
+  for (size_t i = 0; i < plain.size(); ++i) EXPECT_EQ(plain[i], reference[i]) << "plain picture " << i;
+  Decoder d;
+  std::vector<Picture> got = d.FeedChunks(all, {1500, 700, 3000});
+  for (Picture& p : d.Drain()) got.push_back(std::move(p));
+  ASSERT_EQ(reference.size(), got.size());
+  for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(reference[i], got[i]) << "picture " << i;
 }
 
 TEST(Vdec, GarbageEndsThePacketAndTheNextStreamStillDecodes) {
