@@ -27,8 +27,9 @@
 #define ZEB_LAZY_FUNCTIONS(X)                                                                                      \
   X(0, avcodec_alloc_context3) X(0, avcodec_find_decoder) X(0, avcodec_flush_buffers) X(0, avcodec_free_context)   \
   X(0, avcodec_open2) X(0, avcodec_receive_frame) X(0, avcodec_send_packet) X(0, av_packet_alloc)                  \
-  X(0, av_packet_free) X(1, av_frame_alloc) X(1, av_frame_free) X(1, av_frame_unref) X(1, av_log_set_level)        \
-  X(2, sws_freeContext) X(2, sws_getCachedContext) X(2, sws_scale) X(3, SDL_AddEventWatch)                         \
+  X(0, av_packet_free) X(1, av_buffer_create) X(1, av_buffer_unref) X(1, av_frame_alloc) X(1, av_frame_free)       \
+  X(1, av_frame_unref) X(1, av_log_set_level) X(2, sws_freeContext) X(2, sws_getCachedContext) X(2, sws_scale)    \
+  X(3, SDL_AddEventWatch)                                                                                          \
   X(3, SDL_CreateRenderer) X(3, SDL_CreateTexture) X(3, SDL_CreateTextureFromSurface) X(3, SDL_CreateWindow)       \
   X(3, SDL_CreateWindowFrom) X(3, SDL_DestroyRenderer) X(3, SDL_DestroyTexture) X(3, SDL_DestroyWindow)            \
   X(3, SDL_FlushEvents) X(3, SDL_FreeSurface) X(3, SDL_GetError) X(3, SDL_GetHint) X(3, SDL_GetNumRenderDrivers)   \

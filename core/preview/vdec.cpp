@@ -10,6 +10,7 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavutil/buffer.h>
 #include <libavutil/frame.h>
 #include <libavutil/log.h>
 #include <libswscale/swscale.h>
@@ -51,6 +52,13 @@ struct Decoder {
   // allocation and its tables rebuilt, and changes nothing.
   std::vector<uint8_t> lastSps, lastPps;
   std::vector<uint8_t> filtered;  // a unit without its repeats, padded
+  // Units go to the decoder as packets that refer to these buffers (no copy
+  // in libavcodec); true while the decoder holds the packet. Should it keep
+  // one past its call, the buffers it refers to are set aside unchanged until
+  // the decoder goes, and later units go as copies.
+  bool packetHeld = false;
+  bool copyPackets = false;
+  std::vector<std::vector<uint8_t>> setAside;
 };
 
 // What an access unit holds, as far as joining a stream goes.
@@ -208,12 +216,35 @@ void Restart(Decoder& d) {
   d.lastPps.clear();
 }
 
+void PacketReleased(void* opaque, uint8_t*) { static_cast<Decoder*>(opaque)->packetHeld = false; }
+
 bool Send(Decoder& d, const uint8_t* data, int size) {
   d.packet->data = const_cast<uint8_t*>(data);
   d.packet->size = size;
+  if (!d.copyPackets) {
+    d.packet->buf = av_buffer_create(d.packet->data, size, PacketReleased, &d, AV_BUFFER_FLAG_READONLY);
+    d.packetHeld = d.packet->buf != nullptr;
+  }
   const int r = avcodec_send_packet(d.ctx, d.packet);
+  av_buffer_unref(&d.packet->buf);
   d.packet->data = nullptr;
   d.packet->size = 0;
+  if (d.packetHeld) {
+    qCInfo(lcDevice, "preview decoder: the decoder keeps its packets; they go as copies from now on");
+    d.copyPackets = true;
+    d.packetHeld = false;
+    // The bytes not yet sent go on in a buffer of their own.
+    std::vector<uint8_t> rest(d.input.begin() + static_cast<std::ptrdiff_t>(d.inputPos),
+                              d.input.begin() + static_cast<std::ptrdiff_t>(d.inputLen));
+    rest.resize(rest.size() + AV_INPUT_BUFFER_PADDING_SIZE, 0);
+    d.scanPos = d.scanPos > d.inputPos ? d.scanPos - d.inputPos : 0;
+    d.inputLen -= d.inputPos;
+    d.inputPos = 0;
+    d.setAside.push_back(std::move(d.input));
+    d.setAside.push_back(std::move(d.filtered));
+    d.input = std::move(rest);
+    d.filtered.clear();
+  }
   return r >= 0 || r == AVERROR(EAGAIN);
 }
 
