@@ -16,6 +16,10 @@ struct CellLiveParts final : CPreviewViewer {
   void ShowFrame(const uint8_t* luma, const uint8_t* cb, const uint8_t* cr, int width) override {
     box->ShowFrame(luma, cb, cr, width);
   }
+  bool TakeFrame(PreviewPictureMemory& memory, size_t bytes, const uint8_t* luma, const uint8_t* cb, const uint8_t* cr,
+                 int width) override {
+    return view.TakeFrame(memory, bytes, luma, cb, cr, width);
+  }
 
   CCell* box;
   QPointer<zeb::SdlHost> host;

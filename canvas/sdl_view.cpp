@@ -264,17 +264,15 @@ bool SdlView::Convert() {
     texture_ = sized;
   }
   const Rect& s = sourceRect_;
-  const size_t lumaBytes = size_t(frameWidth_) * size_t(frameLines_);
-  const size_t chromaBytes = size_t(frameWidth_ / 2) * size_t(frameLines_ / 2);
-  const uint8_t* luma = frame_.data();
+  const uint8_t* const* planes = framePlanes_;
   bool drawn = false;
   if (s.left == 0 && s.top == 0 && s.right == frameWidth_ && s.bottom == frameLines_ && w == frameWidth_ &&
       h == frameLines_) {
     // The whole picture at its own size: uploaded as it is.
-    drawn = SDL_UpdateYUVTexture(texture_, nullptr, luma, frameWidth_, luma + lumaBytes, frameWidth_ / 2,
-                                 luma + lumaBytes + chromaBytes, frameWidth_ / 2) == 0;
-  } else if (scaler_.Scale(luma, luma + lumaBytes, luma + lumaBytes + chromaBytes, frameWidth_, frameLines_, s.left,
-                           s.top, s.right, s.bottom, w, h)) {
+    drawn = SDL_UpdateYUVTexture(texture_, nullptr, planes[0], frameWidth_, planes[1], frameWidth_ / 2, planes[2],
+                                 frameWidth_ / 2) == 0;
+  } else if (scaler_.Scale(planes[0], planes[1], planes[2], frameWidth_, frameLines_, s.left, s.top, s.right, s.bottom,
+                           w, h)) {
     drawn = SDL_UpdateYUVTexture(texture_, nullptr, scaler_.Plane(0), scaler_.Pitch(0), scaler_.Plane(1),
                                  scaler_.Pitch(1), scaler_.Plane(2), scaler_.Pitch(2)) == 0;
   }
@@ -344,12 +342,51 @@ void SdlView::ShowFrame(const uint8_t* luma, const uint8_t* cb, const uint8_t* c
   if (!hosted_.load()) return;
   const size_t lumaBytes = size_t(width) * size_t(texH);
   const size_t chromaBytes = size_t(width / 2) * size_t(texH / 2);
-  frame_.resize(lumaBytes + 2 * chromaBytes);
-  std::memcpy(frame_.data(), luma, lumaBytes);
-  std::memcpy(frame_.data() + lumaBytes, cb, chromaBytes);
-  std::memcpy(frame_.data() + lumaBytes + chromaBytes, cr, chromaBytes);
+  if (frameBytes_ < lumaBytes + 2 * chromaBytes) {
+    frameBytes_ = lumaBytes + 2 * chromaBytes;
+    frameMemory_.reset(new uint8_t[frameBytes_]);
+  }
+  uint8_t* y = frameMemory_.get();
+  std::memcpy(y, luma, lumaBytes);
+  std::memcpy(y + lumaBytes, cb, chromaBytes);
+  std::memcpy(y + lumaBytes + chromaBytes, cr, chromaBytes);
+  framePlanes_[0] = y;
+  framePlanes_[1] = y + lumaBytes;
+  framePlanes_[2] = y + lumaBytes + chromaBytes;
+  NewFrame(width, texH);
+}
+
+bool SdlView::TakeFrame(PreviewPictureMemory& memory, size_t bytes, const uint8_t* luma, const uint8_t* cb,
+                        const uint8_t* cr, int width) {
+  if (!Accepting()) return false;
+  const int texW = textureRect_.right, texH = textureRect_.bottom;
+  if (!memory || !luma || !cb || !cr || width != texW || texH <= 0) return false;
+  // Each plane of texH lines within the memory handed over.
+  const uint8_t* const begin = memory.get();
+  const auto within = [&](const uint8_t* plane, size_t planeBytes) {
+    return plane >= begin && size_t(plane - begin) <= bytes && planeBytes <= bytes - size_t(plane - begin);
+  };
+  const size_t lumaBytes = size_t(width) * size_t(texH), chromaBytes = size_t(width / 2) * size_t(texH / 2);
+  if (!within(luma, lumaBytes) || !within(cb, chromaBytes) || !within(cr, chromaBytes)) return false;
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!hosted_.load()) return false;
+  // The channel gets the memory of the picture before (or new memory) back.
+  if (frameBytes_ < bytes) {
+    frameMemory_.reset(new uint8_t[bytes]);
+    frameBytes_ = bytes;
+  }
+  std::swap(memory, frameMemory_);
+  std::swap(bytes, frameBytes_);
+  framePlanes_[0] = luma;
+  framePlanes_[1] = cb;
+  framePlanes_[2] = cr;
+  NewFrame(width, texH);
+  return true;
+}
+
+void SdlView::NewFrame(int width, int lines) {
   frameWidth_ = width;
-  frameLines_ = texH;
+  frameLines_ = lines;
   frameNew_ = true;
   framesReceived_.fetch_add(1);
   if (pending_.exchange(true)) return;

@@ -32,6 +32,7 @@
 
 #include "core/color.h"
 #include "core/preview/picture_scaler.h"
+#include "core/preview/preview_viewer.h"
 #include "core/rect.h"
 
 struct SDL_Window;
@@ -117,6 +118,11 @@ class SdlView {
   // height lines). Returns at once while the view is hidden, not live or
   // without host; a picture of another width than the texture is dropped.
   void ShowFrame(const uint8_t* luma, const uint8_t* cb, const uint8_t* cr, int width);
+  // As ShowFrame, without the copy: the view keeps `memory` (bytes long, the
+  // planes within it) and leaves memory of at least that size in its place.
+  // False, and nothing exchanged, when ShowFrame would not take the picture.
+  bool TakeFrame(PreviewPictureMemory& memory, size_t bytes, const uint8_t* luma, const uint8_t* cb,
+                 const uint8_t* cr, int width);
   // Whether ShowFrame would take the picture.
   bool Accepting() const { return live_.load() && visible_.load() && hosted_.load(); }
   // Frames copied in by ShowFrame, and frames uploaded and presented.
@@ -151,7 +157,12 @@ class SdlView {
   ColorRef fill_ = 0;
 
   std::mutex mutex_;  // the frame buffer, the hosted flag
-  std::vector<uint8_t> frame_;
+  // The newest picture: its planes lie in frameMemory_ (frameBytes_ long),
+  // copied in by ShowFrame or exchanged by TakeFrame.
+  PreviewPictureMemory frameMemory_;
+  size_t frameBytes_ = 0;
+  const uint8_t* framePlanes_[3]{};
+  void NewFrame(int width, int lines);  // under the mutex: counts the frame and lists the view
   int frameWidth_ = 0;
   int frameLines_ = 0;
   bool frameNew_ = false;

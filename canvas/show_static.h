@@ -45,6 +45,10 @@ class ShowStatic : public staticShow, public CPreviewViewer {
 
   // Dispatch thread: nothing without a visible host.
   void ShowFrame(const uint8_t* luma, const uint8_t* cb, const uint8_t* cr, int width) override;
+  bool TakeFrame(PreviewPictureMemory& memory, size_t bytes, const uint8_t* luma, const uint8_t* cb, const uint8_t* cr,
+                 int width) override {
+    return m_view.TakeFrame(memory, bytes, luma, cb, cr, width);
+  }
 
   zeb::SdlView& View() { return m_view; }
 

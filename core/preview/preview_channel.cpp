@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "core/files/path_utils.h"
@@ -15,7 +16,7 @@ namespace {
 
 constexpr size_t kSlotStride = CPreviewChannel::kPacketBytes + CPreviewChannel::kPacketPadding;
 constexpr size_t kFrameBytes = CPreviewChannel::kLumaBytes + 2 * CPreviewChannel::kChromaBytes;
-constexpr size_t kUsedBytes = CPreviewChannel::kPacketSlots * kSlotStride + 2 * kFrameBytes;
+constexpr size_t kUsedBytes = CPreviewChannel::kPacketSlots * kSlotStride;
 // Above the C library's largest mmap threshold (32 MiB), so every channel's
 // block is fresh zero pages from the system, never a recycled heap block that
 // calloc would have to clear.
@@ -45,13 +46,15 @@ bool CPreviewChannel::AllocateStorage() {
     qCWarning(lcDevice, "preview channel %d: no memory for its packet ring; not started", channelIndex_.load());
     return false;
   }
-  uint8_t* f = storage_ + kPacketSlots * kSlotStride;
   for (FrameSlot& slot : frames_) {
-    slot.luma = f;
-    slot.cb = f + kLumaBytes;
-    slot.cr = f + kLumaBytes + kChromaBytes;
+    slot.memory.reset(new (std::nothrow) uint8_t[kFrameBytes]);
     slot.width = 0;
-    f += kFrameBytes;
+    if (!slot.memory) {
+      qCWarning(lcDevice, "preview channel %d: no memory for its frame store; not started", channelIndex_.load());
+      std::free(storage_);
+      storage_ = nullptr;
+      return false;
+    }
   }
   return true;
 }
@@ -249,10 +252,10 @@ void CPreviewChannel::StorePicture(const VdecPicture& p) {
   if (snapshot_.exchange(false)) {
     // From the slot the picture is stored in, else from a packed copy of its own.
     std::vector<uint8_t> copy;
-    uint8_t* y = slotFree ? frames_[w].luma : nullptr;
+    uint8_t* y = slotFree ? frames_[w].Luma() : nullptr;
     if (!y) copy.resize(static_cast<size_t>(kLumaBytes + 2 * kChromaBytes)), y = copy.data();
-    uint8_t* u = slotFree ? frames_[w].cb : y + kLumaBytes;
-    uint8_t* v = slotFree ? frames_[w].cr : y + kLumaBytes + kChromaBytes;
+    uint8_t* u = slotFree ? frames_[w].Cb() : y + kLumaBytes;
+    uint8_t* v = slotFree ? frames_[w].Cr() : y + kLumaBytes + kChromaBytes;
     CopyRows(y, p.luma, p.lumaStride, p.width, lines);
     CopyRows(u, p.cb, p.chromaStride, chromaWidth, chromaLines);
     CopyRows(v, p.cr, p.chromaStride, chromaWidth, chromaLines);
@@ -262,9 +265,9 @@ void CPreviewChannel::StorePicture(const VdecPicture& p) {
   if (!slotFree) return;  // both slots full: the newest picture goes
   FrameSlot& slot = frames_[w];
   slot.width = p.width;
-  CopyRows(slot.luma, p.luma, p.lumaStride, p.width, lines);
-  CopyRows(slot.cb, p.cb, p.chromaStride, chromaWidth, chromaLines);
-  CopyRows(slot.cr, p.cr, p.chromaStride, chromaWidth, chromaLines);
+  CopyRows(slot.Luma(), p.luma, p.lumaStride, p.width, lines);
+  CopyRows(slot.Cb(), p.cb, p.chromaStride, chromaWidth, chromaLines);
+  CopyRows(slot.Cr(), p.cr, p.chromaStride, chromaWidth, chromaLines);
   frameFull_[w].store(1, std::memory_order_release);
   frameWrite_ = w ? 0 : 1;
   // As in PushPacket: the flag is read under the lock, the wake given after it.
@@ -292,23 +295,31 @@ void CPreviewChannel::DispatchThreadProc(CPreviewChannel* self) {
       if (stopped()) return;
     }
     nextDraw = Clock::now() + kPacing;
-    const FrameSlot& slot = self->frames_[r];
-    if (!self->paused_.load()) self->DispatchFrame(slot.luma, slot.cb, slot.cr, slot.width);
+    if (!self->paused_.load()) self->DispatchFrame(self->frames_[r]);
     self->frameFull_[r].store(0, std::memory_order_release);
     self->frameRead_ = r ? 0 : 1;
   }
 }
 
-void CPreviewChannel::DispatchFrame(const uint8_t* luma, const uint8_t* cb, const uint8_t* cr, int width) {
+void CPreviewChannel::DispatchFrame(FrameSlot& slot) {
+  const auto drawing = [](const ViewerEntry& e) {
+    return e.viewer && (e.kind == VIEWER_CELL || e.kind == VIEWER_STATIC);
+  };
   std::lock_guard<std::mutex> lock(viewerMutex_);
-  bool drawn = false;
-  for (const ViewerEntry& e : viewers_) {
-    if (e.viewer && (e.kind == VIEWER_CELL || e.kind == VIEWER_STATIC)) {
-      e.viewer->ShowFrame(luma, cb, cr, width);
-      drawn = true;
-    }
-  }
-  if (drawn) ++framesDispatched_;
+  // The last viewer may take the slot's memory (the others have drawn from it
+  // by then); the slot goes on with the memory it gets back.
+  int last = -1;
+  for (int i = 0; i < kViewers; ++i)
+    if (drawing(viewers_[i])) last = i;
+  if (last < 0) return;
+  for (int i = 0; i < last; ++i)
+    if (drawing(viewers_[i])) viewers_[i].viewer->ShowFrame(slot.Luma(), slot.Cb(), slot.Cr(), slot.width);
+  CPreviewViewer* viewer = viewers_[last].viewer;
+  if (!viewer->TakeFrame(slot.memory, kFrameBytes, slot.Luma(), slot.Cb(), slot.Cr(), slot.width))
+    viewer->ShowFrame(slot.Luma(), slot.Cb(), slot.Cr(), slot.width);
+  else if (!slot.memory)
+    slot.memory.reset(new uint8_t[kFrameBytes]);  // a viewer that gave nothing back
+  ++framesDispatched_;
 }
 
 void CPreviewChannel::AddViewer(CPreviewViewer* viewer, int kind) {

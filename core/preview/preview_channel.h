@@ -81,10 +81,11 @@ class CPreviewChannel {
 
  private:
   struct FrameSlot {
-    uint8_t* luma;
-    uint8_t* cb;
-    uint8_t* cr;
+    PreviewPictureMemory memory;  // luma, Cb and Cr areas (kLumaBytes, kChromaBytes, kChromaBytes)
     int32_t width;
+    uint8_t* Luma() const { return memory.get(); }
+    uint8_t* Cb() const { return memory.get() + kLumaBytes; }
+    uint8_t* Cr() const { return memory.get() + kLumaBytes + kChromaBytes; }
   };
   struct ViewerEntry {
     CPreviewViewer* viewer;
@@ -97,12 +98,13 @@ class CPreviewChannel {
   static void DispatchThreadProc(CPreviewChannel* self);
   void DecodePacket(const uint8_t* data, int length);
   void StorePicture(const VdecPicture& picture);
-  void DispatchFrame(const uint8_t* luma, const uint8_t* cb, const uint8_t* cr, int width);
+  void DispatchFrame(FrameSlot& slot);
   uint8_t* PacketSlot(int i) const;
 
   // One calloc, made at the first Start, holds the 100 packet slots (300,000
-  // + 64 bytes each) and the frame areas: pages are only touched once a
-  // packet lands in them.
+  // + 64 bytes each): pages are only touched once a packet lands in them. The
+  // frame slots' memory is made with it; a viewer that keeps pictures may
+  // exchange it for memory of its own.
   uint8_t* storage_ = nullptr;
 
   // PushPacket against Stop's reset of the ring; also the decode thread's

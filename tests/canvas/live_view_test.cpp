@@ -271,6 +271,54 @@ TEST(LiveView, TheSourceRectangleIsScaledToTheView) {
   view.Release();
 }
 
+// A picture handed over with its memory (as a channel's last viewer takes
+// it) is kept as it was while the channel fills the memory it got back with
+// later pictures; planes the memory does not hold are refused, the memory
+// left with the channel.
+TEST(LiveView, AHandedOverPictureStaysWhileTheChannelWritesTheNext) {
+  ASSERT_TRUE(StartSdl());
+  QWidget parent;
+  parent.resize(400, 300);
+  parent.show();
+  ShowStatic view;
+  view.CreateHost({10, 10, 186, 130}, &parent);
+  view.SetSourceRect({0, 0, 352, 240});
+  ASSERT_TRUE(view.CreateSdlView());
+  view.ShowSdlWindow(true);
+  constexpr size_t kLuma = 352 * 240, kChroma = 176 * 120, kBytes = kLuma + 2 * kChroma;
+  const auto fill = [&](uint8_t* m, uint8_t y, uint8_t u, uint8_t v) {
+    std::fill(m, m + kLuma, y);
+    std::fill(m + kLuma, m + kLuma + kChroma, u);
+    std::fill(m + kLuma + kChroma, m + kBytes, v);
+  };
+  const auto hand = [&](PreviewPictureMemory& m, size_t bytes) {
+    uint8_t* b = m.get();
+    return view.TakeFrame(m, bytes, b, b + kLuma, b + kLuma + kChroma, 352);
+  };
+  PreviewPictureMemory memory(new uint8_t[kBytes]);
+  fill(memory.get(), 81, 90, 240);  // red
+  const uint8_t* red = memory.get();
+  ASSERT_TRUE(hand(memory, kBytes));
+  ASSERT_TRUE(memory);
+  EXPECT_NE(memory.get(), red) << "other memory comes back";
+  fill(memory.get(), 0x29, 0xF0, 0x6E);  // blue written into it: the next picture, not yet handed over
+  Pump(50);
+  EXPECT_EQ(view.View().FramesPresented(), 1);
+  ExpectNear(Centre(view.View().ReadBack()), 255, 0, 0, 14);
+  ASSERT_TRUE(hand(memory, kBytes));
+  EXPECT_EQ(memory.get(), red) << "the memory of the picture before comes back";
+  fill(memory.get(), 0x91, 0x36, 0x22);  // green into the red picture's memory
+  Pump(50);
+  EXPECT_EQ(view.View().FramesPresented(), 2);
+  ExpectNear(Centre(view.View().ReadBack()), 0, 0, 255, 14);
+  // A texture taller than the memory holds: refused, nothing exchanged.
+  view.SetSourceRect({0, 0, 352, 288});
+  const uint8_t* kept = memory.get();
+  EXPECT_FALSE(hand(memory, kBytes));
+  EXPECT_EQ(memory.get(), kept);
+  view.Release();
+}
+
 // ShowStatic: no host, no view; Release tears down and clears the host, and a
 // frame arriving after it returns at once; CreateHost twice only moves.
 TEST(LiveView, PreviewWindowLifecycle) {
