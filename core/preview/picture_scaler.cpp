@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace zeb {
 
@@ -20,14 +23,33 @@ int32_t Centre(int i, int n, int first, int span) {
   return first + static_cast<int32_t>((int64_t{2} * i + 1) * span / (int64_t{2} * n));
 }
 
+// Every other byte of a row: dst[i] = src[2 i] for i < n, reading no byte at
+// or beyond src + avail.
+void HalveRow(const uint8_t* src, uint8_t* dst, size_t n, size_t avail) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  // Sixteen at a time: the even bytes of 32 kept as 16-bit words, packed back to bytes.
+  const __m128i even = _mm_set1_epi16(0x00FF);
+  for (; i + 16 <= n && 2 * i + 32 <= avail; i += 16) {
+    const __m128i a = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 2 * i)), even);
+    const __m128i b = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 2 * i + 16)), even);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_packus_epi16(a, b));
+  }
+#endif
+  for (; i < n; ++i) dst[i] = src[2 * i];
+}
+
+// halving: the columns are first, first + 2, first + 4, ... of rows srcPitch long.
 void ScalePlane(const uint8_t* src, const std::vector<int32_t>& columns, const std::vector<int32_t>& rows, uint8_t* dst,
-                int pitch) {
+                int pitch, bool halving, int srcPitch) {
   const int32_t* col = columns.data();
   const size_t n = columns.size();
   int32_t last = -1;
   for (int32_t rowOffset : rows) {
     if (rowOffset == last) {
       std::memcpy(dst, dst - pitch, n);  // enlarged: the same source row again
+    } else if (halving) {
+      HalveRow(src + rowOffset + col[0], dst, n, size_t(srcPitch - col[0]));
     } else {
       const uint8_t* line = src + rowOffset;
       size_t i = 0;
@@ -59,6 +81,8 @@ void PictureScaler::Prepare(const Geometry& g) {
   for (int p = 0; p < 2; ++p) {
     columns_[p].resize(size_t(outW[p]));
     for (int i = 0; i < outW[p]; ++i) columns_[p][size_t(i)] = Centre(i, outW[p], first[p][0], end[p][0] - first[p][0]);
+    halving_[p] = outW[p] > 0;
+    for (int i = 0; i < outW[p]; ++i) halving_[p] = halving_[p] && columns_[p][size_t(i)] == columns_[p][0] + 2 * i;
     rows_[p].resize(size_t(outH[p]));
     for (int j = 0; j < outH[p]; ++j)
       rows_[p][size_t(j)] = Centre(j, outH[p], first[p][1], end[p][1] - first[p][1]) * pitch[p];
@@ -90,9 +114,9 @@ bool PictureScaler::Scale(const uint8_t* luma, const uint8_t* cb, const uint8_t*
   planes_[0] = buffer_.data();
   planes_[1] = planes_[0] + lumaBytes;
   planes_[2] = planes_[1] + chromaBytes;
-  ScalePlane(luma, columns_[0], rows_[0], planes_[0], pitches_[0]);
-  ScalePlane(cb, columns_[1], rows_[1], planes_[1], pitches_[1]);
-  ScalePlane(cr, columns_[1], rows_[1], planes_[2], pitches_[2]);
+  ScalePlane(luma, columns_[0], rows_[0], planes_[0], pitches_[0], halving_[0], width);
+  ScalePlane(cb, columns_[1], rows_[1], planes_[1], pitches_[1], halving_[1], width / 2);
+  ScalePlane(cr, columns_[1], rows_[1], planes_[2], pitches_[2], halving_[1], width / 2);
   return true;
 }
 

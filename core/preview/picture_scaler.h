@@ -34,6 +34,7 @@ class PictureScaler {
   // Per plane: source column of each output column, source row offset of each output row.
   std::vector<int32_t> columns_[2];
   std::vector<int32_t> rows_[2];
+  bool halving_[2]{};  // the columns take every other source column
   std::vector<uint8_t> buffer_;
   uint8_t* planes_[3]{};
   int pitches_[3]{};
