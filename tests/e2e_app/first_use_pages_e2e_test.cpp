@@ -9,6 +9,8 @@
 #include <QFileInfo>
 
 #include "core/files/project_paths.h"
+#include "inputs/input_set_dlg.h"
+#include "inputs/input_src_dlg.h"
 #include "layers/layer_temp_dlg.h"
 #include "tests/e2e_app/program_by_pointer.h"
 
@@ -62,13 +64,22 @@ TEST_F(FirstUsePagesE2E, APageOpenedAfterTheInquiryShowsWhatTheMachineReportedBe
   EXPECT_TRUE(page->Tile(TEMPLATE_POSITION, 1).IsEmpty());
   const QRect pageArea = page->geometry();
 
-  // The Input Setting page, opened the same way, shows in the page area.
+  // An input tile chosen on the LAYER page before the Input Setting page exists
+  // is the input that page edits when it is first opened, in the page area.
+  ShowPage(PAGE_LAYER);
+  auto* panel = static_cast<ZEB_InputSrcDlg*>(main->LayoutWindow(Win::InputsPanel));
+  ASSERT_NE(panel, nullptr);
+  ASSERT_TRUE(Pump([&] { return panel->isVisible() && panel->Tile(2) != nullptr; }, 10000));
+  zeb::Rect tile = panel->Tile(2)->GetCellRect();
+  tile.Offset(0, -panel->ScrollY());
+  Click(panel, QPoint(tile.left + 10, tile.top + 10));
+  EXPECT_EQ(main->LayoutWindow(Win::InputSetting), nullptr) << "a tile chosen makes no page";
   ShowPage(PAGE_INPUT_SETTING);
-  QWidget* inputs = main->LayoutWindow(Win::InputSetting);
+  auto* inputs = static_cast<ZEB_InputSetDlg*>(main->LayoutWindow(Win::InputSetting));
   ASSERT_NE(inputs, nullptr);
   EXPECT_TRUE(inputs->isVisible());
-  EXPECT_FALSE(page->isVisible());
   EXPECT_EQ(inputs->geometry(), pageArea);
+  EXPECT_EQ(inputs->EditedInput(), 2);
 }
 
 }  // namespace
