@@ -1,6 +1,8 @@
 // InputSrcCell: layout, painting and the embedded live preview of an input tile.
 #include "canvas/input_src_cell.h"
 
+#include <utility>
+
 #include <QPainter>
 #include <QPen>
 
@@ -66,6 +68,7 @@ void InputSrcCell::Reinit(const Rect& rect, QWidget* parent) {
   m_flags = 0;
   m_tileBrush = m_numberBrush = nullptr;
   m_selectImage.Free();
+  m_selectImageId = 0;
   m_pictureImage.Free();
   m_deleteImage.Free();
   m_cellRect = rect;
@@ -80,8 +83,9 @@ void InputSrcCell::Reinit(const Rect& rect, QWidget* parent) {
 }
 
 void InputSrcCell::SetSelectImage(unsigned id) {
+  // A large picture: decoded when the tile is first drawn selected.
   m_selectImage.Free();
-  LoadImageFromResource(id, "PNG", &m_selectImage);
+  m_selectImageId = id;
 }
 
 void InputSrcCell::SetDeleteMarkImage(unsigned id) {
@@ -168,6 +172,8 @@ void InputSrcCell::DrawCell(QPainter* dc) {
   dc->setBrush(m_numberBrush ? *m_numberBrush : QBrush(Qt::NoBrush));
   dc->drawRoundedRect(m_numberBox.ToQRect().adjusted(1, 1, -1, -1), 4, 4);
   DrawCentred(dc, m_numberBox, m_number, numberColour);
+  if ((m_flags & kSelected) && !m_selectImage.image && m_selectImageId)
+    LoadImageFromResource(std::exchange(m_selectImageId, 0u), "PNG", &m_selectImage);
   if ((m_flags & kSelected) && m_selectImage.image) DrawImageStretched(m_selectImage.image, dc, &m_cellRect);
   if (!m_preview.m_active && m_pictureImage.image) {
     const int w = m_pictureFromFile ? m_picture.Width() - 16 : 96;

@@ -88,6 +88,7 @@ class InputSrcCell {
   const QBrush* m_tileBrush = nullptr;
   const QBrush* m_numberBrush = nullptr;
   ImageHolder m_selectImage;
+  unsigned m_selectImageId = 0;  // the selection picture not decoded yet
   ImageHolder m_pictureImage;
   ImageHolder m_deleteImage;
   ShowStatic m_preview;

@@ -184,6 +184,12 @@ bool ZEB_InputSetDlg::OnInitDialog() {
   CHostedPage::OnInitDialog();
   ApplyChildFont();
   for (const GroupDef& g : kGroupBoxes) StyleGroupBox(m_groups[g.id].get(), g.line);
+  // A page made after the machine answered shows what the machine's reports would have filled in.
+  if (GetSystemContext().GetCurrentState()) {
+    LoadEdid();
+    LoadVgaAdjust();
+    FillLinkSourceLists();
+  }
   return true;
 }
 

@@ -110,6 +110,8 @@ bool ZEB_LayerTempDlg::OnInitDialog() {
   LayoutPage();
   ApplyChildFont();
   kindTabs_[0].setFocus();
+  // A page made after the machine answered shows the machine's templates at once.
+  if (GetSystemContext().GetCurrentState()) LoadAllTemplates();
   return true;
 }
 

@@ -8,7 +8,9 @@
 #include <QFont>
 #include <QIcon>
 #include <QString>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 
 #include "inputs/input_set_dlg.h"
@@ -237,8 +239,20 @@ class CZEB_T1Dlg : public MBaseDialog, public CMainDeviceServices {
   void RegisterPage(zeb::PageClient* page);
   // Parent, window kind, font, creation and first geometry of one page.
   void PlacePage(QWidget* page);
-  // Makes every page not made yet.
+  // Makes every page not made yet (but those made on their first use).
   void MakeLatePages();
+  // Pages the program, showing first, makes only when first used: nothing on
+  // them shows at start, and they read what they show from the system context
+  // when made (late is one of the LatePage members).
+  bool MadeOnFirstUse(const void* late) const;
+  // Makes the page with that PAGE_ index if it waits for its first use.
+  void MakePageOnFirstUse(int page);
+  // The input chosen in the inputs panel goes to the Input Setting page (a
+  // UM_INPUT_*DROP message); a page made later takes the last one when made.
+  void SelectOnInputSettingPage(unsigned msg, zeb::WPARAM wParam);
+  void ApplyInputSelection(ZEB_InputSetDlg& page);
+  // Hands the heap freed by a burst of work (the start-up, an inquiry) back to the system.
+  void ReleaseFreedMemory();
   // The start-up after the first expose: the link, then the pages stepwise.
   void StartUpAfterExpose();
   void StartLinkAndServices();
@@ -312,6 +326,12 @@ class CZEB_T1Dlg : public MBaseDialog, public CMainDeviceServices {
   bool m_lateStepsStarted = false;  // the page-per-turn making has begun
   bool m_pagesPlaced = false;     // CreatePages has run: a page made from now on is placed at once
   bool m_latePagesMade = false;
+  bool m_pagesComplete = false;
+  struct InputSelection {
+    unsigned msg = 0;
+    std::int32_t part[2] = {};  // input (or input position) and part
+  };
+  std::optional<InputSelection> m_inputSelection;  // the start-up's pages are made, placed and have their texts
   zeb::layout::Areas m_pageAreas; // the page areas on monitor 1 when the pages were first laid out
   zeb::Rect m_stripRect;          // the status strip's first place (screen coordinates)
 };

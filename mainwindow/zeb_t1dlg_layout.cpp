@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QResizeEvent>
 
+#include "core/log.h"
 #include "core/monitor_utils.h"
 #include "core/text/ui_texts.h"
 #include "mainwindow/zeb_t1dlg.h"
@@ -86,16 +87,29 @@ void CZEB_T1Dlg::ForEachLatePage(Call call) {
 void CZEB_T1Dlg::MakeLatePages() {
   if (m_latePagesMade) return;
   m_latePagesMade = true;
-  ForEachLatePage([](auto& page) { page.get(); });
+  ForEachLatePage([this](auto& page) {
+    if (!MadeOnFirstUse(&page)) page.get();
+  });
   RestackChildren();
+}
+
+bool CZEB_T1Dlg::MadeOnFirstUse(const void* late) const {
+  // Built with the window (tests, or a window that does not show first) every page is made at once.
+  if (!m_showFirst) return false;
+  return late == &m_inputSetDlg || late == &m_layerTempDlg;
+}
+
+void CZEB_T1Dlg::MakePageOnFirstUse(int page) {
+  if (page == PAGE_INPUT_SETTING) m_inputSetDlg.get();
+  else if (page == PAGE_LAYER_TEMPLATE) m_layerTempDlg.get();
 }
 
 void CZEB_T1Dlg::MakeNextLatePage() {
   if (!m_latePagesPending) return;
   // One page per turn; a page some event used first is made already.
   bool made = false;
-  ForEachLatePage([&made](auto& page) {
-    if (made || page.Built()) return;
+  ForEachLatePage([this, &made](auto& page) {
+    if (made || page.Built() || MadeOnFirstUse(&page)) return;
     page.get();
     made = true;
   });
@@ -111,6 +125,14 @@ void CZEB_T1Dlg::OnPageBuilt(QWidget* page) {
     });
   // Made before the window laid its pages out: placed with the others then.
   if (m_pagesPlaced) PlacePage(page);
+  // The input chosen before the Input Setting page was made.
+  if (page == m_inputSetDlg.IfBuilt() && m_pagesPlaced) ApplyInputSelection(*m_inputSetDlg);
+  if (m_pagesComplete) {
+    // Made on its first use, after the start-up: its texts, and below the panels and bars.
+    if (auto* base = dynamic_cast<MBaseDialog*>(page)) base->ApplyLanguage();
+    RestackChildren();
+    qCDebug(lcUi) << "page made on its first use:" << page->metaObject()->className();
+  }
 }
 
 void CZEB_T1Dlg::PlacePage(QWidget* page) {

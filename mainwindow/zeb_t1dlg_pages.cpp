@@ -91,6 +91,7 @@ void CZEB_T1Dlg::OnPageButton(int id) {
 
 void CZEB_T1Dlg::ShowPage(int n, bool recheck) {
   if (!IsPage(n)) return;
+  MakePageOnFirstUse(n);
   const int p = m_currentPage;
   if (n == p) {
     if (recheck) m_pageButtons[n].SetChecked(1);
@@ -131,6 +132,7 @@ void CZEB_T1Dlg::OnSecondPageButton(int id) {
 
 void CZEB_T1Dlg::ShowSecondScreenPage(int n, bool) {
   if (!IsPage(n)) return;
+  MakePageOnFirstUse(n);
   const int q = m_currentPage2;
   if (n == q) return;
   if (IsPage(q)) {

@@ -109,8 +109,9 @@ zeb::LRESULT CZEB_T1Dlg::OnProjectCommand(zeb::WPARAM code, zeb::LPARAM lParam) 
       }
       CurrentProjectPath = path;
       WriteProjectSetting(path);
-      // The templates come from the new project's machine folder, so only once FilePath names it.
-      m_layerTempDlg->LoadAllTemplates();
+      // The templates come from the new project's machine folder, so only once FilePath names it
+      // (a template page not made yet reads them when it is made).
+      if (ZEB_LayerTempDlg* templates = m_layerTempDlg.IfBuilt()) templates->LoadAllTemplates();
       m_stateDlg->update();
       for (MachineRecord& m : c.machines) c.LoadMachinePresets(m.mac);
       RebuildCanvasCells(true, true);

@@ -80,6 +80,28 @@ void CZEB_T1Dlg::ShowBusy(bool on, const QString& text) {
   }
 }
 
+void CZEB_T1Dlg::SelectOnInputSettingPage(unsigned msg, zeb::WPARAM wParam) {
+  InputSelection s;
+  s.msg = msg;
+  if (msg == UM_INPUT_DROP) {
+    if (wParam == 255) return;  // no input: the page keeps the one it edits
+    s.part[0] = static_cast<std::int32_t>(wParam);
+  } else {
+    if (!wParam) return;
+    std::memcpy(s.part, reinterpret_cast<const void*>(wParam), sizeof s.part);
+  }
+  m_inputSelection = s;
+  if (ZEB_InputSetDlg* page = m_inputSetDlg.IfBuilt()) ApplyInputSelection(*page);
+}
+
+void CZEB_T1Dlg::ApplyInputSelection(ZEB_InputSetDlg& page) {
+  if (!m_inputSelection) return;
+  InputSelection& s = *m_inputSelection;
+  if (s.msg == UM_INPUT_DROP) page.SelectInput(static_cast<zeb::WPARAM>(s.part[0]));
+  else if (s.msg == UM_INPUT_QUAD_DROP) page.SelectInputWindow(reinterpret_cast<zeb::WPARAM>(s.part));
+  else page.SelectInputSplit(reinterpret_cast<zeb::WPARAM>(s.part));
+}
+
 void CZEB_T1Dlg::ClearMachinePages() {
   m_presetsDlg->ClearLiveSlots();
   m_backgroundDlg->ResetPage();
@@ -507,9 +529,7 @@ zeb::LRESULT CZEB_T1Dlg::OnInputMessage(unsigned msg, zeb::WPARAM wP, zeb::LPARA
     case UM_INPUT_QUAD_DROP:
     case UM_INPUT_SPLIT_DROP:
       if (l != 0 && l != 1) return 0;
-      if (msg == UM_INPUT_DROP) m_inputSetDlg->SelectInput(wP);
-      else if (msg == UM_INPUT_QUAD_DROP) m_inputSetDlg->SelectInputWindow(wP);
-      else m_inputSetDlg->SelectInputSplit(wP);
+      SelectOnInputSettingPage(msg, wP);
       if (l != 1) return 0;
       if (m_mainDlg->isVisible()) {
         if (msg == UM_INPUT_DROP) m_mainDlg->PutInput(wP);

@@ -33,9 +33,6 @@ ZEB_InputSetOSDDlg::~ZEB_InputSetOSDDlg() = default;
 bool ZEB_InputSetOSDDlg::OnInitDialog() {
   MBaseDialog::OnInitDialog();
   CreateTitleButtons();
-  QImage* img = nullptr;
-  if (CreateImageFromResource(211, "PNG", &img) && img && !img->isNull()) m_highlight.reset(img);
-  else delete img;
   m_reset.Create(QStringLiteral("Reset"), zeb::Rect{0, 0, 64, 24}, this, IDC_RESET);
   m_reset.LoadNormalImage(172);
   m_reset.SetTextColor(kLight);
@@ -163,6 +160,13 @@ void ZEB_InputSetOSDDlg::paintEvent(QPaintEvent*) {
   DrawClientBackground(&p);
   DrawTitleBar(&p, SIDS_149, 0);
   FillBackground(&p, true);
+  // The selection picture (720 x 270) is decoded when the page is first drawn.
+  if (!m_highlightLoaded) {
+    m_highlightLoaded = true;
+    QImage* img = nullptr;
+    if (CreateImageFromResource(211, "PNG", &img) && img && !img->isNull()) m_highlight.reset(img);
+    else delete img;
+  }
   p.setFont(TitleFont());
   const int n = static_cast<int>(m_pages.PerPage());
   for (int k = 0; k < m_pages.Pages(); ++k) {

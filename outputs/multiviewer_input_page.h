@@ -66,6 +66,7 @@ class ZEB_InputSetOSDDlg : public MBaseDialog {
   mv::InputPages m_pages;
   mv::PageGeometry m_geometry;
   std::unique_ptr<QImage> m_highlight;
+  bool m_highlightLoaded = false;
   std::array<std::uint32_t, mv::kInputWindows> m_keys{};
   std::array<std::int32_t, mv::kInputWindows> m_subs{};
   CGdipButton m_reset;

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <algorithm>
+#include <utility>
 
 #include "core/device/command_codes.h"
 #include "core/files/ini.h"
@@ -76,12 +77,6 @@ ZEB_BackgroundDlg::ZEB_BackgroundDlg(QWidget* parent)
   pal.setColor(QPalette::WindowText, zeb::ToQColor(kOrange));
   sourceText_->setPalette(pal);
   sourceText_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  QImage* img = nullptr;
-  if (CreateImageFromResource(211, "PNG", &img) && img) selectedImage_ = *img;
-  delete img;
-  img = nullptr;
-  if (CreateImageFromResource(300, "PNG", &img) && img) savedImage_ = *img;
-  delete img;
   ApplyLanguage();
 }
 
@@ -198,6 +193,15 @@ void ZEB_BackgroundDlg::paintEvent(QPaintEvent*) {
   DrawClientBackground(&p);
   DrawTitleBar(&p, g_uiTexts[259], 0);
   FillBackground(&p, true);
+  // The selection picture (a large one) and the saved-slot mark are decoded when the grid is first drawn.
+  if (!picturesLoaded_) {
+    picturesLoaded_ = true;
+    for (auto [id, image] : {std::pair{211u, &selectedImage_}, std::pair{300u, &savedImage_}}) {
+      QImage* img = nullptr;
+      if (CreateImageFromResource(id, "PNG", &img) && img) *image = *img;
+      delete img;
+    }
+  }
   p.setRenderHint(QPainter::Antialiasing, true);
   p.setFont(gdi::MakeFont(QStringLiteral("Arial"), 17, 700));
   const unsigned centred = gdi::DT_CENTER | gdi::DT_VCENTER | gdi::DT_SINGLELINE;

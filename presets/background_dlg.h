@@ -145,6 +145,7 @@ class ZEB_BackgroundDlg : public CHostedPage {
   QLabel* sourceText_ = nullptr;
   QImage selectedImage_;
   QImage savedImage_;
+  bool picturesLoaded_ = false;
   std::array<QString, zeb::bkg::kColumns> columnNames_{};
   std::unique_ptr<CMyEdit> nameEdit_;
   int renameColumn_ = -1;

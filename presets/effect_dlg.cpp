@@ -51,7 +51,6 @@ ZEB_EffectDlg::ZEB_EffectDlg(QWidget* parent)
       timers_(this, [this](unsigned id) { OnTimer(id); }) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   std::fill(std::begin(outputSelected_), std::end(outputSelected_), std::uint8_t(1));
-  for (int i = 0; i < fx::kEffects; ++i) LoadImageFromResource(kTilePictures[i], "PNG", &tileImages_[i]);
   userEffectNames_[0] = QStringLiteral("USER-%1").arg(1);
   userEffectNames_[1] = QStringLiteral("USER-%1").arg(2);
   for (EffectGroupPanel& g : groups_) std::fill(std::begin(g.slotOutput) + 1, std::end(g.slotOutput), fx::kEmptySlot);
@@ -764,9 +763,10 @@ void ZEB_EffectDlg::DrawPage(QPainter& p) {
   p.setPen(QPen(zeb::ToQColor(0xACACAC), 1));
   auto textPen = [&] { p.setPen(zeb::ToQColor(kOrange)); };
   auto linePen = [&] { p.setPen(QPen(zeb::ToQColor(0xACACAC), 1)); };
-  // The selection frame (720 x 270) is decoded when the page is first drawn.
+  // The selection frame (720 x 270) and the effect tiles are decoded when the page is first drawn.
   if (!selectionFrameLoaded_) {
     selectionFrameLoaded_ = true;
+    for (int i = 0; i < fx::kEffects; ++i) LoadImageFromResource(kTilePictures[i], "PNG", &tileImages_[i]);
     QImage* picture = nullptr;
     if (CreateImageFromResource(211, "PNG", &picture) && picture) selectionFrame_ = *picture;
     delete picture;

@@ -23,8 +23,9 @@ class ShowFirstTest : public testing::Test {
   int KeysMade() { return int(main.Keyboard().findChildren<CGdipButtonEx*>().size()); }
   // What the rest of the start-up makes: the MISC page's embedded pages and
   // tabs, the busy window's animation (stopped while hidden), the running link;
-  // not the on-screen keyboard's keys.
-  void ExpectComplete() {
+  // not the on-screen keyboard's keys. A window that showed first leaves the
+  // pages nothing at start shows to their first use.
+  void ExpectComplete(bool shownFirst = true) {
     EXPECT_TRUE(main.LinkRunning());
     EXPECT_EQ(KeysMade(), 0) << "the keyboard's keys wait for its first show";
     EXPECT_NE(main.Misc().EmbeddedPage(MISC_TAB_MACHINE_INFO), nullptr);
@@ -32,7 +33,13 @@ class ShowFirstTest : public testing::Test {
     EXPECT_FALSE(main.Misc().Tab(MISC_TAB_MACHINE_INFO).text().isEmpty()) << "the hidden pages get their texts";
     EXPECT_GT(main.BusyWindow().Animation().FrameCount(), 1);
     EXPECT_FALSE(main.BusyWindow().Animation().IsPlaying());
-    EXPECT_EQ(main.Host().Count(), 20) << "every page made and registered";
+    if (shownFirst) {
+      EXPECT_EQ(main.Host().Count(), 18) << "every page but those made on their first use made and registered";
+      EXPECT_FALSE(Made<ZEB_InputSetDlg>());
+      EXPECT_FALSE(Made<ZEB_LayerTempDlg>());
+    } else {
+      EXPECT_EQ(main.Host().Count(), 20) << "every page made and registered";
+    }
     // Stacking (the order of the children): pages, then the shared panels, then the bars.
     const QObjectList& children = main.children();
     EXPECT_LT(children.indexOf(&main.Misc()), children.indexOf(&main.MainLayer()));
@@ -83,7 +90,7 @@ class ShowFirstTest : public testing::Test {
 
 TEST_F(ShowFirstTest, CreateAloneRunsTheWholeStartUp) {
   main.Create();
-  ExpectComplete();
+  ExpectComplete(false);
 }
 
 TEST_F(ShowFirstTest, TheRestFollowsTheFirstExpose) {
@@ -104,6 +111,17 @@ TEST_F(ShowFirstTest, TheRestFollowsTheFirstExpose) {
     EXPECT_GT(w->width(), 100) << w->metaObject()->className();
   }
   EXPECT_FALSE(main.ProjectPage().isVisible());
+  const QRect pageArea = main.Host().PageWindow(PAGE_LAYER)->geometry();
+  // A page made on its first use shows where the layout puts it, below the bars.
+  for (int page : {PAGE_LAYER_TEMPLATE, PAGE_INPUT_SETTING}) {
+    zeb::SendMessage(&main, WM_COMMAND, IDC_PAGE_FIRST + page);
+    MBaseDialog* shown = main.Host().PageWindow(page);
+    ASSERT_NE(shown, nullptr) << page;
+    EXPECT_TRUE(shown->isVisible()) << page;
+    EXPECT_EQ(shown->geometry(), pageArea) << page;
+    EXPECT_LT(main.children().indexOf(shown), main.children().indexOf(&main.PageButton(0))) << page;
+  }
+  EXPECT_EQ(main.Host().Count(), 20);
 }
 
 TEST_F(ShowFirstTest, APageSwitchBeforeTheExposeFindsThePageBuilt) {
