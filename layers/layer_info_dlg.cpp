@@ -56,6 +56,7 @@ ZEB_LayerInfoDlg::ZEB_LayerInfoDlg(QWidget* parent)
       layerGroup_(QStringLiteral("Layer Parameters"), this),
       zoomGroup_(QStringLiteral("Zoom And Pan"), this) {
   setAttribute(Qt::WA_OpaquePaintEvent);
+  setAttribute(Qt::WA_NativeWindow);
   setMouseTracking(true);
   SetupControls();
 }

@@ -244,6 +244,7 @@ void CZEB_T1Dlg::ShowPagePanels(int n) {
       m_auxSetDlg->RefreshCanvas();
       break;
   }
+  RestackChildren();
   // The floating windows stay above the pages.
   RaiseFloatingWindows();
 }

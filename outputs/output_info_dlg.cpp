@@ -69,6 +69,7 @@ void Put(unsigned char* g, int at, T v) {
 ZEB_OutputInfoDlg::ZEB_OutputInfoDlg(QWidget* parent)
     : CHostedPage(IDD, parent, QStringLiteral("Output")), blending_(this) {
   setAttribute(Qt::WA_OpaquePaintEvent);
+  setAttribute(Qt::WA_NativeWindow);
   CreateControls();
 }
 
