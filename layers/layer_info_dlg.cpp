@@ -56,6 +56,9 @@ ZEB_LayerInfoDlg::ZEB_LayerInfoDlg(QWidget* parent)
       layerGroup_(QStringLiteral("Layer Parameters"), this),
       zoomGroup_(QStringLiteral("Zoom And Pan"), this) {
   setAttribute(Qt::WA_OpaquePaintEvent);
+  // A window of its own: it lies over the lower part of the AUX page, whose
+  // window (the canvas's live boxes make it native) would hide it otherwise.
+  setAttribute(Qt::WA_NativeWindow);
   setMouseTracking(true);
   SetupControls();
 }

@@ -182,7 +182,8 @@ void CZEB_T1Dlg::RestackChildren() {
   // The shared panels lie in front of the pages they share the page area with
   // (the Main layer page, the inputs panel, then the parameter panels); the
   // collapse button, the bars and the close cross stay above them all. The
-  // popups stack in the order they are shown.
+  // popups stack in the order they are shown. Raising a native panel raises its
+  // window on the X server too, above pages whose windows were made after it.
   for (QWidget* w : std::initializer_list<QWidget*>{m_mainDlg.IfBuilt(), m_inputSrcDlg.IfBuilt(),
                                                     m_outputInfoDlg.IfBuilt(), m_layerInfoDlg.IfBuilt()})
     if (w) w->raise();

@@ -246,6 +246,9 @@ void CZEB_T1Dlg::ShowPagePanels(int n) {
       m_auxSetDlg->RefreshCanvas();
       break;
   }
+  // A page's native window made on its first show lies on top of the server's
+  // stacking: the shared panels go back above it.
+  RestackChildren();
   // The floating windows stay above the pages.
   RaiseFloatingWindows();
 }

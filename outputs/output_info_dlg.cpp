@@ -69,6 +69,9 @@ void Put(unsigned char* g, int at, T v) {
 ZEB_OutputInfoDlg::ZEB_OutputInfoDlg(QWidget* parent)
     : CHostedPage(IDD, parent, QStringLiteral("Output")), blending_(this) {
   setAttribute(Qt::WA_OpaquePaintEvent);
+  // A window of its own: it lies over the lower part of the AUX page, whose
+  // window (the canvas's live boxes make it native) would hide it otherwise.
+  setAttribute(Qt::WA_NativeWindow);
   CreateControls();
 }
 

@@ -9,15 +9,24 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLineEdit>
+#include <QScreen>
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "canvas/cell.h"
+#include "canvas/input_src_cell.h"
+#include "canvas/picture_ctrl.h"
+#include "canvas/sdl_glue.h"
+#include "canvas/sdl_view.h"
 #include "core/system_context.h"
 #include "devices/device_set_dlg.h"
 #include "devices/media_server_dlg.h"
+#include "inputs/input_src_dlg.h"
 #include "layerpages/aux_set_dlg.h"
 #include "layers/layer_info_dlg.h"
 #include "mainwindow/zeb_t1dlg.h"
@@ -128,23 +137,123 @@ TEST_F(PageWalkE2E, BlendingGammaListTakesThePointerAndClosesWithThePopup) {
   EXPECT_TRUE(Pump([&] { return main->CurrentPage() == PAGE_DESTINATION; }, 10000));
 }
 
+// The AUX page as a user meets it: the program's own application settings
+// (live views are native windows, their siblings stay alien), the hidden pages
+// made after the window shows, the machine's previews streaming.
+class AuxPanelsE2E : public PageWalkE2E {
+ protected:
+  bool MakePagesLate() const override { return true; }
+  void SetUp() override {
+    if (!zeb::test::EnsureXProgramApp()) GTEST_SKIP() << "needs an X display";
+    zeb::InstallPreviewSdl();
+    PageWalkE2E::SetUp();
+  }
+  void TearDown() override {
+    GetSystemContext().StopAllPreviews();
+    PageWalkE2E::TearDown();
+  }
+};
+
+// What the X server shows over `w`, against `w`'s own rendering and the
+// rendering of what would show there in its place: of the pixels where the two
+// differ, the share the screen shows as `w` draws them.
+double ShownShare(QWidget& w, const QImage& instead) {
+  const QRect r(w.mapToGlobal(QPoint(0, 0)), w.size());
+  const QImage screen = QGuiApplication::primaryScreen()
+                            ->grabWindow(0, r.x(), r.y(), r.width(), r.height())
+                            .toImage()
+                            .convertToFormat(QImage::Format_RGB32);
+  const QImage own = w.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QImage other = instead.convertToFormat(QImage::Format_RGB32);
+  const int width = std::min({screen.width(), own.width(), other.width()});
+  const int height = std::min({screen.height(), own.height(), other.height()});
+  int differ = 0, shown = 0;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      if (own.pixel(x, y) == other.pixel(x, y)) continue;
+      ++differ;
+      shown += screen.pixel(x, y) == own.pixel(x, y);
+    }
+  return differ ? double(shown) / differ : 0.0;
+}
+
 // On the Aux Setting page, "Output Edit" puts the output parameter panel (AUX
-// mode: no "Image Set") in place of the layer parameter panel; "Layer Edit"
-// brings the layer panel back.
-TEST_F(PageWalkE2E, AuxOutputEditShowsTheOutputPanel) {
+// mode: no "Image Set") on screen in place of the layer parameter panel, and
+// "Layer Edit" brings the layer panel and the inputs with their live views
+// back: on every switch, from a fresh start and after visits to other pages,
+// the screen shows the panel the page asks for.
+TEST_F(AuxPanelsE2E, OutputAndLayerEditShowTheirPanelsOnScreen) {
   Open();
   if (HasFatalFailure()) return;
   ShowPage(PAGE_AUX_SETTING);
   auto& aux = dynamic_cast<ZEB_AuxSetDlg&>(*main->Host().PageWindow(PAGE_AUX_SETTING));
   ZEB_OutputInfoDlg& outputs = main->OutputInfo();
   ZEB_LayerInfoDlg& layers = main->LayerInfo();
-  ASSERT_TRUE(aux.ModeButton(ZEB_AuxSetDlg::kOutputEdit));
-  Click(aux.ModeButton(ZEB_AuxSetDlg::kOutputEdit));
-  EXPECT_TRUE(Pump([&] { return outputs.isVisible() && !layers.isVisible(); }, 5000))
-      << "output panel " << outputs.isVisible() << ", layer panel " << layers.isVisible();
-  EXPECT_FALSE(outputs.Button(ZEB_OutputInfoDlg::IDC_ALL).isVisible()) << "Image Set shows in AUX mode";
-  Click(aux.ModeButton(ZEB_AuxSetDlg::kLayerEdit));
-  EXPECT_TRUE(Pump([&] { return !outputs.isVisible() && layers.isVisible(); }, 5000));
+  ZEB_InputSrcDlg& inputs = main->InputsPanel();
+  ASSERT_EQ(aux.GetEditMode(), ZEB_AuxSetDlg::kLayerEdit);
+  InputSrcCell* tile = inputs.Tile(0);
+  ASSERT_TRUE(tile && tile->GetPreview()->Host());
+  ASSERT_TRUE(Pump([&] { return tile->GetPreview()->View().FramesPresented() >= 10; }, 20000)) << "no live view plays";
+
+  // Output `k` of the AUX block picked on the canvas.
+  auto pickOutput = [&](int k) {
+    CCell* box = aux.OutputBox(GetSystemContext().GetAuxPreviewBlock(), k);
+    ASSERT_TRUE(box);
+    const zeb::Rect r = box->GetCanvasRect();
+    Click(aux.Canvas(), QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+  };
+
+  enum Step { kOutputEdit, kLayerEdit, kPickOutput1, kPickOutput2, kOutputPage, kLayerPage, kProjectPage, kAuxPage };
+  enum Shows { kOther, kOutputPanel, kLayerPanel };  // kLayerPanel: with the inputs and their live views
+  const struct {
+    Step step;
+    Shows shows;
+  } steps[] = {
+      {kOutputEdit, kOutputPanel}, {kPickOutput2, kOutputPanel}, {kLayerEdit, kLayerPanel},   {kOutputEdit, kOutputPanel},
+      {kLayerEdit, kLayerPanel},   {kOutputPage, kOther},        {kAuxPage, kLayerPanel},     {kOutputEdit, kOutputPanel},
+      {kOutputPage, kOther},       {kAuxPage, kOutputPanel},     {kPickOutput1, kOutputPanel}, {kLayerEdit, kLayerPanel},
+      {kLayerPage, kOther},        {kAuxPage, kLayerPanel},      {kOutputEdit, kOutputPanel}, {kProjectPage, kOther},
+      {kAuxPage, kOutputPanel},    {kLayerEdit, kLayerPanel},
+  };
+  int n = 0;
+  for (const auto& s : steps) {
+    SCOPED_TRACE(testing::Message() << "step " << n++);
+    // A pick changes the output panel in place: what it showed before is what must go.
+    const QImage before = outputs.grab().toImage();
+    switch (s.step) {
+      case kOutputEdit: Click(aux.ModeButton(ZEB_AuxSetDlg::kOutputEdit)); break;
+      case kLayerEdit: Click(aux.ModeButton(ZEB_AuxSetDlg::kLayerEdit)); break;
+      case kPickOutput1: pickOutput(0); break;
+      case kPickOutput2: pickOutput(1); break;
+      case kOutputPage: ShowPage(PAGE_OUTPUT); break;
+      case kLayerPage: ShowPage(PAGE_LAYER); break;
+      case kProjectPage: ShowPage(PAGE_PROJECT); break;
+      case kAuxPage: ShowPage(PAGE_AUX_SETTING); break;
+    }
+    if (HasFatalFailure() || s.shows == kOther) continue;
+    const bool outputPanel = s.shows == kOutputPanel;
+    QWidget& shown = outputPanel ? static_cast<QWidget&>(outputs) : layers;
+    QWidget& hidden = outputPanel ? static_cast<QWidget&>(layers) : outputs;
+    ASSERT_TRUE(Pump([&] { return shown.isVisible() && !hidden.isVisible(); }, 5000));
+    if (outputPanel) {
+      EXPECT_FALSE(outputs.Button(ZEB_OutputInfoDlg::IDC_ALL).isVisible()) << "Image Set shows in AUX mode";
+    }
+    const bool pick = s.step == kPickOutput1 || s.step == kPickOutput2;
+    if (pick) {
+      ASSERT_TRUE(Pump([&] { return outputs.grab().toImage() != before; }, 5000)) << "the pick left the panel as it was";
+    }
+    const QImage other = pick ? before : hidden.grab().toImage();
+    Pump([&] { return ShownShare(shown, other) >= 0.95; }, 5000);
+    EXPECT_GE(ShownShare(shown, other), 0.95) << (outputPanel ? "output" : "layer") << " panel not on screen";
+    if (!outputPanel) {
+      // The inputs are back, tile 1's live view moving on screen.
+      ASSERT_TRUE(inputs.isVisible());
+      const QRect view(tile->GetPreview()->Host()->mapToGlobal(QPoint(0, 0)), tile->GetPreview()->Host()->size());
+      auto grab = [&] { return QGuiApplication::primaryScreen()->grabWindow(0, view.x(), view.y(), view.width(), view.height()).toImage(); };
+      const QImage first = grab();
+      EXPECT_TRUE(Pump([&] { return grab() != first; }, 5000)) << "tile 1's live view stands still on screen";
+    }
+  }
 }
 
 // "Rename Preset" opens the rename dialog with its title "Rename WorkSpace"

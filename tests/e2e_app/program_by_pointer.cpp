@@ -64,6 +64,7 @@ void ProgramByPointer::TearDown() {
 void ProgramByPointer::Open() {
   main = std::make_unique<CZEB_T1Dlg>();
   g_pMainDlg = main.get();
+  if (MakePagesLate()) main->ShowBeforeHiddenPages();
   main->Create();
   if (RunsModal()) main->setWindowModality(Qt::ApplicationModal);
   main->show();
@@ -71,7 +72,8 @@ void ProgramByPointer::Open() {
   QElapsedTimer quiet;
   ASSERT_TRUE(Pump(
       [&] {
-        if (!(c.machines.size() == 1 && !c.inquiryRunning && c.connected && !main->PauseRunning())) {
+        if (!(c.machines.size() == 1 && !c.inquiryRunning && c.connected && !main->PauseRunning() &&
+              main->StartUpComplete())) {
           quiet.invalidate();
           return false;
         }

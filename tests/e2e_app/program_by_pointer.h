@@ -38,6 +38,9 @@ class ProgramByPointer : public ::testing::Test {
   // The main window runs application-modal, as the program runs it (DoModal):
   // windows of no owner are then blocked for input.
   virtual bool RunsModal() const { return false; }
+  // The window shows first and makes its hidden pages afterwards, one per turn,
+  // as the program starts for a user; by default every page is made with it.
+  virtual bool MakePagesLate() const { return false; }
 
   void SetUp() override;
   void TearDown() override;
