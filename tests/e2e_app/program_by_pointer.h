@@ -10,7 +10,9 @@
 #include <QPointer>
 #include <QString>
 #include <QTimer>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/seams.h"
@@ -21,11 +23,30 @@
 
 namespace zeb::test {
 
-// The application on the X server (xcb), made once; false without a display
-// or without xdotool.
+// The application on the X server (xcb), made once; false without a display.
+bool OnXServer();
+// The same, and false without xdotool too.
 bool OnX();
 // Turns the event loop for ms milliseconds.
 void Settle(int ms);
+
+// The program has found `machines` machines, inquired them and done the
+// keyboard ports' steps (with their re-inquiry), and that state held for a
+// second, so a key is not pressed into a re-inquiry that refuses it; then the
+// start-up's busy window is gone and the window takes input again.
+::testing::AssertionResult ComesToRest(CZEB_T1Dlg& main, std::size_t machines, int ms);
+
+// A press and release of `key` on the simulated control keyboard; true when
+// the simulator took both.
+bool TapKey(SimRunner& sim, int key);
+
+// The 32-byte commands the machine at `ip` logged, but the version queries the
+// program sends on its own from time to time.
+std::vector<LoggedCommand> MachineCommands(const SimRunner& sim, const std::string& ip);
+// Waits (20 s at most) for a command of the machine at `ip`, from the
+// `mark`-th on, that `match` accepts; it goes to `out` when given.
+bool WaitMachineCommand(const SimRunner& sim, const std::string& ip, std::size_t mark,
+                        const std::function<bool(const LoggedCommand&)>& match, LoggedCommand* out = nullptr);
 
 class ProgramByPointer : public ::testing::Test {
  protected:
@@ -47,6 +68,12 @@ class ProgramByPointer : public ::testing::Test {
   void ShowPage(int page);
   void Click(QWidget* w, QPoint at);
   void Click(QWidget* w) { Click(w, w->rect().center()); }
+  // The first machine's commands (see MachineCommands), and a wait for one.
+  std::vector<LoggedCommand> Commands() const { return MachineCommands(*sim, Machines().front().ip); }
+  bool WaitCommand(std::size_t mark, const std::function<bool(const LoggedCommand&)>& match,
+                   LoggedCommand* out = nullptr) const {
+    return WaitMachineCommand(*sim, Machines().front().ip, mark, match, out);
+  }
 
   std::unique_ptr<zeb::ScopedSeams> seams;
   std::unique_ptr<SimRunner> sim;
