@@ -5,6 +5,7 @@
 
 #include "core/system_context.h"
 #include "core/text/language.h"
+#include "mainwindow/status_strip.h"
 #include "tests/support/x_pointer.h"
 #include "ui/input_block.h"
 
@@ -28,12 +29,19 @@ bool OnX() {
 
 void Settle(int ms) { Pump([] { return false; }, ms); }
 
+namespace {
+// The control keyboard reported its third port: its steps (mode, lamps, then
+// after a pause the machine inquired again) have begun, in that same turn.
+bool KeyboardStepsBegun(CZEB_T1Dlg& main) { return (main.StatusStrip().PanelMask() & 4) != 0; }
+}  // namespace
+
 ::testing::AssertionResult ComesToRest(CZEB_T1Dlg& main, std::size_t machines, int ms) {
   CSystemContext& c = GetSystemContext();
   QElapsedTimer quiet;
   const bool found = Pump(
       [&] {
-        if (!(c.machines.size() == machines && !c.inquiryRunning && c.connected && !main.PauseRunning())) {
+        if (!(c.machines.size() == machines && !c.inquiryRunning && c.connected && KeyboardStepsBegun(main) &&
+              !main.PauseRunning())) {
           quiet.invalidate();
           return false;
         }
@@ -43,7 +51,8 @@ void Settle(int ms) { Pump([] { return false; }, ms); }
       ms);
   if (!found)
     return ::testing::AssertionFailure() << "machines " << c.machines.size() << " inquiry " << int(c.inquiryRunning)
-                                         << " connected " << int(c.connected) << " pause " << main.PauseRunning();
+                                         << " connected " << int(c.connected) << " keyboard ports "
+                                         << int(main.StatusStrip().PanelMask()) << " pause " << main.PauseRunning();
   if (!Pump([&] { return !main.BusyWindow().isVisible() && main.isEnabled() && !zeb::IsWindowInputBlocked(&main); },
             60000))
     return ::testing::AssertionFailure() << "the start-up's busy window stayed up after the inquiry ended";

@@ -30,10 +30,11 @@ bool OnX();
 // Turns the event loop for ms milliseconds.
 void Settle(int ms);
 
-// The program has found `machines` machines, inquired them and done the
-// keyboard ports' steps (with their re-inquiry), and that state held for a
-// second, so a key is not pressed into a re-inquiry that refuses it; then the
-// start-up's busy window is gone and the window takes input again.
+// The program has found `machines` machines and inquired them, the control
+// keyboard has reported its ports and their steps are done (a pause, then the
+// current machine inquired again), and that state held for a second, so no
+// key or click lands in a re-inquiry that refuses it; then the start-up's busy
+// window is gone and the window takes input again.
 ::testing::AssertionResult ComesToRest(CZEB_T1Dlg& main, std::size_t machines, int ms);
 
 // A press and release of `key` on the simulated control keyboard; true when
