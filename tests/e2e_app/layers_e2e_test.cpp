@@ -200,6 +200,7 @@ TEST_F(LayersE2E, TemplatesAreSavedRenamedKeptAppliedAndCleared) {
       20000));
   Settle(500);
   const zeb::Rect l0 = LayerRect(b.layers[open[0]]), l1 = LayerRect(b.layers[open[1]]);
+  const int secondKey = 53 + b.layers[open[1]].VSKEY;  // the layer keys go by layer number
   ASSERT_NE(l0, l1);
   std::vector<zeb::Rect> outputs;
   for (const OutputRecord& o : b.outputs)
@@ -234,8 +235,12 @@ TEST_F(LayersE2E, TemplatesAreSavedRenamedKeptAppliedAndCleared) {
   EXPECT_EQ(page->Tile(TEMPLATE_POSITION, 1).GetLayerRect(), l1);
   EXPECT_EQ(page->Tile(TEMPLATE_POSITION, 1).GetOutputCount(), 2);
 
-  // The first layer selected with its key on the LAYER page, then tile 2 applied as size only.
+  // The first layer selected with its key on the LAYER page, then tile 2
+  // applied as size only. The page shows with a layer selected already: the
+  // second layer's key goes first, so each key's own selection is seen.
   ShowPage(PAGE_LAYER);
+  Press(secondKey);
+  ASSERT_TRUE(Pump([&] { return main->LayerInfo().GetSelectedLayer() == open[1]; }, 10000));
   Press(53);
   ASSERT_TRUE(Pump([&] { return main->LayerInfo().GetSelectedLayer() == open[0]; }, 10000));
   ShowPage(PAGE_LAYER_TEMPLATE);
