@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QWindow>
 
+#include "canvas/sdl_glue.h"
 #include "core/system_context.h"
 #include "core/text/language.h"
 #include "mainwindow/status_strip.h"
@@ -152,6 +153,21 @@ void ProgramByPointer::ShowPage(int page) {
 void ProgramByPointer::Click(QWidget* w, QPoint at) {
   ASSERT_TRUE(XClick(w, at));
   Settle(250);
+}
+
+void ProgramWithLivePreviews::SetUp() {
+  // The program's own application on X, made before the fixture would make a plainer one.
+  if (!EnsureXProgramApp()) GTEST_SKIP() << "needs an X display";
+  if (!pointer.Ok()) GTEST_SKIP() << "needs the X test extension";
+  zeb::InstallPreviewSdl();
+  ProgramByPointer::SetUp();
+  if (HasFatalFailure() || IsSkipped()) return;
+  Open();
+}
+
+void ProgramWithLivePreviews::TearDown() {
+  GetSystemContext().StopAllPreviews();
+  ProgramByPointer::TearDown();
 }
 
 }  // namespace zeb::test

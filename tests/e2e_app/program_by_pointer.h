@@ -19,6 +19,7 @@
 #include "mainwindow/zeb_t1dlg.h"
 #include "tests/support/main_window_run.h"
 #include "tests/support/sim_runner.h"
+#include "tests/support/x_pointer.h"
 #include "ui/message_dlg.h"
 
 namespace zeb::test {
@@ -85,6 +86,16 @@ class ProgramByPointer : public ::testing::Test {
   QPointer<ZEB_MessageDlg> lastBox;  // the box clicked last (its text is kept once)
   QElapsedTimer okClicked;           // since the last OK click
   std::vector<QString> messages;
+};
+
+// The same with the program's own X application and its live previews
+// (SDL), opened in SetUp; the previews stop before the close.
+class ProgramWithLivePreviews : public ProgramByPointer {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  XPointer pointer;
 };
 
 }  // namespace zeb::test
