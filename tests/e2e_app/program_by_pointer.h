@@ -50,6 +50,21 @@ std::vector<LoggedCommand> MachineCommands(const SimRunner& sim, const std::stri
 bool WaitMachineCommand(const SimRunner& sim, const std::string& ip, std::size_t mark,
                         const std::function<bool(const LoggedCommand&)>& match, LoggedCommand* out = nullptr);
 
+// The main window of this process, made and shown as the program's only one;
+// the program's pointer to it goes with it.
+struct ShownMainWindow {
+  ShownMainWindow() {
+    g_pMainDlg = &main;
+    main.Create();
+    main.show();
+  }
+  ~ShownMainWindow() { g_pMainDlg = nullptr; }
+  ShownMainWindow(const ShownMainWindow&) = delete;
+  ShownMainWindow& operator=(const ShownMainWindow&) = delete;
+
+  CZEB_T1Dlg main;
+};
+
 class ProgramByPointer : public ::testing::Test {
  protected:
   // The machines the simulator plays.
