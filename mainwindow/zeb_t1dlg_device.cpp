@@ -55,8 +55,12 @@ void CZEB_T1Dlg::EndInquiry() {
     // The busy window and the time-out stay until the preview streams.
     zeb::PostMessage(m_destinationDlg.get(), kLinkAdapterMessage, 0, 1);
     // A re-inquiry of a machine whose preview already streams: the board's
-    // report of it changes nothing and is not passed on, so the wait ends here.
-    if (c.previewOn) OnPreviewStreaming();
+    // report of it changes nothing and is not passed on, so the wait ends here,
+    // and the pages take the state just inquired as that report gives it them.
+    if (c.previewOn) {
+      zeb::SendMessage(this, UM_PREVIEW_CHANGED, ROUTE_SIDE, 1);
+      OnPreviewStreaming();
+    }
   } else {
     KillTimer(IDT_INQUIRY_TIMEOUT);
     // A preview that streams stays with the pages that show it.

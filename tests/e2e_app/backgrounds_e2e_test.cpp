@@ -30,11 +30,9 @@
 
 namespace {
 
-using zeb::test::OnX;
 using zeb::test::Settle;
 using zeb::test::Pump;
 using zeb::test::SimMachine;
-using zeb::test::SimRunner;
 using Logged = zeb::test::LoggedCommand;
 
 const std::string kIp = "127.0.0.7";
@@ -49,8 +47,6 @@ std::vector<int> BackgroundBytes(int op, int block, std::vector<int> slotBytes) 
   p[31] = op;
   return p;
 }
-
-
 
 class BackgroundsE2E : public zeb::test::ProgramByPointer {
  protected:
@@ -74,8 +70,8 @@ class BackgroundsE2E : public zeb::test::ProgramByPointer {
   }
   std::vector<Logged> Background() const {
     std::vector<Logged> out;
-    for (Logged& c : zeb::test::LoggedCommandsOf(sim->LogLines(), kIp))
-      if (c.p.size() == 32 && c.code == kBackground) out.push_back(std::move(c));
+    for (Logged& c : Commands())
+      if (c.code == kBackground) out.push_back(std::move(c));
     return out;
   }
   bool BusyShown() { return main->BusyWindow().isVisible(); }
@@ -142,8 +138,7 @@ TEST_F(BackgroundsE2E, ControlKeysLoadStoredSlots) {
   const int block = GetSystemContext().GetMainPreviewBlock();
   for (int key : {51, 52}) {
     const std::size_t mark = Background().size();
-    ASSERT_TRUE(sim->Control("press " + std::to_string(key)));
-    ASSERT_TRUE(sim->Control("release " + std::to_string(key)));
+    ASSERT_TRUE(zeb::test::TapKey(*sim, key));
     ASSERT_TRUE(Pump([&] { return Background().size() > mark; }, 10000)) << key;
     const int slot = key == 51 ? 3 : 7;
     EXPECT_EQ(Background()[mark].p, BackgroundBytes(0xFA, block, std::vector<int>(8, slot))) << key;

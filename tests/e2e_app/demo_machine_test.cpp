@@ -15,6 +15,7 @@
 #include "machines/machine_ids.h"
 #include "machines/rear_panel.h"
 #include "mainwindow/zeb_t1dlg.h"
+#include "tests/e2e_app/program_by_pointer.h"
 #include "tests/support/main_window_run.h"
 #include "tests/support/sim_runner.h"
 #include "tests/ui/gallery.h"
@@ -50,13 +51,8 @@ TEST_P(DemoMachine, RearPanelFollowsTheSlotTable) {
   SimRunner sim({SimMachine{"127.0.0.2", ch.model, "02:00:00:00:00:02", kSignals, kOutputs}}, SimRunner::Mode::Process);
   ASSERT_TRUE(sim.Start());
   zeb::test::MainWindowRun run(sim.BasePort());
-  CZEB_T1Dlg main;
-  g_pMainDlg = &main;
-  struct Restore {
-    ~Restore() { g_pMainDlg = nullptr; }
-  } restore;
-  main.Create();
-  main.show();
+  zeb::test::ShownMainWindow shown;
+  CZEB_T1Dlg& main = shown.main;
   CSystemContext& c = GetSystemContext();
   ASSERT_TRUE(Pump([&] { return c.machines.size() == 1 && !c.inquiryRunning && c.connected; }, 60000));
   main.PageButton(PAGE_DESTINATION).click();

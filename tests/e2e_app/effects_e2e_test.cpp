@@ -22,6 +22,8 @@
 #include "mainwindow/zeb_t1dlg.h"
 #include "presets/effect_dlg.h"
 #include "presets/picture_pane.h"
+#include "tests/e2e_app/program_by_pointer.h"
+#include "tests/e2e_app/system_e2e_support.h"
 #include "tests/support/main_window_run.h"
 #include "tests/support/sim_runner.h"
 #include "tests/support/x_pointer.h"
@@ -31,16 +33,8 @@ namespace {
 
 using zeb::test::Pump;
 using zeb::test::SimMachine;
+using zeb::test::LoggedAfter;
 using zeb::test::SimRunner;
-
-std::vector<std::string> Logged(const SimRunner& sim, const std::string& key) {
-  std::vector<std::string> out;
-  for (const std::string& line : sim.LogLines()) {
-    const auto at = line.find(key);
-    if (at != std::string::npos) out.push_back(line.substr(at + key.size()));
-  }
-  return out;
-}
 
 // The state bytes a logged section carries: spans of (offset, length, bytes), little-endian.
 std::map<int, int> SectionBytes(const std::string& hex) {
@@ -69,17 +63,6 @@ std::string EffectRecordHex(const std::map<int, int>& bytes, int o) {
   }
   return s;
 }
-
-struct ProgramFolder {
-  ProgramFolder() {
-    QDir().mkpath(folder.path() + "/Language");
-    const QDir source(QStringLiteral(ZEB_BIN_DIR "/Language"));
-    for (const QString& name : source.entryList(QDir::Files))
-      QFile::copy(source.filePath(name), folder.path() + "/Language/" + name);
-  }
-  QString Path() const { return folder.path() + "/"; }
-  QTemporaryDir folder;
-};
 
 class EffectsE2E : public ::testing::Test {
  protected:
@@ -132,7 +115,7 @@ class EffectsE2E : public ::testing::Test {
     CurrentProjectPath.clear();
   }
   ZEB_EffectDlg& Page() { return *dynamic_cast<ZEB_EffectDlg*>(main->Host().PageWindow(PAGE_TRANSITION)); }
-  bool Tap(int key) { return sim.Control("press " + std::to_string(key)) && sim.Control("release " + std::to_string(key)); }
+  bool Tap(int key) { return zeb::test::TapKey(sim, key); }
   // The effect keys act while key 123 is held with them.
   bool EffectTap(int key) {
     const std::string k = std::to_string(key);
@@ -141,7 +124,7 @@ class EffectsE2E : public ::testing::Test {
   bool Click(const zeb::Rect& r) { return zeb::test::XClick(&Page(), r.ToQRect().center()); }
 
   SimRunner sim{{SimMachine{"127.0.0.3", 8, "02:00:00:00:00:03", 8, 2}}, SimRunner::Mode::Process};
-  ProgramFolder prog;
+  zeb::test::E2eProgramFolder prog;
   CSystemContext& c = GetSystemContext();
   std::unique_ptr<CZEB_T1Dlg> main;
   std::string ip;
@@ -157,12 +140,12 @@ TEST_F(EffectsE2E, EffectKeyInAllOutputSendsTheMosaicAreasAndFollowsTheReport) {
   QElapsedTimer sent;
   ASSERT_TRUE(EffectTap(119));
   ASSERT_TRUE(Pump([&] { return Page().SelectedEffect() == 1; }, 10000)) << "the key reaches the page";
-  ASSERT_TRUE(Pump([&] { return !Logged(sim, sectionKey).empty(); }, 10000));
+  ASSERT_TRUE(Pump([&] { return !LoggedAfter(sim, sectionKey).empty(); }, 10000));
   sent.start();
   ZEB_PrograssDlg& busy = main->BusyWindow();
   EXPECT_TRUE(busy.isVisible()) << "\"Set Effect Data...\" while the machine takes the effects";
   EXPECT_EQ(busy.MessageText(), g_uiTexts[91]);
-  const auto bytes = SectionBytes(Logged(sim, sectionKey).front());
+  const auto bytes = SectionBytes(LoggedAfter(sim, sectionKey).front());
   EXPECT_EQ(EffectRecordHex(bytes, 0).substr(0, 24), kRecord0);
   EXPECT_EQ(EffectRecordHex(bytes, 1).substr(0, 24), kRecord1);
   EXPECT_EQ(EffectRecordHex(bytes, 0).substr(26, 2), "00") << "not advance";
@@ -172,7 +155,7 @@ TEST_F(EffectsE2E, EffectKeyInAllOutputSendsTheMosaicAreasAndFollowsTheReport) {
   // The machine reports both outputs' records (event 28): the page loads them, its
   // lamps go out with key 119 in mode 4 (the 189 mask: byte 14, bit 7).
   auto modeMask = [&] {
-    const auto masks = Logged(sim, " PANEL 189 ");
+    const auto masks = LoggedAfter(sim, " PANEL 189 ");
     return masks.empty() || masks.back().size() != 64 ? std::string() : masks.back().substr(28, 2);
   };
   ASSERT_TRUE(Pump([&] { return (std::stoi(modeMask().empty() ? "0" : modeMask(), nullptr, 16) & 0x80) != 0; }, 10000))
@@ -205,8 +188,8 @@ TEST_F(EffectsE2E, TypedDurationGoesToTheProjectAndTheNextTake) {
 
   const std::string takeKey = " " + ip + " CMD 10 ";
   ASSERT_TRUE(Tap(144));
-  ASSERT_TRUE(Pump([&] { return !Logged(sim, takeKey).empty(); }, 10000));
-  EXPECT_EQ(Logged(sim, takeKey).front().substr(0, 4), "0117") << "2.3 s is 23 tenths";
+  ASSERT_TRUE(Pump([&] { return !LoggedAfter(sim, takeKey).empty(); }, 10000));
+  EXPECT_EQ(LoggedAfter(sim, takeKey).front().substr(0, 4), "0117") << "2.3 s is 23 tenths";
 }
 
 // The restoring commands the machine got after the capture request, in order.
@@ -241,9 +224,9 @@ TEST_F(EffectsE2E, DownloadShowsThePictureOnTheSecondMonitorAndRestoresOnTheRepo
   EXPECT_EQ(Page().PicturePane()->geometry(), QRect(1920, 0, 1920, 1080)) << "over the second monitor";
   EXPECT_EQ(c.panelLocked, 1);
   const std::string capture = " " + ip + " CMD 31 ";
-  ASSERT_TRUE(Pump([&] { return !Logged(sim, capture).empty(); }, 20000));
+  ASSERT_TRUE(Pump([&] { return !LoggedAfter(sim, capture).empty(); }, 20000));
   EXPECT_GE(clicked.elapsed(), 5000) << "the main window's 3 s and 2 s more pass first";  // never early: timers
-  EXPECT_EQ(Logged(sim, capture).front().substr(0, 4), "0555");
+  EXPECT_EQ(LoggedAfter(sim, capture).front().substr(0, 4), "0555");
 
   // The report (event 29) gives everything back.
   ASSERT_TRUE(Pump([&] { return c.panelLocked == 0 && !Page().PicturePane()->isVisible(); }, 20000));
@@ -302,8 +285,8 @@ TEST_F(EffectsE2E, DownloadTimeOutRestoresAsTheReportDoes) {
   const size_t before = sim.LogLines().size();
   ASSERT_TRUE(zeb::test::XClick(download));
   ASSERT_TRUE(Pump([&] { return c.panelLocked == 1; }, 10000));
-  ASSERT_TRUE(Pump([&] { return !Logged(sim, " " + ip + " CMD 31 ").empty(); }, 20000));
-  EXPECT_EQ(Logged(sim, " " + ip + " CMD 31 ").front().substr(0, 2), "06");
+  ASSERT_TRUE(Pump([&] { return !LoggedAfter(sim, " " + ip + " CMD 31 ").empty(); }, 20000));
+  EXPECT_EQ(LoggedAfter(sim, " " + ip + " CMD 31 ").front().substr(0, 2), "06");
   ASSERT_TRUE(Pump([&] { return c.panelLocked == 0 && !Page().DownloadRunning(); }, 20000));
   Pump([&] { return RestoreOrder(sim, ip, before).size() >= 6; }, 5000);
   EXPECT_EQ(RestoreOrder(sim, ip, before),

@@ -16,6 +16,7 @@
 #include "inputs/input_set_dlg.h"
 #include "inputs/input_src_dlg.h"
 #include "mainwindow/zeb_t1dlg.h"
+#include "tests/e2e_app/program_by_pointer.h"
 #include "tests/support/main_window_run.h"
 #include "tests/support/sim_runner.h"
 #include "tests/support/widget_app.h"
@@ -54,9 +55,7 @@ class InputsE2E : public ::testing::Test {
     g_pMainDlg = main.get();
     main->Create();
     main->show();
-    CSystemContext& c = GetSystemContext();
-    ASSERT_TRUE(Pump([&] { return c.machines.size() == MachineCount() && !c.inquiryRunning && c.connected; }, 60000));
-    Pump([] { return false; }, 800);
+    ASSERT_TRUE(zeb::test::ComesToRest(*main, MachineCount(), 60000));
     zeb::SendMessage(main.get(), WM_COMMAND, IDC_PAGE_FIRST + PAGE_INPUT_SETTING);
     panel = static_cast<ZEB_InputSrcDlg*>(main->LayoutWindow(zeb::layout::Win::InputsPanel));
     page = static_cast<ZEB_InputSetDlg*>(main->LayoutWindow(zeb::layout::Win::InputSetting));
@@ -209,18 +208,14 @@ TEST_F(LinkE2E, OkSendsTheChosenSourceToTheLinkedMachine) {
   ASSERT_EQ(page->EditedInput(), 4);
   page->OnOpenLinkLists();
   page->OnMachineBox(0);
+  // The page fills its lists when the new link table's event reaches it, a
+  // turn after the table itself: "N/A" alone until then.
   CDropButton& list = page->LinkList(0);
-  ASSERT_GT(list.GetCount(), 0);
+  ASSERT_TRUE(Pump([&] { return list.GetCount() > 1; }, 10000)) << "the list holds no input of the linked machine";
   list.SetCurSel(0);
-  // On a loaded machine a click can go unanswered; a user clicks once more. A
-  // click answered in part (one command of two) still fails the count below.
-  int clicks = 0;
-  for (; clicks < 2; ++clicks) {
-    QTest::mouseClick(&page->LinkOk(0), Qt::LeftButton);
-    if (Pump([&] { return !Commands(47, "127.0.0.31").empty(); }, 8000)) break;
-  }
-  ASSERT_LT(clicks, 2) << "OK sent nothing to the linked machine";
-  Pump([&] { return Commands(47, "127.0.0.31").size() >= 2; }, 5000);
+  QTest::mouseClick(&page->LinkOk(0), Qt::LeftButton);
+  ASSERT_TRUE(Pump([&] { return Commands(47, "127.0.0.31").size() >= 2; }, 10000))
+      << Commands(47, "127.0.0.31").size() << " of the two commands reached the linked machine";
   Pump([] { return false; }, 300);
   const auto sent = Commands(47, "127.0.0.31");
   ASSERT_EQ(sent.size(), 2u);

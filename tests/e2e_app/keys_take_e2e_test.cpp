@@ -20,32 +20,21 @@
 #include "mainwindow/number_entry_dlg.h"
 #include "mainwindow/zeb_t1dlg.h"
 #include "platform/messages.h"
+#include "tests/e2e_app/program_by_pointer.h"
+#include "tests/e2e_app/system_e2e_support.h"
 #include "tests/support/main_window_run.h"
 #include "tests/support/sim_runner.h"
 
 namespace {
 
+using zeb::test::FillerHex;
 using zeb::test::SimMachine;
+using zeb::test::LoggedAfter;
 using zeb::test::SimRunner;
-
-std::string Fill(int n) {
-  std::string s;
-  for (int i = 0; i < n; ++i) s += "55";
-  return s;
-}
 
 // CMD_TAKE payloads, byte by byte: P0 mode, P1 tenths, P2 Main, P3 AUX, P16.. members.
 std::string TakeBytes(const std::string& p0to3, const std::string& members) {
-  return p0to3 + Fill(12) + members + Fill(16 - static_cast<int>(members.size()) / 2);
-}
-
-std::vector<std::string> Logged(const SimRunner& sim, const std::string& key) {
-  std::vector<std::string> out;
-  for (const std::string& line : sim.LogLines()) {
-    const auto at = line.find(key);
-    if (at != std::string::npos) out.push_back(line.substr(at + key.size()));
-  }
-  return out;
+  return p0to3 + FillerHex(12) + members + FillerHex(16 - static_cast<int>(members.size()) / 2);
 }
 
 using zeb::test::Pump;
@@ -68,17 +57,6 @@ struct IgnoredReports {
   }
   static inline int count = 0;
   static inline QtMessageHandler previous = nullptr;
-};
-
-struct ProgramFolder {
-  ProgramFolder() {
-    QDir().mkpath(folder.path() + "/Language");
-    const QDir source(QStringLiteral(ZEB_BIN_DIR "/Language"));
-    for (const QString& name : source.entryList(QDir::Files))
-      QFile::copy(source.filePath(name), folder.path() + "/Language/" + name);
-  }
-  QString Path() const { return folder.path() + "/"; }
-  QTemporaryDir folder;
 };
 
 // The program's main window in this process, on the real link, with two
@@ -125,7 +103,7 @@ class KeysE2E : public ::testing::Test {
   SimRunner sim{{SimMachine{"127.0.0.3", 8, "02:00:00:00:00:03", 12, 4},
                  SimMachine{"127.0.0.4", 8, "02:00:00:00:00:04", 12, 4}},
                 SimRunner::Mode::Process};
-  ProgramFolder prog;
+  zeb::test::E2eProgramFolder prog;
   CSystemContext& c = GetSystemContext();
   IgnoredReports ignored;
   std::unique_ptr<CZEB_T1Dlg> main;
@@ -154,14 +132,14 @@ TEST_F(KeysE2E, TakeAndCutFromTheKeyboardReachTheMachine) {
 
   // TAKE: mode 1, 25 tenths, Main and AUX, the machine's last octet.
   ASSERT_TRUE(sim.Control("press 144"));
-  ASSERT_TRUE(Pump([&] { return !Logged(sim, takeKey).empty(); }, 10000));
-  EXPECT_EQ(Logged(sim, takeKey), std::vector<std::string>{TakeBytes("01190101", octetHex)});
+  ASSERT_TRUE(Pump([&] { return !LoggedAfter(sim, takeKey).empty(); }, 10000));
+  EXPECT_EQ(LoggedAfter(sim, takeKey), std::vector<std::string>{TakeBytes("01190101", octetHex)});
   EXPECT_EQ(c.panelReady, 0);
   // The lamps after the take: TAKE, CUT and 139 go dark. The off mask (186)
   // has bytes 17 (139 = 0x08, 143 = 0x80) and 18 (144 = 0x01) set, the on
   // mask (185) has them clear.
   auto lastMask = [&](const char* key) {
-    const auto masks = Logged(sim, key);
+    const auto masks = LoggedAfter(sim, key);
     return masks.empty() || masks.back().size() != 64 ? std::string() : masks.back().substr(34, 4);
   };
   EXPECT_TRUE(Pump([&] { return lastMask(" PANEL 186 ") == "8801"; }, 10000)) << lastMask(" PANEL 186 ");
@@ -182,15 +160,15 @@ TEST_F(KeysE2E, TakeAndCutFromTheKeyboardReachTheMachine) {
   // CUT: mode 1, P1 0. It is the second command logged: the refused TAKE
   // would stand before it.
   ASSERT_TRUE(sim.Control("press 143"));
-  ASSERT_TRUE(Pump([&] { return Logged(sim, takeKey).size() >= 2; }, 10000));
+  ASSERT_TRUE(Pump([&] { return LoggedAfter(sim, takeKey).size() >= 2; }, 10000));
   ASSERT_TRUE(sim.Control("release 143"));
-  EXPECT_EQ(Logged(sim, takeKey).at(1), cutBytes);
+  EXPECT_EQ(LoggedAfter(sim, takeKey).at(1), cutBytes);
   ASSERT_TRUE(Pump([&] { return c.panelReady == 1; }, 10000));
 
   // The on-screen CUT sends what the hardware CUT sends.
   main->Keyboard().KeyButton(143).click();
-  ASSERT_TRUE(Pump([&] { return Logged(sim, takeKey).size() >= 3; }, 10000));
-  EXPECT_EQ(Logged(sim, takeKey).at(2), cutBytes);
+  ASSERT_TRUE(Pump([&] { return LoggedAfter(sim, takeKey).size() >= 3; }, 10000));
+  EXPECT_EQ(LoggedAfter(sim, takeKey).at(2), cutBytes);
   ASSERT_TRUE(Pump([&] { return c.panelReady == 1; }, 10000));
 
   // While the console is locked the on-screen keys send nothing, though the
@@ -206,9 +184,9 @@ TEST_F(KeysE2E, TakeAndCutFromTheKeyboardReachTheMachine) {
   c.groupMembers[0][0] = 3;
   c.groupMembers[0][1] = 4;
   ASSERT_TRUE(sim.Control("press 144"));
-  ASSERT_TRUE(Pump([&] { return Logged(sim, takeKey).size() >= 5; }, 10000));
+  ASSERT_TRUE(Pump([&] { return LoggedAfter(sim, takeKey).size() >= 5; }, 10000));
   ASSERT_TRUE(sim.Control("release 144"));
-  const auto takes = Logged(sim, takeKey);
+  const auto takes = LoggedAfter(sim, takeKey);
   EXPECT_EQ(takes.at(3).substr(0, 2), "04");
   EXPECT_EQ(takes.at(3).substr(4, 4), "0101");
   EXPECT_EQ(takes.at(3).substr(32, 4), "0304") << "the members' last octets from P16";
@@ -248,7 +226,7 @@ TEST_F(KeysGroupE2E, GroupKeysReachTheDestinationPageAndTheTakeGoesToTheGroup) {
   ASSERT_TRUE(sim.Control("status hold all"));
   ASSERT_TRUE(sim.Control("tbar 0 1"));
   ASSERT_TRUE(Pump([&] { return c.panelReady == 1; }));
-  auto tap = [&](int key) { return sim.Control("press " + std::to_string(key)) && sim.Control("release " + std::to_string(key)); };
+  auto tap = [&](int key) { return zeb::test::TapKey(sim, key); };
 
   ASSERT_TRUE(tap(32));
   ASSERT_TRUE(Pump([&] { return c.groupMode == 1; }, 10000));
@@ -260,10 +238,10 @@ TEST_F(KeysGroupE2E, GroupKeysReachTheDestinationPageAndTheTakeGoesToTheGroup) {
 
   const std::string takeKey = " " + ip + " CMD 10 ";
   ASSERT_TRUE(sim.Control("press 144"));
-  ASSERT_TRUE(Pump([&] { return Logged(sim, takeKey).size() >= 2; }, 10000));
+  ASSERT_TRUE(Pump([&] { return LoggedAfter(sim, takeKey).size() >= 2; }, 10000));
   ASSERT_TRUE(sim.Control("release 144"));
   const std::string members = "0304" + std::string(28, '0');  // group 1's sixteen places
-  EXPECT_EQ(Logged(sim, takeKey),
+  EXPECT_EQ(LoggedAfter(sim, takeKey),
             (std::vector<std::string>{TakeBytes("04550101", members), TakeBytes("010F0101", members)}));
 }
 
@@ -301,7 +279,7 @@ TEST_F(KeysE2E, HeldPlusOneFromTheKeyboardStepsTheNumberEntry) {
   main->installEventFilter(&entered);
   ZEB_EditNumTipDlg& entry = main->NumberEntry();
 
-  auto tap = [&](int key) { return sim.Control("press " + std::to_string(key)) && sim.Control("release " + std::to_string(key)); };
+  auto tap = [&](int key) { return zeb::test::TapKey(sim, key); };
   ASSERT_TRUE(tap(157));  // MAIN
   ASSERT_TRUE(tap(154));  // OUTPUT
   ASSERT_TRUE(Pump([&] { return c.keyScreen == zeb::KeyBus::Main && c.keyGroup == zeb::KeyTarget::Output; }, 10000));
@@ -342,9 +320,9 @@ TEST_F(KeysE2E, HeldPlusOneFromTheKeyboardStepsTheNumberEntry) {
   // (low byte first), the output's index at P24. Nothing follows the release.
   const std::vector<std::string> xBytes = {"64000000", "65000000", "67000000", "6B000000",
                                            "73000000", "83000000", "A3000000", "C3000000"};
-  ASSERT_TRUE(Pump([&] { return Logged(sim, outputKey).size() >= got.size(); }, 10000))
-      << Logged(sim, outputKey).size() << " of " << got.size();
-  const auto sent = Logged(sim, outputKey);
+  ASSERT_TRUE(Pump([&] { return LoggedAfter(sim, outputKey).size() >= got.size(); }, 10000))
+      << LoggedAfter(sim, outputKey).size() << " of " << got.size();
+  const auto sent = LoggedAfter(sim, outputKey);
   EXPECT_EQ(sent.size(), got.size()) << "one command per value, none after the release";
   for (std::size_t i = 0; i < xBytes.size() && i < sent.size(); ++i) {
     ASSERT_EQ(sent[i].size(), 64u) << sent[i];

@@ -6,12 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 #include <QTimer>
 #include <iostream>
 #include <memory>
@@ -22,28 +17,21 @@
 #include "core/seams.h"
 #include "core/system_context.h"
 #include "core/text/language.h"
-#include "link/link_config.h"
 #include "mainwindow/zeb_t1dlg.h"
+#include "tests/e2e_app/program_by_pointer.h"
+#include "tests/support/main_window_run.h"
 #include "tests/support/sim_runner.h"
 #include "tests/support/widget_app.h"
 #include "ui/message_dlg.h"
 
 namespace {
 
+using zeb::test::Pump;
+using zeb::test::Settle;
 using zeb::test::SimMachine;
 using zeb::test::SimRunner;
 
 const std::string kIp = "127.0.0.5";
-constexpr int kQueryVersions = 60;  // the program asks for versions on its own from time to time
-
-using zeb::test::WaitFor;
-
-// A bounded wait that rests 5 ms between looks (the looks read the simulator's log file).
-bool Pump(const std::function<bool()>& done, int ms = 30000) {
-  return WaitFor([&] { return done() || (QThread::msleep(5), false); }, ms);
-}
-
-void Settle(int ms) { Pump([] { return false; }, ms); }
 
 // One command as the machine logged it: code and the 32 payload bytes.
 using Logged = zeb::test::LoggedCommand;
@@ -84,12 +72,7 @@ class LayerPagesE2E : public ::testing::Test {
     sim = std::make_unique<SimRunner>(std::vector<SimMachine>{SimMachine{kIp, 8, "02:00:00:00:00:05", 4, boards}},
                                       SimRunner::Mode::Process);
     ASSERT_TRUE(sim->Start());
-    qputenv("ZEB_LINK_LOOPBACK_ONLY", "1");
-    zeb::link::SetBasePort(sim->BasePort());
-    QDir().mkpath(folder.path() + "/Language");
-    QFile::copy(QStringLiteral(ZEB_BIN_DIR "/Language/English.ini"), folder.path() + "/Language/English.ini");
-    qputenv("ZEB_PROGRAM_DIR", (folder.path() + "/").toUtf8());
-    GetSystemContext().machines.clear();
+    run = std::make_unique<zeb::test::MainWindowRun>(sim->BasePort());
     SelectLanguage(QStringLiteral("English"));
   }
   // The program starts and inquires the machine.
@@ -108,26 +91,7 @@ class LayerPagesE2E : public ::testing::Test {
     g_pMainDlg = main.get();
     main->Create();
     main->show();
-    CSystemContext& c = GetSystemContext();
-    // Found, inquired, and the keyboard ports' steps done (with their re-inquiry): the state
-    // has to hold for a second, so a key is not pressed into a re-inquiry that refuses it.
-    QElapsedTimer quiet;
-    ASSERT_TRUE(Pump(
-        [&] {
-          if (!(c.machines.size() == 1 && !c.inquiryRunning && c.connected && !main->PauseRunning())) {
-            quiet.invalidate();
-            return false;
-          }
-          if (!quiet.isValid()) quiet.start();
-          return quiet.elapsed() >= 1000;
-        },
-        60000))
-        << "machines " << c.machines.size() << " inquiry " << int(c.inquiryRunning) << " connected " << int(c.connected)
-        << " pause " << main->PauseRunning();
-    // The start-up ends with the busy window gone and the window taking input again.
-    ASSERT_TRUE(Pump([&] { return !main->BusyWindow().isVisible() && main->isEnabled(); }, 60000))
-        << "the start-up's busy window stayed up after the inquiry ended";
-    Settle(500);
+    ASSERT_TRUE(zeb::test::ComesToRest(*main, 1, 60000));
   }
   void TearDown() override {
     closer.stop();
@@ -136,16 +100,10 @@ class LayerPagesE2E : public ::testing::Test {
     if (main) main->OnClose();
     main.reset();
     g_pMainDlg = nullptr;
-    zeb::link::SetBasePort(0);
-    qunsetenv("ZEB_PROGRAM_DIR");
+    run.reset();
   }
 
-  std::vector<Logged> Commands() const {
-    std::vector<Logged> out;
-    for (Logged& c : zeb::test::LoggedCommandsOf(sim->LogLines(), kIp))
-      if (c.p.size() == 32 && c.code != kQueryVersions) out.push_back(std::move(c));
-    return out;
-  }
+  std::vector<Logged> Commands() const { return zeb::test::MachineCommands(*sim, kIp); }
   // The state sections sent to the machine so far, in order.
   std::vector<int> Sections() const {
     std::vector<int> out;
@@ -161,10 +119,7 @@ class LayerPagesE2E : public ::testing::Test {
       if (const auto at = line.find(" PANEL 192 "); at != std::string::npos) out.push_back(line.substr(at + 11));
     return out;
   }
-  void Press(int key) {
-    ASSERT_TRUE(sim->Control("press " + std::to_string(key)));
-    ASSERT_TRUE(sim->Control("release " + std::to_string(key)));
-  }
+  void Press(int key) { ASSERT_TRUE(zeb::test::TapKey(*sim, key)); }
   // The commands that left from `mark` on, once `count` of them arrived (and a little more time).
   std::vector<Logged> Since(std::size_t mark, std::size_t count) {
     EXPECT_TRUE(Pump([&] { return Commands().size() >= mark + count; }, 30000));
@@ -186,7 +141,7 @@ class LayerPagesE2E : public ::testing::Test {
   }
 
   std::unique_ptr<SimRunner> sim;
-  QTemporaryDir folder;
+  std::unique_ptr<zeb::test::MainWindowRun> run;
   QTimer closer;
   std::vector<QString> messages;
   bool answerCancel = false;

@@ -37,17 +37,12 @@
 
 namespace {
 
-using zeb::test::OnX;
 using zeb::test::Settle;
 using zeb::test::Pump;
 using zeb::test::SimMachine;
-using zeb::test::SimRunner;
 
 const std::string kIp = "127.0.0.6";
 const QString kMac = QStringLiteral("020000000006");
-constexpr int kQueryVersions = 60;
-
-
 
 using Logged = zeb::test::LoggedCommand;
 
@@ -58,30 +53,7 @@ class LayersE2E : public zeb::test::ProgramByPointer {
     ASSERT_TRUE(sim->Control("choice " + kIp + " 0 0"));
     ASSERT_TRUE(sim->Control("output " + kIp + " main 1 1 1 1920 0 1920 1080"));
   }
-  void Press(int key) {
-    ASSERT_TRUE(sim->Control("press " + std::to_string(key)));
-    ASSERT_TRUE(sim->Control("release " + std::to_string(key)));
-  }
-  std::vector<Logged> Commands() const {
-    std::vector<Logged> out;
-    for (Logged& c : zeb::test::LoggedCommandsOf(sim->LogLines(), kIp))
-      if (c.p.size() == 32 && c.code != kQueryVersions) out.push_back(std::move(c));
-    return out;
-  }
-  // The first command after `mark` that `match` accepts.
-  bool WaitCommand(std::size_t mark, const std::function<bool(const Logged&)>& match, Logged* out = nullptr) {
-    return Pump(
-        [&] {
-          const auto all = Commands();
-          for (std::size_t i = mark; i < all.size(); ++i)
-            if (match(all[i])) {
-              if (out) *out = all[i];
-              return true;
-            }
-          return false;
-        },
-        20000);
-  }
+  void Press(int key) { ASSERT_TRUE(zeb::test::TapKey(*sim, key)); }
   template <class T>
   T& Page(zeb::layout::Win win) {
     return *dynamic_cast<T*>(main->LayoutWindow(win));
@@ -228,6 +200,7 @@ TEST_F(LayersE2E, TemplatesAreSavedRenamedKeptAppliedAndCleared) {
       20000));
   Settle(500);
   const zeb::Rect l0 = LayerRect(b.layers[open[0]]), l1 = LayerRect(b.layers[open[1]]);
+  const int secondKey = 53 + b.layers[open[1]].VSKEY;  // the layer keys go by layer number
   ASSERT_NE(l0, l1);
   std::vector<zeb::Rect> outputs;
   for (const OutputRecord& o : b.outputs)
@@ -262,8 +235,12 @@ TEST_F(LayersE2E, TemplatesAreSavedRenamedKeptAppliedAndCleared) {
   EXPECT_EQ(page->Tile(TEMPLATE_POSITION, 1).GetLayerRect(), l1);
   EXPECT_EQ(page->Tile(TEMPLATE_POSITION, 1).GetOutputCount(), 2);
 
-  // The first layer selected with its key on the LAYER page, then tile 2 applied as size only.
+  // The first layer selected with its key on the LAYER page, then tile 2
+  // applied as size only. The page shows with a layer selected already: the
+  // second layer's key goes first, so each key's own selection is seen.
   ShowPage(PAGE_LAYER);
+  Press(secondKey);
+  ASSERT_TRUE(Pump([&] { return main->LayerInfo().GetSelectedLayer() == open[1]; }, 10000));
   Press(53);
   ASSERT_TRUE(Pump([&] { return main->LayerInfo().GetSelectedLayer() == open[0]; }, 10000));
   ShowPage(PAGE_LAYER_TEMPLATE);

@@ -29,6 +29,7 @@
 #include "link/link_config.h"
 #include "mainwindow/zeb_t1dlg.h"
 #include "sim/stream/test_picture.h"
+#include "tests/e2e_app/system_e2e_support.h"
 #include "tests/support/main_window_run.h"
 #include "tests/support/sim_runner.h"
 
@@ -51,17 +52,6 @@ bool EnsureXApp() {
 }
 
 using zeb::test::Pump;
-
-struct ProgramFolder {
-  ProgramFolder() {
-    QDir().mkpath(folder.path() + "/Language");
-    const QDir source(QStringLiteral(ZEB_BIN_DIR "/Language"));
-    for (const QString& name : source.entryList(QDir::Files))
-      QFile::copy(source.filePath(name), folder.path() + "/Language/" + name);
-  }
-  QString Path() const { return folder.path() + "/"; }
-  QTemporaryDir folder;
-};
 
 // Limited-range BT.601, as the view's YV12 texture is shown.
 QColor ExpectedRgb(zeb::sim::YuvColour c) {
@@ -140,7 +130,7 @@ class LivePreviewE2E : public ::testing::Test {
   }
 
   SimRunner sim_{{SimMachine{"127.0.0.5", 8, "02:00:00:00:00:05", 12, 4}}};
-  ProgramFolder prog_;
+  zeb::test::E2eProgramFolder prog_;
   std::unique_ptr<CZEB_T1Dlg> main_;
   ZEB_InputSrcDlg* panel_ = nullptr;
 };

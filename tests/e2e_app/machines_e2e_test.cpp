@@ -16,6 +16,7 @@
 #include "machines/machine_ids.h"
 #include "machines/rear_panel.h"
 #include "mainwindow/zeb_t1dlg.h"
+#include "tests/e2e_app/program_by_pointer.h"
 #include "tests/support/main_window_run.h"
 #include "tests/support/sim_runner.h"
 #include "ui/gdip_button.h"
@@ -64,13 +65,8 @@ TEST(MachinesE2E, TwoMachinesCardsOfflineSelectAndGroup) {
   seams.watchdogPeriodMs = 500;
   zeb::ScopedSeams scoped(seams);
 
-  CZEB_T1Dlg main;
-  g_pMainDlg = &main;
-  struct Restore {
-    ~Restore() { g_pMainDlg = nullptr; }
-  } restore;
-  main.Create();
-  main.show();
+  zeb::test::ShownMainWindow shown;
+  CZEB_T1Dlg& main = shown.main;
   CSystemContext& c = GetSystemContext();
   ASSERT_TRUE(Pump([&] { return c.machines.size() == 2 && !c.inquiryRunning && c.connected; }));
   ASSERT_TRUE(Pump([&] { return ByIp("127.0.0.5") && ByIp("127.0.0.6") && ByIp("127.0.0.5")->online && ByIp("127.0.0.6")->online; }));

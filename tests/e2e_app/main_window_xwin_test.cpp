@@ -24,21 +24,12 @@
 #include "core/system_context.h"
 #include "link/link_config.h"
 #include "mainwindow/zeb_t1dlg.h"
+#include "tests/e2e_app/program_by_pointer.h"
 
 namespace {
 
-// Each test runs in its own process: the application is made here, on X when
-// there is a display.
-bool OnX() {
-  if (!QApplication::instance()) {
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) return false;
-    static int argc = 3;
-    static char name[] = "test_e2e_app", opt[] = "-platform", xcb[] = "xcb";
-    static char* argv[] = {name, opt, xcb, nullptr};
-    new QApplication(argc, argv);
-  }
-  return QGuiApplication::platformName() == QStringLiteral("xcb");
-}
+// Each test runs in its own process: the application is made on X when there is a display.
+using zeb::test::OnXServer;
 
 void Pump(int ms) {
   QElapsedTimer t;
@@ -130,7 +121,7 @@ void Save(const QString& name) {
 }  // namespace
 
 TEST(MainWindowOnX, OneScreenBarsPagesAndSwitching) {
-  if (!OnX()) GTEST_SKIP() << "needs an X server (xcb)";
+  if (!OnXServer()) GTEST_SKIP() << "needs an X server (xcb)";
   const QRect screen = QGuiApplication::primaryScreen()->geometry();
   if (screen.size() != QSize(1920, 1080) || QGuiApplication::screens().size() != 1)
     GTEST_SKIP() << "needs one 1920 x 1080 screen";
@@ -178,7 +169,7 @@ TEST(MainWindowOnX, TwoMonitorsBothBarsAndTheirPages) {
   if (QApplication::instance()) GTEST_SKIP() << "runs in a process of its own";
   TwoMonitorServer x;
   if (!x.Start()) GTEST_SKIP() << "needs Xvfb and xrandr";
-  ASSERT_TRUE(OnX());
+  ASSERT_TRUE(OnXServer());
   ASSERT_EQ(QGuiApplication::screens().size(), 2);
   ProgramSetting setting;
   {

@@ -41,22 +41,12 @@ std::string Hex(const std::vector<int>& bytes) {
   return o.str();
 }
 
-class MultiviewerE2E : public zeb::test::ProgramByPointer {
+class MultiviewerE2E : public zeb::test::ProgramWithLivePreviews {
  protected:
   std::vector<SimMachine> Machines() const override { return {SimMachine{kIp, 8, "02:00:00:00:00:02", 12, 4}}; }
   void SetUp() override {
-    // The program's own application on X, made before the fixture would make a plainer one.
-    if (!zeb::test::EnsureXProgramApp()) GTEST_SKIP() << "needs an X display";
-    if (!pointer.Ok()) GTEST_SKIP() << "needs the X test extension";
     if (!zeb::test::HaveXPointer()) GTEST_SKIP() << "needs xdotool";
-    zeb::InstallPreviewSdl();
-    ProgramByPointer::SetUp();
-    if (HasFatalFailure() || IsSkipped()) return;
-    Open();
-  }
-  void TearDown() override {
-    GetSystemContext().StopAllPreviews();
-    ProgramByPointer::TearDown();
+    ProgramWithLivePreviews::SetUp();
   }
   std::vector<std::string> Logged(const std::string& kind, int code, std::size_t from = 0) const {
     return zeb::test::Logged(*sim, kind, code, from);
@@ -88,8 +78,6 @@ class MultiviewerE2E : public zeb::test::ProgramByPointer {
     zeb::test::XType(text);
     Pump([] { return false; }, 300);
   }
-
-  zeb::test::XPointer pointer;
 };
 
 // Labels, the character check, Download and the overlap stop; the editor then

@@ -33,17 +33,12 @@
 
 namespace {
 
-using zeb::test::OnX;
 using zeb::test::Settle;
 using zeb::test::Pump;
 using zeb::test::SimMachine;
-using zeb::test::SimRunner;
 using Logged = zeb::test::LoggedCommand;
 
 const std::string kIp = "127.0.0.9";
-constexpr int kQueryVersions = 60;
-
-
 
 class OutputsE2E : public zeb::test::ProgramByPointer {
  protected:
@@ -59,25 +54,6 @@ class OutputsE2E : public zeb::test::ProgramByPointer {
     ASSERT_TRUE(zeb::test::XType(text));
     ASSERT_TRUE(zeb::test::XKey("Return"));
     Settle(300);
-  }
-  std::vector<Logged> Commands() const {
-    std::vector<Logged> out;
-    for (Logged& c : zeb::test::LoggedCommandsOf(sim->LogLines(), kIp))
-      if (c.p.size() == 32 && c.code != kQueryVersions) out.push_back(std::move(c));
-    return out;
-  }
-  bool WaitCommand(std::size_t mark, const std::function<bool(const Logged&)>& match, Logged* out = nullptr) {
-    return Pump(
-        [&] {
-          const auto all = Commands();
-          for (std::size_t i = mark; i < all.size(); ++i)
-            if (match(all[i])) {
-              if (out) *out = all[i];
-              return true;
-            }
-          return false;
-        },
-        20000);
   }
   std::size_t Sections(int code) const {
     std::size_t n = 0;

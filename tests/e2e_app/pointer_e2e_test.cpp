@@ -37,26 +37,13 @@ constexpr int kSendOutputData = 14, kFirstLayout = 15, kClearAll = 1;
 
 // The program on X against one model-8 machine with 12 inputs, its previews streaming
 // unless the machine has no video board.
-class ProgramWithPreviews : public zeb::test::ProgramByPointer {
+class ProgramWithPreviews : public zeb::test::ProgramWithLivePreviews {
  protected:
   virtual bool VideoBoard() const { return true; }
   std::vector<SimMachine> Machines() const override {
     SimMachine m{kIp, 8, "02:00:00:00:00:02", 12, 4};
     m.videoBoard = VideoBoard();
     return {m};
-  }
-  void SetUp() override {
-    // The program's own application on X, made before the fixture would make a plainer one.
-    if (!zeb::test::EnsureXProgramApp()) GTEST_SKIP() << "needs an X display";
-    if (!pointer.Ok()) GTEST_SKIP() << "needs the X test extension";
-    zeb::InstallPreviewSdl();
-    ProgramByPointer::SetUp();
-    if (HasFatalFailure() || IsSkipped()) return;
-    Open();
-  }
-  void TearDown() override {
-    GetSystemContext().StopAllPreviews();
-    ProgramByPointer::TearDown();
   }
 
   // Commands (but the program's own version queries) and sections logged so far.
@@ -87,8 +74,6 @@ class ProgramWithPreviews : public zeb::test::ProgramByPointer {
     ASSERT_TRUE(Pump([&] { return main->CurrentPage() == page; }, 10000)) << page;
     Pump([] { return false; }, 300);
   }
-
-  zeb::test::XPointer pointer;
 };
 
 // Streaming previews, or a machine without a video board (no live views at all).

@@ -6,6 +6,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <functional>
+#include <memory>
+#include <vector>
 
 #include "core/files/ini.h"
 #include "core/files/project_paths.h"
@@ -31,6 +34,35 @@ ZEB_PresetsDlg* OpenPresets(MainWindowRun& run) {
   if (!Pump([&] { return page.isVisible() && page.Cell(0) != nullptr; }, 10000)) return nullptr;
   return &page;
 }
+
+// The machines played and the program started with them inquired; then the
+// page shown. Null, with the failure added, when a step did not come about.
+class PresetsE2E : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!EnsureXProgramApp() || !PointerAvailable()) GTEST_SKIP() << "needs an X server (xcb) and xdotool";
+  }
+  ZEB_PresetsDlg* Start(std::vector<SimMachine> machines = {SimMachine{"127.0.0.10", 8, "02:00:00:00:00:0a", 8, 4}},
+                        const std::function<void()>& beforePage = nullptr) {
+    const std::size_t count = machines.size();
+    sim = std::make_unique<SimRunner>(std::move(machines));
+    if (!sim->Start()) return Failed("the simulator did not start");
+    run = std::make_unique<MainWindowRun>(*sim);
+    if (!run->StartAndInquire(count)) return Failed("the machines were not inquired");
+    if (beforePage) beforePage();
+    ZEB_PresetsDlg* page = OpenPresets(*run);
+    return page ? page : Failed("the presets page did not show");
+  }
+
+  std::unique_ptr<SimRunner> sim;
+  std::unique_ptr<MainWindowRun> run;
+
+ private:
+  static ZEB_PresetsDlg* Failed(const char* why) {
+    ADD_FAILURE() << why;
+    return nullptr;
+  }
+};
 
 bool SelectTile(ZEB_PresetsDlg& page, int preset) {
   return XClick(&page, TileCentre(page, preset)) && Pump([&] { return page.SelectedPreset() == preset; }, 3000);
@@ -61,24 +93,19 @@ int LastLampCode(const std::vector<std::string>& lines, int from, std::initializ
   return last;
 }
 
-TEST(PresetsE2E, SavingTileEightWithMainWritesItsFileAndLightsItsKey) {
-  if (!EnsureXProgramApp() || !PointerAvailable()) GTEST_SKIP() << "needs an X server (xcb) and xdotool";
-  SimRunner sim({SimMachine{"127.0.0.10", 8, "02:00:00:00:00:0a", 8, 4}});
-  ASSERT_TRUE(sim.Start());
-  MainWindowRun run(sim);
-  ASSERT_TRUE(run.StartAndInquire(1));
-  ZEB_PresetsDlg* page = OpenPresets(run);
+TEST_F(PresetsE2E, SavingTileEightWithMainWritesItsFileAndLightsItsKey) {
+  ZEB_PresetsDlg* page = Start();
   ASSERT_NE(page, nullptr);
 
   ASSERT_TRUE(SelectTile(*page, 7));
   ASSERT_TRUE(MainOn(*page));
   EXPECT_FALSE(page->Button(IDC_PRESET_AUX)->IsChecked());
-  const int before = static_cast<int>(sim.LogLines().size());
+  const int before = static_cast<int>(sim->LogLines().size());
   ASSERT_TRUE(ClickWithPointer(*page->Button(IDC_PRESET_SAVE)));
   const QString file = GetPresetFilePath(7, QStringLiteral("02000000000a"));
   ASSERT_TRUE(Pump([&] { return QFileInfo(file).isFile() && page->Cell(7)->GetState() == 1; }, 10000));
   Settle(300);
-  EXPECT_EQ(run.Messages(), std::vector<QString>{QStringLiteral("Save Preset?")});
+  EXPECT_EQ(run->Messages(), std::vector<QString>{QStringLiteral("Save Preset?")});
   EXPECT_EQ(IniRead(file, kMain, QStringLiteral("Preset-7")), QStringLiteral("1"));
   EXPECT_EQ(IniRead(file, kAux, QStringLiteral("Preset-7")), QString());
 
@@ -88,17 +115,12 @@ TEST(PresetsE2E, SavingTileEightWithMainWritesItsFileAndLightsItsKey) {
   EXPECT_EQ(shot.pixel(bar), qRgb(0, 255, 0));
 
   // Selected and stored: lamp A off (183), lamp B second state (187).
-  ASSERT_TRUE(Pump([&] { return LastLampCode(sim.LogLines(), before, {182, 183, 184}, 7) == 183; }, 5000));
-  EXPECT_EQ(LastLampCode(sim.LogLines(), before, {185, 186, 187}, 7), 187);
+  ASSERT_TRUE(Pump([&] { return LastLampCode(sim->LogLines(), before, {182, 183, 184}, 7) == 183; }, 5000));
+  EXPECT_EQ(LastLampCode(sim->LogLines(), before, {185, 186, 187}, 7), 187);
 }
 
-TEST(PresetsE2E, RenamingPresetThirtySevenStoresItsNameAndPictureAndShowsItOnItsKey) {
-  if (!EnsureXProgramApp() || !PointerAvailable()) GTEST_SKIP() << "needs an X server (xcb) and xdotool";
-  SimRunner sim({SimMachine{"127.0.0.10", 8, "02:00:00:00:00:0a", 8, 4}});
-  ASSERT_TRUE(sim.Start());
-  MainWindowRun run(sim);
-  ASSERT_TRUE(run.StartAndInquire(1));
-  ZEB_PresetsDlg* page = OpenPresets(run);
+TEST_F(PresetsE2E, RenamingPresetThirtySevenStoresItsNameAndPictureAndShowsItOnItsKey) {
+  ZEB_PresetsDlg* page = Start();
   ASSERT_NE(page, nullptr);
 
   // Page 2, and its pictures out before the rename.
@@ -107,7 +129,7 @@ TEST(PresetsE2E, RenamingPresetThirtySevenStoresItsNameAndPictureAndShowsItOnIts
   ASSERT_TRUE(Pump([&] { return page->ShownPage() == 1 && page->PictureRuns() > runs; }, 10000));
   Settle(500);
   ASSERT_TRUE(SelectTile(*page, 37));
-  const int before = static_cast<int>(sim.LogLines().size());
+  const int before = static_cast<int>(sim->LogLines().size());
   ASSERT_TRUE(ClickWithPointer(*page->Button(IDC_PRESET_RENAME)));
   ZEB_RenameDlg& dlg = page->RenameDialog();
   ASSERT_TRUE(Pump([&] { return dlg.isVisible() && dlg.Edit().hasFocus(); }, 5000));
@@ -128,26 +150,23 @@ TEST(PresetsE2E, RenamingPresetThirtySevenStoresItsNameAndPictureAndShowsItOnIts
   rows.append('\0');
   for (int y = 0; y < 48; ++y) rows.append(bytes.mid(62 + (47 - y) * 8, 8));
   const std::string want = rows.toHex().toUpper().toStdString();
-  ASSERT_TRUE(Pump([&] { return !Payloads(sim.LogLines(), " ICON 7 ", before).empty(); }, 5000));
+  ASSERT_TRUE(Pump([&] { return !Payloads(sim->LogLines(), " ICON 7 ", before).empty(); }, 5000));
   Settle(300);
-  const std::vector<std::string> icons = Payloads(sim.LogLines(), " ICON ", before);
+  const std::vector<std::string> icons = Payloads(sim->LogLines(), " ICON ", before);
   ASSERT_EQ(icons.size(), 1u);
   EXPECT_EQ(icons[0], "7 " + want);
 }
 
-TEST(PresetsE2E, AGroupSaveWritesEveryMembersPresetFile) {
-  if (!EnsureXProgramApp() || !PointerAvailable()) GTEST_SKIP() << "needs an X server (xcb) and xdotool";
-  SimRunner sim({SimMachine{"127.0.0.10", 8, "02:00:00:00:00:0a", 8, 4},
-                 SimMachine{"127.0.0.11", 8, "02:00:00:00:00:0b", 8, 4}});
-  ASSERT_TRUE(sim.Start());
-  MainWindowRun run(sim);
-  ASSERT_TRUE(run.StartAndInquire(2));
+TEST_F(PresetsE2E, AGroupSaveWritesEveryMembersPresetFile) {
   CSystemContext& c = GetSystemContext();
-  c.groupMode = 1;
-  c.currentGroup = 0;
-  c.groupMembers[0][0] = 10;
-  c.groupMembers[0][3] = 11;
-  ZEB_PresetsDlg* page = OpenPresets(run);
+  ZEB_PresetsDlg* page = Start({SimMachine{"127.0.0.10", 8, "02:00:00:00:00:0a", 8, 4},
+                                SimMachine{"127.0.0.11", 8, "02:00:00:00:00:0b", 8, 4}},
+                               [&] {
+                                 c.groupMode = 1;
+                                 c.currentGroup = 0;
+                                 c.groupMembers[0][0] = 10;
+                                 c.groupMembers[0][3] = 11;
+                               });
   ASSERT_NE(page, nullptr);
   ASSERT_TRUE(SelectTile(*page, 4));
   ASSERT_TRUE(MainOn(*page));
@@ -161,13 +180,8 @@ TEST(PresetsE2E, AGroupSaveWritesEveryMembersPresetFile) {
   std::memset(c.groupMembers, 0, sizeof c.groupMembers);
 }
 
-TEST(PresetsE2E, TheKeyboardLoadsAPresetWithItsOwnFlags) {
-  if (!EnsureXProgramApp() || !PointerAvailable()) GTEST_SKIP() << "needs an X server (xcb) and xdotool";
-  SimRunner sim({SimMachine{"127.0.0.10", 8, "02:00:00:00:00:0a", 8, 4}});
-  ASSERT_TRUE(sim.Start());
-  MainWindowRun run(sim);
-  ASSERT_TRUE(run.StartAndInquire(1));
-  ZEB_PresetsDlg* page = OpenPresets(run);
+TEST_F(PresetsE2E, TheKeyboardLoadsAPresetWithItsOwnFlags) {
+  ZEB_PresetsDlg* page = Start();
   ASSERT_NE(page, nullptr);
   CSystemContext& c = GetSystemContext();
 
@@ -184,20 +198,15 @@ TEST(PresetsE2E, TheKeyboardLoadsAPresetWithItsOwnFlags) {
   ASSERT_TRUE(SelectTile(*page, 5));
   ASSERT_TRUE(Pump([&] { return c.presetMainLoad == 0 && c.presetAuxLoad == 0; }, 3000));
   ASSERT_TRUE(Pump([&] { return c.panelReady != 0; }, 10000));
-  const int before = static_cast<int>(sim.LogLines().size());
-  for (const char* line : {"press 33", "release 33", "press 2", "release 2"}) ASSERT_TRUE(sim.Control(line));
-  EXPECT_TRUE(Pump([&] { return FirstLine(sim.LogLines(), " 127.0.0.10 SEC ", before) >= 0; }, 10000))
+  const int before = static_cast<int>(sim->LogLines().size());
+  for (const char* line : {"press 33", "release 33", "press 2", "release 2"}) ASSERT_TRUE(sim->Control(line));
+  EXPECT_TRUE(Pump([&] { return FirstLine(sim->LogLines(), " 127.0.0.10 SEC ", before) >= 0; }, 10000))
       << "no section of preset 3 went out";
   EXPECT_EQ(page->SelectedPreset(), 2);
 }
 
-TEST(PresetsE2E, ATileIsDraggedOnlyWhenStoredAndBeyondFifteenPixels) {
-  if (!EnsureXProgramApp() || !PointerAvailable()) GTEST_SKIP() << "needs an X server (xcb) and xdotool";
-  SimRunner sim({SimMachine{"127.0.0.10", 8, "02:00:00:00:00:0a", 8, 4}});
-  ASSERT_TRUE(sim.Start());
-  MainWindowRun run(sim);
-  ASSERT_TRUE(run.StartAndInquire(1));
-  ZEB_PresetsDlg* page = OpenPresets(run);
+TEST_F(PresetsE2E, ATileIsDraggedOnlyWhenStoredAndBeyondFifteenPixels) {
+  ZEB_PresetsDlg* page = Start();
   ASSERT_NE(page, nullptr);
   page->MarkStored(1, 1, 0);
   auto press = [&](int preset, QPoint by) {

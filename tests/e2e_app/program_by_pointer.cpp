@@ -3,15 +3,18 @@
 #include <QApplication>
 #include <QWindow>
 
+#include "canvas/sdl_glue.h"
 #include "core/system_context.h"
 #include "core/text/language.h"
+#include "mainwindow/status_strip.h"
 #include "tests/support/x_pointer.h"
+#include "ui/input_block.h"
 
 namespace zeb::test {
 
-bool OnX() {
+bool OnXServer() {
   if (!QApplication::instance()) {
-    if (!HaveXPointer()) return false;
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) return false;
     static int argc = 3;
     static char name[] = "test_e2e_app", opt[] = "-platform", xcb[] = "xcb";
     static char* argv[] = {name, opt, xcb, nullptr};
@@ -20,7 +23,70 @@ bool OnX() {
   return QGuiApplication::platformName() == QStringLiteral("xcb");
 }
 
+bool OnX() {
+  if (!QApplication::instance() && !HaveXPointer()) return false;
+  return OnXServer();
+}
+
 void Settle(int ms) { Pump([] { return false; }, ms); }
+
+namespace {
+// The control keyboard reported its third port: its steps (mode, lamps, then
+// after a pause the machine inquired again) have begun, in that same turn.
+bool KeyboardStepsBegun(CZEB_T1Dlg& main) { return (main.StatusStrip().PanelMask() & 4) != 0; }
+}  // namespace
+
+::testing::AssertionResult ComesToRest(CZEB_T1Dlg& main, std::size_t machines, int ms) {
+  CSystemContext& c = GetSystemContext();
+  QElapsedTimer quiet;
+  const bool found = Pump(
+      [&] {
+        if (!(c.machines.size() == machines && !c.inquiryRunning && c.connected && KeyboardStepsBegun(main) &&
+              !main.PauseRunning() && main.StartUpComplete())) {
+          quiet.invalidate();
+          return false;
+        }
+        if (!quiet.isValid()) quiet.start();
+        return quiet.elapsed() >= 1000;
+      },
+      ms);
+  if (!found)
+    return ::testing::AssertionFailure() << "machines " << c.machines.size() << " inquiry " << int(c.inquiryRunning)
+                                         << " connected " << int(c.connected) << " keyboard ports "
+                                         << int(main.StatusStrip().PanelMask()) << " pause " << main.PauseRunning();
+  if (!Pump([&] { return !main.BusyWindow().isVisible() && main.isEnabled() && !zeb::IsWindowInputBlocked(&main); },
+            60000))
+    return ::testing::AssertionFailure() << "the start-up's busy window stayed up after the inquiry ended";
+  Settle(500);
+  return ::testing::AssertionSuccess();
+}
+
+bool TapKey(SimRunner& sim, int key) {
+  return sim.Control("press " + std::to_string(key)) && sim.Control("release " + std::to_string(key));
+}
+
+std::vector<LoggedCommand> MachineCommands(const SimRunner& sim, const std::string& ip) {
+  constexpr int kQueryVersions = 60;
+  std::vector<LoggedCommand> out;
+  for (LoggedCommand& c : LoggedCommandsOf(sim.LogLines(), ip))
+    if (c.p.size() == 32 && c.code != kQueryVersions) out.push_back(std::move(c));
+  return out;
+}
+
+bool WaitMachineCommand(const SimRunner& sim, const std::string& ip, std::size_t mark,
+                        const std::function<bool(const LoggedCommand&)>& match, LoggedCommand* out) {
+  return Pump(
+      [&] {
+        const auto all = MachineCommands(sim, ip);
+        for (std::size_t i = mark; i < all.size(); ++i)
+          if (match(all[i])) {
+            if (out) *out = all[i];
+            return true;
+          }
+        return false;
+      },
+      20000);
+}
 
 void ProgramByPointer::SetUp() {
   if (!OnX()) GTEST_SKIP() << "no X display or no xdotool";
@@ -68,21 +134,7 @@ void ProgramByPointer::Open() {
   main->Create();
   if (RunsModal()) main->setWindowModality(Qt::ApplicationModal);
   main->show();
-  CSystemContext& c = GetSystemContext();
-  QElapsedTimer quiet;
-  ASSERT_TRUE(Pump(
-      [&] {
-        if (!(c.machines.size() == 1 && !c.inquiryRunning && c.connected && !main->PauseRunning() &&
-              main->StartUpComplete())) {
-          quiet.invalidate();
-          return false;
-        }
-        if (!quiet.isValid()) quiet.start();
-        return quiet.elapsed() >= 1000;
-      },
-      90000));
-  ASSERT_TRUE(Pump([&] { return !main->BusyWindow().isVisible() && main->isEnabled(); }, 60000));
-  Settle(500);
+  ASSERT_TRUE(ComesToRest(*main, 1, 90000));
 }
 
 void ProgramByPointer::Close() {
@@ -102,6 +154,21 @@ void ProgramByPointer::ShowPage(int page) {
 void ProgramByPointer::Click(QWidget* w, QPoint at) {
   ASSERT_TRUE(XClick(w, at));
   Settle(250);
+}
+
+void ProgramWithLivePreviews::SetUp() {
+  // The program's own application on X, made before the fixture would make a plainer one.
+  if (!EnsureXProgramApp()) GTEST_SKIP() << "needs an X display";
+  if (!pointer.Ok()) GTEST_SKIP() << "needs the X test extension";
+  zeb::InstallPreviewSdl();
+  ProgramByPointer::SetUp();
+  if (HasFatalFailure() || IsSkipped()) return;
+  Open();
+}
+
+void ProgramWithLivePreviews::TearDown() {
+  GetSystemContext().StopAllPreviews();
+  ProgramByPointer::TearDown();
 }
 
 }  // namespace zeb::test

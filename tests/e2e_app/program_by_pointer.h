@@ -10,22 +10,60 @@
 #include <QPointer>
 #include <QString>
 #include <QTimer>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/seams.h"
 #include "mainwindow/zeb_t1dlg.h"
 #include "tests/support/main_window_run.h"
 #include "tests/support/sim_runner.h"
+#include "tests/support/x_pointer.h"
 #include "ui/message_dlg.h"
 
 namespace zeb::test {
 
-// The application on the X server (xcb), made once; false without a display
-// or without xdotool.
+// The application on the X server (xcb), made once; false without a display.
+bool OnXServer();
+// The same, and false without xdotool too.
 bool OnX();
 // Turns the event loop for ms milliseconds.
 void Settle(int ms);
+
+// The program has found `machines` machines and inquired them, the control
+// keyboard has reported its ports and their steps are done (a pause, then the
+// current machine inquired again), and that state held for a second, so no
+// key or click lands in a re-inquiry that refuses it; then the start-up's busy
+// window is gone and the window takes input again.
+::testing::AssertionResult ComesToRest(CZEB_T1Dlg& main, std::size_t machines, int ms);
+
+// A press and release of `key` on the simulated control keyboard; true when
+// the simulator took both.
+bool TapKey(SimRunner& sim, int key);
+
+// The 32-byte commands the machine at `ip` logged, but the version queries the
+// program sends on its own from time to time.
+std::vector<LoggedCommand> MachineCommands(const SimRunner& sim, const std::string& ip);
+// Waits (20 s at most) for a command of the machine at `ip`, from the
+// `mark`-th on, that `match` accepts; it goes to `out` when given.
+bool WaitMachineCommand(const SimRunner& sim, const std::string& ip, std::size_t mark,
+                        const std::function<bool(const LoggedCommand&)>& match, LoggedCommand* out = nullptr);
+
+// The main window of this process, made and shown as the program's only one;
+// the program's pointer to it goes with it.
+struct ShownMainWindow {
+  ShownMainWindow() {
+    g_pMainDlg = &main;
+    main.Create();
+    main.show();
+  }
+  ~ShownMainWindow() { g_pMainDlg = nullptr; }
+  ShownMainWindow(const ShownMainWindow&) = delete;
+  ShownMainWindow& operator=(const ShownMainWindow&) = delete;
+
+  CZEB_T1Dlg main;
+};
 
 class ProgramByPointer : public ::testing::Test {
  protected:
@@ -50,6 +88,12 @@ class ProgramByPointer : public ::testing::Test {
   void ShowPage(int page);
   void Click(QWidget* w, QPoint at);
   void Click(QWidget* w) { Click(w, w->rect().center()); }
+  // The first machine's commands (see MachineCommands), and a wait for one.
+  std::vector<LoggedCommand> Commands() const { return MachineCommands(*sim, Machines().front().ip); }
+  bool WaitCommand(std::size_t mark, const std::function<bool(const LoggedCommand&)>& match,
+                   LoggedCommand* out = nullptr) const {
+    return WaitMachineCommand(*sim, Machines().front().ip, mark, match, out);
+  }
 
   std::unique_ptr<zeb::ScopedSeams> seams;
   std::unique_ptr<SimRunner> sim;
@@ -60,6 +104,16 @@ class ProgramByPointer : public ::testing::Test {
   QPointer<ZEB_MessageDlg> lastBox;  // the box clicked last (its text is kept once)
   QElapsedTimer okClicked;           // since the last OK click
   std::vector<QString> messages;
+};
+
+// The same with the program's own X application and its live previews
+// (SDL), opened in SetUp; the previews stop before the close.
+class ProgramWithLivePreviews : public ProgramByPointer {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  XPointer pointer;
 };
 
 }  // namespace zeb::test

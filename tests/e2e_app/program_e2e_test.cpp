@@ -17,26 +17,22 @@
 #include "link/link_config.h"
 #include "machines/destination_dlg.h"
 #include "mainwindow/zeb_t1dlg.h"
+#include "tests/e2e_app/system_e2e_support.h"
 #include "tests/support/sim_runner.h"
 #include "tests/support/widget_app.h"
 
 namespace {
 
+using zeb::test::FillerHex;
 using zeb::test::SimMachine;
 using zeb::test::SimRunner;
 
-// Expected payloads, written out byte by byte.
-std::string Fill(int n) {
-  std::string s;
-  for (int i = 0; i < n; ++i) s += "55";
-  return s;
-}
 // CMD_SEARCH on the loopback adapter: 0xFF, 127.0.0.1, then filler.
-const std::string kSearch = "FF7F000001" + Fill(27);
+const std::string kSearch = "FF7F000001" + FillerHex(27);
 // CMD_CONNECT from the loopback adapter: the host address 127.0.0.1, then filler.
-const std::string kConnect = "7F000001" + Fill(28);
+const std::string kConnect = "7F000001" + FillerHex(28);
 // CMD_SELECTION_CHANGED and CMD_QUERY_STATE carry filler only.
-const std::string kFillerOnly = Fill(32);
+const std::string kFillerOnly = FillerHex(32);
 
 // Payloads of the log lines "time target kind code payload" with that target, kind and code.
 std::vector<std::string> Logged(const SimRunner& sim, const std::string& target, const std::string& kind, int code) {
@@ -56,16 +52,10 @@ int LinePosition(const std::vector<std::string>& lines, const std::string& key) 
 }
 
 // A program folder with the language files, and a private runtime folder for the instance lock.
-struct ProgramFolder {
+struct ProgramFolder : zeb::test::E2eProgramFolder {
   ProgramFolder() {
-    QDir().mkpath(folder.path() + "/Language");
-    const QDir source(QStringLiteral(ZEB_BIN_DIR "/Language"));
-    for (const QString& name : source.entryList(QDir::Files))
-      QFile::copy(source.filePath(name), folder.path() + "/Language/" + name);
     QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   }
-  QString Path() const { return folder.path() + "/"; }
-  QTemporaryDir folder;
   QTemporaryDir runtime;
 };
 

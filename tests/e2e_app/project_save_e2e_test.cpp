@@ -9,22 +9,11 @@
 #include "core/files/project_paths.h"
 #include "projects/project_dlg.h"
 #include "tests/e2e_app/hub_e2e_support.h"
+#include "tests/e2e_app/program_by_pointer.h"
 #include "tests/support/permission_checks.h"
 
 namespace zeb::test::hub {
 namespace {
-
-// The application on X, made before anything else makes one.
-bool OnX() {
-  if (!QApplication::instance()) {
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) return false;
-    static int argc = 3;
-    static char name[] = "test_e2e_app", opt[] = "-platform", xcb[] = "xcb";
-    static char* argv[] = {name, opt, xcb, nullptr};
-    new QApplication(argc, argv);
-  }
-  return QGuiApplication::platformName() == QStringLiteral("xcb");
-}
 
 QByteArray ReadAll(const QString& path) {
   QFile f(path);
@@ -32,7 +21,7 @@ QByteArray ReadAll(const QString& path) {
 }
 
 TEST(ProjectSaveE2E, ASaveIntoAReadOnlyFolderSaysSoAndKeepsTheOldFile) {
-  if (!OnX() || !PointerAvailable()) GTEST_SKIP() << "needs an X server (xcb) and xdotool";
+  if (!OnXServer() || !PointerAvailable()) GTEST_SKIP() << "needs an X server (xcb) and xdotool";
   SimRunner sim({SimMachine{"127.0.0.10", 8, "02:00:00:00:00:0a", 12, 4}});
   ASSERT_TRUE(sim.Start());
   MainWindowRun run(sim);

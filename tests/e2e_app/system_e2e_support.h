@@ -61,15 +61,22 @@ struct E2eMainWindow {
   CZEB_T1Dlg main;
 };
 
-// Payloads of the log lines "time target kind code payload" with that kind and
-// code (any target), in log order, from line `from` on.
-inline std::vector<std::string> Logged(const SimRunner& sim, const std::string& kind, int code, std::size_t from = 0) {
-  const std::string key = " " + kind + " " + std::to_string(code) + " ";
+// What follows `key` in each log line that holds it, in log order, from line `from` on.
+inline std::vector<std::string> LoggedAfter(const SimRunner& sim, const std::string& key, std::size_t from = 0) {
   std::vector<std::string> out;
   const auto lines = sim.LogLines();
   for (std::size_t i = from; i < lines.size(); ++i)
     if (const auto at = lines[i].find(key); at != std::string::npos) out.push_back(lines[i].substr(at + key.size()));
   return out;
 }
+
+// Payloads of the log lines "time target kind code payload" with that kind and
+// code (any target), in log order, from line `from` on.
+inline std::vector<std::string> Logged(const SimRunner& sim, const std::string& kind, int code, std::size_t from = 0) {
+  return LoggedAfter(sim, " " + kind + " " + std::to_string(code) + " ", from);
+}
+
+// The filler 0x55 of `bytes` payload bytes, as the log writes it in hex.
+inline std::string FillerHex(int bytes) { return std::string(std::size_t(2 * bytes), '5'); }
 
 }  // namespace zeb::test

@@ -190,6 +190,23 @@ TEST_F(HubTest, SecondAnswerDuringAnInquiryDoesNotRestartIt) {
   EXPECT_FALSE(main->LastEventId() == EVT_PREVIEW_STATE && main->LastEventValue() == 0);
 }
 
+// A re-inquiry while the preview streams (the control keyboard's steps, the
+// machine chosen again): the board does not report the preview again, and the
+// layer page still shows the layers the inquiry brought.
+TEST_F(HubTest, AReinquiryWhileThePreviewStreamsShowsTheInquiredLayers) {
+  CSystemContext& c = GetSystemContext();
+  c.previewOn = 1;
+  main->OnDeviceEvent(EVT_SEARCH_ANSWER, 0);
+  c.ethBoardSeen = 1;
+  DisplayBlock& b = c.GetCurrentState()->mainBlocks[c.GetMainPreviewBlock()];
+  LayerRecord& l = b.layers[2];
+  l.VSONOFF = 1, l.VSHS = 100, l.VSVS = 100, l.VSHACT = 800, l.VSVACT = 450;
+  main->OnDeviceEvent(EVT_BOARD_VERSIONS, 0);
+  EXPECT_FALSE(main->BusyWindow().isVisible());
+  EXPECT_NE(main->MainLayer().LayerBox(2), nullptr);
+  c.previewOn = 0;
+}
+
 // An inquiry that ends without a video board tells the pages to drop their
 // previews, unless a preview streams: then "off" would leave it on with no page
 // showing it.
