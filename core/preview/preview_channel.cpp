@@ -2,6 +2,9 @@
 // and viewer table of one live preview stream.
 #include "core/preview/preview_channel.h"
 
+#include <pthread.h>
+#include <sched.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +29,19 @@ constexpr auto kPacing = std::chrono::milliseconds(10);
 using Clock = std::chrono::steady_clock;
 
 int MacroblocksOf(int pixels) { return pixels / 16 + (pixels % 16 ? 1 : 0); }
+
+// The channel threads are background work: a thread woken by a push or a new
+// picture does not preempt its waker (eighteen pushes in a row would otherwise
+// each switch the pushing thread out), it runs on a free core or once the
+// waker sleeps. Best effort: a thread left at the normal policy works the same.
+void RunAsBackground(std::thread& t) {
+#if defined(SCHED_BATCH)
+  sched_param none{};
+  pthread_setschedparam(t.native_handle(), SCHED_BATCH, &none);
+#else
+  (void)t;
+#endif
+}
 
 }  // namespace
 
@@ -96,10 +112,12 @@ void CPreviewChannel::Start() {
   if (!decodeThread_.joinable() && OpenDecoder()) {
     decodeStop_.store(false);
     decodeThread_ = std::thread(DecodeThreadProc, this);
+    RunAsBackground(decodeThread_);
   }
   if (!dispatchThread_.joinable() && AllocateStorage()) {
     dispatchStop_.store(false);
     dispatchThread_ = std::thread(DispatchThreadProc, this);
+    RunAsBackground(dispatchThread_);
   }
 }
 

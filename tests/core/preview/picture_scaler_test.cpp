@@ -15,8 +15,8 @@ struct Plane {
   std::vector<uint8_t> bytes;  // exactly width x lines: a read past it shows under ASan
 };
 
-Plane RandomPlane(int width, int lines, unsigned seed) {
-  std::mt19937 random(seed);
+Plane RandomPlane(int width, int lines, unsigned first) {
+  std::mt19937 random(first);
   Plane p{width, lines, std::vector<uint8_t>(size_t(width) * size_t(lines))};
   for (uint8_t& b : p.bytes) b = static_cast<uint8_t>(random());
   return p;
