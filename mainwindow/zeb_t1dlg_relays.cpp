@@ -227,6 +227,8 @@ void CZEB_T1Dlg::OnFullRefresh() {
   m_inputSrcDlg->AttachPreviews(c.GetPreviewChannels());
   m_presetsDlg->SetLivePreviewChannels(c.GetPreviewChannels());
   m_auxSetDlg->ReloadLayerCells();
+  // The next render reset may ask for a refresh again.
+  c.ArmSdlRefresh();
   RaiseFloatingWindows();
 }
 

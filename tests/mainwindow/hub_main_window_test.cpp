@@ -21,6 +21,7 @@
 #include "core/files/project_paths.h"
 #include "core/files/project_save.h"
 #include "core/panel/panel_keys.h"
+#include "core/preview/preview_sdl_hook.h"
 #include "core/seams.h"
 #include "core/system_context.h"
 #include "core/text/language.h"
@@ -205,6 +206,32 @@ TEST_F(HubTest, AReinquiryWhileThePreviewStreamsShowsTheInquiredLayers) {
   EXPECT_FALSE(main->BusyWindow().isVisible());
   EXPECT_NE(main->MainLayer().LayerBox(2), nullptr);
   c.previewOn = 0;
+}
+
+// A render reset asks the main window for one full refresh; the refresh, once
+// handled, lets the next reset ask again.
+TEST_F(HubTest, AHandledFullRefreshLetsTheNextRenderResetAskAgain) {
+  struct Posted : QObject {
+    int refreshes = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == zeb::MessageEvent::EventType() && static_cast<zeb::MessageEvent*>(e)->msg == UM_FULL_REFRESH)
+        ++refreshes;
+      return false;
+    }
+  } posted;
+  main->installEventFilter(&posted);
+  GetSystemContext().ArmSdlRefresh();
+  for (int round = 1; round <= 2; ++round) {
+    OnSdlCallback(nullptr);
+    OnSdlCallback(nullptr);  // asked again before the refresh ran: no second one
+    QElapsedTimer t;
+    t.start();
+    while (posted.refreshes < round && t.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(posted.refreshes, round);
+  }
+  main->removeEventFilter(&posted);
+  GetSystemContext().ArmSdlRefresh();
 }
 
 // An inquiry that ends without a video board tells the pages to drop their
