@@ -81,6 +81,7 @@ void CZEB_T1Dlg::ShowBusy(bool on, const QString& text) {
 }
 
 void CZEB_T1Dlg::SelectOnInputSettingPage(unsigned msg, zeb::WPARAM wParam) {
+  static_assert(sizeof(InputPart) == sizeof(InputSelection::part), "the quarter and right-part messages carry an InputPart");
   InputSelection s;
   s.msg = msg;
   if (msg == UM_INPUT_DROP) {
