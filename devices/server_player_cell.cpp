@@ -1,6 +1,8 @@
 // ServerPlayerCell: rows, buttons, layout and painting of one scene cell.
 #include "devices/server_player_cell.h"
 
+#include <map>
+
 #include <QFont>
 #include <QPainter>
 #include <QPaintEvent>
@@ -28,8 +30,14 @@ void ServerPlayerCell::SetColors(zeb::ColorRef first, zeb::ColorRef second) {
 
 void ServerPlayerCell::LoadBackgroundPng(unsigned id) {
   if (!m_background.isNull()) return;
-  ImageHolder h;
-  if (LoadImageFromResource(id, "PNG", &h) && h.image) m_background = CGdipButton::Grey(*h.image);
+  // Every cell greys the same picture: one greyed copy serves them all (cells live on the UI thread).
+  static std::map<unsigned, QImage> greyed;
+  auto [it, added] = greyed.try_emplace(id);
+  if (added) {
+    ImageHolder h;
+    if (LoadImageFromResource(id, "PNG", &h) && h.image) it->second = CGdipButton::Grey(*h.image);
+  }
+  m_background = it->second;
 }
 
 void ServerPlayerCell::SetRowCount(const unsigned standard[4], const unsigned checked[4], int n, bool create) {

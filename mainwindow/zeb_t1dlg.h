@@ -331,7 +331,8 @@ class CZEB_T1Dlg : public MBaseDialog, public CMainDeviceServices {
     unsigned msg = 0;
     std::int32_t part[2] = {};  // input (or input position) and part
   };
-  std::optional<InputSelection> m_inputSelection;  // the start-up's pages are made, placed and have their texts
+  std::optional<InputSelection> m_inputSelection;
+  int m_keyerLayer = -1;  // the layer last selected, whose keyer the colour keyer page shows  // the start-up's pages are made, placed and have their texts
   zeb::layout::Areas m_pageAreas; // the page areas on monitor 1 when the pages were first laid out
   zeb::Rect m_stripRect;          // the status strip's first place (screen coordinates)
 };

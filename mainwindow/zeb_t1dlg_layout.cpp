@@ -96,12 +96,13 @@ void CZEB_T1Dlg::MakeLatePages() {
 bool CZEB_T1Dlg::MadeOnFirstUse(const void* late) const {
   // Built with the window (tests, or a window that does not show first) every page is made at once.
   if (!m_showFirst) return false;
-  return late == &m_inputSetDlg || late == &m_layerTempDlg;
+  return late == &m_inputSetDlg || late == &m_layerTempDlg || late == &m_colorKeyerDlg;
 }
 
 void CZEB_T1Dlg::MakePageOnFirstUse(int page) {
   if (page == PAGE_INPUT_SETTING) m_inputSetDlg.get();
   else if (page == PAGE_LAYER_TEMPLATE) m_layerTempDlg.get();
+  else if (page == PAGE_COLOR_KEYER) m_colorKeyerDlg.get();
 }
 
 void CZEB_T1Dlg::MakeNextLatePage() {
@@ -127,6 +128,7 @@ void CZEB_T1Dlg::OnPageBuilt(QWidget* page) {
   if (m_pagesPlaced) PlacePage(page);
   // The input chosen before the Input Setting page was made.
   if (page == m_inputSetDlg.IfBuilt() && m_pagesPlaced) ApplyInputSelection(*m_inputSetDlg);
+  if (page == m_colorKeyerDlg.IfBuilt() && m_pagesPlaced && m_keyerLayer >= 0) m_colorKeyerDlg->LoadKeyerOfLayer(m_keyerLayer);
   if (m_pagesComplete) {
     // Made on its first use, after the start-up: its texts, and below the panels and bars.
     if (auto* base = dynamic_cast<MBaseDialog*>(page)) base->ApplyLanguage();

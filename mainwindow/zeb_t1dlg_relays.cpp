@@ -81,6 +81,7 @@ void CZEB_T1Dlg::ShowBusy(bool on, const QString& text) {
 }
 
 void CZEB_T1Dlg::SelectOnInputSettingPage(unsigned msg, zeb::WPARAM wParam) {
+  static_assert(sizeof(InputPart) == sizeof(InputSelection::part), "the quarter and right-part messages carry an InputPart");
   InputSelection s;
   s.msg = msg;
   if (msg == UM_INPUT_DROP) {
@@ -477,8 +478,12 @@ zeb::LRESULT CZEB_T1Dlg::OnLayerMessage(unsigned msg, zeb::WPARAM wP, zeb::LPARA
     case UM_SELECT_LAYER:
       if (l == ROUTE_SIDE) {
         m_layerInfoDlg->ShowLayer(w);
-        if (m_colorKeyerDlg->isVisible()) m_colorKeyerDlg->RefreshKeyableLayers();
-        m_colorKeyerDlg->LoadKeyerOfLayer(w);
+        // A colour keyer page not made yet takes the layer's keyer when it is made.
+        m_keyerLayer = w;
+        if (ZEB_ColorKeyerDlg* keyer = m_colorKeyerDlg.IfBuilt()) {
+          if (keyer->isVisible()) keyer->RefreshKeyableLayers();
+          keyer->LoadKeyerOfLayer(w);
+        }
       } else if (l == ROUTE_SIDE_ONLY) {
         m_layerInfoDlg->ShowLayer(w);
       } else if (l == ROUTE_MAIN) {

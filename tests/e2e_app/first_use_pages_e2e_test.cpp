@@ -9,8 +9,10 @@
 #include <QFileInfo>
 
 #include "core/files/project_paths.h"
+#include "core/system_context.h"
 #include "inputs/input_set_dlg.h"
 #include "inputs/input_src_dlg.h"
+#include "layers/color_keyer_dlg.h"
 #include "layers/layer_temp_dlg.h"
 #include "tests/e2e_app/program_by_pointer.h"
 
@@ -80,6 +82,19 @@ TEST_F(FirstUsePagesE2E, APageOpenedAfterTheInquiryShowsWhatTheMachineReportedBe
   EXPECT_TRUE(inputs->isVisible());
   EXPECT_EQ(inputs->geometry(), pageArea);
   EXPECT_EQ(inputs->EditedInput(), 2);
+
+  // A layer selected before the colour keyer page exists is the one whose keyer it shows when first opened.
+  CSystemContext& c = GetSystemContext();
+  const int layer = 3;
+  const int keyer = c.GetCurrentState()->mainBlocks[c.GetMainPreviewBlock()].layers[layer].VSKEY;
+  ASSERT_LE(keyer, 15);
+  zeb::SendMessage(main.get(), UM_SELECT_LAYER, layer, ROUTE_SIDE);
+  EXPECT_EQ(main->LayoutWindow(Win::ColorKeyer), nullptr) << "a layer selected makes no page";
+  ShowPage(PAGE_COLOR_KEYER);
+  auto* keyerPage = static_cast<ZEB_ColorKeyerDlg*>(main->LayoutWindow(Win::ColorKeyer));
+  ASSERT_NE(keyerPage, nullptr);
+  EXPECT_TRUE(keyerPage->isVisible());
+  EXPECT_EQ(keyerPage->SelectedLayer(), keyer);
 }
 
 }  // namespace

@@ -34,9 +34,10 @@ class ShowFirstTest : public testing::Test {
     EXPECT_GT(main.BusyWindow().Animation().FrameCount(), 1);
     EXPECT_FALSE(main.BusyWindow().Animation().IsPlaying());
     if (shownFirst) {
-      EXPECT_EQ(main.Host().Count(), 18) << "every page but those made on their first use made and registered";
+      EXPECT_EQ(main.Host().Count(), 17) << "every page but those made on their first use made and registered";
       EXPECT_FALSE(Made<ZEB_InputSetDlg>());
       EXPECT_FALSE(Made<ZEB_LayerTempDlg>());
+      EXPECT_FALSE(Made<ZEB_ColorKeyerDlg>());
     } else {
       EXPECT_EQ(main.Host().Count(), 20) << "every page made and registered";
     }
@@ -113,7 +114,7 @@ TEST_F(ShowFirstTest, TheRestFollowsTheFirstExpose) {
   EXPECT_FALSE(main.ProjectPage().isVisible());
   const QRect pageArea = main.Host().PageWindow(PAGE_LAYER)->geometry();
   // A page made on its first use shows where the layout puts it, below the bars.
-  for (int page : {PAGE_LAYER_TEMPLATE, PAGE_INPUT_SETTING}) {
+  for (int page : {PAGE_LAYER_TEMPLATE, PAGE_INPUT_SETTING, PAGE_COLOR_KEYER}) {
     zeb::SendMessage(&main, WM_COMMAND, IDC_PAGE_FIRST + page);
     MBaseDialog* shown = main.Host().PageWindow(page);
     ASSERT_NE(shown, nullptr) << page;

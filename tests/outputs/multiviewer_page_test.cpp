@@ -246,6 +246,21 @@ TEST_F(MultiviewerPage, InputPageSendsTheSelectedPage) {
   EXPECT_FALSE(in.isVisible());
 }
 
+// The selection picture, decoded at the input page's first drawing, frames the
+// chosen cell: its top edge no longer looks like the next cell's.
+TEST_F(MultiviewerPage, TheChosenInputCellIsFramed) {
+  ZEB_InputSetOSDDlg& in = page->InputPage();
+  page->ToolButton(ZEB_AuxPvwDlg::TOOL_INPUT_PAGE).click();
+  ASSERT_TRUE(in.isVisible());
+  ASSERT_EQ(in.Pages().SelectedCell(), 0);
+  const QImage shot = in.grab().toImage();
+  auto topEdge = [&](int c) {
+    const zeb::Rect& r = in.Geometry().cells[std::size_t(c)];
+    return shot.copy(QRect(r.left + 10, r.top + 1, r.Width() - 20, 3));
+  };
+  EXPECT_NE(topEdge(0), topEdge(1));
+}
+
 // An input dragged from the inputs panel lands in the cell under the pointer; a
 // drop outside the input page changes nothing.
 TEST_F(MultiviewerPage, DraggedInputLandsInTheCellUnderThePointer) {

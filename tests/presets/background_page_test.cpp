@@ -343,6 +343,19 @@ TEST_F(BackgroundPage, GridFollowsTheMachine) {
   for (int o = 0; o < 8; ++o) EXPECT_TRUE(page->Row(o).present);
 }
 
+// The selection picture, decoded at the grid's first drawing, marks the chosen
+// cell: it no longer looks like its unchosen neighbour.
+TEST_F(BackgroundPage, TheChosenCellShowsTheSelectionPicture) {
+  ClickCell(0, 2);
+  ASSERT_TRUE(page->Row(0).selected[2]);
+  ASSERT_FALSE(page->Row(0).selected[3]);
+  const QImage shot = page->grab().toImage();
+  const QImage chosen = shot.copy(page->Row(0).cells[2].ToQRect());
+  const QImage plain = shot.copy(page->Row(0).cells[3].ToQRect());
+  ASSERT_EQ(chosen.size(), plain.size());
+  EXPECT_NE(chosen, plain);
+}
+
 // Rename without a header click names column 0; Enter writes the machine's
 // names file, Escape leaves the name as it was.
 TEST_F(BackgroundPage, RenameWritesTheMachinesNamesFile) {

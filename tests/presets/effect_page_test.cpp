@@ -99,6 +99,18 @@ TEST_F(EffectPage, KeysGiveTheEffectToSelectedOutputsAndTilesOnlyToPresentOnes) 
   EXPECT_EQ(page->SelectedEffect(), 3);
 }
 
+// The tiles' pictures, decoded at the page's first drawing: each unselected
+// tile shows its own effect above its name.
+TEST_F(EffectPage, EachTileShowsItsEffectsPicture) {
+  page->show();
+  const QImage shot = page->grab().toImage();
+  auto pictureArea = [&](int i) {
+    const zeb::Rect& t = page->Layout().tiles[i];
+    return shot.copy(QRect(t.left + 4, t.top + 4, t.Width() - 8, t.Height() * 9 / 15 - 8));
+  };
+  for (int i = 1; i < 4; ++i) EXPECT_NE(pictureArea(i), pictureArea(i + 1)) << i;
+}
+
 TEST_F(EffectPage, GroupsKeepTheRecordsGroupBytes) {
   page->show();
   QTest::mouseClick(page->ToolButton(ZEB_EffectDlg::IDC_ADVANCE), Qt::LeftButton);
