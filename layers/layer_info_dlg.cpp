@@ -56,9 +56,6 @@ ZEB_LayerInfoDlg::ZEB_LayerInfoDlg(QWidget* parent)
       layerGroup_(QStringLiteral("Layer Parameters"), this),
       zoomGroup_(QStringLiteral("Zoom And Pan"), this) {
   setAttribute(Qt::WA_OpaquePaintEvent);
-  // A window of its own: it lies over the lower part of the AUX page, whose
-  // window (the canvas's live boxes make it native) would hide it otherwise.
-  setAttribute(Qt::WA_NativeWindow);
   setMouseTracking(true);
   SetupControls();
 }
@@ -439,6 +436,15 @@ void ZEB_LayerInfoDlg::SendLayerZoom() {
 }
 
 // ---- Layout and drawing ---------------------------------------------------------------------
+
+void ZEB_LayerInfoDlg::showEvent(QShowEvent* e) {
+  // A window of its own: it lies over the lower part of the AUX page, whose
+  // window (the canvas's live boxes make it native) would hide it otherwise.
+  // Made on the first show, where the layout has placed the panel: a window
+  // made before would report its first size late and undo that placing.
+  if (!testAttribute(Qt::WA_NativeWindow)) setAttribute(Qt::WA_NativeWindow);
+  CHostedPage::showEvent(e);
+}
 
 void ZEB_LayerInfoDlg::resizeEvent(QResizeEvent* e) {
   CHostedPage::resizeEvent(e);

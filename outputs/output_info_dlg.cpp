@@ -69,9 +69,6 @@ void Put(unsigned char* g, int at, T v) {
 ZEB_OutputInfoDlg::ZEB_OutputInfoDlg(QWidget* parent)
     : CHostedPage(IDD, parent, QStringLiteral("Output")), blending_(this) {
   setAttribute(Qt::WA_OpaquePaintEvent);
-  // A window of its own: it lies over the lower part of the AUX page, whose
-  // window (the canvas's live boxes make it native) would hide it otherwise.
-  setAttribute(Qt::WA_NativeWindow);
   CreateControls();
 }
 
@@ -391,6 +388,15 @@ void ZEB_OutputInfoDlg::paintEvent(QPaintEvent*) {
   FillBackground(&p, false);
   p.setFont(ChildFont());
   zeb::gdi::TextOutLeftGdi(&p, 4 + 5, 4 + 25, QString::asprintf(" ID:%d", selected_ + 1), kLight);
+}
+
+void ZEB_OutputInfoDlg::showEvent(QShowEvent* e) {
+  // A window of its own: it lies over the lower part of the AUX page, whose
+  // window (the canvas's live boxes make it native) would hide it otherwise.
+  // Made on the first show, where the layout has placed the panel: a window
+  // made before would report its first size late and undo that placing.
+  if (!testAttribute(Qt::WA_NativeWindow)) setAttribute(Qt::WA_NativeWindow);
+  CHostedPage::showEvent(e);
 }
 
 void ZEB_OutputInfoDlg::resizeEvent(QResizeEvent* e) {

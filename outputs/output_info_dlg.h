@@ -84,6 +84,7 @@ class ZEB_OutputInfoDlg : public CHostedPage {
  protected:
   void paintEvent(QPaintEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
+  void showEvent(QShowEvent* e) override;
 
  private:
   void CreateControls();

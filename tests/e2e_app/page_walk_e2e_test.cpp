@@ -203,46 +203,49 @@ TEST_F(AuxPanelsE2E, OutputAndLayerEditShowTheirPanelsOnScreen) {
     Click(aux.Canvas(), QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
   };
 
-  enum Step { kOutputEdit, kLayerEdit, kPickOutput1, kPickOutput2, kOutputPage, kLayerPage, kProjectPage, kAuxPage };
+  // kPickOutput1/2 and kLayerZoom change the panel shown in place (a pick on the
+  // canvas, the layer panel's zoom switch).
+  enum Step { kOutputEdit, kLayerEdit, kPickOutput1, kPickOutput2, kLayerZoom, kOutputPage, kLayerPage, kProjectPage, kAuxPage };
   enum Shows { kOther, kOutputPanel, kLayerPanel };  // kLayerPanel: with the inputs and their live views
   const struct {
     Step step;
     Shows shows;
   } steps[] = {
-      {kOutputEdit, kOutputPanel}, {kPickOutput2, kOutputPanel}, {kLayerEdit, kLayerPanel},   {kOutputEdit, kOutputPanel},
-      {kLayerEdit, kLayerPanel},   {kOutputPage, kOther},        {kAuxPage, kLayerPanel},     {kOutputEdit, kOutputPanel},
-      {kOutputPage, kOther},       {kAuxPage, kOutputPanel},     {kPickOutput1, kOutputPanel}, {kLayerEdit, kLayerPanel},
-      {kLayerPage, kOther},        {kAuxPage, kLayerPanel},      {kOutputEdit, kOutputPanel}, {kProjectPage, kOther},
-      {kAuxPage, kOutputPanel},    {kLayerEdit, kLayerPanel},
+      {kOutputEdit, kOutputPanel}, {kPickOutput2, kOutputPanel}, {kLayerEdit, kLayerPanel},    {kLayerZoom, kLayerPanel},
+      {kOutputEdit, kOutputPanel}, {kLayerEdit, kLayerPanel},    {kOutputPage, kOther},        {kAuxPage, kLayerPanel},
+      {kOutputEdit, kOutputPanel}, {kOutputPage, kOther},        {kAuxPage, kOutputPanel},     {kPickOutput1, kOutputPanel},
+      {kLayerEdit, kLayerPanel},   {kLayerZoom, kLayerPanel},    {kLayerPage, kOther},         {kAuxPage, kLayerPanel},
+      {kOutputEdit, kOutputPanel}, {kProjectPage, kOther},       {kAuxPage, kOutputPanel},     {kLayerEdit, kLayerPanel},
   };
   int n = 0;
   for (const auto& s : steps) {
     SCOPED_TRACE(testing::Message() << "step " << n++);
-    // A pick changes the output panel in place: what it showed before is what must go.
-    const QImage before = outputs.grab().toImage();
+    const bool outputPanel = s.shows == kOutputPanel;
+    QWidget& shown = outputPanel ? static_cast<QWidget&>(outputs) : layers;
+    QWidget& hidden = outputPanel ? static_cast<QWidget&>(layers) : outputs;
+    // A change in place: what the panel showed before is what must go.
+    const bool inPlace = s.step == kPickOutput1 || s.step == kPickOutput2 || s.step == kLayerZoom;
+    const QImage before = shown.grab().toImage();
     switch (s.step) {
       case kOutputEdit: Click(aux.ModeButton(ZEB_AuxSetDlg::kOutputEdit)); break;
       case kLayerEdit: Click(aux.ModeButton(ZEB_AuxSetDlg::kLayerEdit)); break;
       case kPickOutput1: pickOutput(0); break;
       case kPickOutput2: pickOutput(1); break;
+      case kLayerZoom: Click(&layers.ZoomButton()); break;
       case kOutputPage: ShowPage(PAGE_OUTPUT); break;
       case kLayerPage: ShowPage(PAGE_LAYER); break;
       case kProjectPage: ShowPage(PAGE_PROJECT); break;
       case kAuxPage: ShowPage(PAGE_AUX_SETTING); break;
     }
     if (HasFatalFailure() || s.shows == kOther) continue;
-    const bool outputPanel = s.shows == kOutputPanel;
-    QWidget& shown = outputPanel ? static_cast<QWidget&>(outputs) : layers;
-    QWidget& hidden = outputPanel ? static_cast<QWidget&>(layers) : outputs;
     ASSERT_TRUE(Pump([&] { return shown.isVisible() && !hidden.isVisible(); }, 5000));
     if (outputPanel) {
       EXPECT_FALSE(outputs.Button(ZEB_OutputInfoDlg::IDC_ALL).isVisible()) << "Image Set shows in AUX mode";
     }
-    const bool pick = s.step == kPickOutput1 || s.step == kPickOutput2;
-    if (pick) {
-      ASSERT_TRUE(Pump([&] { return outputs.grab().toImage() != before; }, 5000)) << "the pick left the panel as it was";
+    if (inPlace) {
+      ASSERT_TRUE(Pump([&] { return shown.grab().toImage() != before; }, 5000)) << "the click left the panel as it was";
     }
-    const QImage other = pick ? before : hidden.grab().toImage();
+    const QImage other = inPlace ? before : hidden.grab().toImage();
     Pump([&] { return ShownShare(shown, other) >= 0.95; }, 5000);
     EXPECT_GE(ShownShare(shown, other), 0.95) << (outputPanel ? "output" : "layer") << " panel not on screen";
     if (!outputPanel) {
