@@ -37,9 +37,16 @@ bool ZEB_CustomLogoDlg::OnInitDialog() {
     b.Create(QString(), zeb::Rect{0, 0, 16, 16}, this, IDC_LOGO_DELETE_FIRST + s);
     b.LoadNormalImage(158);
     connect(&b, &QAbstractButton::clicked, this, [this, s] { OnDeleteButton(s); });
+    b.hide();
   }
-  LoadAllLogos();
   return true;
+}
+
+void ZEB_CustomLogoDlg::showEvent(QShowEvent* e) {
+  // A logo decoded is a full picture (a 1920 x 480 one takes 3.7 MB): the page
+  // reads its files when a user first opens it, not with the MISC page.
+  if (!m_logosLoaded) LoadAllLogos();
+  MBaseDialog::showEvent(e);
 }
 
 void ZEB_CustomLogoDlg::ApplyLanguage() {
@@ -63,6 +70,7 @@ void ZEB_CustomLogoDlg::RefreshSlot(int s, const QString& path) {
 }
 
 void ZEB_CustomLogoDlg::LoadAllLogos() {
+  m_logosLoaded = true;
   for (int s = 0; s < kLockLogoSlots; ++s) RefreshSlot(s, zeb::LockLogoFile(s + 1));
 }
 

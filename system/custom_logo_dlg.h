@@ -48,6 +48,7 @@ class ZEB_CustomLogoDlg : public MBaseDialog {
  protected:
   void paintEvent(QPaintEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
+  void showEvent(QShowEvent* e) override;
   void mouseDoubleClickEvent(QMouseEvent* e) override;
 
  private:
@@ -55,4 +56,5 @@ class ZEB_CustomLogoDlg : public MBaseDialog {
   std::array<ImageHolder, kLockLogoSlots> m_images;
   std::array<CGdipButton, kLockLogoSlots> m_delete;
   std::array<bool, kLockLogoSlots> m_placeholder{};
+  bool m_logosLoaded = false;  // the pictures are decoded when the page first shows
 };

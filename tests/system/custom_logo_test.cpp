@@ -53,10 +53,19 @@ class CustomLogoTest : public SystemPageTest {
   std::unique_ptr<ZEB_CustomLogoDlg> dlg;
 };
 
+// The page is made with the MISC page at start but decodes its logos only
+// when a user first opens it; then every slot shows what its file holds.
 TEST_F(CustomLogoTest, EmptySlotsShowThePlaceholderAndTheFirstThreeCannotBeDeleted) {
   PutFile(Slot(0), Png(Qt::red));
   PutFile(Slot(4), Png(Qt::green));
-  Open();
+  host.show();
+  dlg = std::make_unique<ZEB_CustomLogoDlg>(&host);
+  dlg->Create();
+  dlg->resize(1220, 700);
+  QCoreApplication::processEvents();
+  for (int s = 0; s < kLockLogoSlots; ++s) EXPECT_EQ(dlg->SlotImage(s).image, nullptr) << "decoded before the page showed: " << s;
+  dlg->show();
+  QCoreApplication::processEvents();
   for (int s = 0; s < kLockLogoSlots; ++s) {
     const bool file = s == 0 || s == 4;
     EXPECT_EQ(dlg->SlotShowsPlaceholder(s), !file) << s;
