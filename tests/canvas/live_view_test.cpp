@@ -48,6 +48,18 @@ void Pump(int ms) {
   }
 }
 
+// A live view at box inside a shown 400 x 300 window, its source the whole
+// 352 x 240 picture; false when it has no SDL view.
+bool ShowView(QWidget& parent, ShowStatic& view, const Rect& box) {
+  parent.resize(400, 300);
+  parent.show();
+  view.CreateHost(box, &parent);
+  view.SetSourceRect({0, 0, 352, 240});
+  const bool made = view.CreateSdlView();
+  view.ShowSdlWindow(true);
+  return made;
+}
+
 // A solid 352 x 240 I420 picture.
 struct Picture {
   std::vector<uint8_t> y = std::vector<uint8_t>(352 * 240), cb = std::vector<uint8_t>(176 * 120),
@@ -227,13 +239,8 @@ TEST(LiveView, ViewsWaitingTogetherAreAllServedAndAGoneOneIsSkipped) {
 TEST(LiveView, TheSourceRectangleIsScaledToTheView) {
   ASSERT_TRUE(StartSdl());
   QWidget parent;
-  parent.resize(400, 300);
-  parent.show();
   ShowStatic view;
-  view.CreateHost({10, 10, 160, 94}, &parent);
-  view.SetSourceRect({0, 0, 352, 240});
-  ASSERT_TRUE(view.CreateSdlView());
-  view.ShowSdlWindow(true);
+  ASSERT_TRUE(ShowView(parent, view, {10, 10, 160, 94}));
   Picture split(81, 90, 240);  // red
   for (int y = 0; y < 240; ++y) std::fill(split.y.begin() + y * 352 + 264, split.y.begin() + y * 352 + 352, 145);
   for (int y = 0; y < 120; ++y) {
@@ -278,13 +285,8 @@ TEST(LiveView, TheSourceRectangleIsScaledToTheView) {
 TEST(LiveView, AHandedOverPictureStaysWhileTheChannelWritesTheNext) {
   ASSERT_TRUE(StartSdl());
   QWidget parent;
-  parent.resize(400, 300);
-  parent.show();
   ShowStatic view;
-  view.CreateHost({10, 10, 186, 130}, &parent);
-  view.SetSourceRect({0, 0, 352, 240});
-  ASSERT_TRUE(view.CreateSdlView());
-  view.ShowSdlWindow(true);
+  ASSERT_TRUE(ShowView(parent, view, {10, 10, 186, 130}));
   constexpr size_t kLuma = 352 * 240, kChroma = 176 * 120, kBytes = kLuma + 2 * kChroma;
   const auto fill = [&](uint8_t* m, uint8_t y, uint8_t u, uint8_t v) {
     std::fill(m, m + kLuma, y);
@@ -360,13 +362,8 @@ TEST(LiveView, PreviewWindowLifecycle) {
 TEST(LiveView, TeardownRacesFrames) {
   ASSERT_TRUE(StartSdl());
   QWidget parent;
-  parent.resize(400, 300);
-  parent.show();
   ShowStatic view;
-  view.CreateHost({0, 0, 176, 120}, &parent);
-  view.SetSourceRect({0, 0, 352, 240});
-  view.CreateSdlView();
-  view.ShowSdlWindow(true);
+  ShowView(parent, view, {0, 0, 176, 120});
   std::atomic<bool> stop{false};
   const Picture p(100, 120, 130);
   std::thread dispatch([&] {
