@@ -29,9 +29,6 @@ struct Seams {
   // How long the Background page waits for the machine to finish a memory
   // operation (save, check, reload) before it gives up.
   unsigned backgroundTimeoutMs = 90000;
-  // A main window made while set shows before its hidden pages, as the program
-  // starts it; unset, a window a test makes builds every page at once.
-  bool showBeforeHiddenPages = false;
 };
 
 // The program's defaults (8,000 ms, 30,000 ms, no hook, the system's adapters).

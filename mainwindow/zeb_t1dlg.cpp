@@ -9,10 +9,6 @@
 #include <QTimer>
 #include <QWindow>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 #include "core/device/command_codes.h"
 #include "core/device/device_events.h"
 #include "core/device/link_dispatcher.h"
@@ -21,7 +17,6 @@
 #include "core/log.h"
 #include "core/monitor_utils.h"
 #include "core/screen_dpi.h"
-#include "core/seams.h"
 #include "core/system_context.h"
 #include "core/text/language.h"
 #include "core/text/ui_texts.h"
@@ -84,7 +79,6 @@ CZEB_T1Dlg::CZEB_T1Dlg(QWidget* parent)
       m_messageDlg(this, PageBuilt()),
       m_search(this) {
   m_barFont = zeb::gdi::MakeFont(QStringLiteral("Arial"), 21, 700);
-  if (zeb::CurrentSeams().showBeforeHiddenPages) m_showFirst = true;
   RegisterPage(&m_projectDlg);
 }
 
@@ -323,15 +317,6 @@ void CZEB_T1Dlg::FinishLatePages() {
   m_lockDlg->Create();
   ApplyLanguage();
   m_pagesComplete = true;
-  ReleaseFreedMemory();
-}
-
-void CZEB_T1Dlg::ReleaseFreedMemory() {
-  // Making the pages and reading a machine leave freed heap the allocator keeps
-  // for later; after these bursts it goes back to the system.
-#ifdef __GLIBC__
-  malloc_trim(0);
-#endif
 }
 
 void CZEB_T1Dlg::StartDeviceLink() {

@@ -251,8 +251,6 @@ class CZEB_T1Dlg : public MBaseDialog, public CMainDeviceServices {
   // UM_INPUT_*DROP message); a page made later takes the last one when made.
   void SelectOnInputSettingPage(unsigned msg, zeb::WPARAM wParam);
   void ApplyInputSelection(ZEB_InputSetDlg& page);
-  // Hands the heap freed by a burst of work (the start-up, an inquiry) back to the system.
-  void ReleaseFreedMemory();
   // The start-up after the first expose: the link, then the pages stepwise.
   void StartUpAfterExpose();
   void StartLinkAndServices();
@@ -326,13 +324,13 @@ class CZEB_T1Dlg : public MBaseDialog, public CMainDeviceServices {
   bool m_lateStepsStarted = false;  // the page-per-turn making has begun
   bool m_pagesPlaced = false;     // CreatePages has run: a page made from now on is placed at once
   bool m_latePagesMade = false;
-  bool m_pagesComplete = false;
+  bool m_pagesComplete = false;  // the start-up's pages are made, placed and have their texts
   struct InputSelection {
     unsigned msg = 0;
     std::int32_t part[2] = {};  // input (or input position) and part
   };
   std::optional<InputSelection> m_inputSelection;
-  int m_keyerLayer = -1;  // the layer last selected, whose keyer the colour keyer page shows  // the start-up's pages are made, placed and have their texts
+  int m_keyerLayer = -1;  // the layer last selected, whose keyer the colour keyer page shows
   zeb::layout::Areas m_pageAreas; // the page areas on monitor 1 when the pages were first laid out
   zeb::Rect m_stripRect;          // the status strip's first place (screen coordinates)
 };

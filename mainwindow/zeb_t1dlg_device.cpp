@@ -71,7 +71,6 @@ void CZEB_T1Dlg::EndInquiry() {
   m_presetsDlg->RequestReload();
   SetTimer(IDT_QUERY_OTHERS, kQueryOthersDelayMs);
   c.inquiryRunning = 0;
-  ReleaseFreedMemory();
 }
 
 void CZEB_T1Dlg::OnPreviewStreaming() {

@@ -27,17 +27,11 @@ const QString kMac = QStringLiteral("020000000009");
 class FirstUsePagesE2E : public zeb::test::ProgramByPointer {
  protected:
   std::vector<SimMachine> Machines() const override { return {SimMachine{"127.0.0.9", 8, "02:00:00:00:00:09", 4, 2, false}}; }
-  void TuneSeams(zeb::Seams& seams) const override { seams.showBeforeHiddenPages = true; }
-
-  void OpenAndSettle() {
-    Open();
-    if (HasFatalFailure()) return;
-    ASSERT_TRUE(Pump([&] { return main->StartUpComplete(); }, 20000));
-  }
+  bool MakePagesLate() const override { return true; }
 };
 
 TEST_F(FirstUsePagesE2E, APageOpenedAfterTheInquiryShowsWhatTheMachineReportedBefore) {
-  OpenAndSettle();
+  Open();
   if (HasFatalFailure()) return;
   EXPECT_EQ(main->LayoutWindow(Win::LayerTemplate), nullptr) << "made before its first use";
   EXPECT_EQ(main->LayoutWindow(Win::InputSetting), nullptr) << "made before its first use";
@@ -54,7 +48,7 @@ TEST_F(FirstUsePagesE2E, APageOpenedAfterTheInquiryShowsWhatTheMachineReportedBe
   f.close();
 
   Close();
-  OpenAndSettle();
+  Open();
   if (HasFatalFailure()) return;
   ASSERT_EQ(main->LayoutWindow(Win::LayerTemplate), nullptr);
   ShowPage(PAGE_LAYER_TEMPLATE);

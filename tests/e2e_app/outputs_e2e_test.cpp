@@ -61,20 +61,6 @@ class OutputsE2E : public zeb::test::ProgramByPointer {
     for (const std::string& l : sim->LogLines()) n += l.find(key) != std::string::npos;
     return n;
   }
-  ZEB_OutputDlg& OutputPage() { return *dynamic_cast<ZEB_OutputDlg*>(main->Host().PageWindow(PAGE_OUTPUT)); }
-  // Output i's box on the current machine's card.
-  QPoint Box(int i) {
-    ZEB_OutputDlg& page = OutputPage();
-    const zeb::Rect b =
-        ZEB_OutputDlg::BoxRect(ZEB_OutputDlg::CardRect({0, 0, page.width(), page.height()}, 0), i);
-    return {b.left + 15, b.top + 15};
-  }
-  // Output 0 selected on the output page, so the panel shows it.
-  void SelectOutput0() {
-    ShowPage(PAGE_OUTPUT);
-    Click(&OutputPage(), Box(0));
-    ASSERT_TRUE(Pump([&] { return main->OutputInfo().Edit(ZEB_OutputInfoDlg::IDC_MOSAIC_HPOS).isEnabled(); }, 10000));
-  }
   static void Gallery(QWidget* w, const char* name) {
     const QString dir = QStringLiteral(ZEB_BIN_DIR "/../gallery");
     QDir().mkpath(dir);
@@ -90,7 +76,7 @@ TEST_F(OutputsE2E, WindowWidthIsCutAndAllBrightnessSendsTheSection) {
   ASSERT_TRUE(sim->Control("outwindow " + kIp + " main 1 0 1800 0 120 1080"));
   Open();
   if (HasFatalFailure()) return;
-  SelectOutput0();
+  SelectOutputOnPage(0);
   if (HasFatalFailure()) return;
   ZEB_OutputInfoDlg& panel = main->OutputInfo();
   ASSERT_EQ(panel.Edit(ZEB_OutputInfoDlg::IDC_WINDOW_HPOS).text(), "1800");
@@ -125,7 +111,7 @@ TEST_F(OutputsE2E, WindowWidthIsCutAndAllBrightnessSendsTheSection) {
 TEST_F(OutputsE2E, BlendingSendsTheEdgesAndACurveDragOnlyTheCurves) {
   Open();
   if (HasFatalFailure()) return;
-  SelectOutput0();
+  SelectOutputOnPage(0);
   if (HasFatalFailure()) return;
   ZEB_OutputInfoDlg& panel = main->OutputInfo();
   Click(&panel.Button(ZEB_OutputInfoDlg::IDC_EDGE_BLENDING));

@@ -55,15 +55,6 @@ class PageWalkE2E : public zeb::test::ProgramByPointer {
   std::vector<SimMachine> Machines() const override { return {SimMachine{kIp, 8, "02:00:00:00:00:14", 4, 4}}; }
   bool RunsModal() const override { return true; }
 
-  ZEB_OutputDlg& OutputPage() { return *dynamic_cast<ZEB_OutputDlg*>(main->Host().PageWindow(PAGE_OUTPUT)); }
-  // Output 0 picked on the current machine's card, so the panel shows it.
-  void PickOutput0() {
-    ShowPage(PAGE_OUTPUT);
-    ZEB_OutputDlg& page = OutputPage();
-    const zeb::Rect b = ZEB_OutputDlg::BoxRect(ZEB_OutputDlg::CardRect({0, 0, page.width(), page.height()}, 0), 0);
-    Click(&page, QPoint(b.left + 15, b.top + 15));
-    ASSERT_TRUE(Pump([&] { return main->OutputInfo().Edit(ZEB_OutputInfoDlg::IDC_MOSAIC_HPOS).isEnabled(); }, 10000));
-  }
   // Entry `index` of an open drop list, clicked where it shows.
   void ClickEntry(CDropButton& drop, int index) {
     CDropList* list = drop.GetDropList();
@@ -109,7 +100,7 @@ int ReadablePixels(const QImage& row) {
 TEST_F(PageWalkE2E, BlendingGammaListTakesThePointerAndClosesWithThePopup) {
   Open();
   if (HasFatalFailure()) return;
-  PickOutput0();
+  SelectOutputOnPage(0);
   if (HasFatalFailure()) return;
   ZEB_OutputInfoDlg& panel = main->OutputInfo();
   Click(&panel.Button(ZEB_OutputInfoDlg::IDC_EDGE_BLENDING));

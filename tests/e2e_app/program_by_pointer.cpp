@@ -7,6 +7,8 @@
 #include "core/system_context.h"
 #include "core/text/language.h"
 #include "mainwindow/status_strip.h"
+#include "outputs/output_dlg.h"
+#include "outputs/output_info_dlg.h"
 #include "tests/support/x_pointer.h"
 #include "ui/input_block.h"
 
@@ -149,6 +151,15 @@ void ProgramByPointer::ShowPage(int page) {
   ASSERT_TRUE(XClick(&main->PageButton(page)));
   ASSERT_TRUE(Pump([&] { return main->CurrentPage() == page; }, 10000)) << "page " << page;
   Settle(300);
+}
+
+void ProgramByPointer::SelectOutputOnPage(int i) {
+  ShowPage(PAGE_OUTPUT);
+  auto* page = dynamic_cast<ZEB_OutputDlg*>(main->Host().PageWindow(PAGE_OUTPUT));
+  ASSERT_NE(page, nullptr);
+  const zeb::Rect b = ZEB_OutputDlg::BoxRect(ZEB_OutputDlg::CardRect({0, 0, page->width(), page->height()}, 0), i);
+  Click(page, QPoint(b.left + 15, b.top + 15));
+  ASSERT_TRUE(Pump([&] { return main->OutputInfo().Edit(ZEB_OutputInfoDlg::IDC_MOSAIC_HPOS).isEnabled(); }, 10000));
 }
 
 void ProgramByPointer::Click(QWidget* w, QPoint at) {

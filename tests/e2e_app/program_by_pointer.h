@@ -86,6 +86,9 @@ class ProgramByPointer : public ::testing::Test {
   void Open();
   void Close();
   void ShowPage(int page);
+  // Output i of the first machine's card, clicked on the OUTPUT page: the
+  // parameter panel then shows it.
+  void SelectOutputOnPage(int i);
   void Click(QWidget* w, QPoint at);
   void Click(QWidget* w) { Click(w, w->rect().center()); }
   // The first machine's commands (see MachineCommands), and a wait for one.
