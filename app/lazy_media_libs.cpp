@@ -37,7 +37,11 @@
   X(3, SDL_InitSubSystem) X(3, SDL_LoadBMP_RW) X(3, SDL_PumpEvents) X(3, SDL_QueryTexture) X(3, SDL_Quit)          \
   X(3, SDL_RWFromFile) X(3, SDL_RenderClear) X(3, SDL_RenderCopy) X(3, SDL_RenderPresent)                          \
   X(3, SDL_RenderReadPixels) X(3, SDL_RenderSetScale) X(3, SDL_SetHint) X(3, SDL_SetRenderDrawColor)               \
-  X(3, SDL_SetWindowSize) X(3, SDL_UpdateYUVTexture) X(3, SDL_WasInit)
+  X(3, SDL_SetWindowSize) X(3, SDL_UpdateYUVTexture) X(3, SDL_WasInit) X(3, SDL_GetWindowWMInfo)                 \
+  X(3, SDL_ConvertPixels) X(3, SDL_ConvertSurfaceFormat) X(3, SDL_CreateRGBSurfaceWithFormatFrom)                \
+  X(3, SDL_SetSurfaceBlendMode) X(3, SDL_UpperBlitScaled) X(3, SDL_SetWindowResizable)                           \
+  X(4, XCreateGC) X(4, XFreeGC) X(4, XGetWindowAttributes) X(4, XSetErrorHandler) X(4, XSync)                     \
+  X(5, XShmAttach) X(5, XShmCreateImage) X(5, XShmDetach) X(5, XShmPutImage) X(5, XShmQueryExtension)
 
 namespace {
 
@@ -46,6 +50,9 @@ constexpr const char* kLibraries[] = {
     "libavutil.so." ZEB_STR(LIBAVUTIL_VERSION_MAJOR),
     "libswscale.so." ZEB_STR(LIBSWSCALE_VERSION_MAJOR),
     "libSDL2-2.0.so.0",
+    // The live views' own X images (SDL has loaded both by the time a view is made).
+    "libX11.so.6",
+    "libXext.so.6",
 };
 
 enum : unsigned {

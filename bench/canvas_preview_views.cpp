@@ -25,6 +25,7 @@
 
 #include "canvas/sdl_glue.h"
 #include "canvas/show_static.h"
+#include "canvas/x_shm_picture.h"
 #include "core/preview/preview_channel.h"
 #include "core/preview/vdec.h"
 #include "sim/stream/h264_stream_encoder.h"
@@ -173,6 +174,7 @@ void Views18RealTime(benchmark::State& state) {
     // channel's next packet every 40 ms.
     const double cpu0 = CpuSeconds();
     const double uiCpu0 = ThreadCpuSeconds();
+    const int64_t puts0 = zeb::XShmPicture::PutCount(), syncs0 = zeb::XShmPicture::SyncCount();
     QElapsedTimer clock;
     clock.start();
     QEventLoop loop;
@@ -204,6 +206,13 @@ void Views18RealTime(benchmark::State& state) {
     state.counters["decoded"] = double(decoded);
     state.counters["cpu_us_per_presented"] = presented ? cpu * 1e6 / double(presented) : 0;
     state.counters["ui_busy_share"] = uiCpu / wall;  // the UI thread's CPU time per second
+    // Pictures put through the views' own X images, and the waits for the X
+    // server they shared (0 and 0 where SDL draws the views).
+    state.counters["own_puts"] = double(zeb::XShmPicture::PutCount() - puts0);
+    state.counters["x_syncs"] = double(zeb::XShmPicture::SyncCount() - syncs0);
+    int own = 0;
+    for (int i = 0; i < kChannels; ++i) own += views[i].View().PutsOwnPicture();
+    state.counters["views_own_picture"] = own;
     state.counters["resident_mb"] = ResidentMb();
     state.counters["resident_before_mb"] = residentBefore;
     state.counters["resident_views_made_mb"] = residentViews;

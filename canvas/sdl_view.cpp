@@ -3,6 +3,7 @@
 #include "canvas/sdl_view.h"
 
 #include "canvas/sdl_glue.h"
+#include "canvas/x_shm_picture.h"
 
 #include <SDL.h>
 
@@ -41,6 +42,9 @@ bool DriverChosen() {
 // of its loop, not once per frame and view.
 std::mutex g_waitingMutex;
 std::vector<SdlView*> g_waiting;
+// UI thread: the queued call is serving the waiting views; their puts wait
+// for the X server together at its end.
+bool g_serving = false;
 
 }  // namespace
 
@@ -166,7 +170,12 @@ bool SdlView::Create() {
   }
   SDL_RenderSetScale(renderer_, 1.0f, 1.0f);
   OnHostResized(host_->width(), host_->height());
-  if (!texture_) {
+  if (!texture_ && !picture_ && !chosen && !ownWindow_) {
+    picture_ = XShmPicture::ForSdlWindow(window_);
+    convertedW_ = convertedH_ = 0;
+  }
+  if (!picture_) LetSdlSizeTheWindow();
+  if (!texture_ && !picture_) {
     // The picture texture, of the view's size: pictures are scaled to it before upload.
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
@@ -186,12 +195,19 @@ void SdlView::Destroy() {
   madeOnShow_ = false;
   backgroundOnShow_.clear();
   std::lock_guard<std::mutex> lock(mutex_);
+  if (picture_) {
+    // Its X calls go to SDL's display, which is gone once SDL has quit.
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) (void)picture_.release();
+    picture_.reset();
+  }
   if (texture_) SDL_DestroyTexture(texture_), texture_ = nullptr;
   if (background_) SDL_DestroyTexture(background_), background_ = nullptr;
+  if (backgroundPicture_) SDL_FreeSurface(backgroundPicture_), backgroundPicture_ = nullptr;
   if (renderer_) SDL_DestroyRenderer(renderer_), renderer_ = nullptr;
   convertedW_ = convertedH_ = 0;
   if (window_) {
     SDL_DestroyWindow(window_), window_ = nullptr;
+    sdlSizes_ = false;
     CountForPump();
   }
   frameNew_ = false;
@@ -214,6 +230,11 @@ bool SdlView::LoadBackground(const QString& path) {
     qCInfo(lcUi, "background picture %s not read: %s", qUtf8Printable(path), SDL_GetError());
     return false;
   }
+  if (picture_) {
+    backgroundPicture_ = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(surface);
+    return backgroundPicture_ != nullptr;
+  }
   background_ = SDL_CreateTextureFromSurface(renderer_, surface);
   SDL_FreeSurface(surface);
   return background_ != nullptr;
@@ -222,10 +243,12 @@ bool SdlView::LoadBackground(const QString& path) {
 void SdlView::ClearBackground() {
   backgroundOnShow_.clear();
   if (background_) SDL_DestroyTexture(background_), background_ = nullptr;
+  if (backgroundPicture_) SDL_FreeSurface(backgroundPicture_), backgroundPicture_ = nullptr;
 }
 
 void SdlView::OnHostResized(int width, int height) {
-  if (!window_ || width <= 0 || height <= 0) return;
+  // An own picture follows the host's size by itself.
+  if (!window_ || picture_ || width <= 0 || height <= 0) return;
   int w = 0, h = 0;
   SDL_GetWindowSize(window_, &w, &h);
   if (w != width || h != height) SDL_SetWindowSize(window_, width, height);
@@ -238,19 +261,98 @@ void SdlView::OnHostVisible(bool visible) {
   if (visible) Present();
 }
 
+void SdlView::OutputSize(int& width, int& height) const {
+  width = height = 0;
+  if (picture_) {
+    const qreal ratio = host_ ? host_->devicePixelRatioF() : 1.0;
+    width = host_ ? qRound(host_->width() * ratio) : 0;
+    height = host_ ? qRound(host_->height() * ratio) : 0;
+  } else
+    SDL_GetRendererOutputSize(renderer_, &width, &height);
+}
+
 bool SdlView::ConvertedIsCurrent() const {
   int w = 0, h = 0;
-  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  OutputSize(w, h);
   const Rect& a = convertedSource_;
   const Rect& b = sourceRect_;
   return convertedW_ == w && convertedH_ == h && a.left == b.left && a.top == b.top && a.right == b.right &&
          a.bottom == b.bottom;
 }
 
+void SdlView::LetSdlSizeTheWindow() {
+  // SDL sizes a window it takes as fixed in size by moving it back to where
+  // SDL first saw it and raising it above its siblings; one it takes as
+  // resizable it only sizes. (The host's own window has no window manager
+  // hints to honour.) Set once: the move and raise now are to where the host is.
+  if (ownWindow_ || sdlSizes_) return;
+  sdlSizes_ = true;
+  SDL_SetWindowResizable(window_, SDL_TRUE);
+}
+
+bool SdlView::UseSdlTexture() {
+  picture_.reset();
+  convertedW_ = convertedH_ = 0;
+  LetSdlSizeTheWindow();
+  if (host_) OnHostResized(host_->width(), host_->height());
+  if (backgroundPicture_) {
+    background_ = SDL_CreateTextureFromSurface(renderer_, backgroundPicture_);
+    SDL_FreeSurface(backgroundPicture_), backgroundPicture_ = nullptr;
+  }
+  if (!texture_) {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_YV12, SDL_TEXTUREACCESS_STREAMING, std::max(2, w),
+                                 std::max(2, h));
+  }
+  return texture_ != nullptr;
+}
+
+bool SdlView::ConvertIntoPicture(int w, int h) {
+  if (!picture_->Resize(w, h)) {
+    qCWarning(lcUi, "live view: no shared X image of %d x %d; SDL draws the view", w, h);
+    return false;
+  }
+  const Rect& s = sourceRect_;
+  const uint8_t* const* planes = framePlanes_;
+  const uint8_t* picture = nullptr;
+  const size_t lumaBytes = size_t(frameWidth_) * size_t(frameLines_);
+  if (s.left == 0 && s.top == 0 && s.right == frameWidth_ && s.bottom == frameLines_ && w == frameWidth_ &&
+      h == frameLines_ && w % 2 == 0 && h % 2 == 0 && planes[1] == planes[0] + lumaBytes &&
+      planes[2] == planes[1] + lumaBytes / 4) {
+    // The whole picture at its own size, its planes one after the other: converted as it is.
+    picture = planes[0];
+  } else if (scaler_.Scale(planes[0], planes[1], planes[2], frameWidth_, frameLines_, s.left, s.top, s.right,
+                           s.bottom, w, h)) {
+    // The scaler's planes lie one after the other, chroma pitch half the luma's rounded up.
+    picture = scaler_.Plane(0);
+  }
+  if (!picture) return false;
+  uint8_t* pixels = picture_->Pixels();
+  // SDL's own conversion, as its YUV texture draws the picture: the same colours either way.
+  return pixels && SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_IYUV, picture, w, SDL_PIXELFORMAT_ARGB8888, pixels,
+                                     picture_->Pitch()) == 0;
+}
+
 bool SdlView::Convert() {
   if (frameWidth_ <= 0 || frameLines_ <= 0) return false;
   int w = 0, h = 0;
-  if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) return false;
+  OutputSize(w, h);
+  if (w <= 0 || h <= 0) return false;
+  if (picture_) {
+    const bool drawn = ConvertIntoPicture(w, h);
+    if (picture_->Width() == w && picture_->Height() == h) {
+      convertedSource_ = sourceRect_;
+      convertedW_ = w;
+      convertedH_ = h;
+      convertedOk_ = drawn;
+      return drawn;
+    }
+    // No image of that size: SDL draws the view from now on.
+    if (!UseSdlTexture()) return false;
+    OutputSize(w, h);
+    if (w <= 0 || h <= 0) return false;
+  }
   int tw = 0, th = 0;
   SDL_QueryTexture(texture_, nullptr, nullptr, &tw, &th);
   if (tw != w || th != h) {
@@ -285,7 +387,7 @@ bool SdlView::Convert() {
 
 void SdlView::Draw() {
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  if (live_.load() && frameAny_) {
+  if (live_.load() && frameAny_ && !picture_) {
     // A new size or source rectangle since the last conversion: the kept
     // picture again. The picture covers the whole view and is opaque: no clear first.
     bool ready = convertedOk_;
@@ -309,14 +411,76 @@ void SdlView::Draw() {
   SDL_RenderClear(renderer_);
 }
 
+bool SdlView::FillOwnPicture(uint32_t argb) {
+  int w = 0, h = 0;
+  OutputSize(w, h);
+  if (!picture_->Resize(w, h)) return false;
+  uint8_t* pixels = picture_->Pixels();
+  for (int y = 0; y < h; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(pixels + size_t(y) * size_t(picture_->Pitch()));
+    std::fill(row, row + w, argb);
+  }
+  // The image no longer holds the converted picture.
+  convertedW_ = convertedH_ = 0;
+  return true;
+}
+
+bool SdlView::DrawOwnPicture() {
+  if (live_.load() && frameAny_) {
+    bool ready = convertedOk_;
+    if (!ConvertedIsCurrent()) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      ready = Convert();
+    }
+    if (!picture_) return false;  // no image of the view's size: SDL draws it
+    if (ready) return true;
+  }
+  int w = 0, h = 0;
+  OutputSize(w, h);
+  if (!live_.load() && backgroundPicture_) {
+    if (!FillOwnPicture(0xFF000000u)) {
+      UseSdlTexture();
+      return false;
+    }
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormatFrom(picture_->Pixels(), w, h, 32, picture_->Pitch(),
+                                                             SDL_PIXELFORMAT_ARGB8888);
+    if (target) {
+      SDL_SetSurfaceBlendMode(backgroundPicture_, SDL_BLENDMODE_NONE);
+      SDL_BlitScaled(backgroundPicture_, nullptr, target, nullptr);
+      SDL_FreeSurface(target);
+    }
+    return true;
+  }
+  // Live without a picture yet: black; else the fill colour (0x00BBGGRR).
+  const uint32_t argb = live_.load() ? 0xFF000000u
+                                     : 0xFF000000u | (fill_ & 0xFF) << 16 | (fill_ & 0xFF00) | (fill_ >> 16 & 0xFF);
+  if (!FillOwnPicture(argb)) {
+    UseSdlTexture();
+    return false;
+  }
+  return true;
+}
+
 void SdlView::Present() {
   if (!HasView()) return;
+  if (picture_ && DrawOwnPicture()) {
+    picture_->Put();
+    if (!g_serving) XShmPicture::SyncPuts();
+    return;
+  }
   Draw();
   SDL_RenderPresent(renderer_);
 }
 
 QImage SdlView::ReadBack() {
   if (!HasView()) return {};
+  if (picture_ && DrawOwnPicture()) {
+    picture_->Put();
+    XShmPicture::SyncPuts();
+    const QImage put(picture_->PixelsPut(), picture_->Width(), picture_->Height(), picture_->Pitch(),
+                     QImage::Format_RGB32);
+    return put.copy();
+  }
   Draw();
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(renderer_, &w, &h);
@@ -404,7 +568,12 @@ void SdlView::UpdateWaitingViews() {
     std::lock_guard<std::mutex> waiting(g_waitingMutex);
     views.swap(g_waiting);
   }
+  g_serving = true;
   for (SdlView* view : views) view->OnQueuedUpdate();
+  g_serving = false;
+  // One wait for the X server for every picture put above: their memory may
+  // be written again after it, and the pictures are on screen.
+  XShmPicture::SyncPuts();
   // The emptied list goes back, so the next frames are listed without allocating.
   views.clear();
   std::lock_guard<std::mutex> waiting(g_waitingMutex);

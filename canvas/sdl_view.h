@@ -22,6 +22,14 @@
 // SDL window of its own, which ReadBack reads. Both draw with SDL's software
 // renderer into the window's own image (no GL context per view), unless SDL's
 // own SDL_RENDER_DRIVER setting names another driver.
+//
+// Live pictures on X11 with the software renderer skip SDL: each view keeps
+// an X image of its size in memory shared with a local X server
+// (XShmPicture), converts the scaled picture straight into it and puts it to
+// its window. SDL's present waits for the server each time; here the views
+// served by one queued call share one wait at its end. Fills, background
+// pictures and every view where the server takes no shared memory draw with
+// SDL as above.
 #include <QString>
 #include <QWidget>
 #include <atomic>
@@ -38,9 +46,12 @@
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Surface;
 class QImage;
 
 namespace zeb {
+
+class XShmPicture;
 
 // A native child window for an SDL view: it paints nothing itself (the SDL
 // renderer draws into it); a repaint re-presents the last picture.
@@ -83,7 +94,9 @@ class SdlView {
   bool Create();
   // Destroys the SDL objects under the view's mutex; the host stays.
   void Destroy();
-  bool HasView() const { return renderer_ != nullptr && texture_ != nullptr; }
+  bool HasView() const { return renderer_ != nullptr && (texture_ != nullptr || picture_ != nullptr); }
+  // Live pictures go to the window through the view's own shared X image.
+  bool PutsOwnPicture() const { return picture_ != nullptr; }
 
   // Rectangles as x, y, width, height. The texture rectangle's width and
   // height are those of the pictures the view takes; the source rectangle is
@@ -103,14 +116,15 @@ class SdlView {
   // file is missing or unreadable.
   bool LoadBackground(const QString& path);
   void ClearBackground();
-  bool HasBackground() const { return background_ != nullptr; }
+  bool HasBackground() const { return background_ != nullptr || backgroundPicture_ != nullptr; }
 
   // The host was sized, shown or hidden (the host calls these).
   void OnHostResized(int width, int height);
   void OnHostVisible(bool visible);
   // Draws what the view shows now and presents it.
   void Present();
-  // Renders what the view shows into an image of the host's size (tests).
+  // Renders what the view shows into an image of the host's size, as it is
+  // put on screen (tests).
   QImage ReadBack();
 
   // ---- any thread ----
@@ -140,17 +154,35 @@ class SdlView {
   // texture at the renderer's output size and the current source rectangle;
   // false when nothing could be drawn into it.
   bool Convert();
+  bool ConvertIntoPicture(int width, int height);
   bool ConvertedIsCurrent() const;
+  // The size pictures are converted to: the host's (own picture) or the renderer's.
+  void OutputSize(int& width, int& height) const;
+  // Own picture: draws what the view shows (the live picture, converted again
+  // when stale; else the background picture or the fill) into the X image;
+  // false when the view has no image (SDL draws it from now on).
+  bool DrawOwnPicture();
+  bool FillOwnPicture(uint32_t argb);
+  // Drops the own X image: the view draws with SDL from now on.
+  bool UseSdlTexture();
+  void LetSdlSizeTheWindow();
 
   SdlHost* host_ = nullptr;
   bool ownWindow_ = false;  // the SDL window is the view's own hidden one
   bool madeOnShow_ = false;  // Create() waits for the host to be shown
   QString backgroundOnShow_;  // the background picture it then loads
   SDL_Window* window_ = nullptr;
+  bool sdlSizes_ = false;  // SDL takes the host's window as resizable
   bool pumpCounted_ = false;  // counted among the shown views that need SDL's events
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   SDL_Texture* background_ = nullptr;
+  // Live pictures skip SDL (see above); the view then draws its background
+  // picture (kept as 32-bit pixels) and fills there too, and leaves SDL's
+  // idea of the window's size alone: SDL moves and raises a window it is told
+  // to size.
+  std::unique_ptr<XShmPicture> picture_;
+  SDL_Surface* backgroundPicture_ = nullptr;
   Rect textureRect_{0, 0, 352, 240};
   Rect sourceRect_{0, 0, 352, 240};
   Rect destRect_{0, 0, 352, 240};
