@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QColor>
+#include <QTemporaryDir>
 #include <QImage>
 #include <QScreen>
 #include <QWidget>
@@ -193,6 +195,44 @@ TEST_F(LiveViewPresentE2E, OwnPicturesFollowAResizeAndAHiddenWindowShownAgain) {
   ExpectSameOnScreen("shown again");
   Serve(Picture(3));
   ExpectSameOnScreen("the next picture");
+}
+
+// Not live: the fill colour, then a background picture (left half red, right
+// half blue), drawn over the whole view through the own image as SDL draws them.
+TEST_F(LiveViewPresentE2E, NotLiveTheFillAndTheBackgroundPictureAreOnScreen) {
+  Size(200, 150);
+  Serve(Picture(1));
+  for (ShowStatic& v : views_) {
+    v.View().SetLive(false);
+    v.View().SetFillColour(0x00336699);  // 0x00BBGGRR: red 0x99, green 0x66, blue 0x33
+    v.View().Present();
+  }
+  for (int i = 0; i < 3; ++i) {
+    const QImage shot = OnScreen(HostOf(i));
+    EXPECT_EQ(shot.pixel(0, 0) & 0xFFFFFF, 0x996633u) << "view " << i;
+    EXPECT_EQ(shot.pixel(199, 149) & 0xFFFFFF, 0x996633u) << "view " << i;
+  }
+  QTemporaryDir dir;
+  QImage halves(64, 32, QImage::Format_RGB888);
+  halves.fill(QColor(255, 0, 0));
+  for (int y = 0; y < 32; ++y)
+    for (int x = 32; x < 64; ++x) halves.setPixelColor(x, y, QColor(0, 0, 255));
+  const QString bmp = dir.filePath(QStringLiteral("bg.bmp"));
+  ASSERT_TRUE(halves.save(bmp, "BMP"));
+  for (ShowStatic& v : views_) {
+    ASSERT_TRUE(v.View().LoadBackground(bmp));
+    v.View().Present();
+  }
+  const QImage reference = OnScreen(HostOf(2));
+  EXPECT_EQ(reference.pixel(10, 75) & 0xFFFFFF, 0xFF0000u);
+  EXPECT_EQ(reference.pixel(190, 75) & 0xFFFFFF, 0x0000FFu);
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(Differing(OnScreen(HostOf(i)), reference), 0) << "view " << i;
+  // Live again: the kept picture.
+  for (ShowStatic& v : views_) {
+    v.View().SetLive(true);
+    v.View().Present();
+  }
+  ExpectSameOnScreen("live again");
 }
 
 }  // namespace
