@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake pkg-config ninja-build ccache
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev
-  libsdl2-dev libsdl2-ttf-dev
+  libsdl2-dev libsdl2-ttf-dev libx11-dev libxext-dev
   libavcodec-dev libavutil-dev libswscale-dev
   libudev-dev
   libgtest-dev libgmock-dev libbenchmark-dev
