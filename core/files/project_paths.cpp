@@ -117,23 +117,32 @@ QString PresetFileListing::PathOf(int preset) const {
   return folder + FormatIndexedKey(QStringLiteral("Preset-"), preset) + QStringLiteral(".prt");
 }
 
+int PresetNumberOfFileName(QStringView name) {
+  // Exactly the names the builder makes: "Preset-", the number without
+  // leading zeros, ".prt" (case as written).
+  constexpr QStringView prefix = u"Preset-";
+  constexpr QStringView suffix = u".prt";
+  if (name.size() <= prefix.size() + suffix.size() || !name.startsWith(prefix) || !name.endsWith(suffix)) return -1;
+  const QStringView digits = name.mid(prefix.size(), name.size() - prefix.size() - suffix.size());
+  if (digits.size() > 3 || (digits.size() > 1 && digits[0] == u'0')) return -1;
+  int n = 0;
+  for (QChar c : digits) {
+    if (c < u'0' || c > u'9') return -1;
+    n = n * 10 + (c.unicode() - u'0');
+  }
+  return n < kPresets ? n : -1;
+}
+
 PresetFileListing ListPresetFiles(const QString& macText) {
   PresetFileListing listing;
   if (macText.isEmpty()) return listing;
   listing.folder = MachineFolder(macText, false);
   if (listing.folder.isEmpty()) return listing;
-  const QStringList names = QDir(listing.folder)
-                                .entryList({QStringLiteral("Preset-*.prt")},
-                                           QDir::Files | QDir::Hidden | QDir::System | QDir::CaseSensitive);
-  for (const QString& name : names) {
-    // Exactly the names the builder makes: "Preset-", the number without
-    // leading zeros, ".prt".
-    const QStringView digits = QStringView(name).mid(7, name.size() - 11);
-    if (digits.isEmpty() || digits.size() > 3 || (digits.size() > 1 && digits[0] == u'0')) continue;
-    int n = 0;
-    for (QChar c : digits) n = c >= u'0' && c <= u'9' ? n * 10 + (c.unicode() - u'0') : kPresets;
-    if (n < kPresets) listing.present.set(size_t(n));
-  }
+  // The names are checked here rather than by a name filter: a filter is a
+  // regular expression, compiled (and its matcher generated) on every listing.
+  const QStringList names = QDir(listing.folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
+  for (const QString& name : names)
+    if (const int n = PresetNumberOfFileName(name); n >= 0) listing.present.set(size_t(n));
   return listing;
 }
 

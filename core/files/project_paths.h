@@ -52,6 +52,9 @@ struct PresetFileListing {
   QString PathOf(int preset) const;  // folder + "Preset-<n>.prt"
 };
 PresetFileListing ListPresetFiles(const QString& macText);
+// n for a file name "Preset-<n>.prt" (n in 0..299, no leading zeros); -1 for
+// any other name.
+int PresetNumberOfFileName(QStringView name);
 QString GetInputNamesFilePath(const QString& macText);       // "InputRenmae.ini"
 QString GetBackgroundNamesFilePath(const QString& macText);  // "BackGroundRenmae.ini"
 QString GetEthMapFilePath(const QString& macText);           // "EthMpip.ini"

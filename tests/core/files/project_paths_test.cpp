@@ -124,4 +124,21 @@ TEST_F(ProjectPaths, UnsafeProjectNamesNeverBecomeFolders) {
   for (const Inside& c : inside) EXPECT_EQ(c.inside, IsInsideProjectsFolder(c.folder)) << c.folder.toStdString();
 }
 
+// The preset listing's name check: the builder's names and nothing else.
+TEST(PresetFileNames, OnlyTheBuildersNamesArePresets) {
+  struct Case {
+    const char* name;
+    int preset;
+  };
+  const Case cases[] = {
+      {"Preset-0.prt", 0},    {"Preset-7.prt", 7},       {"Preset-42.prt", 42},    {"Preset-299.prt", 299},
+      {"Preset-300.prt", -1}, {"Preset-1000.prt", -1},   {"Preset-07.prt", -1},    {"Preset-00.prt", -1},
+      {"Preset-.prt", -1},    {"Preset-prt", -1},        {"Preset-1.prt.bak", -1}, {"Preset-1.PRT", -1},
+      {"preset-1.prt", -1},   {"PRESET-1.prt", -1},      {"Preset-1.BMP", -1},     {"Preset1.prt", -1},
+      {"XPreset-1.prt", -1},  {"Preset--1.prt", -1},     {"Preset-+1.prt", -1},    {"Preset-1a.prt", -1},
+      {"Preset- 1.prt", -1},  {"Preset-\u0661.prt", -1}, {"PFile1.BMP", -1},       {"", -1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.preset, PresetNumberOfFileName(QString::fromUtf8(c.name))) << c.name;
+}
+
 }  // namespace
