@@ -88,11 +88,17 @@ bool CMainKeyActions::EffectPageVisible() const { return w_.m_effectDlg->isVisib
 
 int CMainKeyActions::AuxEditMode() const { return w_.m_auxSetDlg->GetEditMode(); }
 
-bool CMainKeyActions::OutputPanelVisible() const { return w_.m_outputInfoDlg->isVisible(); }
+bool CMainKeyActions::OutputPanelVisible() const {
+  const ZEB_OutputInfoDlg* panel = w_.m_outputInfoDlg.IfBuilt();
+  return panel && panel->isVisible();
+}
 
 bool CMainKeyActions::LayerPanelVisible() const { return w_.m_layerInfoDlg->isVisible(); }
 
-int CMainKeyActions::SelectedOutput() const { return w_.m_outputInfoDlg->GetSelectedOutput(); }
+int CMainKeyActions::SelectedOutput() const {
+  const ZEB_OutputInfoDlg* panel = w_.m_outputInfoDlg.IfBuilt();
+  return panel ? panel->GetSelectedOutput() : 0;
+}
 
 int CMainKeyActions::SelectedLayer() const { return w_.m_layerInfoDlg->GetSelectedLayer(); }
 
