@@ -336,6 +336,7 @@ class CZEB_T1Dlg : public MBaseDialog, public CMainDeviceServices {
   };
   std::optional<InputSelection> m_inputSelection;
   int m_keyerLayer = -1;  // the layer last selected, whose keyer the colour keyer page shows
+  unsigned m_effectShown = 0;  // the effect the effects page, not made yet, would show selected
   int m_outputPanelBank = 0;  // the bank the output parameter panel edits (0 Main, 1 AUX)
   zeb::layout::Areas m_pageAreas; // the page areas on monitor 1 when the pages were first laid out
   zeb::Rect m_stripRect;          // the status strip's first place (screen coordinates)

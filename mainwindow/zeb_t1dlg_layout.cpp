@@ -96,7 +96,8 @@ void CZEB_T1Dlg::MakeLatePages() {
 bool CZEB_T1Dlg::MadeOnFirstUse(const void* late) const {
   // Built with the window (tests, or a window that does not show first) every page is made at once.
   if (!m_showFirst) return false;
-  return late == &m_inputSetDlg || late == &m_layerTempDlg || late == &m_colorKeyerDlg || late == &m_outputInfoDlg;
+  return late == &m_inputSetDlg || late == &m_layerTempDlg || late == &m_colorKeyerDlg || late == &m_outputInfoDlg ||
+         late == &m_effectDlg;
 }
 
 void CZEB_T1Dlg::MakePageOnFirstUse(int page) {
@@ -104,6 +105,7 @@ void CZEB_T1Dlg::MakePageOnFirstUse(int page) {
   // their layout, which places it.
   if (page == PAGE_OUTPUT || page == PAGE_AUX_SETTING) m_outputInfoDlg.get();
   if (page == PAGE_INPUT_SETTING) m_inputSetDlg.get();
+  else if (page == PAGE_TRANSITION) m_effectDlg.get();
   else if (page == PAGE_LAYER_TEMPLATE) m_layerTempDlg.get();
   else if (page == PAGE_COLOR_KEYER) m_colorKeyerDlg.get();
 }

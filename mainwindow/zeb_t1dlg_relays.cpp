@@ -240,7 +240,8 @@ void CZEB_T1Dlg::OnFullRefresh() {
 
 void CZEB_T1Dlg::OnScreenChoiceChanged() {
   if (!GetSystemContext().inquiryRunning) {
-    if (!m_presetsDlg->isVisible() && !m_effectDlg->isVisible() && !m_auxSetDlg->isVisible())
+    const ZEB_EffectDlg* effects = m_effectDlg.IfBuilt();
+    if (!m_presetsDlg->isVisible() && !(effects && effects->isVisible()) && !m_auxSetDlg->isVisible())
       zeb::SendMessage(this, WM_COMMAND, IDC_PAGE_FIRST + PAGE_LAYER);
     m_mainDlg->OnScreenChoiceChanged();
     m_auxSetDlg->OnScreenChoiceChanged();

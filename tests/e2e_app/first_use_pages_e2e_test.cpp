@@ -24,6 +24,8 @@
 #include "layers/color_keyer_dlg.h"
 #include "layers/layer_temp_dlg.h"
 #include "outputs/output_info_dlg.h"
+#include "presets/effect_dlg.h"
+#include "presets/effect_model.h"
 #include "system/misc_dlg.h"
 #include "tests/e2e_app/program_by_pointer.h"
 
@@ -129,6 +131,26 @@ TEST_F(FirstUsePagesE2E, TheOutputPanelOpenedLaterShowsTheOutputChosenBefore) {
   EXPECT_EQ(panel->Edit(ZEB_OutputInfoDlg::IDC_MOSAIC_HACT).GetValue(), float(r.OUTPUTHACT));
   EXPECT_EQ(panel->Edit(ZEB_OutputInfoDlg::IDC_WINDOW_HACT).GetValue(), float(r.OUTPUTDISPHACT));
   EXPECT_TRUE(panel->Edit(ZEB_OutputInfoDlg::IDC_MOSAIC_HPOS).isEnabled());
+}
+
+// The effects page is made when first opened; the effect keys' lamps follow
+// the effects the machine reported before, and the page shows them.
+TEST_F(FirstUsePagesE2E, TheEffectsPageOpenedLaterShowsTheEffectsWhoseLampsWereLitBefore) {
+  Open();
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(main->LayoutWindow(Win::Transition), nullptr) << "made before its first use";
+  CSystemContext& c = GetSystemContext();
+  const int effect = c.GetCurrentState()->effects[0].effectType;
+  ASSERT_LT(effect, zeb::effects::kEffects);
+  for (int i = 0; i < zeb::effects::kEffects; ++i)
+    EXPECT_EQ(+c.keys[zeb::effects::kEffectKeys[i]].mode, i == effect ? 4 : 0) << "effect " << i;
+  ShowPage(PAGE_TRANSITION);
+  auto* page = static_cast<ZEB_EffectDlg*>(main->LayoutWindow(Win::Transition));
+  ASSERT_NE(page, nullptr);
+  EXPECT_TRUE(page->isVisible());
+  EXPECT_EQ(page->SelectedEffect(), effect);
+  EXPECT_TRUE(page->ToolButton(ZEB_EffectDlg::IDC_ADVANCE)->isVisible()) << "the page shows the machine's effects";
+  EXPECT_EQ(+c.keys[zeb::effects::kEffectKeys[effect]].mode, 4);
 }
 
 // The media-server page's pop-ups are made when first opened, while the device

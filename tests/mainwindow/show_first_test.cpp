@@ -34,8 +34,9 @@ class ShowFirstTest : public testing::Test {
     EXPECT_GT(main.BusyWindow().Animation().FrameCount(), 1);
     EXPECT_FALSE(main.BusyWindow().Animation().IsPlaying());
     if (shownFirst) {
-      EXPECT_EQ(main.Host().Count(), 16) << "every page but those made on their first use made and registered";
+      EXPECT_EQ(main.Host().Count(), 15) << "every page but those made on their first use made and registered";
       EXPECT_FALSE(Made<ZEB_OutputInfoDlg>());
+      EXPECT_FALSE(Made<ZEB_EffectDlg>());
       EXPECT_FALSE(Made<ZEB_InputSetDlg>());
       EXPECT_FALSE(Made<ZEB_LayerTempDlg>());
       EXPECT_FALSE(Made<ZEB_ColorKeyerDlg>());
@@ -115,7 +116,7 @@ TEST_F(ShowFirstTest, TheRestFollowsTheFirstExpose) {
   EXPECT_FALSE(main.ProjectPage().isVisible());
   const QRect pageArea = main.Host().PageWindow(PAGE_LAYER)->geometry();
   // A page made on its first use shows where the layout puts it, below the bars.
-  for (int page : {PAGE_LAYER_TEMPLATE, PAGE_INPUT_SETTING, PAGE_COLOR_KEYER}) {
+  for (int page : {PAGE_LAYER_TEMPLATE, PAGE_INPUT_SETTING, PAGE_COLOR_KEYER, PAGE_TRANSITION}) {
     zeb::SendMessage(&main, WM_COMMAND, IDC_PAGE_FIRST + page);
     MBaseDialog* shown = main.Host().PageWindow(page);
     ASSERT_NE(shown, nullptr) << page;
