@@ -137,10 +137,22 @@ bool ZEB_DeviceConfigDlg::OnInitDialog() {
   m_name->setMaxLength(50);
   m_list = new QListWidget(this);
   connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem* it) { OnFileListClick(m_list->row(it)); });
-  FillFileList();
-  OpenStartupFile();
+  if (m_opened) {
+    // Opened at start: the controls show what it opened.
+    for (int j = 0; j < m_names.size(); ++j) (new QListWidgetItem(m_names[j], m_list))->setData(Qt::UserRole, j);
+    m_name->setText(ConfigTitle(m_current));
+  } else {
+    OpenAtStart();
+  }
   resize(975, 750);
   return true;
+}
+
+void ZEB_DeviceConfigDlg::OpenAtStart() {
+  if (m_opened) return;
+  m_opened = true;
+  FillFileList();
+  OpenStartupFile();
 }
 
 void ZEB_DeviceConfigDlg::FillFileList() {
@@ -152,10 +164,9 @@ void ZEB_DeviceConfigDlg::FillFileList() {
 }
 
 void ZEB_DeviceConfigDlg::RebuildList(bool writeKeys) {
-  m_list->clear();
+  if (m_list) m_list->clear();
   for (int j = 0; j < m_names.size(); ++j) {
-    auto* item = new QListWidgetItem(m_names[j], m_list);
-    item->setData(Qt::UserRole, j);
+    if (m_list) (new QListWidgetItem(m_names[j], m_list))->setData(Qt::UserRole, j);
     if (writeKeys) IniWrite(InfoIni(), kPathSection, FormatIndexedKey(QStringLiteral("FilePath"), j), m_names[j]);
   }
   IniWrite(InfoIni(), kNumSection, QStringLiteral("FileNum"), FormatInt(std::int32_t(m_names.size())));
@@ -169,8 +180,7 @@ bool ZEB_DeviceConfigDlg::Register(const QString& name) {
   m_names << name;
   IniWrite(InfoIni(), kNumSection, QStringLiteral("FileNum"), FormatInt(std::int32_t(m_names.size())));
   IniWrite(InfoIni(), kPathSection, FormatIndexedKey(QStringLiteral("FilePath"), std::int32_t(m_names.size() - 1)), name);
-  auto* item = new QListWidgetItem(name, m_list);
-  item->setData(Qt::UserRole, int(m_names.size() - 1));
+  if (m_list) (new QListWidgetItem(name, m_list))->setData(Qt::UserRole, int(m_names.size() - 1));
   return true;
 }
 
@@ -183,7 +193,7 @@ void ZEB_DeviceConfigDlg::OpenStartupFile() {
   QDir().mkpath(Folder());
   m_current = GetDeviceConfigFile();
   if (!m_current.isEmpty() && QFileInfo(m_current).isFile()) {
-    m_name->setText(ConfigTitle(m_current));
+    if (m_name) m_name->setText(ConfigTitle(m_current));
   } else {
     const QString title = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
     m_current = PathOf(title);
@@ -191,7 +201,7 @@ void ZEB_DeviceConfigDlg::OpenStartupFile() {
       if (CreateEmptyFile(m_current)) Register(title);
     }
     IniWrite(InfoIni(), kCfgSection, QStringLiteral("CfgFile"), m_current);
-    m_name->setText(title);
+    if (m_name) m_name->setText(title);
   }
   SendFile(DEVFILE_LOAD, &m_current);
 }

@@ -3,7 +3,8 @@
 // media-server page that makes, opens and saves the files under
 // DEVConfigFile/, deletes one or all, copies the folder to and from the first
 // removable drive, keeps the list in Info.ini and remembers the current file.
-// At start it opens the current file (or a new file named after today).
+// At start it opens the current file (or a new file named after today); its
+// controls are made when the panel is first shown (Create).
 #include <QString>
 #include <QStringList>
 
@@ -43,6 +44,9 @@ class ZEB_DeviceConfigDlg : public MBaseDialog {
   // page: the media-server page (UM_DEVICE_FILE); busy: where UM_BUSY goes.
   ZEB_DeviceConfigDlg(QWidget* page, zeb::MessageTarget* busy = nullptr);
 
+  // The list of files from Info.ini and the current file opened into the page
+  // (once, before or by Create).
+  void OpenAtStart();
   bool OnInitDialog() override;
   void ApplyLanguage() override;
   void OnButton(int id);
@@ -86,6 +90,7 @@ class ZEB_DeviceConfigDlg : public MBaseDialog {
   QListWidget* m_list = nullptr;
   QLineEdit* m_name = nullptr;
   QLabel* m_label = nullptr;
+  bool m_opened = false;
   int m_mode = -1;
   QStringList m_names;
   QString m_current;

@@ -158,23 +158,62 @@ bool ZEB_MediaServerDlg::OnInitDialog() {
     connect(b, &QAbstractButton::clicked, this, [this, id] { OnButton(id); });
     m_buttons[std::size_t(i)] = b;
   }
-  m_setupDlg = std::make_unique<ZEB_DeviceSetDlg>(this);
-  m_setupDlg->Create();
   CreateCommandButtons();
-  m_scenesDlg = std::make_unique<ZEB_ServerScenceDlg>(this, &m_core, m_owner);
-  m_scenesDlg->Create();
-  m_cmdDlg = std::make_unique<ZEB_DeviceCMDDlg>(this);
-  m_cmdDlg->Create();
-  m_core.SetSceneBrowser(m_scenesDlg.get());
   m_core.InstallLinkStateHook();
   connect(&m_core, &MediaServerCore::DeviceStateChanged, this, [this](int i) {
     if (QWidget* t = m_tiles[std::size_t(i)]) t->update();
   });
   resize(kMinWidth, kMinHeight);
-  // The configuration panel opens the current device file, which fills the page.
+  // The current device file is opened now, which fills the page and connects
+  // its devices; the configuration panel's controls wait for its first showing.
   m_configDlg = std::make_unique<ZEB_DeviceConfigDlg>(this, m_owner);
-  m_configDlg->Create();
+  m_configDlg->OpenAtStart();
   return true;
+}
+
+ZEB_DeviceSetDlg* ZEB_MediaServerDlg::SetupDialog() {
+  if (!m_setupDlg) {
+    m_setupDlg = std::make_unique<ZEB_DeviceSetDlg>(this);
+    m_setupDlg->Create();
+    m_setupDlg->ApplyLanguage();
+    PlacePopups();
+  }
+  return m_setupDlg.get();
+}
+
+ZEB_DeviceCMDDlg* ZEB_MediaServerDlg::CommandEditor() {
+  if (!m_cmdDlg) {
+    m_cmdDlg = std::make_unique<ZEB_DeviceCMDDlg>(this);
+    m_cmdDlg->Create();
+    m_cmdDlg->ApplyLanguage();
+    // The devices as the tiles show them.
+    m_cmdDlg->RefreshDeviceList();
+    PlacePopups();
+  }
+  return m_cmdDlg.get();
+}
+
+ZEB_DeviceConfigDlg* ZEB_MediaServerDlg::ConfigDialog() {
+  if (m_configDlg && !m_configDlg->IsInitialised()) {
+    m_configDlg->Create();
+    m_configDlg->ApplyLanguage();
+    PlacePopups();
+  }
+  return m_configDlg.get();
+}
+
+ZEB_DeviceConfigDlg* ZEB_MediaServerDlg::ConfigDialogIfMade() const {
+  return m_configDlg && m_configDlg->IsInitialised() ? m_configDlg.get() : nullptr;
+}
+
+ZEB_ServerScenceDlg* ZEB_MediaServerDlg::SceneBrowser() {
+  if (!m_scenesDlg) {
+    // Nothing reaches the browser before it first shows a server's scenes.
+    m_scenesDlg = std::make_unique<ZEB_ServerScenceDlg>(this, &m_core, m_owner);
+    m_scenesDlg->Create();
+    m_core.SetSceneBrowser(m_scenesDlg.get());
+  }
+  return m_scenesDlg.get();
 }
 
 void ZEB_MediaServerDlg::ShowPanel(bool show) {
@@ -185,7 +224,7 @@ void ZEB_MediaServerDlg::ShowPanel(bool show) {
 
 void ZEB_MediaServerDlg::ApplyLanguage() {
   ApplyDialogLanguage(this, IDD);
-  for (MBaseDialog* d : std::initializer_list<MBaseDialog*>{m_setupDlg.get(), m_cmdDlg.get(), m_configDlg.get(), m_scenesDlg.get()})
+  for (MBaseDialog* d : std::initializer_list<MBaseDialog*>{m_setupDlg.get(), m_cmdDlg.get(), ConfigDialogIfMade(), m_scenesDlg.get()})
     if (d) d->ApplyLanguage();
   const int captions[] = {265, 266, 267};
   for (int i = 0; i < 3; ++i)
@@ -239,10 +278,12 @@ LRESULT ZEB_MediaServerDlg::HandleMessage(unsigned msg, WPARAM wParam, LPARAM lP
       if (c && target) SetDeviceCommand(*c, target[0], target[1]);
       return 0;
     }
+    case UM_DEVICE_SHOW_SCENES:
+      SceneBrowser();
+      return m_core.HandleMessage(msg, wParam, lParam);
     case UM_SEND_SERVER_REQUEST:
     case UM_UPDATE_SERVER_INFO:
     case UM_DEVICE_AUTO_INQUIRE:
-    case UM_DEVICE_SHOW_SCENES:
       return m_core.HandleMessage(msg, wParam, lParam);
     default:
       return MBaseDialog::HandleMessage(msg, wParam, lParam);
@@ -252,6 +293,7 @@ LRESULT ZEB_MediaServerDlg::HandleMessage(unsigned msg, WPARAM wParam, LPARAM lP
 void ZEB_MediaServerDlg::OnButton(int id) {
   switch (id) {
     case IDC_ADD_DEVICE:
+      SetupDialog();
       m_setupDlg->ShowPanel(true);
       m_setupDlg->raise();
       return;
@@ -267,6 +309,7 @@ void ZEB_MediaServerDlg::OnButton(int id) {
       RebuildTiles();
       return;
     case IDC_ADD_COMMAND:
+      CommandEditor();
       m_cmdDlg->LoadCommand(-1, -1);
       m_cmdDlg->ShowPanel(true);
       m_cmdDlg->raise();
@@ -276,6 +319,7 @@ void ZEB_MediaServerDlg::OnButton(int id) {
       if (i < 0) return;
       for (int d = 0; d < kDeviceCount; ++d)
         if (GetDeviceTable()[std::size_t(d)].commands.count(i)) {
+          CommandEditor();
           m_cmdDlg->LoadCommand(d, i);
           m_cmdDlg->ShowPanel(true);
           m_cmdDlg->raise();
@@ -284,7 +328,7 @@ void ZEB_MediaServerDlg::OnButton(int id) {
       return;
     }
     case IDC_CONFIG_FILES:
-      if (m_configDlg) {
+      if (ConfigDialog()) {
         m_configDlg->ShowPanel(true);
         m_configDlg->raise();
       }
@@ -400,6 +444,10 @@ void ZEB_MediaServerDlg::resizeEvent(QResizeEvent* e) {
   LayoutDevicePane();
   LayoutCommandPane();
   if (QWidget* b = Button(IDC_CONFIG_FILES)) b->setGeometry(width() - 32 - 32, 2, 32, 32);
+  PlacePopups();
+}
+
+void ZEB_MediaServerDlg::PlacePopups() {
   const QRect content = rect().adjusted(4, 36, -4, -4);
   if (m_setupDlg) m_setupDlg->move(mapToGlobal(content.center() - QPoint(325, 250)));
   if (m_cmdDlg) m_cmdDlg->move(mapToGlobal(content.center() - QPoint(975 / 2, 750 / 2)));

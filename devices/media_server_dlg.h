@@ -89,11 +89,20 @@ class ZEB_MediaServerDlg : public MBaseDialog {
   void ClearDevices();
 
   zeb::MediaServerCore& Core() { return m_core; }
-  ZEB_DeviceSetDlg* SetupDialog() const { return m_setupDlg.get(); }
+  // The setup dialog, the command editor, the scene browser and the
+  // configuration panel's controls are made when first used (these calls make
+  // them); the IfMade forms only look.
+  ZEB_DeviceSetDlg* SetupDialog();
+  ZEB_DeviceCMDDlg* CommandEditor();
+  ZEB_ServerScenceDlg* SceneBrowser();
+  // The configuration panel (its file is opened at start, its controls made here).
+  ZEB_DeviceConfigDlg* ConfigDialog();
+  ZEB_DeviceConfigDlg* ConfigDialogIfMade() const;
+  ZEB_DeviceSetDlg* SetupDialogIfMade() const { return m_setupDlg.get(); }
+  ZEB_DeviceCMDDlg* CommandEditorIfMade() const { return m_cmdDlg.get(); }
+  ZEB_ServerScenceDlg* SceneBrowserIfMade() const { return m_scenesDlg.get(); }
   CGdipButton* Button(int id) const;
   QWidget* Tile(int index) const { return m_tiles[std::size_t(index)]; }
-  ZEB_DeviceCMDDlg* CommandEditor() const { return m_cmdDlg.get(); }
-  ZEB_DeviceConfigDlg* ConfigDialog() const { return m_configDlg.get(); }
   const zeb::CommandGrid& Grid() const { return m_grid; }
   zeb::DeviceCmdCell* CommandCell(int i) const;
   bool EditMode() const { return m_editMode; }
@@ -118,6 +127,8 @@ class ZEB_MediaServerDlg : public MBaseDialog {
   void DeleteCommand(int i);
   void MakeCell(int i, const QString& deviceName, const QString& commandName);
   void ApplyCellRects();
+  // Centres the pop-ups that exist over the page's content.
+  void PlacePopups();
 
   zeb::MediaServerCore m_core;
   zeb::MessageTarget* m_owner;

@@ -251,6 +251,11 @@ class CZEB_T1Dlg : public MBaseDialog, public CMainDeviceServices {
   // UM_INPUT_*DROP message); a page made later takes the last one when made.
   void SelectOnInputSettingPage(unsigned msg, zeb::WPARAM wParam);
   void ApplyInputSelection(ZEB_InputSetDlg& page);
+  // The output parameter panel's bank, kept while the panel does not exist and
+  // handed to it when it is made. The panel needs nothing else then: the OUTPUT
+  // page and the AUX page's Output Edit report their selected output each time
+  // they show it.
+  void SetOutputPanelBank(int mainAux);
   // The start-up after the first expose: the link, then the pages stepwise.
   void StartUpAfterExpose();
   void StartLinkAndServices();
@@ -331,6 +336,8 @@ class CZEB_T1Dlg : public MBaseDialog, public CMainDeviceServices {
   };
   std::optional<InputSelection> m_inputSelection;
   int m_keyerLayer = -1;  // the layer last selected, whose keyer the colour keyer page shows
+  unsigned m_effectShown = 0;  // the effect the effects page, not made yet, would show selected
+  int m_outputPanelBank = 0;  // the bank the output parameter panel edits (0 Main, 1 AUX)
   zeb::layout::Areas m_pageAreas; // the page areas on monitor 1 when the pages were first laid out
   zeb::Rect m_stripRect;          // the status strip's first place (screen coordinates)
 };

@@ -156,6 +156,8 @@ void CZEB_T1Dlg::OnDeviceEvent(int id, int value) {
       break;
     default: break;
   }
+  // The effect keys' lamps follow the machine's effects whether the effects page is made or not.
+  if (id == EVT_OUTPUT_EFFECT && !m_effectDlg.Built()) ZEB_EffectDlg::LightKeysOfMachine(this, m_effectShown);
   // The pages follow the event themselves, in their registered order
   // (keyboard, inputs panel, Main page, input settings, effects, Destination,
   // layer panel, background, outputs, AUX, MISC, status strip, presets).

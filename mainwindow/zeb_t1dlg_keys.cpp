@@ -84,15 +84,24 @@ void CMainKeyActions::FlashQuadInputKeys(int key) { w_.m_inputSrcDlg->FlashQuadI
 void CMainKeyActions::StepInputPreviewCell(bool next) { w_.m_miscDlg->StepInputPreviewCell(next); }
 void CMainKeyActions::BackgroundKey(int key) { w_.m_backgroundDlg->PostPanelKey(key); }
 
-bool CMainKeyActions::EffectPageVisible() const { return w_.m_effectDlg->isVisible(); }
+bool CMainKeyActions::EffectPageVisible() const {
+  const ZEB_EffectDlg* page = w_.m_effectDlg.IfBuilt();
+  return page && page->isVisible();
+}
 
 int CMainKeyActions::AuxEditMode() const { return w_.m_auxSetDlg->GetEditMode(); }
 
-bool CMainKeyActions::OutputPanelVisible() const { return w_.m_outputInfoDlg->isVisible(); }
+bool CMainKeyActions::OutputPanelVisible() const {
+  const ZEB_OutputInfoDlg* panel = w_.m_outputInfoDlg.IfBuilt();
+  return panel && panel->isVisible();
+}
 
 bool CMainKeyActions::LayerPanelVisible() const { return w_.m_layerInfoDlg->isVisible(); }
 
-int CMainKeyActions::SelectedOutput() const { return w_.m_outputInfoDlg->GetSelectedOutput(); }
+int CMainKeyActions::SelectedOutput() const {
+  const ZEB_OutputInfoDlg* panel = w_.m_outputInfoDlg.IfBuilt();
+  return panel ? panel->GetSelectedOutput() : 0;
+}
 
 int CMainKeyActions::SelectedLayer() const { return w_.m_layerInfoDlg->GetSelectedLayer(); }
 
@@ -141,6 +150,9 @@ void CMainKeyActions::GroupKey(int key) { w_.m_destinationDlg->OnGroupKey(key); 
 // ---- Transition Effect and MISC pages -----------------------------------------------
 
 void CMainKeyActions::EffectKey(int key) { w_.m_effectDlg->OnPanelKey(static_cast<unsigned>(key)); }
-void CMainKeyActions::ReloadEffectPage() { w_.m_effectDlg->LoadFromMachine(); }
+void CMainKeyActions::ReloadEffectPage() {
+  if (ZEB_EffectDlg* page = w_.m_effectDlg.IfBuilt()) page->LoadFromMachine();
+  else ZEB_EffectDlg::LightKeysOfMachine(&w_, w_.m_effectShown);
+}
 void CMainKeyActions::MiscKeyModeOn(int) { w_.m_miscDlg->RelayKeyModeOn(); }
 void CMainKeyActions::MiscFunctionKey(int key) { w_.m_miscDlg->RelayFunctionKey(key); }

@@ -96,11 +96,16 @@ void CZEB_T1Dlg::MakeLatePages() {
 bool CZEB_T1Dlg::MadeOnFirstUse(const void* late) const {
   // Built with the window (tests, or a window that does not show first) every page is made at once.
   if (!m_showFirst) return false;
-  return late == &m_inputSetDlg || late == &m_layerTempDlg || late == &m_colorKeyerDlg;
+  return late == &m_inputSetDlg || late == &m_layerTempDlg || late == &m_colorKeyerDlg || late == &m_outputInfoDlg ||
+         late == &m_effectDlg;
 }
 
 void CZEB_T1Dlg::MakePageOnFirstUse(int page) {
+  // The output parameter panel shows on the OUTPUT and AUX pages: made before
+  // their layout, which places it.
+  if (page == PAGE_OUTPUT || page == PAGE_AUX_SETTING) m_outputInfoDlg.get();
   if (page == PAGE_INPUT_SETTING) m_inputSetDlg.get();
+  else if (page == PAGE_TRANSITION) m_effectDlg.get();
   else if (page == PAGE_LAYER_TEMPLATE) m_layerTempDlg.get();
   else if (page == PAGE_COLOR_KEYER) m_colorKeyerDlg.get();
 }
@@ -129,6 +134,8 @@ void CZEB_T1Dlg::OnPageBuilt(QWidget* page) {
   // The input chosen before the Input Setting page was made.
   if (page == m_inputSetDlg.IfBuilt() && m_pagesPlaced) ApplyInputSelection(*m_inputSetDlg);
   if (page == m_colorKeyerDlg.IfBuilt() && m_pagesPlaced && m_keyerLayer >= 0) m_colorKeyerDlg->LoadKeyerOfLayer(m_keyerLayer);
+  if (page == m_outputInfoDlg.IfBuilt() && m_outputInfoDlg->MainAux() != m_outputPanelBank)
+    m_outputInfoDlg->SetMainAux(m_outputPanelBank);
   if (m_pagesComplete) {
     // Made on its first use, after the start-up: its texts, and below the panels and bars.
     if (auto* base = dynamic_cast<MBaseDialog*>(page)) base->ApplyLanguage();

@@ -168,6 +168,11 @@ void Show(MBaseDialog& w, bool show) {
   if (w.isVisible() != show) w.ShowPanel(show);
 }
 
+// A panel made on its first use is not made to be hidden.
+void HideIfBuilt(MBaseDialog* w) {
+  if (w) Show(*w, false);
+}
+
 }  // namespace
 
 void CZEB_T1Dlg::ShowPagePanels(int n) {
@@ -179,7 +184,7 @@ void CZEB_T1Dlg::ShowPagePanels(int n) {
   };
   switch (n) {
     case PAGE_OUTPUT:
-      m_outputInfoDlg->SetMainAux(0);
+      SetOutputPanelBank(0);
       Show(*m_outputInfoDlg, true);
       m_auxSetDlg->RefreshCanvas();
       mainLayer(true);
@@ -192,7 +197,7 @@ void CZEB_T1Dlg::ShowPagePanels(int n) {
     case PAGE_LAYER:
       m_layerInfoDlg->SetMainAux(0);
       Show(*m_inputSrcDlg, true);
-      Show(*m_outputInfoDlg, false);
+      HideIfBuilt(m_outputInfoDlg.IfBuilt());
       Show(*m_layerInfoDlg, true);
       mainLayer(true);
       m_mainDlg->SetPvwPgmMode(0);
@@ -206,29 +211,29 @@ void CZEB_T1Dlg::ShowPagePanels(int n) {
       m_mainDlg->ShowLayerCells(false);
       m_auxSetDlg->RefreshCanvas();
       Show(*m_inputSrcDlg, false);
-      Show(*m_outputInfoDlg, false);
+      HideIfBuilt(m_outputInfoDlg.IfBuilt());
       Show(*m_layerInfoDlg, false);
       break;
     case PAGE_INPUT_SETTING:
       mainLayer(false);
       m_mainDlg->ShowLayerCells(false);
       Show(*m_inputSrcDlg, true);
-      Show(*m_outputInfoDlg, false);
+      HideIfBuilt(m_outputInfoDlg.IfBuilt());
       Show(*m_layerInfoDlg, false);
       m_auxSetDlg->RefreshCanvas();
       break;
     case PAGE_AUX_SETTING:
-      m_outputInfoDlg->SetMainAux(1);
+      SetOutputPanelBank(1);
       m_layerInfoDlg->SetMainAux(1);
       mainLayer(false);
       m_mainDlg->ShowLayerCells(false);
       Show(*m_auxSetDlg, true);
-      Show(*m_outputInfoDlg, false);
+      HideIfBuilt(m_outputInfoDlg.IfBuilt());
       m_auxSetDlg->RefreshCanvas();
       break;
     case PAGE_COLOR_KEYER:
       Show(*m_inputSrcDlg, false);
-      Show(*m_outputInfoDlg, false);
+      HideIfBuilt(m_outputInfoDlg.IfBuilt());
       Show(*m_layerInfoDlg, false);
       m_colorKeyerDlg->RefreshKeyableLayers();
       m_auxSetDlg->RefreshCanvas();
@@ -241,7 +246,7 @@ void CZEB_T1Dlg::ShowPagePanels(int n) {
       mainLayer(false);
       m_mainDlg->ShowLayerCells(false);
       Show(*m_inputSrcDlg, false);
-      Show(*m_outputInfoDlg, false);
+      HideIfBuilt(m_outputInfoDlg.IfBuilt());
       Show(*m_layerInfoDlg, false);
       m_auxSetDlg->RefreshCanvas();
       break;
@@ -266,7 +271,7 @@ void CZEB_T1Dlg::ShowSecondScreenPanels(int n) {
   }
   if (m_mainDlg->isVisible()) m_mainDlg->hide();
   Show(*m_inputSrcDlg, false);
-  Show(*m_outputInfoDlg, false);
+  HideIfBuilt(m_outputInfoDlg.IfBuilt());
   Show(*m_layerInfoDlg, false);
 }
 

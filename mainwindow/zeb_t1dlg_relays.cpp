@@ -103,6 +103,11 @@ void CZEB_T1Dlg::ApplyInputSelection(ZEB_InputSetDlg& page) {
   else page.SelectInputSplit(reinterpret_cast<zeb::WPARAM>(s.part));
 }
 
+void CZEB_T1Dlg::SetOutputPanelBank(int mainAux) {
+  m_outputPanelBank = mainAux;
+  if (ZEB_OutputInfoDlg* panel = m_outputInfoDlg.IfBuilt()) panel->SetMainAux(mainAux);
+}
+
 void CZEB_T1Dlg::ClearMachinePages() {
   m_presetsDlg->ClearLiveSlots();
   m_backgroundDlg->ResetPage();
@@ -235,7 +240,8 @@ void CZEB_T1Dlg::OnFullRefresh() {
 
 void CZEB_T1Dlg::OnScreenChoiceChanged() {
   if (!GetSystemContext().inquiryRunning) {
-    if (!m_presetsDlg->isVisible() && !m_effectDlg->isVisible() && !m_auxSetDlg->isVisible())
+    const ZEB_EffectDlg* effects = m_effectDlg.IfBuilt();
+    if (!m_presetsDlg->isVisible() && !(effects && effects->isVisible()) && !m_auxSetDlg->isVisible())
       zeb::SendMessage(this, WM_COMMAND, IDC_PAGE_FIRST + PAGE_LAYER);
     m_mainDlg->OnScreenChoiceChanged();
     m_auxSetDlg->OnScreenChoiceChanged();
@@ -281,7 +287,9 @@ zeb::LRESULT CZEB_T1Dlg::OnShellMessage(unsigned msg, zeb::WPARAM wP, zeb::LPARA
       }
       return 0;
     case UM_SHOW_OUTPUT_PANEL:
-      if ((w != 0) != m_outputInfoDlg->isVisible()) m_outputInfoDlg->ShowPanel(w != 0);
+      if (ZEB_OutputInfoDlg* panel = w ? m_outputInfoDlg.get() : m_outputInfoDlg.IfBuilt();
+          panel && (w != 0) != panel->isVisible())
+        panel->ShowPanel(w != 0);
       return 0;
     case UM_SHOW_LAYER_PANEL:
       if ((w != 0) != m_layerInfoDlg->isVisible()) m_layerInfoDlg->ShowPanel(w != 0);
@@ -468,7 +476,8 @@ zeb::LRESULT CZEB_T1Dlg::OnLayerMessage(unsigned msg, zeb::WPARAM wP, zeb::LPARA
       return 0;
     case UM_SHOW_OUTPUT_GEOMETRY: {
       unsigned char g[24];
-      if (CopyBytes(wP, g)) m_outputInfoDlg->ShowOutput(g, l);
+      // Only the panel's view: made later, it is shown the output again by the page that shows it.
+      if (ZEB_OutputInfoDlg* panel = m_outputInfoDlg.IfBuilt(); panel && CopyBytes(wP, g)) panel->ShowOutput(g, l);
       return 0;
     }
     case UM_OUTPUT_STATE_CHANGED:

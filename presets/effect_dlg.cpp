@@ -185,7 +185,7 @@ bool ZEB_EffectDlg::OnInitDialog() {
   LayoutPage();
   // A page made after the machine reported its effects shows them at once.
   if (Ctx().GetCurrentState() && Ctx().outputBoardCount > 0) {
-    LoadFromMachine();
+    LoadFromMachine(false);
     FillInputSourceList();
   }
   return true;
@@ -262,7 +262,7 @@ void ZEB_EffectDlg::SetToggle(int id, bool on) {
   b.SetTextColor(on ? kOrange : kLight);
 }
 
-void ZEB_EffectDlg::LoadFromMachine() {
+void ZEB_EffectDlg::LoadFromMachine(bool lamps) {
   MachineState* s = Ctx().GetCurrentState();
   if (!s) return;
   for (EffectGroupPanel& g : groups_)
@@ -311,7 +311,7 @@ void ZEB_EffectDlg::LoadFromMachine() {
   tileSelected_[selectedEffect_] = 0;
   selectedEffect_ = outputEffect_[currentOutput_];
   tileSelected_[selectedEffect_] = 1;
-  UpdateKeyLamps();
+  if (lamps) UpdateKeyLamps();
   update();
 }
 
@@ -346,15 +346,30 @@ void ZEB_EffectDlg::OnPanelKey(unsigned key) {
 }
 
 void ZEB_EffectDlg::UpdateKeyLamps() {
+  SetKeyLamps(tileSelected_);
+  zeb::SendMessage(MainWindow(), UM_KEYBOARD, KBN_REFRESH_LAMPS, 0);
+}
+
+void ZEB_EffectDlg::SetKeyLamps(const std::uint8_t (&lit)[fx::kEffects]) {
   for (int i = 0; i < fx::kEffects; ++i) {
     KeyRecord& r = Ctx().keys[fx::kEffectKeys[i]];
-    r.lampA = 0, r.lampB = 0, r.mode = tileSelected_[i] ? 4 : 0, r.changed = 1;
+    r.lampA = 0, r.lampB = 0, r.mode = lit[i] ? 4 : 0, r.changed = 1;
   }
   for (int k : {124, 132}) {
     KeyRecord& r = Ctx().keys[k];
     r.lampA = 0, r.lampB = 0, r.mode = 0, r.changed = 1;
   }
-  zeb::SendMessage(MainWindow(), UM_KEYBOARD, KBN_REFRESH_LAMPS, 0);
+}
+
+void ZEB_EffectDlg::LightKeysOfMachine(zeb::MessageTarget* mainWindow, unsigned& shownEffect) {
+  // LoadFromMachine's selection with the first output current.
+  MachineState* s = Ctx().GetCurrentState();
+  if (!s) return;
+  if (fx::IsOutputPresent(*s, 0)) shownEffect = s->effects[0].effectType < fx::kEffects ? s->effects[0].effectType : 0;
+  std::uint8_t lit[fx::kEffects]{};
+  lit[shownEffect < unsigned(fx::kEffects) ? shownEffect : 0] = 1;
+  SetKeyLamps(lit);
+  zeb::SendMessage(mainWindow, UM_KEYBOARD, KBN_REFRESH_LAMPS, 0);
 }
 
 // ---- Tool buttons ----------------------------------------------------------------------------

@@ -53,8 +53,14 @@ class ZEB_EffectDlg : public CHostedPage {
   explicit ZEB_EffectDlg(QWidget* parent = nullptr);
   ~ZEB_EffectDlg() override;
 
-  // Called by the main window.
-  void LoadFromMachine();
+  // Called by the main window. lamps: the effect keys' lamps follow (a page
+  // made after the machine reported leaves them as they were kept for it).
+  void LoadFromMachine(bool lamps = true);
+  // The effect keys' lamps while the page is not made, when the machine reports
+  // its effects or the keys leave their MISC mode: lit as a page made at start
+  // would light them, its first output current. shownEffect keeps the effect of
+  // the first output last reported present (0 at first).
+  static void LightKeysOfMachine(zeb::MessageTarget* mainWindow, unsigned& shownEffect);
   void FillInputSourceList();
   void OnImageCaptured(unsigned value);
   void OnPanelKey(unsigned key);
@@ -109,6 +115,7 @@ class ZEB_EffectDlg : public CHostedPage {
 
  private:
   zeb::MessageTarget* MainWindow() const;
+  static void SetKeyLamps(const std::uint8_t (&lit)[zeb::effects::kEffects]);
   void Busy(bool on, int uiText);
   void CreateControls();
   void LayoutPage();

@@ -34,7 +34,9 @@ class ShowFirstTest : public testing::Test {
     EXPECT_GT(main.BusyWindow().Animation().FrameCount(), 1);
     EXPECT_FALSE(main.BusyWindow().Animation().IsPlaying());
     if (shownFirst) {
-      EXPECT_EQ(main.Host().Count(), 17) << "every page but those made on their first use made and registered";
+      EXPECT_EQ(main.Host().Count(), 15) << "every page but those made on their first use made and registered";
+      EXPECT_FALSE(Made<ZEB_OutputInfoDlg>());
+      EXPECT_FALSE(Made<ZEB_EffectDlg>());
       EXPECT_FALSE(Made<ZEB_InputSetDlg>());
       EXPECT_FALSE(Made<ZEB_LayerTempDlg>());
       EXPECT_FALSE(Made<ZEB_ColorKeyerDlg>());
@@ -114,7 +116,7 @@ TEST_F(ShowFirstTest, TheRestFollowsTheFirstExpose) {
   EXPECT_FALSE(main.ProjectPage().isVisible());
   const QRect pageArea = main.Host().PageWindow(PAGE_LAYER)->geometry();
   // A page made on its first use shows where the layout puts it, below the bars.
-  for (int page : {PAGE_LAYER_TEMPLATE, PAGE_INPUT_SETTING, PAGE_COLOR_KEYER}) {
+  for (int page : {PAGE_LAYER_TEMPLATE, PAGE_INPUT_SETTING, PAGE_COLOR_KEYER, PAGE_TRANSITION}) {
     zeb::SendMessage(&main, WM_COMMAND, IDC_PAGE_FIRST + page);
     MBaseDialog* shown = main.Host().PageWindow(page);
     ASSERT_NE(shown, nullptr) << page;
@@ -122,6 +124,14 @@ TEST_F(ShowFirstTest, TheRestFollowsTheFirstExpose) {
     EXPECT_EQ(shown->geometry(), pageArea) << page;
     EXPECT_LT(main.children().indexOf(shown), main.children().indexOf(&main.PageButton(0))) << page;
   }
+  // The output parameter panel, made with the OUTPUT page's first showing, where the layout puts it, above the page.
+  EXPECT_FALSE(Made<ZEB_OutputInfoDlg>());
+  zeb::SendMessage(&main, WM_COMMAND, IDC_PAGE_FIRST + PAGE_OUTPUT);
+  QWidget& panel = main.OutputInfo();
+  EXPECT_TRUE(panel.isVisible());
+  EXPECT_TRUE(main.rect().contains(panel.geometry()));
+  EXPECT_GT(panel.width(), 100);
+  EXPECT_GT(main.children().indexOf(&panel), main.children().indexOf(main.Host().PageWindow(PAGE_OUTPUT)));
   EXPECT_EQ(main.Host().Count(), 20);
 }
 
