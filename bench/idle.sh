@@ -19,9 +19,6 @@ if [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1920x1080x24" bash "$0" "$secs"
 fi
 . bench/tools/setup.sh
-pids=()
-cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"; }
-trap cleanup EXIT
 hz=$(getconf CLK_TCK)
 
 # wake-ups of the UI thread (the main thread): each time it sleeps again it

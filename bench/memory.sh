@@ -23,13 +23,7 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 . bench/tools/setup.sh
 zebBin=${ZEB_BIN:-build/bin/zeb}
-port=$((26000 + ($$ % 2000) * 16))
-export ZEB_LINK_PORT=$port
-pids=()
-cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"; }
-trap cleanup EXIT
-build/bin/zeb-sim --port "$port" --machine 127.0.0.2,model=8,mac=02:00:00:00:00:02,inputs=12,video=none >/dev/null 2>&1 &
-pids+=("$!")
+start_one_machine
 
 # pid -> "peak-MiB current-MiB heap-MiB" (heap: the [heap] mapping and anonymous
 # private mappings, from smaps_rollup's Anonymous field)

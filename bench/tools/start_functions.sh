@@ -16,13 +16,7 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 . bench/tools/setup.sh
 zebBin=${ZEB_BIN:-build/bin/zeb}
-port=$((26000 + ($$ % 2000) * 16))
-export ZEB_LINK_PORT=$port
-pids=()
-cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"; }
-trap cleanup EXIT
-build/bin/zeb-sim --port "$port" --machine 127.0.0.2,model=8,mac=02:00:00:00:00:02,inputs=12,video=none >/dev/null 2>&1 &
-pids+=("$!")
+start_one_machine
 # Under callgrind the program runs some 50 times slower: the time given must
 # cover its start, the search, the first inquiry and the pages made after it.
 valgrind --tool=callgrind --callgrind-out-file="$work/calls.%p" --dump-instr=no "$zebBin" >/dev/null 2>&1 &
