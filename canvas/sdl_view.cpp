@@ -174,18 +174,9 @@ bool SdlView::Create() {
     picture_ = XShmPicture::ForSdlWindow(window_);
     convertedW_ = convertedH_ = 0;
   }
-  if (!picture_) LetSdlSizeTheWindow();
-  if (!texture_ && !picture_) {
-    // The picture texture, of the view's size: pictures are scaled to it before upload.
-    int w = 0, h = 0;
-    SDL_GetRendererOutputSize(renderer_, &w, &h);
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_YV12, SDL_TEXTUREACCESS_STREAMING, std::max(2, w),
-                                 std::max(2, h));
-    if (!texture_) {
-      qCWarning(lcUi, "live view: no picture texture: %s", SDL_GetError());
-      return false;
-    }
-    convertedW_ = convertedH_ = 0;
+  if (!picture_) {
+    LetSdlSizeTheWindow();
+    if (!MakePictureTexture()) return false;
   }
   if (!backgroundOnShow_.isEmpty()) LoadBackground(QString(backgroundOnShow_));
   return true;
@@ -299,12 +290,18 @@ bool SdlView::UseSdlTexture() {
     background_ = SDL_CreateTextureFromSurface(renderer_, backgroundPicture_);
     SDL_FreeSurface(backgroundPicture_), backgroundPicture_ = nullptr;
   }
-  if (!texture_) {
-    int w = 0, h = 0;
-    SDL_GetRendererOutputSize(renderer_, &w, &h);
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_YV12, SDL_TEXTUREACCESS_STREAMING, std::max(2, w),
-                                 std::max(2, h));
-  }
+  return MakePictureTexture();
+}
+
+bool SdlView::MakePictureTexture() {
+  if (texture_) return true;
+  // The picture texture, of the view's size: pictures are scaled to it before upload.
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_YV12, SDL_TEXTUREACCESS_STREAMING, std::max(2, w),
+                               std::max(2, h));
+  if (!texture_) qCWarning(lcUi, "live view: no picture texture: %s", SDL_GetError());
+  convertedW_ = convertedH_ = 0;
   return texture_ != nullptr;
 }
 

@@ -27,9 +27,9 @@
 // an X image of its size in memory shared with a local X server
 // (XShmPicture), converts the scaled picture straight into it and puts it to
 // its window. SDL's present waits for the server each time; here the views
-// served by one queued call share one wait at its end. Fills, background
-// pictures and every view where the server takes no shared memory draw with
-// SDL as above.
+// served by one queued call share one wait at its end. Fills and background
+// pictures are drawn into the same image; every view where the server takes
+// no shared memory draws with SDL as above.
 #include <QString>
 #include <QWidget>
 #include <atomic>
@@ -165,6 +165,8 @@ class SdlView {
   bool FillOwnPicture(uint32_t argb);
   // Drops the own X image: the view draws with SDL from now on.
   bool UseSdlTexture();
+  // The YV12 texture SDL draws live pictures from, of the renderer's output size.
+  bool MakePictureTexture();
   void LetSdlSizeTheWindow();
 
   SdlHost* host_ = nullptr;

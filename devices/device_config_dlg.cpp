@@ -139,7 +139,7 @@ bool ZEB_DeviceConfigDlg::OnInitDialog() {
   connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem* it) { OnFileListClick(m_list->row(it)); });
   if (m_opened) {
     // Opened at start: the controls show what it opened.
-    for (int j = 0; j < m_names.size(); ++j) (new QListWidgetItem(m_names[j], m_list))->setData(Qt::UserRole, j);
+    ListNames();
     m_name->setText(ConfigTitle(m_current));
   } else {
     OpenAtStart();
@@ -163,12 +163,17 @@ void ZEB_DeviceConfigDlg::FillFileList() {
   RebuildList(false);
 }
 
+void ZEB_DeviceConfigDlg::ListNames() {
+  if (!m_list) return;
+  m_list->clear();
+  for (int j = 0; j < m_names.size(); ++j) (new QListWidgetItem(m_names[j], m_list))->setData(Qt::UserRole, j);
+}
+
 void ZEB_DeviceConfigDlg::RebuildList(bool writeKeys) {
-  if (m_list) m_list->clear();
-  for (int j = 0; j < m_names.size(); ++j) {
-    if (m_list) (new QListWidgetItem(m_names[j], m_list))->setData(Qt::UserRole, j);
-    if (writeKeys) IniWrite(InfoIni(), kPathSection, FormatIndexedKey(QStringLiteral("FilePath"), j), m_names[j]);
-  }
+  ListNames();
+  if (writeKeys)
+    for (int j = 0; j < m_names.size(); ++j)
+      IniWrite(InfoIni(), kPathSection, FormatIndexedKey(QStringLiteral("FilePath"), j), m_names[j]);
   IniWrite(InfoIni(), kNumSection, QStringLiteral("FileNum"), FormatInt(std::int32_t(m_names.size())));
 }
 

@@ -76,6 +76,8 @@ class ZEB_DeviceConfigDlg : public MBaseDialog {
   void OpenStartupFile();
   void FillFileList();
   bool Register(const QString& name);
+  // The list control shows m_names (when the controls are made).
+  void ListNames();
   void RebuildList(bool writeKeys);
   void RebuildFileList();
   int SelectFileInList(const QString& title);

@@ -39,6 +39,9 @@ constexpr int kToolTexts[10] = {83, 84, 90, 85, 76, 89, 87, 88, 86, -1};
 
 CSystemContext& Ctx() { return GetSystemContext(); }
 
+// The effect a record shows: a number the page does not know is shown as Fade.
+int ShownEffect(const EffectRecord& r) { return r.effectType < fx::kEffects ? r.effectType : 0; }
+
 // Focus the duration edit (wParam 1) or the "All Output" button.
 constexpr unsigned UM_FOCUS_VALUE_EDIT = 0x493;
 
@@ -281,8 +284,7 @@ void ZEB_EffectDlg::LoadFromMachine(bool lamps) {
   for (int o = 0; o < fx::kOutputs; ++o) {
     if (!fx::IsOutputPresent(*s, o)) continue;
     const EffectRecord& r = s->effects[o];
-    // An effect number the page does not know is shown as Fade.
-    const int e = r.effectType < fx::kEffects ? r.effectType : 0;
+    const int e = ShownEffect(r);
     outputEffect_[o] = std::uint8_t(e);
     if (r.effectType < fx::kEffects)
       areas_.Set(o, e, r.effectAreaX, r.effectAreaY, r.effectAreaWidth, r.effectAreaHeight);
@@ -365,7 +367,7 @@ void ZEB_EffectDlg::LightKeysOfMachine(zeb::MessageTarget* mainWindow, unsigned&
   // LoadFromMachine's selection with the first output current.
   MachineState* s = Ctx().GetCurrentState();
   if (!s) return;
-  if (fx::IsOutputPresent(*s, 0)) shownEffect = s->effects[0].effectType < fx::kEffects ? s->effects[0].effectType : 0;
+  if (fx::IsOutputPresent(*s, 0)) shownEffect = unsigned(ShownEffect(s->effects[0]));
   std::uint8_t lit[fx::kEffects]{};
   lit[shownEffect < unsigned(fx::kEffects) ? shownEffect : 0] = 1;
   SetKeyLamps(lit);

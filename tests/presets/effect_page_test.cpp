@@ -101,6 +101,26 @@ TEST_F(EffectPage, KeysGiveTheEffectToSelectedOutputsAndTilesOnlyToPresentOnes) 
 
 // The tiles' pictures, decoded at the page's first drawing: each unselected
 // tile shows its own effect above its name.
+// Before the page is made, the effect keys' lamps follow the effect the
+// machine reports for its first output (as a page would light them); an
+// unknown effect lights Fade, an absent first output keeps what was lit.
+TEST_F(EffectPage, WithoutThePageTheLampsFollowTheFirstOutputsEffect) {
+  page.reset();
+  struct Case {
+    int reported;
+    bool present;
+    int litKey;  // Fade 122, effect 4 129, effect 6 130
+  } cases[] = {{4, true, 129}, {200, true, 122}, {6, true, 130}, {1, false, 130}};
+  unsigned shown = 0;
+  for (const Case& k : cases) {
+    State().effects[0].effectType = std::uint8_t(k.reported);
+    State().boards[0].OPBOARDACKED = k.present ? 1 : 0;
+    ZEB_EffectDlg::LightKeysOfMachine(nullptr, shown);
+    for (int key : {122, 119, 128, 120, 129, 121, 130})
+      EXPECT_EQ(+c.keys[key].mode, key == k.litKey ? 4 : 0) << "reported " << k.reported << ", key " << key;
+  }
+}
+
 TEST_F(EffectPage, EachTileShowsItsEffectsPicture) {
   page->show();
   const QImage shot = page->grab().toImage();
