@@ -5,6 +5,10 @@
 // Reported: frames presented against frames decoded bare, CPU per presented
 // frame against CPU per bare decode, the UI thread's CPU share, resident
 // memory before the views, once they are made, and after the 20 s.
+// Two bare figures: the packets decoded back to back (each decoder's tables
+// and reference pictures stay in the cache), and decoded as they arrive, each
+// channel's next packet 40 ms after the one before, asleep in between, as any
+// live decoder must (the wake-ups and the cold cache included).
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -15,6 +19,7 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <QWidget>
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <memory>
@@ -82,33 +87,82 @@ bool EnsureApp() {
   return sdl;
 }
 
-// Bare decoding of the same packets (one decoder per channel, kFrames each).
+// libavcodec's decoder opened as the channels open it, nothing else done
+// with its pictures.
+class BareDecoder {
+ public:
+  BareDecoder() {
+    const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
+    ctx_ = avcodec_alloc_context3(codec);
+    ctx_->thread_count = 1;
+    ctx_->flags |= AV_CODEC_FLAG_LOW_DELAY;
+    avcodec_open2(ctx_, codec, nullptr);
+  }
+  ~BareDecoder() {
+    av_frame_free(&frame_);
+    av_packet_free(&packet_);
+    avcodec_free_context(&ctx_);
+  }
+  BareDecoder(const BareDecoder&) = delete;
+  BareDecoder& operator=(const BareDecoder&) = delete;
+  // Decodes one access unit; the number of pictures it gave.
+  int Decode(const std::vector<uint8_t>& unit) {
+    av_new_packet(packet_, int(unit.size()));
+    std::memcpy(packet_->data, unit.data(), unit.size());
+    avcodec_send_packet(ctx_, packet_);
+    av_packet_unref(packet_);
+    int pictures = 0;
+    while (avcodec_receive_frame(ctx_, frame_) == 0) ++pictures;
+    return pictures;
+  }
+
+ private:
+  AVCodecContext* ctx_ = nullptr;
+  AVPacket* packet_ = av_packet_alloc();
+  AVFrame* frame_ = av_frame_alloc();
+};
+
+void ReportBare(benchmark::State& state, double cpu, int64_t pictures) {
+  state.counters["decoded_bare"] = double(pictures);
+  state.counters["cpu_us_per_bare_decode"] = pictures ? cpu * 1e6 / double(pictures) : 0;
+}
+
+// Bare decoding of the same packets back to back (one decoder per channel,
+// kFrames each).
 void BareDecode18(benchmark::State& state) {
+  Streams();  // encoded before the figures are taken, as for the views
   for (auto _ : state) {
     const double cpu0 = CpuSeconds();
     int64_t pictures = 0;
     for (int i = 0; i < kChannels; ++i) {
-      const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
-      AVCodecContext* ctx = avcodec_alloc_context3(codec);
-      ctx->thread_count = 1;
-      avcodec_open2(ctx, codec, nullptr);
-      AVPacket* pkt = av_packet_alloc();
-      AVFrame* frame = av_frame_alloc();
-      for (int f = 0; f < kFrames; ++f) {
-        const auto& u = Streams()[size_t(i)][size_t(f) % Streams()[size_t(i)].size()];
-        av_new_packet(pkt, int(u.size()));
-        std::memcpy(pkt->data, u.data(), u.size());
-        avcodec_send_packet(ctx, pkt);
-        av_packet_unref(pkt);
-        while (avcodec_receive_frame(ctx, frame) == 0) ++pictures;
-      }
-      av_frame_free(&frame);
-      av_packet_free(&pkt);
-      avcodec_free_context(&ctx);
+      BareDecoder decoder;
+      const Units& units = Streams()[size_t(i)];
+      for (int f = 0; f < kFrames; ++f) pictures += decoder.Decode(units[size_t(f) % units.size()]);
     }
-    const double cpu = CpuSeconds() - cpu0;
-    state.counters["decoded_bare"] = double(pictures);
-    state.counters["cpu_us_per_bare_decode"] = pictures ? cpu * 1e6 / double(pictures) : 0;
+    ReportBare(state, CpuSeconds() - cpu0, pictures);
+  }
+}
+
+// Bare decoding as the streams arrive: one thread per channel, each decoding
+// its next packet every 40 ms and asleep in between, for the same 20 s.
+void BareDecode18RealTime(benchmark::State& state) {
+  Streams();
+  for (auto _ : state) {
+    std::atomic<int64_t> pictures{0};
+    const double cpu0 = CpuSeconds();
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kChannels; ++i)
+      threads.emplace_back([&pictures, start, i] {
+        BareDecoder decoder;
+        const Units& units = Streams()[size_t(i)];
+        for (int f = 0; f < kFrames; ++f) {
+          std::this_thread::sleep_until(start + std::chrono::milliseconds(40 * f));
+          pictures.fetch_add(decoder.Decode(units[size_t(f) % units.size()]));
+        }
+      });
+    for (auto& t : threads) t.join();
+    ReportBare(state, CpuSeconds() - cpu0, pictures.load());
   }
 }
 
@@ -226,6 +280,7 @@ void Views18RealTime(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BareDecode18)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BareDecode18RealTime)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Views18RealTime)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 // Resident figures are growth within one process: read each memory figure from
 // a run of its own (--benchmark_filter=Views18 or =Decoders18), as the heap one
