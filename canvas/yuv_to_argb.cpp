@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstring>
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace zeb {
@@ -85,6 +85,14 @@ inline __m128i Low16(__m128i bytes) { return _mm_and_si128(bytes, _mm_set1_epi16
 inline __m128i High16(__m128i bytes) { return _mm_srli_epi16(bytes, 8); }
 inline __m128i Load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 
+// Rows prefetched ahead of the row converted (measured on the live views).
+constexpr int kLumaRowsAhead = 6;
+constexpr int kChromaRowsAhead = 4;
+
+void Prefetch(const uint8_t* p, int bytes) {
+  for (int k = 0; k < bytes; k += 64) _mm_prefetch(reinterpret_cast<const char*>(p + k), _MM_HINT_T2);
+}
+
 // Sixteen samples taken every step bytes from p as two vectors of eight
 // 16-bit lanes; false when that would read at or past p + avail.
 inline bool LoadLuma(const uint8_t* p, int step, int before, int avail, __m128i& lo, __m128i& hi) {
@@ -161,8 +169,135 @@ inline void Block(__m128i yLo, __m128i yHi, __m128i cb, __m128i cr, __m128i out[
   out[3] = _mm_unpackhi_epi16(bgHi, raHi);
 }
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define ZEB_YUV_AVX2 1
+// Thirty-two pixels at a time where the processor has AVX2: each 128-bit
+// half does what the SSE2 block does for sixteen pixels, the same lanes with
+// the same arithmetic.
+#define ZEB_AVX2 __attribute__((target("avx2")))
+
+ZEB_AVX2 inline __m256i Load256(const uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+
+// Luma of pixels 0-7 and 16-23 (lo), 8-15 and 24-31 (hi).
+ZEB_AVX2 inline bool LoadLuma32(const uint8_t* p, int step, int before, int avail, __m256i& lo, __m256i& hi) {
+  if (step == 1) {
+    if (avail < 32) return false;
+    const __m256i b = Load256(p);
+    lo = _mm256_unpacklo_epi8(b, _mm256_setzero_si256());
+    hi = _mm256_unpackhi_epi8(b, _mm256_setzero_si256());
+    return true;
+  }
+  __m256i a, b;
+  bool odd = false;
+  if (avail >= 64) {
+    a = Load256(p), b = Load256(p + 32);
+  } else if (avail >= 63 && before >= 1) {
+    a = Load256(p - 1), b = Load256(p + 31), odd = true;
+  } else {
+    return false;
+  }
+  lo = _mm256_permute2x128_si256(a, b, 0x20);
+  hi = _mm256_permute2x128_si256(a, b, 0x31);
+  if (odd) {
+    lo = _mm256_srli_epi16(lo, 8), hi = _mm256_srli_epi16(hi, 8);
+  } else {
+    const __m256i low = _mm256_set1_epi16(0x00FF);
+    lo = _mm256_and_si256(lo, low), hi = _mm256_and_si256(hi, low);
+  }
+  return true;
+}
+
+// Chroma of pixels 0-15 (low half) and 16-31 (high half).
+ZEB_AVX2 inline bool LoadChroma32(const uint8_t* p, int step, int before, int avail, __m256i& out) {
+  if (step == 1) {
+    if (avail < 16) return false;
+    out = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+  } else if (avail >= 32) {
+    out = _mm256_and_si256(Load256(p), _mm256_set1_epi16(0x00FF));
+  } else if (avail >= 31 && before >= 1) {
+    out = _mm256_srli_epi16(Load256(p - 1), 8);
+  } else {
+    return false;
+  }
+  return true;
+}
+
 template <bool Tabled>
-void VectorSpan(const Row& r, int from, int to, uint8_t* out, bool stream) {
+ZEB_AVX2 inline __m256i Clamp32(__m256i sum) {
+  if constexpr (Tabled) {
+    const __m256i index =
+        _mm256_and_si256(_mm256_srli_epi16(_mm256_add_epi16(sum, _mm256_set1_epi16(128 << kFraction)), kFraction),
+                         _mm256_set1_epi16(511));
+    return _mm256_sub_epi16(index, _mm256_set1_epi16(128));
+  } else {
+    return _mm256_srai_epi16(sum, kFraction);
+  }
+}
+
+template <bool Tabled>
+ZEB_AVX2 inline __m256i Channel32(__m256i c, __m256i yLo, __m256i yHi) {
+  return _mm256_packus_epi16(Clamp32<Tabled>(_mm256_add_epi16(_mm256_unpacklo_epi16(c, c), yLo)),
+                             Clamp32<Tabled>(_mm256_add_epi16(_mm256_unpackhi_epi16(c, c), yHi)));
+}
+
+template <bool Tabled>
+ZEB_AVX2 inline void Block32(__m256i yLo, __m256i yHi, __m256i cb, __m256i cr, uint8_t* out) {
+  const __m256i offset = _mm256_set1_epi16(kLumaOffset), factor = _mm256_set1_epi16(kLumaFactor);
+  yLo = _mm256_mullo_epi16(_mm256_sub_epi16(yLo, offset), factor);
+  yHi = _mm256_mullo_epi16(_mm256_sub_epi16(yHi, offset), factor);
+  const __m256i u = _mm256_sub_epi16(cb, _mm256_set1_epi16(128));
+  const __m256i v = _mm256_sub_epi16(cr, _mm256_set1_epi16(128));
+  const __m256i toR = _mm256_mullo_epi16(v, _mm256_set1_epi16(kCrToR));
+  const __m256i toG = _mm256_add_epi16(_mm256_mullo_epi16(u, _mm256_set1_epi16(kCbToG)),
+                                       _mm256_mullo_epi16(v, _mm256_set1_epi16(kCrToG)));
+  const __m256i toB = _mm256_mullo_epi16(u, _mm256_set1_epi16(kCbToB));
+  const __m256i r = Channel32<Tabled>(toR, yLo, yHi), g = Channel32<Tabled>(toG, yLo, yHi),
+                b = Channel32<Tabled>(toB, yLo, yHi);
+  const __m256i a = _mm256_set1_epi8(static_cast<char>(0xFF));
+  const __m256i bgLo = _mm256_unpacklo_epi8(b, g), bgHi = _mm256_unpackhi_epi8(b, g);
+  const __m256i raLo = _mm256_unpacklo_epi8(r, a), raHi = _mm256_unpackhi_epi8(r, a);
+  // Each half holds four pixels of its sixteen: put back in order.
+  const __m256i p0 = _mm256_unpacklo_epi16(bgLo, raLo), p1 = _mm256_unpackhi_epi16(bgLo, raLo);
+  const __m256i p2 = _mm256_unpacklo_epi16(bgHi, raHi), p3 = _mm256_unpackhi_epi16(bgHi, raHi);
+  __m256i* d = reinterpret_cast<__m256i*>(out);
+  _mm256_storeu_si256(d, _mm256_permute2x128_si256(p0, p1, 0x20));
+  _mm256_storeu_si256(d + 1, _mm256_permute2x128_si256(p2, p3, 0x20));
+  _mm256_storeu_si256(d + 2, _mm256_permute2x128_si256(p0, p1, 0x31));
+  _mm256_storeu_si256(d + 3, _mm256_permute2x128_si256(p2, p3, 0x31));
+}
+
+// Whole blocks of 32 from `from` while the samples can be loaded; returns
+// where it stopped.
+template <bool Tabled>
+ZEB_AVX2 int Avx2Span(const Row& r, int from, int to, uint8_t* out) {
+  int x = from;
+  for (; x + 32 <= to; x += 32) {
+    const int yAt = r.yStep * x, cAt = r.cStep * (x / 2);
+    __m256i yLo, yHi, cb, cr;
+    if (!LoadLuma32(r.y + yAt, r.yStep, r.yBefore + yAt, r.yAvail - yAt, yLo, yHi) ||
+        !LoadChroma32(r.u + cAt, r.cStep, r.cBefore + cAt, r.cAvail - cAt, cb) ||
+        !LoadChroma32(r.v + cAt, r.cStep, r.cBefore + cAt, r.cAvail - cAt, cr))
+      break;
+    Block32<Tabled>(yLo, yHi, cb, cr, out + 4 * x);
+  }
+  return x;
+}
+
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+#else
+#define ZEB_YUV_AVX2 0
+#endif
+
+template <bool Tabled>
+void VectorSpan(const Row& r, int from, int to, uint8_t* out, bool avx2) {
+#if ZEB_YUV_AVX2
+  if (avx2) from = Avx2Span<Tabled>(r, from, to, out);
+#else
+  (void)avx2;
+#endif
   for (int x = from; x < to; x += 16) {
     const int n = std::min(16, to - x);
     const int yAt = r.yStep * x, cAt = r.cStep * (x / 2);
@@ -172,11 +307,10 @@ void VectorSpan(const Row& r, int from, int to, uint8_t* out, bool stream) {
         LoadChroma(r.v + cAt, r.cStep, r.cBefore + cAt, r.cAvail - cAt, cr)) {
       Block<Tabled>(yLo, yHi, cb, cr, px);
       __m128i* d = reinterpret_cast<__m128i*>(out + 4 * x);
-      if (stream) {
-        for (int i = 0; i < 4; ++i) _mm_stream_si128(d + i, px[i]);
-      } else {
-        for (int i = 0; i < 4; ++i) _mm_storeu_si128(d + i, px[i]);
-      }
+      _mm_storeu_si128(d, px[0]);
+      _mm_storeu_si128(d + 1, px[1]);
+      _mm_storeu_si128(d + 2, px[2]);
+      _mm_storeu_si128(d + 3, px[3]);
       continue;
     }
     // The row's end: the samples gathered first.
@@ -203,7 +337,13 @@ void ConvertYuvRows(const YuvRowSource& src, int outWidth, int outHeight, uint8_
 #if !defined(__SSE2__)
   kernel = YuvKernel::Scalar;
 #endif
-  [[maybe_unused]] bool streamed = false;
+  [[maybe_unused]] const int lumaSpan = src.lumaStep * (outWidth - 1) + 1;
+  [[maybe_unused]] const int chromaSpan = src.chromaStep * ((outWidth + 1) / 2 - 1) + 1;
+#if ZEB_YUV_AVX2
+  [[maybe_unused]] const bool avx2 = kernel == YuvKernel::Vector && HasAvx2();
+#else
+  [[maybe_unused]] const bool avx2 = false;
+#endif
   for (int j = 0; j < outHeight; ++j) {
     const int32_t chromaRow = src.chromaRows[j / 2];
     const Row r{src.luma + src.lumaRows[j] + src.lumaFirst,
@@ -226,15 +366,21 @@ void ConvertYuvRows(const YuvRowSource& src, int outWidth, int outHeight, uint8_
       continue;
     }
 #if defined(__SSE2__)
-    const bool stream = reinterpret_cast<uintptr_t>(out) % 16 == 0;
-    streamed = streamed || stream;
-    VectorSpan<false>(r, 0, tabledFrom, out, stream);
-    VectorSpan<true>(r, tabledFrom, outWidth, out, stream);
+    // The source rows a few rows ahead on their way into the cache: the
+    // picture was last written on another core.
+    if (j + kLumaRowsAhead < outHeight) Prefetch(src.luma + src.lumaRows[j + kLumaRowsAhead] + src.lumaFirst, lumaSpan);
+    if (j == 0)
+      for (int i = 1; i < kLumaRowsAhead && i < outHeight; ++i)
+        Prefetch(src.luma + src.lumaRows[i] + src.lumaFirst, lumaSpan);
+    if (j % 2 == 0 && j / 2 + kChromaRowsAhead < (outHeight + 1) / 2) {
+      const int32_t ahead = src.chromaRows[j / 2 + kChromaRowsAhead] + src.chromaFirst;
+      Prefetch(src.cb + ahead, chromaSpan);
+      Prefetch(src.cr + ahead, chromaSpan);
+    }
+    VectorSpan<false>(r, 0, tabledFrom, out, avx2);
+    VectorSpan<true>(r, tabledFrom, outWidth, out, avx2);
 #endif
   }
-#if defined(__SSE2__)
-  if (streamed) _mm_sfence();
-#endif
 }
 
 namespace {

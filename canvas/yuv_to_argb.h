@@ -34,12 +34,13 @@ struct YuvRowSource {
   int chromaFirst = 0, chromaStep = 1, chromaAvail = 0;
 };
 
-enum class YuvKernel { Vector, Scalar };
+// Vector: the widest the processor has (AVX2 or SSE2); Sse2: SSE2 only;
+// Scalar: no vectors. All give the same pixels.
+enum class YuvKernel { Vector, Sse2, Scalar };
 
-// Converts outWidth x outHeight pixels into dst (pitch bytes a row). Rows
-// that start 16-byte aligned are written past the cache (the picture goes to
-// memory another process reads). The Scalar kernel gives the same pixels
-// (for builds without SSE2, and tests).
+// Converts outWidth x outHeight pixels into dst (pitch bytes a row), with
+// plain stores: the X server has read the last picture from that memory, so
+// its lines are still cached, and stores past the cache measured slower.
 void ConvertYuvRows(const YuvRowSource& src, int outWidth, int outHeight, uint8_t* dst, int pitch,
                     YuvKernel kernel = YuvKernel::Vector);
 

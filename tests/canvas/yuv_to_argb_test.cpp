@@ -25,6 +25,10 @@ struct Planes {
   std::vector<uint8_t> y, u, v;
 };
 
+const char* KernelName(YuvKernel kernel) {
+  return kernel == YuvKernel::Vector ? ", widest vectors" : kernel == YuvKernel::Sse2 ? ", SSE2" : ", scalar";
+}
+
 enum class Fill { Random, Zero, Full, Ramps, Limits };
 
 Planes MakePicture(int width, int lines, Fill fill, unsigned seed) {
@@ -153,9 +157,8 @@ TEST(YuvToArgb, EqualsScalerThenSdlForEveryGeometryPictureAndKernel) {
       const std::vector<uint32_t> expected = Reference(p, c.part);
       const int tight = c.part.outWidth * 4;
       const int padded = (tight + 15) / 16 * 16 + 16;
-      for (YuvKernel kernel : {YuvKernel::Vector, YuvKernel::Scalar}) {
-        SCOPED_TRACE(std::string(c.name) + ", " + fillNames[f] +
-                     (kernel == YuvKernel::Vector ? ", vector" : ", scalar"));
+      for (YuvKernel kernel : {YuvKernel::Vector, YuvKernel::Sse2, YuvKernel::Scalar}) {
+        SCOPED_TRACE(std::string(c.name) + ", " + fillNames[f] + KernelName(kernel));
         // Aligned rows (written past the cache) and rows off alignment.
         EXPECT_EQ(CompareConverted(p, c.part, kernel, 0, padded, expected), "");
         EXPECT_EQ(CompareConverted(p, c.part, kernel, 4, tight, expected), "");
@@ -197,13 +200,13 @@ TEST(YuvToArgb, EqualsSdlForEverySample) {
       ASSERT_EQ(SDL_ConvertPixels(shape.width, shape.lines, SDL_PIXELFORMAT_IYUV, iyuv.data(), shape.width,
                                   SDL_PIXELFORMAT_ARGB8888, expected.data(), shape.width * 4),
                 0);
-      for (YuvKernel kernel : {YuvKernel::Vector, YuvKernel::Scalar}) {
+      for (YuvKernel kernel : {YuvKernel::Vector, YuvKernel::Sse2, YuvKernel::Scalar}) {
         ASSERT_TRUE(converter.Convert(p.y.data(), p.u.data(), p.v.data(), shape.width, shape.lines, 0, 0, shape.width,
                                       shape.lines, shape.width, shape.lines, reinterpret_cast<uint8_t*>(got.data()),
                                       shape.width * 4, kernel));
         for (size_t i = 0; i < got.size(); ++i)
           ASSERT_EQ(got[i], expected[i]) << "width " << shape.width << ", Y " << int(p.y[i]) << ", Cb " << cb
-                                         << (kernel == YuvKernel::Vector ? ", vector" : ", scalar");
+                                         << KernelName(kernel);
       }
     }
   }
