@@ -219,6 +219,7 @@ TEST(YuvToArgb, LeavesOtherGeometriesAlone) {
   const Part others[] = {{0, 0, 352, 240, 200, 150},  // shrunk by neither 1 nor 2
                          {0, 0, 352, 240, 704, 480},  // enlarged
                          {0, 0, 352, 240, 100, 120},  // columns a step of 3 or 4
+                         {0, 0, 352, 240, 88, 60},    // quartered: a uniform step of 4
                          {400, 0, 50, 50, 25, 25}};   // outside the picture
   for (const Part& part : others) {
     std::vector<uint32_t> dst(size_t(part.outWidth) * size_t(part.outHeight), 0x12345678u);
