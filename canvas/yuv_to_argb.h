@@ -40,7 +40,7 @@ enum class YuvKernel { Vector, Sse2, Scalar };
 
 // Converts outWidth x outHeight pixels into dst (pitch bytes a row), with
 // plain stores: the X server has read the last picture from that memory, so
-// its lines are still cached, and stores past the cache measured slower.
+// its lines are still cached; stores past the cache measured no faster.
 void ConvertYuvRows(const YuvRowSource& src, int outWidth, int outHeight, uint8_t* dst, int pitch,
                     YuvKernel kernel = YuvKernel::Vector);
 

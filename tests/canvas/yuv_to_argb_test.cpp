@@ -1,7 +1,7 @@
 // The fused converter against what it replaces: PictureScaler's nearest
 // sample, then SDL's own conversion to ARGB8888. Every pixel must be equal,
 // for every geometry the converter takes, every kind of picture, both
-// kernels, and rows written past the cache or not.
+// kernels, and rows aligned or not.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -31,7 +31,7 @@ const char* KernelName(YuvKernel kernel) {
 
 enum class Fill { Random, Zero, Full, Ramps, Limits };
 
-Planes MakePicture(int width, int lines, Fill fill, unsigned seed) {
+Planes MakePicture(int width, int lines, Fill fill, unsigned variant) {
   Planes p;
   p.width = width;
   p.lines = lines;
@@ -39,7 +39,7 @@ Planes MakePicture(int width, int lines, Fill fill, unsigned seed) {
   p.y.resize(size_t(width) * size_t(lines));
   p.u.resize(size_t(cw) * size_t(ch));
   p.v.resize(p.u.size());
-  std::mt19937 rng(seed);
+  std::mt19937 rng(variant);
   const uint8_t limitsY[] = {16, 235, 0, 255};
   const uint8_t limitsC[] = {0, 128, 255};
   for (int j = 0; j < lines; ++j)
@@ -159,7 +159,7 @@ TEST(YuvToArgb, EqualsScalerThenSdlForEveryGeometryPictureAndKernel) {
       const int padded = (tight + 15) / 16 * 16 + 16;
       for (YuvKernel kernel : {YuvKernel::Vector, YuvKernel::Sse2, YuvKernel::Scalar}) {
         SCOPED_TRACE(std::string(c.name) + ", " + fillNames[f] + KernelName(kernel));
-        // Aligned rows (written past the cache) and rows off alignment.
+        // Aligned rows and rows off alignment, with the bytes around them.
         EXPECT_EQ(CompareConverted(p, c.part, kernel, 0, padded, expected), "");
         EXPECT_EQ(CompareConverted(p, c.part, kernel, 4, tight, expected), "");
       }
