@@ -1,6 +1,6 @@
 // The fused converter against what it replaces: PictureScaler's nearest
 // sample, then SDL's own conversion to ARGB8888. Every pixel must be equal,
-// for every geometry the converter takes, every kind of picture, both
+// for every geometry the converter takes, every kind of picture, every
 // kernels, and rows aligned or not.
 #include <gtest/gtest.h>
 
