@@ -1,7 +1,7 @@
 // The fused converter against what it replaces: PictureScaler's nearest
 // sample, then SDL's own conversion to ARGB8888. Every pixel must be equal,
 // for every geometry the converter takes, every kind of picture, every
-// kernels, and rows aligned or not.
+// kernel, and rows aligned or not.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
