@@ -312,6 +312,15 @@ bool SdlView::ConvertIntoPicture(int w, int h) {
   }
   const Rect& s = sourceRect_;
   const uint8_t* const* planes = framePlanes_;
+  uint8_t* pixels = picture_->Pixels();
+  if (!pixels) return false;
+  // The picture at its own size or halved, in any part: scaled and converted
+  // in one pass straight into the image, with SDL's colours (its mode for the
+  // size is the one the converter follows).
+  if (SDL_GetYUVConversionModeForResolution(w, h) == SDL_YUV_CONVERSION_BT601 &&
+      converter_.Convert(planes[0], planes[1], planes[2], frameWidth_, frameLines_, s.left, s.top, s.right, s.bottom,
+                         w, h, pixels, picture_->Pitch()))
+    return true;
   const uint8_t* picture = nullptr;
   const size_t lumaBytes = size_t(frameWidth_) * size_t(frameLines_);
   if (s.left == 0 && s.top == 0 && s.right == frameWidth_ && s.bottom == frameLines_ && w == frameWidth_ &&
@@ -325,10 +334,9 @@ bool SdlView::ConvertIntoPicture(int w, int h) {
     picture = scaler_.Plane(0);
   }
   if (!picture) return false;
-  uint8_t* pixels = picture_->Pixels();
   // SDL's own conversion, as its YUV texture draws the picture: the same colours either way.
-  return pixels && SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_IYUV, picture, w, SDL_PIXELFORMAT_ARGB8888, pixels,
-                                     picture_->Pitch()) == 0;
+  return SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_IYUV, picture, w, SDL_PIXELFORMAT_ARGB8888, pixels,
+                           picture_->Pitch()) == 0;
 }
 
 bool SdlView::Convert() {

@@ -38,6 +38,7 @@
 #include <mutex>
 #include <vector>
 
+#include "canvas/yuv_to_argb.h"
 #include "core/color.h"
 #include "core/preview/picture_scaler.h"
 #include "core/preview/preview_viewer.h"
@@ -208,6 +209,7 @@ class SdlView {
   int convertedH_ = 0;
   bool convertedOk_ = false;
   PictureScaler scaler_;  // UI thread, under the view's mutex
+  ScaledYuvToArgb converter_;  // the same, for the own picture
   std::atomic<bool> pending_{false};  // on the list of views waiting for the UI thread
   std::atomic<bool> live_{false};
   std::atomic<bool> visible_{false};
