@@ -40,6 +40,7 @@
   X(3, SDL_SetWindowSize) X(3, SDL_UpdateYUVTexture) X(3, SDL_WasInit) X(3, SDL_GetWindowWMInfo)                 \
   X(3, SDL_ConvertPixels) X(3, SDL_ConvertSurfaceFormat) X(3, SDL_CreateRGBSurfaceWithFormatFrom)                \
   X(3, SDL_SetSurfaceBlendMode) X(3, SDL_UpperBlitScaled) X(3, SDL_SetWindowResizable)                           \
+  X(3, SDL_GetYUVConversionModeForResolution)                                                                      \
   X(4, XCreateGC) X(4, XFreeGC) X(4, XGetWindowAttributes) X(4, XSetErrorHandler) X(4, XSync)                     \
   X(5, XShmAttach) X(5, XShmCreateImage) X(5, XShmDetach) X(5, XShmPutImage) X(5, XShmQueryExtension)
 
