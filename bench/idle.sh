@@ -13,12 +13,10 @@
 # ZEB_BIN names another build of the program to measure (default build/bin/zeb).
 # Without a display it runs itself under xvfb-run (one 1920 x 1080 screen).
 set -euo pipefail
-cd "$(dirname "$0")/.."
+script=$(realpath "$0")
+cd "$(dirname "$script")/.."
 secs=${1:-20}
-if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1920x1080x24" bash "$0" "$secs"
-fi
-. bench/tools/setup.sh
+. bench/tools/setup.sh "$script" "$@"
 hz=$(getconf CLK_TCK)
 
 # wake-ups of the UI thread (the main thread): each time it sleeps again it

@@ -9,7 +9,8 @@
 # ZEB_BIN names another build of the program to measure (default build/bin/zeb).
 # Without a display it runs itself under xvfb-run (one 1920 x 1080 screen).
 set -euo pipefail
-cd "$(dirname "$0")/.."
+script=$(realpath "$0")
+cd "$(dirname "$script")/.."
 runs=3
 mappings=0
 for a in "$@"; do
@@ -18,10 +19,7 @@ for a in "$@"; do
     *) runs=$a ;;
   esac
 done
-if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1920x1080x24" bash "$0" "$@"
-fi
-. bench/tools/setup.sh
+. bench/tools/setup.sh "$script" "$@"
 zebBin=${ZEB_BIN:-build/bin/zeb}
 start_one_machine
 

@@ -8,12 +8,10 @@
 #   bash bench/startup.sh [runs]      (default 10 runs each; medians printed)
 # Without a display it runs itself under xvfb-run (one 1920 x 1080 screen).
 set -euo pipefail
-cd "$(dirname "$0")/.."
+script=$(realpath "$0")
+cd "$(dirname "$script")/.."
 runs=${1:-10}
-if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1920x1080x24" bash "$0" "$runs"
-fi
-. bench/tools/setup.sh
+. bench/tools/setup.sh "$script" "$@"
 # ZEB_BIN names another build of the program to measure (default build/bin/zeb).
 [ "$out/map_timer" -nt bench/tools/map_timer.cpp ] ||
   c++ -O2 -std=c++17 bench/tools/map_timer.cpp -o "$out/map_timer" $(pkg-config --cflags --libs xcb)

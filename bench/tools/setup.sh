@@ -2,6 +2,12 @@
 # root): builds the bare Qt programs into build/bench/, and makes a private
 # program folder with the language files and the shipped lock logo; the program then talks on loopback
 # only, on the xcb platform. Sets $out and $work; the caller removes $work.
+#   . bench/tools/setup.sh "$script" "$@"   (the calling script's absolute path and arguments)
+# Without a display the calling script runs itself again under xvfb-run (one
+# 1920 x 1080 screen), before anything is made.
+if [ -z "${DISPLAY:-}" ]; then
+  exec xvfb-run -a -s "-screen 0 1920x1080x24" bash "$@"
+fi
 out=build/bench
 mkdir -p "$out"
 for bare in bare_window bare_first_page bare_strip bare_fullscreen; do

@@ -9,12 +9,10 @@
 #   bash bench/tools/start_functions.sh [seconds]   (default 150; needs valgrind)
 # Run it on a RelWithDebInfo build (build/bin/zeb); it takes a few minutes.
 set -euo pipefail
-cd "$(dirname "$0")/../.."
+script=$(realpath "$0")
+cd "$(dirname "$script")/../.."
 seconds=${1:-150}
-if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1920x1080x24" bash "$0" "$seconds"
-fi
-. bench/tools/setup.sh
+. bench/tools/setup.sh "$script" "$@"
 zebBin=${ZEB_BIN:-build/bin/zeb}
 start_one_machine
 # Under callgrind the program runs some 50 times slower: the time given must
