@@ -52,7 +52,7 @@ class NameList : public QComboBox {
     initStyleOption(&opt);
     p.drawComplexControl(QStyle::CC_ComboBox, opt);
     const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, this);
-    opt.currentText = fontMetrics().elidedText(opt.currentText, Qt::ElideRight, std::max(0, field.width() - 4));
+    opt.currentText = fontMetrics().elidedText(opt.currentText, Qt::ElideRight, std::max(0, field.width() - 8));
     p.drawControl(QStyle::CE_ComboBoxLabel, opt);
   }
 };

@@ -433,24 +433,31 @@ TEST_F(DevicePage, TheCommandEditorRefusesWhatItCannotSendAsShown) {
 // A device name longer than the Device list's field ends in "..." before the
 // arrow: no letter runs into the columns next to it.
 TEST_F(DevicePage, TheDeviceListShowsItsNameClearOfTheArrow) {
-  AddThroughDialog("127.0.0.2", "Stage servers of the hall");
+  AddThroughDialog("127.0.0.2", "Hall HHHHHHHHHHHHHHHHHHHH");
   QComboBox* list = page_->CommandEditor()->DeviceList();
-  ASSERT_EQ(list->currentText(), QStringLiteral("Stage servers of the hall"));
+  ASSERT_EQ(list->currentText(), QStringLiteral("Hall HHHHHHHHHHHHHHHHHHHH"));
   const QImage img = list->grab().toImage();
+  // The list's text field, as the style lays it out for a list like it.
+  struct Probe : QComboBox {
+    using QComboBox::QComboBox;
+    using QComboBox::initStyleOption;
+  } probe(list->parentWidget());
+  probe.setGeometry(list->geometry());
+  probe.addItem(list->currentText());
   QStyleOptionComboBox opt;
-  opt.initFrom(list);
-  const QRect field = list->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, list);
+  probe.initStyleOption(&opt);
+  const QRect field = probe.style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, &probe);
   auto letterPixels = [&](int x0, int x1) {
     int n = 0;
     for (int y = 3; y < img.height() - 3; ++y)
       for (int x = std::max(0, x0); x <= x1 && x < img.width(); ++x) {
         const QColor c = img.pixelColor(x, y);
-        n += c.red() > 180 && c.green() > 180 && c.blue() > 180;
+        n += c.red() > 90 && c.green() > 90 && c.blue() > 90;
       }
     return n;
   };
   EXPECT_GT(letterPixels(field.left(), field.right()), 30) << "the name shows";
-  EXPECT_EQ(letterPixels(field.right() - 2, field.right()), 0) << "a letter runs up to the arrow";
+  EXPECT_EQ(letterPixels(field.right() - 5, field.right()), 0) << "a letter runs up to the arrow";
 }
 
 // Opening another device file remakes every tile as adding its device makes
