@@ -133,12 +133,12 @@ class DeviceCommandsE2E : public zeb::test::ProgramByPointer {
     ASSERT_TRUE(Pump([] { return zeb::GetDeviceTable()[0].active && zeb::GetDeviceTable()[0].connected; }, 5000));
     ASSERT_TRUE(Pump([&] { return !setup->isVisible(); }, 5000));
   }
-  ZEB_DeviceCMDDlg& OpenAddCommand(ZEB_MediaServerDlg& page) {
+  ZEB_DeviceCMDDlg* OpenAddCommand(ZEB_MediaServerDlg& page) {
     Click(page.Button(ZEB_MediaServerDlg::IDC_ADD_COMMAND));
     ZEB_DeviceCMDDlg* ed = page.CommandEditorIfMade();
     EXPECT_TRUE(ed && Pump([&] { return ed->isVisible(); }, 5000));
     Settle(300);
-    return *ed;
+    return ed && ed->isVisible() ? ed : nullptr;
   }
   // What the device received since `from`, as the hex of each chunk.
   std::vector<std::string> DeviceLines(std::size_t from = 0) const {
@@ -161,7 +161,9 @@ TEST_F(DeviceCommandsE2E, ATwoLineTextCommandIsSentWithCrLfAndTheSameAfterAResta
   ZEB_MediaServerDlg* page = &OpenMediaPage();
   AddCustomDevice(*page);
   if (HasFatalFailure()) return;
-  ZEB_DeviceCMDDlg& ed = OpenAddCommand(*page);
+  ZEB_DeviceCMDDlg* edp = OpenAddCommand(*page);
+  ASSERT_NE(edp, nullptr);
+  ZEB_DeviceCMDDlg& ed = *edp;
   TypeInto(ed.NameEdit(), QStringLiteral("Scene"));
   Click(ed.CmdEdit());
   ASSERT_TRUE(zeb::test::XType(QStringLiteral("LIGHT ON")));
@@ -205,7 +207,9 @@ TEST_F(DeviceCommandsE2E, HexThatIsNoHexIsRefusedAndTypeChangesLoseNothing) {
   ZEB_MediaServerDlg& page = OpenMediaPage();
   AddCustomDevice(page);
   if (HasFatalFailure()) return;
-  ZEB_DeviceCMDDlg& ed = OpenAddCommand(page);
+  ZEB_DeviceCMDDlg* edp = OpenAddCommand(page);
+  ASSERT_NE(edp, nullptr);
+  ZEB_DeviceCMDDlg& ed = *edp;
   Choose(ed.TypeList(), 1);
   Click(ed.CmdEdit());
   ASSERT_TRUE(zeb::test::XType(QStringLiteral("41 P")));
@@ -239,7 +243,9 @@ TEST_F(DeviceCommandsE2E, HexThatIsNoHexIsRefusedAndTypeChangesLoseNothing) {
   EXPECT_EQ(DeviceLines(), std::vector<std::string>{"DEV 127.0.0.2 4C0D0A4100"});
 
   // Add Command again: TEXT, no name, no data.
-  ZEB_DeviceCMDDlg& again = OpenAddCommand(page);
+  ZEB_DeviceCMDDlg* againp = OpenAddCommand(page);
+  ASSERT_NE(againp, nullptr);
+  ZEB_DeviceCMDDlg& again = *againp;
   EXPECT_EQ(again.TypeList()->currentIndex(), 0);
   EXPECT_EQ(again.CmdText(), QString());
   EXPECT_EQ(again.NameEdit()->text(), QString());
@@ -277,10 +283,12 @@ TEST_F(DeviceCommandsE2E, AServerReplyBringsThePageForward) {
   page.lower();
   ASSERT_TRUE(Pump([&] { return StackIndex(page) >= 0 && StackIndex(page) < StackIndex(*main); }, 5000));
   ask();
-  EXPECT_TRUE(Pump([&] { return StackIndex(page) > StackIndex(*main); }, 5000)) << "the page stays behind";
+  ASSERT_TRUE(Pump([&] { return StackIndex(page) > StackIndex(*main); }, 5000)) << "the page stays behind";
 
   // The command editor was the last window the user worked in.
-  ZEB_DeviceCMDDlg& ed = OpenAddCommand(page);
+  ZEB_DeviceCMDDlg* edp = OpenAddCommand(page);
+  ASSERT_NE(edp, nullptr);
+  ZEB_DeviceCMDDlg& ed = *edp;
   Click(ed.NameEdit());
   ASSERT_TRUE(Pump([&] { return QApplication::activeWindow() == &ed; }, 5000));
   page.lower();
