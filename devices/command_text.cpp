@@ -3,7 +3,12 @@
 
 #include <QStringList>
 
+#include <cstring>
+#include <string>
+
+#include "core/text/language.h"
 #include "core/text/text_utils.h"
+#include "platform/codepage.h"
 #include "devices/protocol/device_file.h"
 #include "devices/protocol/media_server_info.h"
 #include "devices/protocol/xml_doc.h"
@@ -35,7 +40,145 @@ QString HexToDec(const QString& text) {
   return out;
 }
 
+// The pieces of a HEX or DEC text as the sender splits it.
+QStringList SenderPieces(const QString& text) {
+  QStringList pieces;
+  QString piece;
+  bool afterBreak = false;  // the last separator was CR, LF or tab
+  for (QChar ch : text) {
+    const char16_t c = ch.unicode();
+    const bool isSpace = c == u' ';
+    const bool isBreak = c == u'\r' || c == u'\n' || c == u'\t';
+    if (!isSpace && !isBreak) {
+      piece.append(ch);
+      continue;
+    }
+    const bool wasEmpty = piece.isEmpty();
+    if (!wasEmpty || (isSpace && !afterBreak)) pieces.push_back(piece);
+    piece.clear();
+    afterBreak = isBreak || (afterBreak && wasEmpty);
+  }
+  if (!piece.isEmpty()) pieces.push_back(piece);
+  return pieces;
+}
+
+int HexDigitValue(char16_t c) {
+  if (c >= u'0' && c <= u'9') return c - u'0';
+  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+  return -1;
+}
+
+// One piece as a byte; -1 when it is none.
+int PieceByte(const QString& piece, int type) {
+  if (piece.isEmpty()) return -1;
+  if (type == 1) {
+    if (piece.size() > 2) return -1;
+    int v = 0;
+    for (QChar ch : piece) {
+      const int d = HexDigitValue(ch.unicode());
+      if (d < 0) return -1;
+      v = v * 16 + d;
+    }
+    return v;
+  }
+  if (piece.size() > 3) return -1;
+  int v = 0;
+  for (QChar ch : piece) {
+    if (ch.unicode() < u'0' || ch.unicode() > u'9') return -1;
+    v = v * 10 + (ch.unicode() - u'0');
+  }
+  return v <= 255 ? v : -1;
+}
+
+// A text of the language file, or its English form.
+QString Text(const char* key, const char* english) {
+  const QString t = LangString(QString::fromLatin1(key));
+  return t.isEmpty() ? QString::fromUtf8(english) : t;
+}
+
+// The first byte of bytes that a TEXT shown in the editor cannot hold; -1 when none.
+qsizetype FirstByteNotText(const QByteArray& bytes, const QString& text) {
+  // Where the UTF-8 form of the text parts from the bytes, the bytes are not UTF-8 there.
+  qsizetype at = 0;
+  const auto* b = reinterpret_cast<const unsigned char*>(bytes.constData());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char32_t c = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()
+                           ? QChar::surrogateToUcs4(text[i], text[i + 1])
+                           : char32_t(text[i].unicode());
+    const qsizetype units = c > 0xFFFF ? 2 : 1;
+    const std::string utf8 = ToNarrow(QStringView(text).mid(i, units));
+    if (at + qsizetype(utf8.size()) > bytes.size() || std::memcmp(b + at, utf8.data(), utf8.size()) != 0) return at;
+    const bool crlf = c == u'\r' && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n');
+    const bool lfAfterCr = c == u'\n' && i > 0 && text[i - 1] == QLatin1Char('\r');
+    if ((c < 0x20 && c != u'\t' && !crlf && !lfAfterCr) || c == 0x7F || c == 0x2028 || c == 0x2029) return at;
+    at += qsizetype(utf8.size());
+    i += units - 1;
+  }
+  return at < bytes.size() ? at : -1;
+}
+
 }  // namespace
+
+CommandBytes CommandDataBytes(const QString& text, int type) {
+  CommandBytes out;
+  if (type != 1 && type != 2) {
+    const std::string utf8 = ToNarrow(text);
+    out.bytes = QByteArray(utf8.data(), qsizetype(utf8.size()));
+    return out;
+  }
+  const QStringList pieces = SenderPieces(text);
+  out.bytes.reserve(pieces.size());
+  for (qsizetype i = 0; i < pieces.size(); ++i) {
+    const int v = PieceByte(pieces[i], type);
+    if (v >= 0) {
+      out.bytes.append(char(v));
+      continue;
+    }
+    out.ok = false;
+    out.bytes.clear();
+    out.error = (type == 1 ? Text("IDS_DEVCMD_BAD_HEX", "HEX data: piece %1, \"%2\", is not a byte (00 to FF).")
+                           : Text("IDS_DEVCMD_BAD_DEC", "DEC data: piece %1, \"%2\", is not a byte (0 to 255)."))
+                    .arg(i + 1)
+                    .arg(pieces[i]);
+    return out;
+  }
+  return out;
+}
+
+CommandConversion CommandTextFromBytes(const QByteArray& bytes, int type) {
+  CommandConversion out;
+  if (type == 1 || type == 2) {
+    out.text.reserve(bytes.size() * 4);
+    for (const char b : bytes)
+      out.text += QString::asprintf(type == 1 ? "%02X " : "%02d ", unsigned(static_cast<unsigned char>(b)));
+    return out;
+  }
+  const QString text = FromNarrow(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+  const qsizetype bad = FirstByteNotText(bytes, text);
+  if (bad < 0) {
+    out.text = text;
+    return out;
+  }
+  out.ok = false;
+  out.error = Text("IDS_DEVCMD_NOT_TEXT", "The data cannot be shown as TEXT: byte %1 (%2 in HEX) is not part of a text.")
+                  .arg(bad + 1)
+                  .arg(QString::asprintf("%02X", unsigned(static_cast<unsigned char>(bytes[bad]))));
+  return out;
+}
+
+CommandConversion ConvertCommandDataExactly(const QString& text, int from, int to) {
+  if (from == to) return CommandConversion{true, text, {}};
+  const CommandBytes bytes = CommandDataBytes(text, from);
+  if (!bytes.ok) return CommandConversion{false, {}, bytes.error};
+  return CommandTextFromBytes(bytes.bytes, to);
+}
+
+QString CommandDataFromEditor(const QString& rawEditorText) {
+  QString out = rawEditorText;
+  out.replace(QChar::ParagraphSeparator, QLatin1String("\r\n"));
+  return out;
+}
 
 QString CommandKindEntry(int k) { return k >= 0 && k < kCommandKinds ? QString::fromLatin1(kEntries[k]) : QString(); }
 

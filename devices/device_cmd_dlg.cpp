@@ -10,6 +10,9 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
+#include <QTextDocument>
 
 #include <algorithm>
 #include <cmath>
@@ -22,6 +25,7 @@
 #include "devices/protocol/media_frames.h"
 #include "platform/messages.h"
 #include "ui/gdip_button.h"
+#include "ui/message_dlg.h"
 
 using namespace zeb;
 
@@ -34,6 +38,24 @@ const char* kEditStyle =
 enum Label { kDevice, kCommand, kName, kValue, kDataType, kCmd, kTake, kDelay, kSeconds, kLoad, kLabelCount };
 const char* kLabelTexts[kLabelCount] = {"Device:", "Command:",  "Name:",        "Value:", "Data Type:",
                                         "CMD:",    "Add switcher TAKE command", "Delay", "s",      "Load Preset:"};
+
+// A drop list that shows its current entry within its text field: a name too
+// long for it ends in "..." rather than running under the arrow.
+class NameList : public QComboBox {
+ public:
+  using QComboBox::QComboBox;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QStylePainter p(this);
+    QStyleOptionComboBox opt;
+    initStyleOption(&opt);
+    p.drawComplexControl(QStyle::CC_ComboBox, opt);
+    const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, this);
+    opt.currentText = fontMetrics().elidedText(opt.currentText, Qt::ElideRight, std::max(0, field.width() - 8));
+    p.drawControl(QStyle::CE_ComboBoxLabel, opt);
+  }
+};
 
 // A numeric edit's text held to its range, as a commit does.
 double Clamped(QLineEdit* e, double lo, double hi) { return std::clamp(e->text().toDouble(), lo, hi); }
@@ -66,11 +88,11 @@ bool ZEB_DeviceCMDDlg::OnInitDialog() {
     b->SetToggleMode(true);
     b->SetChecked(0);
   }
-  m_device = new QComboBox(this);
+  m_device = new NameList(this);
   m_device->addItem(QStringLiteral("N/A"), 0);
-  m_command = new QComboBox(this);
+  m_command = new NameList(this);
   for (int k = 0; k < kCommandKinds; ++k) m_command->addItem(CommandKindEntry(k), k);
-  m_type = new QComboBox(this);
+  m_type = new NameList(this);
   m_type->addItem(QStringLiteral("TEXT"), 0);
   m_type->addItem(QStringLiteral("HEX"), 1);
   m_type->addItem(QStringLiteral("DEC"), 2);
@@ -139,20 +161,60 @@ void ZEB_DeviceCMDDlg::OnDropSelect(int listId, int entry) {
     if (entry < 0 || entry >= m_device->count()) return;
     m_device->setCurrentIndex(entry);
     const int d = m_device->itemData(entry).toInt();
-    const bool server = d >= 0 && d < kDeviceCount && GetDeviceTable()[std::size_t(d)].type == DEVICE_MEDIA_SERVER;
+    const bool active = d >= 0 && d < kDeviceCount && GetDeviceTable()[std::size_t(d)].active;
+    const bool server = active && GetDeviceTable()[std::size_t(d)].type == DEVICE_MEDIA_SERVER;
     m_labels[kCommand]->setVisible(server);
     m_command->setVisible(server);
+    // What the editor holds was made for the device shown before.
+    const int shown = active ? d : -1;
+    if (shown != m_shownDevice) {
+      m_shownDevice = shown;
+      StartForDevice();
+    }
   } else if (listId == IDC_COMMAND_LIST) {
     if (entry < 0 || entry >= m_command->count()) return;
     m_command->setCurrentIndex(entry);
     BuildCommandText(m_command->itemData(entry).toInt());
   } else if (listId == IDC_TYPE_LIST) {
     if (entry < 0 || entry >= m_type->count()) return;
-    m_type->setCurrentIndex(entry);
     const int to = m_type->itemData(entry).toInt();
-    if (to != m_dataType) m_cmd->setPlainText(ConvertCommandData(m_cmd->toPlainText(), m_dataType, to));
+    if (to != m_dataType) {
+      const CommandConversion c = ConvertCommandDataExactly(CmdText(), m_dataType, to);
+      if (!c.ok) {
+        // The data stays as it is, in its type.
+        m_type->setCurrentIndex(std::max(0, m_type->findData(m_dataType)));
+        ::ShowMessage(c.error, nullptr, 0);
+        return;
+      }
+      m_cmd->setPlainText(c.text);
+    }
+    m_type->setCurrentIndex(entry);
     m_dataType = to;
   }
+}
+
+QString ZEB_DeviceCMDDlg::CmdText() const { return CommandDataFromEditor(m_cmd->document()->toRawText()); }
+
+void ZEB_DeviceCMDDlg::StartForDevice() {
+  m_value->setText(QStringLiteral("1"));
+  m_command->setCurrentIndex(0);
+  m_type->setCurrentIndex(0);
+  m_dataType = DATA_TEXT;
+  if (m_shownDevice >= 0 && GetDeviceTable()[std::size_t(m_shownDevice)].type == DEVICE_MEDIA_SERVER) {
+    BuildCommandText(0);
+    return;
+  }
+  m_name->setText(NameWithTake(NameWithLoadPreset(QString(), m_load->IsChecked() != 0, PresetValue()),
+                               m_take->IsChecked() != 0));
+  m_cmd->clear();
+}
+
+void ZEB_DeviceCMDDlg::StartNewCommand() {
+  m_take->SetChecked(0);
+  m_load->SetChecked(0);
+  m_delay->setText(QStringLiteral("0.0"));
+  m_preset->setText(QStringLiteral("1"));
+  StartForDevice();
 }
 
 void ZEB_DeviceCMDDlg::RefreshDeviceList() {
@@ -166,7 +228,9 @@ void ZEB_DeviceCMDDlg::RefreshDeviceList() {
 
 void ZEB_DeviceCMDDlg::LoadCommand(int d, int s) {
   if (d < 0 || d >= kDeviceCount) {
+    // A new command starts from the defaults, for the device the list shows.
     m_slot = -1;
+    StartNewCommand();
     return;
   }
   m_slot = s;
@@ -196,8 +260,14 @@ void ZEB_DeviceCMDDlg::OnOkButton() {
     ShowPanel(false);
     return;
   }
+  // HEX and DEC data must say which bytes go out; the editor stays open until they do.
+  const QString data = StoredCommandData(CmdText());
+  if (const CommandBytes bytes = CommandDataBytes(data, m_type->currentData().toInt()); !bytes.ok) {
+    ::ShowMessage(bytes.error, nullptr, 0);
+    return;
+  }
   // The data is kept without a line end; sending adds the one a TEXT command takes.
-  m_command_.data = StoredCommandData(m_cmd->toPlainText());
+  m_command_.data = data;
   m_command_.preset = PresetValue();
   m_command_.delay = float(Clamped(m_delay, 0, 10));
   m_command_.flags = (m_take->IsChecked() ? 1 : 0) + (m_load->IsChecked() ? 2 : 0);
@@ -215,13 +285,14 @@ bool ZEB_DeviceCMDDlg::eventFilter(QObject* watched, QEvent* e) {
   if (watched == m_cmd && e->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(e)->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      // The edit's own text, where a paragraph end stands for the CR LF.
       QTextCursor cur = m_cmd->textCursor();
-      QString text = m_cmd->toPlainText();
+      QString text = m_cmd->document()->toRawText();
       if (cur.hasSelection())
-        text += QStringLiteral("\r\n");
+        text += QChar::ParagraphSeparator;
       else
-        text.insert(cur.position(), QStringLiteral("\r\n"));
-      m_cmd->setPlainText(text);
+        text.insert(cur.position(), QChar::ParagraphSeparator);
+      m_cmd->setPlainText(CommandDataFromEditor(text));
       m_cmd->moveCursor(QTextCursor::End);
       m_cmd->ensureCursorVisible();
       return true;

@@ -29,13 +29,16 @@ class ZEB_DeviceCMDDlg : public MBaseDialog {
   bool eventFilter(QObject* watched, QEvent* e) override;
 
   void RefreshDeviceList();
-  // (-1, -1): a new command from what the editor shows; else the command
-  // stored under slot s of device d.
+  // (-1, -1): a new command, from the defaults; else the command stored under
+  // slot s of device d.
   void LoadCommand(int d, int s);
   void OnOkButton();
   void OnTakeToggle();
   void OnLoadPresetToggle();
-  // A list's entry chosen (the lists call it; tests too).
+  // A list's entry chosen (the lists call it; tests too). Choosing another
+  // device starts its command afresh (a media server's Play request, else
+  // nothing) in TEXT; choosing another data type converts the data when no
+  // byte is lost, else says why and keeps it.
   void OnDropSelect(int listId, int entry);
   // A numeric edit's value committed (clamped to its range first).
   void OnNumEditCommit(int editId);
@@ -51,6 +54,8 @@ class ZEB_DeviceCMDDlg : public MBaseDialog {
   QLineEdit* DelayEdit() const { return m_delay; }
   QLineEdit* PresetEdit() const { return m_preset; }
   QPlainTextEdit* CmdEdit() const { return m_cmd; }
+  // The data the CMD edit holds, with CR LF between its lines.
+  QString CmdText() const;
   CGdipButton* TakeToggle() const { return m_take; }
   CGdipButton* LoadPresetToggle() const { return m_load; }
   CGdipButton* OkButton() const { return m_ok; }
@@ -62,6 +67,11 @@ class ZEB_DeviceCMDDlg : public MBaseDialog {
  private:
   int SelectedDevice() const;
   int PresetValue() const;
+  // The name, the data, the command and its value as a new command of the
+  // device shown has them; the TAKE and preset settings stay.
+  void StartForDevice();
+  // StartForDevice with the TAKE and preset settings at their defaults too.
+  void StartNewCommand();
   QWidget* m_owner;
   QComboBox* m_device = nullptr;
   QComboBox* m_command = nullptr;
@@ -79,4 +89,5 @@ class ZEB_DeviceCMDDlg : public MBaseDialog {
   zeb::DeviceCommand m_command_{};
   int m_dataType = 0;
   int m_slot = -1;
+  int m_shownDevice = -1;  // the device the fields were made for; -1 for none
 };

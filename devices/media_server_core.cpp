@@ -105,6 +105,9 @@ int MediaServerCore::AddDevice(const DeviceRecord& in) {
   r.connected = false;
   r.pollTimerId = IDT_DEVICE_POLL + unsigned(index);
   present_[std::size_t(index)] = true;
+  // The new tile's auto-inquire toggle starts off, and so does the polling.
+  autoInquire_[std::size_t(index)] = false;
+  timers_->Kill(r.pollTimerId);
   connectNext_ = index;
   timers_->Set(IDT_OPEN_DEVICE, 500);
   return index;
@@ -115,7 +118,9 @@ void MediaServerCore::AdoptTable() {
     const bool active = GetDeviceTable()[std::size_t(i)].active;
     if (!active && present_[std::size_t(i)]) readers_.erase(QString::fromLatin1(GetDeviceTable()[std::size_t(i)].ip));
     present_[std::size_t(i)] = active;
+    // Every tile is made anew with its auto-inquire toggle off: no device polls.
     autoInquire_[std::size_t(i)] = false;
+    timers_->Kill(IDT_DEVICE_POLL + unsigned(i));
   }
   connectNext_ = -1;
   timers_->Kill(IDT_OPEN_DEVICE);
@@ -147,6 +152,10 @@ bool MediaServerCore::SendCommand(int i) {
 }
 
 bool MediaServerCore::TakePending() const { return timers_->IsSet(IDT_COMMAND_TAKE); }
+
+bool MediaServerCore::Polling(int index) const {
+  return index >= 0 && index < kDeviceCount && timers_->IsSet(IDT_DEVICE_POLL + unsigned(index));
+}
 
 void MediaServerCore::OnTimer(unsigned id) {
   if (id == IDT_COMMAND_TAKE) {
@@ -261,6 +270,7 @@ void MediaServerCore::ReceiveFramedData(const std::uint8_t* data, std::size_t co
 
 void MediaServerCore::ApplyReply(const std::string& payload, const QString& ip) {
   const std::vector<ReplyUpdate> updates = ParseServerReply(payload, ip, cache_);
+  emit ReplyReceived(ip);
   for (const ReplyUpdate& u : updates) {
     if (browser_ && browserIp_ == ip) {
       if (u.kind == ReplyUpdate::kAllInfo)

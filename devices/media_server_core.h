@@ -56,6 +56,8 @@ class MediaServerCore : public QObject, public MessageTarget {
   // delay (a later command restarts the wait). False when no device sent it.
   bool SendCommand(int i);
   bool TakePending() const;
+  // Whether the device's poll timer runs.
+  bool Polling(int index) const;
   // Connects a device now (a click on its tile's state mark).
   void ConnectDevice(int index) {
     if (HasDevice(index)) OpenDevice(index);
@@ -77,6 +79,8 @@ class MediaServerCore : public QObject, public MessageTarget {
   void DeviceStateChanged(int index);
   // A reply was applied to the cache (for tests and the page's repaint).
   void ReplyApplied(QString ip, int kind);
+  // A media server's frame was read, whatever it held (the page comes forward).
+  void ReplyReceived(QString ip);
 
  private:
   void OnTimer(unsigned id);

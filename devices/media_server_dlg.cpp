@@ -1,6 +1,7 @@
 // The media-server page.
 #include "devices/media_server_dlg.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -162,6 +163,20 @@ bool ZEB_MediaServerDlg::OnInitDialog() {
   m_core.InstallLinkStateHook();
   connect(&m_core, &MediaServerCore::DeviceStateChanged, this, [this](int i) {
     if (QWidget* t = m_tiles[std::size_t(i)]) t->update();
+  });
+  connect(&m_core, &MediaServerCore::ReplyReceived, this, [this] { BringForward(); });
+  // Which of the page's own windows the user worked in last.
+  connect(qApp, &QApplication::focusChanged, this, [this] {
+    QWidget* active = QApplication::activeWindow();
+    if (active == this) {
+      m_lastPopup = nullptr;
+      return;
+    }
+    for (QWidget* w = active ? active->parentWidget() : nullptr; w; w = w->parentWidget())
+      if (w == this) {
+        m_lastPopup = active;
+        return;
+      }
   });
   resize(kMinWidth, kMinHeight);
   // The current device file is opened now, which fills the page and connects
@@ -353,6 +368,25 @@ void ZEB_MediaServerDlg::OnButton(int id) {
     DeleteCommand(id - IDC_DELETE_FIRST);
 }
 
+void ZEB_MediaServerDlg::BringForward() {
+  if (!isVisible()) return;
+  if (isMinimized()) showNormal();
+  raise();
+  QWidget* popup = m_lastPopup && m_lastPopup->isVisible() ? m_lastPopup.data() : nullptr;
+  if (popup) popup->raise();
+  (popup ? popup : this)->activateWindow();
+}
+
+CGdipButton* ZEB_MediaServerDlg::TileInquireToggle(int index) const {
+  const auto* t = index >= 0 && index < kDeviceCount ? dynamic_cast<DeviceTile*>(m_tiles[std::size_t(index)]) : nullptr;
+  return t ? t->InquireToggle() : nullptr;
+}
+
+CGdipButton* ZEB_MediaServerDlg::TileScenesButton(int index) const {
+  const auto* t = index >= 0 && index < kDeviceCount ? dynamic_cast<DeviceTile*>(m_tiles[std::size_t(index)]) : nullptr;
+  return t ? t->ScenesButton() : nullptr;
+}
+
 void ZEB_MediaServerDlg::SelectDevice(int index) {
   m_selected = m_core.HasDevice(index) ? index : -1;
   for (QWidget* t : m_tiles)
@@ -376,7 +410,7 @@ bool ZEB_MediaServerDlg::LoadFile(const QString& path) {
     }
     if (!m_cells[std::size_t(i)]) m_grid.Remove(i);
   }
-  RebuildTiles();
+  RebuildTiles(true);
   LayoutCommandPane();
   return true;
 }
@@ -399,14 +433,18 @@ void ZEB_MediaServerDlg::ClearDevices() {
   m_grid.Clear();
   m_selected = -1;
   m_core.AdoptTable();
-  RebuildTiles();
+  RebuildTiles(true);
   LayoutCommandPane();
 }
 
-void ZEB_MediaServerDlg::RebuildTiles() {
+void ZEB_MediaServerDlg::RebuildTiles(bool remakeAll) {
   for (int i = 0; i < kDeviceCount; ++i) {
     QWidget*& t = m_tiles[std::size_t(i)];
     const bool want = m_core.HasDevice(i);
+    if (remakeAll && t) {
+      delete t;
+      t = nullptr;
+    }
     if (want && !t) {
       t = new DeviceTile(this, i);
       t->show();

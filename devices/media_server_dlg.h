@@ -6,6 +6,7 @@
 #include <array>
 #include <memory>
 
+#include <QPointer>
 #include <QString>
 
 #include "devices/command_grid.h"
@@ -103,6 +104,12 @@ class ZEB_MediaServerDlg : public MBaseDialog {
   ZEB_ServerScenceDlg* SceneBrowserIfMade() const { return m_scenesDlg.get(); }
   CGdipButton* Button(int id) const;
   QWidget* Tile(int index) const { return m_tiles[std::size_t(index)]; }
+  // A media server's tile controls; null for a custom device's tile or none.
+  CGdipButton* TileInquireToggle(int index) const;
+  CGdipButton* TileScenesButton(int index) const;
+  // A media server's reply: the page, when shown, comes to the front, and the
+  // pop-up of its own that was active last comes in front of it.
+  void BringForward();
   const zeb::CommandGrid& Grid() const { return m_grid; }
   zeb::DeviceCmdCell* CommandCell(int i) const;
   bool EditMode() const { return m_editMode; }
@@ -117,7 +124,10 @@ class ZEB_MediaServerDlg : public MBaseDialog {
   void mouseReleaseEvent(QMouseEvent* e) override;
 
  private:
-  void RebuildTiles();
+  // Makes the tiles follow the devices: remakeAll destroys every tile and
+  // makes each afresh (a device file replaced the table), else only tiles of
+  // devices added or removed change.
+  void RebuildTiles(bool remakeAll = false);
   void LayoutDevicePane();
   void CreateCommandButtons();
   void LayoutCommandPane(bool autoSort = false);
@@ -144,4 +154,5 @@ class ZEB_MediaServerDlg : public MBaseDialog {
   std::array<std::unique_ptr<zeb::DeviceCmdCell>, zeb::kCommandCellCount> m_cells;
   bool m_editMode = false;
   int m_selected = -1;
+  QPointer<QWidget> m_lastPopup;  // the page's pop-up that was active last, if it was after the page
 };

@@ -4,14 +4,21 @@
 #include <QLoggingCategory>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "core/files/ini.h"
 #include "core/files/stdio_file_ex.h"
 #include "devices/device_ids.h"
+#include "platform/codepage.h"
+#include "platform/file_io.h"
 
 Q_DECLARE_LOGGING_CATEGORY(lcDeviceFile)
 Q_LOGGING_CATEGORY(lcDeviceFile, "zeb.files")
@@ -46,6 +53,12 @@ double ParseFraction(const QString& text) {
   return v;
 }
 
+bool NeedsLinesKey(const QString& data) {
+  for (QChar c : data)
+    if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c.unicode() == 0) return true;
+  return false;
+}
+
 void WriteDevice(CStdioFileEx& f, int n, const DeviceRecord& r) {
   WriteIniSection(FormatIndexedKey(kDevice, n), &f);
   WriteIniKey(QStringLiteral("DEVICEACTIVE"), FormatInt(r.active ? 1 : 0), &f);
@@ -61,7 +74,14 @@ void WriteDevice(CStdioFileEx& f, int n, const DeviceRecord& r) {
   int k = 0;
   for (const auto& [index, c] : r.commands) {
     WriteIniKey(FormatIndexedKey(QStringLiteral("DEVICECOMMANDID"), k), FormatInt(index), &f);
-    WriteIniKey(FormatIndexedKey(QStringLiteral("DEVICECOMMAND"), k), c.data, &f);
+    if (NeedsLinesKey(c.data)) {
+      qsizetype first = 0;
+      while (first < c.data.size() && !NeedsLinesKey(QString(c.data[first]))) ++first;
+      WriteIniKey(FormatIndexedKey(QStringLiteral("DEVICECOMMAND"), k), c.data.left(first), &f);
+      WriteIniKey(FormatIndexedKey(QStringLiteral("DEVICECOMMANDLINES"), k), EscapeCommandLines(c.data), &f);
+    } else {
+      WriteIniKey(FormatIndexedKey(QStringLiteral("DEVICECOMMAND"), k), c.data, &f);
+    }
     WriteIniKey(FormatIndexedKey(QStringLiteral("DEVICECOMMANDNAME"), k), c.name, &f);
     WriteIniKey(FormatIndexedKey(QStringLiteral("DEVICECOMMANDDATATYPE"), k), FormatInt(c.dataType), &f);
     WriteIniKey(FormatIndexedKey(QStringLiteral("EXDEVICECOMMANDDATA"), k), FormatInt(c.flags), &f);
@@ -74,10 +94,10 @@ void WriteDevice(CStdioFileEx& f, int n, const DeviceRecord& r) {
 // The lookups of one load: a key missing from the file reads as empty.
 class Reader {
  public:
-  explicit Reader(CStdioFileEx& f) : f_(f) {}
+  explicit Reader(DeviceFileLines& f) : f_(f) {}
   bool Get(const QString& section, const QString& key, QString& value) {
     QString v;
-    const bool found = StreamIniLookup(section, key, v, current_, &f_);
+    const bool found = f_.Lookup(section, key, v);
     value = found ? v : QString();
     return found;
   }
@@ -87,13 +107,180 @@ class Reader {
     return v;
   }
   int Int(const QString& section, const QString& key) { return ParseDecimalLikeC(Text(section, key)); }
+  // A key that only some files hold, asked for without moving the scan on a miss.
+  bool GetIfPresent(const QString& section, const QString& key, QString& value) {
+    return f_.LookupIfPresent(section, key, value);
+  }
 
  private:
-  CStdioFileEx& f_;
-  QString current_;
+  DeviceFileLines& f_;
 };
 
 }  // namespace
+
+// ---- DeviceFileLines ----
+
+bool DeviceFileLines::Load(const QString& path) {
+  QByteArray bytes;
+  const char* why = "";
+  errno = 0;
+  const FileReadResult r = ReadRegularFile(path, kDeviceFileBound, bytes, &why);
+  const int err = errno;
+  if (r != FileReadResult::ok) {
+    if (r == FileReadResult::missing)
+      qCInfo(lcDeviceFile).noquote() << "device file not opened:" << path + QLatin1Char(':') << ReasonText(why, err);
+    else
+      qCWarning(lcDeviceFile).noquote() << "device file not read:" << path + QLatin1Char(':') << ReasonText(why, err);
+    return false;
+  }
+  work_.bytesRead += bytes.size();
+  if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF && static_cast<unsigned char>(bytes[1]) == 0xFE)
+    SplitUtf16(bytes);
+  else
+    SplitNarrow(bytes);
+  Index();
+  return true;
+}
+
+bool DeviceFileLines::Lookup(const QString& section, const QString& key, QString& value) {
+  const int n = int(lines_.size());
+  ++work_.linesExamined;
+  if (pos_ < n && !lines_[std::size_t(pos_)].header && current_ == section && lines_[std::size_t(pos_)].name == key) {
+    value = lines_[std::size_t(pos_++)].value;
+    return true;
+  }
+  for (int pass = 0; pass < 2; ++pass) {
+    const int from = pass == 0 ? pos_ : 0;
+    const int at = Find(from, current_, section, key);
+    if (at >= 0) {
+      current_ = section;
+      pos_ = at + 1;
+      value = lines_[std::size_t(at)].value;
+      return true;
+    }
+    // Scanned to the end: the section of the last header passed stays.
+    if (!headers_.empty() && headers_.back() >= from) current_ = lines_[std::size_t(headers_.back())].name;
+    pos_ = n;
+  }
+  return false;
+}
+
+bool DeviceFileLines::LookupIfPresent(const QString& section, const QString& key, QString& value) {
+  const int pos = pos_;
+  const QString current = current_;
+  if (Lookup(section, key, value)) return true;
+  pos_ = pos;
+  current_ = current;
+  return false;
+}
+
+void DeviceFileLines::Add(const QString& text) {
+  Line l;
+  if (text.startsWith(QLatin1Char('['))) {
+    // The text between the first '[' and the first ']'; empty without a ']'.
+    const qsizetype close = text.indexOf(QLatin1Char(']'));
+    l.header = true;
+    l.name = close < 0 ? QString() : text.mid(1, close - 1);
+  } else if (const qsizetype eq = text.indexOf(QLatin1Char('=')); eq >= 0) {
+    // Split at the first '='; a line without one has an empty key and value.
+    l.name = text.left(eq);
+    l.value = text.mid(eq + 1);
+  }
+  lines_.push_back(std::move(l));
+}
+
+void DeviceFileLines::SplitNarrow(const QByteArray& bytes) {
+  const char* p = bytes.constData();
+  const qsizetype size = bytes.size();
+  qsizetype start = 0;
+  while (start < size) {
+    const void* lf = std::memchr(p + start, '\n', std::size_t(size - start));
+    const qsizetype end = lf ? qsizetype(static_cast<const char*>(lf) - p) + 1 : size;
+    std::string_view piece(p + start, std::size_t(end - start));
+    start = end;
+    // Read as text: the CR LF that ends a line arrives as LF.
+    std::string line(piece);
+    if (line.size() >= 2 && line.compare(line.size() - 2, 2, "\r\n") == 0) line.erase(line.size() - 2, 1);
+    // Narrow text ends at its first zero byte, as a C string would.
+    if (const std::size_t nul = line.find('\0'); nul != std::string::npos) line.resize(nul);
+    QString text = FromNarrow(line);
+    if (text.endsWith(QLatin1String("\r\n")))
+      text.chop(2);
+    else if (text.endsWith(QLatin1Char('\r')) || text.endsWith(QLatin1Char('\n')))
+      text.chop(1);
+    Add(text);
+  }
+}
+
+void DeviceFileLines::SplitUtf16(const QByteArray& bytes) {
+  // The byte-order mark is dropped; a dangling odd byte is no character.
+  const qsizetype units = (bytes.size() - 2) / 2;
+  const auto* b = reinterpret_cast<const unsigned char*>(bytes.constData()) + 2;
+  QString line;
+  bool any = false;
+  for (qsizetype i = 0; i < units; ++i) {
+    const char16_t u = char16_t(b[2 * i] | (b[2 * i + 1] << 8));
+    any = true;
+    if (u == u'\n') {
+      if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
+      Add(line);
+      line.clear();
+      any = false;
+      continue;
+    }
+    line.append(QChar(u));
+  }
+  if (any) {
+    if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
+    Add(line);
+  }
+}
+
+void DeviceFileLines::Index() {
+  QString section;
+  bool afterHeader = false;
+  for (int i = 0; i < int(lines_.size()); ++i) {
+    const Line& l = lines_[std::size_t(i)];
+    if (l.header) {
+      headers_.push_back(i);
+      section = l.name;
+      afterHeader = true;
+      continue;
+    }
+    byKey_[l.name].push_back(i);
+    if (afterHeader) bySectionKey_[std::make_pair(section, l.name)].push_back(i);
+  }
+}
+
+int DeviceFileLines::Find(int from, const QString& current, const QString& section, const QString& key) {
+  const int n = int(lines_.size());
+  // Lines before the next header stand in the section the scan starts in;
+  // every later one in the section of the header above it.
+  const auto h = std::lower_bound(headers_.begin(), headers_.end(), from);
+  const int nextHeader = h == headers_.end() ? n : *h;
+  if (current == section) {
+    if (const auto it = byKey_.find(key); it != byKey_.end()) {
+      const auto l = std::lower_bound(it->second.begin(), it->second.end(), from);
+      ++work_.linesExamined;
+      if (l != it->second.end() && *l < nextHeader) return *l;
+    }
+  }
+  if (nextHeader < n) {
+    if (const auto it = bySectionKey_.find(std::make_pair(section, key)); it != bySectionKey_.end()) {
+      const auto l = std::lower_bound(it->second.begin(), it->second.end(), nextHeader);
+      ++work_.linesExamined;
+      if (l != it->second.end()) return *l;
+    }
+  }
+  return -1;
+}
+
+
+std::size_t DeviceFileLines::PairHash::operator()(const std::pair<QString, QString>& p) const noexcept {
+  return qHash(p.first) * 31u ^ qHash(p.second);
+}
+
+std::size_t DeviceFileLines::StringHash::operator()(const QString& s) const noexcept { return qHash(s); }
 
 int ParseDecimalLikeC(const QString& text) {
   qsizetype i = 0;
@@ -126,13 +313,50 @@ bool SaveDeviceFile(const QString& path, const DeviceTable& table, const Command
   }
 }
 
-bool LoadDeviceFile(const QString& path, DeviceTable& table, CommandCellSlots& cellSlots) {
-  CStdioFileEx f;
-  if (!f.Open(path, CStdioFileEx::modeRead | CStdioFileEx::typeText)) return false;
+QString EscapeCommandLines(const QString& data) {
+  QString out;
+  out.reserve(data.size() + 8);
+  for (QChar c : data) {
+    switch (c.unicode()) {
+      case u'\\': out += QLatin1String("\\\\"); break;
+      case u'\r': out += QLatin1String("\\r"); break;
+      case u'\n': out += QLatin1String("\\n"); break;
+      case 0: out += QLatin1String("\\0"); break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+QString UnescapeCommandLines(const QString& text) {
+  QString out;
+  out.reserve(text.size());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text[i];
+    if (c != QLatin1Char('\\') || i + 1 == text.size()) {
+      out += c;
+      continue;
+    }
+    switch (text[i + 1].unicode()) {
+      case u'\\': out += QLatin1Char('\\'); break;
+      case u'r': out += QLatin1Char('\r'); break;
+      case u'n': out += QLatin1Char('\n'); break;
+      case u'0': out += QChar(u'\0'); break;
+      default: out += c; continue;  // kept as it stands
+    }
+    ++i;
+  }
+  return out;
+}
+
+bool LoadDeviceFile(const QString& path, DeviceTable& table, CommandCellSlots& cellSlots, DeviceFileLoadWork* work) {
+  DeviceFileLoadWork ownWork;
+  DeviceFileLines f(work ? *work : ownWork);
+  if (!f.Load(path)) return false;
   DeviceTable loaded = table;
   CommandCellSlots cells;
   cells.fill(-1);
-  try {
+  {
     Reader rd(f);
     for (int n = 0; n < kDeviceCount; ++n) {
       DeviceRecord& r = loaded[std::size_t(n)];
@@ -157,6 +381,8 @@ bool LoadDeviceFile(const QString& path, DeviceTable& table, CommandCellSlots& c
         const int index = ParseDecimalLikeC(id);
         DeviceCommand c;
         c.data = rd.Text(sec, FormatIndexedKey(QStringLiteral("DEVICECOMMAND"), k));
+        if (QString lines; rd.GetIfPresent(sec, FormatIndexedKey(QStringLiteral("DEVICECOMMANDLINES"), k), lines))
+          c.data = UnescapeCommandLines(lines);
         c.name = rd.Text(sec, FormatIndexedKey(QStringLiteral("DEVICECOMMANDNAME"), k));
         c.dataType = rd.Int(sec, FormatIndexedKey(QStringLiteral("DEVICECOMMANDDATATYPE"), k));
         if (c.dataType < 0 || c.dataType > 2) c.dataType = 0;
@@ -185,9 +411,6 @@ bool LoadDeviceFile(const QString& path, DeviceTable& table, CommandCellSlots& c
         if (s >= 0 && s < kCellsPerPage) cells[std::size_t(j)] = s;
       }
     }
-  } catch (const CFileException& e) {
-    qCWarning(lcDeviceFile) << "device file not read:" << path << e.what();
-    return false;
   }
   table = std::move(loaded);
   cellSlots = cells;

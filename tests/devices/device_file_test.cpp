@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "core/files/ini.h"
+#include "core/files/stdio_file_ex.h"
 #include "devices/device_commands.h"
 #include "devices/protocol/device_file.h"
 #include "devices/protocol/media_frames.h"
@@ -203,6 +205,158 @@ TEST_F(DeviceFileTest, AFileThatCannotBeReadOrWrittenChangesNothing) {
   ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder.ini")));
   EXPECT_FALSE(SaveDeviceFile(asFolder, t, cellSlots));
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList());
+}
+
+// Data with line breaks (a multi-line TEXT command, HEX or DEC data laid out
+// over lines) comes back byte for byte; data without them is written as it
+// always was, a backslash included. The keys after an escaped command still
+// read as theirs.
+TEST_F(DeviceFileTest, CommandDataSurvivesSaveAndLoadByteForByte) {
+  const std::vector<std::pair<QString, int>> data = {
+      {QStringLiteral("LIGHT ON\r\nDIM 50"), DATA_TEXT},
+      {QStringLiteral("cr\ronly"), DATA_TEXT},
+      {QStringLiteral("lf\nonly"), DATA_TEXT},
+      {QStringLiteral("\r\n\r\n"), DATA_TEXT},
+      {QStringLiteral("tab\there = ; [DEVICE1]"), DATA_TEXT},
+      {QStringLiteral("x\r\n[DEVICE3]\r\nDEVICEACTIVE=1"), DATA_TEXT},  // no section from the data
+      {QStringLiteral("C:\\root\\n"), DATA_TEXT},                         // a backslash, no line break
+      {QStringLiteral("C:\\root\r\n\\n\\\\"), DATA_TEXT},
+      {QString::fromUtf16(u"zero\0after", 10), DATA_TEXT},
+      {QStringLiteral("41 0D\r\n0A\t42 = ; ["), DATA_HEX},
+      {QStringLiteral("65\r66\n67 ;[="), DATA_DEC},
+  };
+  DeviceTable t{};
+  t[0] = Device("127.0.0.2", "Lights", DEVICE_CUSTOM, DEVICE_UDP, 18813);
+  for (std::size_t i = 0; i < data.size(); ++i)
+    t[0].commands.emplace(int(i), DeviceCommand{data[i].first, QStringLiteral("N%1").arg(i), data[i].second, 1,
+                                                0.5f, int(i) + 1});
+  const QString path = Path("lines.ini");
+  ASSERT_TRUE(SaveDeviceFile(path, t, NoCells()));
+  const QByteArray text = ReadAll(path);
+  // A reader of the plain form takes the data up to its first line break.
+  EXPECT_TRUE(text.contains("DEVICECOMMAND0=LIGHT ON\r\nDEVICECOMMANDLINES0=LIGHT ON\\r\\nDIM 50\r\n"));
+  EXPECT_TRUE(text.contains("DEVICECOMMAND4=tab\there = ; [DEVICE1]\r\nDEVICECOMMANDNAME4=N4\r\n"));
+  EXPECT_TRUE(text.contains("DEVICECOMMAND6=C:\\root\\n\r\nDEVICECOMMANDNAME6=N6\r\n"));
+  EXPECT_EQ(text.count("\n"), text.count("\r\n")) << "every line ends CR LF";
+
+  DeviceTable back{};
+  CommandCellSlots cells = NoCells();
+  ASSERT_TRUE(LoadDeviceFile(path, back, cells));
+  EXPECT_FALSE(back[3].active);
+  ASSERT_EQ(back[0].commands.size(), data.size());
+  for (std::size_t i = 0; i < data.size(); ++i) {
+    const DeviceCommand& c = back[0].commands.at(int(i));
+    EXPECT_EQ(c.data, data[i].first) << i;
+    EXPECT_EQ(c.name, QStringLiteral("N%1").arg(i));
+    EXPECT_EQ(c.dataType, data[i].second);
+    EXPECT_EQ(c.preset, int(i) + 1);
+  }
+  EXPECT_EQ(UnescapeCommandLines(QStringLiteral("a\\tb\\")), QStringLiteral("a\\tb\\")) << "other escapes stand";
+}
+
+// A cell's place on its page is 0..31: 31 is taken, 32 (and anything else
+// outside) is refused and the cell keeps the place its index gives.
+TEST_F(DeviceFileTest, ACellPlaceOutsideThePageIsRefused) {
+  struct Case {
+    const char* posId;
+    int slot;
+  } cases[] = {{"31", 31}, {"32", 40 % 32}, {"0", 0}, {"-1", 40 % 32}, {"99999999999", 40 % 32}};
+  for (const Case& c : cases) {
+    const QString path = Path("cells.ini");
+    WriteAll(path, QByteArray("[DEVICE0]\r\nDEVICEACTIVE=1\r\nDEVICEIP=1.2.3.4\r\nDEVICECOMMANDNUM=1\r\n"
+                              "DEVICECOMMANDID0=40\r\n[DEVICECMD40]\r\nDEVICECMDPOSID=") +
+                       c.posId + "\r\n");
+    DeviceTable t{};
+    CommandCellSlots cells = NoCells();
+    ASSERT_TRUE(LoadDeviceFile(path, t, cells));
+    EXPECT_EQ(cells[40], c.slot) << c.posId;
+  }
+}
+
+// The lookups find what a scan of the file line by line finds, in files that
+// are not in the writer's order: sections and keys out of order, a section
+// twice, keys before the first section, missing keys, a header without ']'.
+TEST_F(DeviceFileTest, LookupsFindWhatALineByLineScanFinds) {
+  auto utf16 = [](const QString& text) {
+    QByteArray b("\xFF\xFE", 2);
+    b.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    return b;
+  };
+  const QByteArray files[] = {
+      "K=before\r\n[S]\r\nA=1\r\nB=2\r\n[T]\r\nA=3\r\n[S]\r\nA=4\r\nK=5\r\n",
+      "[T]\r\nB=1\r\n[S\r\nA=2\r\n[]\r\nA=3\r\n=4\r\nnoequals\r\n[S]\r\nB=5\r\nA=6\r\n",
+      "A=0\r\nB=0\r\n[T]\r\nK=1\r\n",
+      utf16(QStringLiteral("A=0\r\n[S]\nA=x\nB=y\r\n[T]\r\nA=z")),
+  };
+  const std::pair<const char*, const char*> asks[] = {
+      {"S", "B"}, {"S", "A"}, {"S", "A"}, {"T", "A"}, {"S", "K"}, {"", "A"}, {"T", "K"}, {"S", "A"}, {"T", "B"},
+      {"S", "B"}, {"", ""}, {"S", "Z"}, {"", "K"}, {"S", "A"}, {"", "A"}, {"T", "B"}, {"S", "B"}, {"S", "A"}};
+  for (const QByteArray& body : files) {
+    const QString path = Path("scan.ini");
+    WriteAll(path, body);
+    CStdioFileEx scan;
+    ASSERT_TRUE(scan.Open(path, CStdioFileEx::modeRead | CStdioFileEx::typeText));
+    QString scanSection;
+    DeviceFileLoadWork work;
+    DeviceFileLines lines(work);
+    ASSERT_TRUE(lines.Load(path));
+    for (const auto& [section, key] : asks) {
+      QString want = QStringLiteral("?"), got = QStringLiteral("?");
+      const bool found = StreamIniLookup(QString::fromLatin1(section), QString::fromLatin1(key), want, scanSection, &scan);
+      EXPECT_EQ(lines.Lookup(QString::fromLatin1(section), QString::fromLatin1(key), got), found)
+          << body.toStdString() << " [" << section << "] " << key;
+      EXPECT_EQ(got, want) << body.toStdString() << " [" << section << "] " << key;
+    }
+  }
+}
+
+// A file is read once, and the lookups of a load grow with the file, not with
+// the file times the keys: a file of 4n commands whose keys all stand away
+// from where the scan is costs about four times one of n. A file beyond the
+// bound is refused before it is read.
+TEST_F(DeviceFileTest, ALoadIsLinearInTheFileAndBounded) {
+  // Devices written last to first, and each command's keys in reverse, so that
+  // no key is on the line after the previous one.
+  auto write = [&](const QString& path, int commandsPerDevice) {
+    QByteArray f;
+    for (int n = kDeviceCount - 1; n >= 0; --n) {
+      f += "[DEVICE" + QByteArray::number(n) + "]\r\n";
+      for (int k = commandsPerDevice - 1; k >= 0; --k) {
+        const QByteArray K = QByteArray::number(k);
+        f += "EXDEVICELOADPRESET" + K + "=2\r\nEXDEVICECOMMANDDATADELAYTIME" + K + "=0.5\r\nEXDEVICECOMMANDDATA" + K +
+             "=1\r\nDEVICECOMMANDDATATYPE" + K + "=0\r\nDEVICECOMMANDNAME" + K + "=Cmd\r\nDEVICECOMMAND" + K +
+             "=LIGHT ON\r\nDEVICECOMMANDID" + K + "=" + QByteArray::number(k) + "\r\n";
+      }
+      f += "DEVICECOMMANDNUM=" + QByteArray::number(commandsPerDevice) +
+           "\r\nDEVICEPROTOCOL=1\r\nDEVICETYPE=1\r\nDEVICEIP=10.0.0." + QByteArray::number(n + 1) +
+           "\r\nDEVICEACTIVE=1\r\n";
+    }
+    WriteAll(path, f);
+    return qint64(f.size());
+  };
+  const QString small = Path("small.ini"), large = Path("large.ini");
+  const qint64 smallSize = write(small, 10), largeSize = write(large, 40);
+  DeviceFileLoadWork w1, w4;
+  DeviceTable t{};
+  CommandCellSlots cells = NoCells();
+  ASSERT_TRUE(LoadDeviceFile(small, t, cells, &w1));
+  ASSERT_TRUE(LoadDeviceFile(large, t, cells, &w4));
+  EXPECT_EQ(t[23].commands.size(), 40u);
+  EXPECT_STREQ(t[23].ip, "10.0.0.24");
+  EXPECT_EQ(t[0].commands.at(39).name, QStringLiteral("Cmd"));
+  EXPECT_EQ(w1.bytesRead, smallSize);
+  EXPECT_EQ(w4.bytesRead, largeSize);
+  EXPECT_GT(w1.linesExamined, 0);
+  EXPECT_LE(w4.linesExamined, 5 * w1.linesExamined) << w1.linesExamined << " lines for n, " << w4.linesExamined << " for 4n";
+
+  const QString huge = Path("huge.ini");
+  WriteAll(huge, QByteArray("[DEVICE0]\r\nDEVICEACTIVE=1\r\n"));
+  ASSERT_TRUE(QFile::resize(huge, kDeviceFileBound + 1));  // sparse
+  DeviceFileLoadWork refused;
+  t[0].name = QStringLiteral("Kept");
+  EXPECT_FALSE(LoadDeviceFile(huge, t, cells, &refused));
+  EXPECT_EQ(refused.bytesRead, 0);
+  EXPECT_EQ(t[0].name, QStringLiteral("Kept"));
 }
 
 // ---- a command's data on the wire -------------------------------------------

@@ -12,6 +12,9 @@
 #include <QFileInfo>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QImage>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTest>
 
 #include <unistd.h>
@@ -236,11 +239,12 @@ TEST_F(DevicePage, CommandsAreMadeEditedPagedAndDeleted) {
   cur.setPosition(1);
   ed->CmdEdit()->setTextCursor(cur);
   QTest::keyClick(ed->CmdEdit(), Qt::Key_Return);
-  EXPECT_EQ(ed->CmdEdit()->toPlainText().toUtf8(), QByteArray("a\nb"));  // the edit shows CR LF as one line break
-  ed->CmdEdit()->setPlainText(QStringLiteral("ab"));
+  EXPECT_EQ(ed->CmdEdit()->blockCount(), 2) << "one line break in the edit";
+  EXPECT_EQ(ed->CmdText(), QStringLiteral("a\r\nb"));
   ed->OkButton()->click();
   ASSERT_NE(page_->CommandCell(1), nullptr);
-  EXPECT_EQ(GetDeviceTable()[1].commands.at(1).data, QStringLiteral("ab"));
+  EXPECT_EQ(GetDeviceTable()[1].commands.at(1).data, QStringLiteral("a\r\nb"));
+  GetDeviceTable()[1].commands.at(1).data = QStringLiteral("ab");
 
   // Editing command 0 reads its request back into the lists.
   ed->OnDropSelect(ZEB_DeviceCMDDlg::IDC_COMMAND_LIST, 0);
@@ -316,6 +320,200 @@ TEST_F(DevicePage, ConfigurationsGoToAndComeFromTheFirstDrive) {
   EXPECT_FALSE(QFileInfo(ZEB_DeviceConfigDlg::Folder() + QStringLiteral("link.ini")).exists());
   EXPECT_EQ(cfg->FileList()->count(), 3);
   qunsetenv("ZEB_DRIVES_DIR");
+}
+
+// The command editor's data: HEX or DEC that is not bytes is refused by OK
+// with its first bad piece and the editor stays; a change of type converts
+// without loss or says why and keeps the data; a new command and another
+// device start afresh, in TEXT.
+TEST_F(DevicePage, TheCommandEditorRefusesWhatItCannotSendAsShown) {
+  AddThroughDialog("127.0.0.2", "Lights", DEVICE_CUSTOM, DEVICE_UDP);
+  AddThroughDialog("127.0.0.3", "Stage", DEVICE_MEDIA_SERVER, DEVICE_TCP);
+  ZEB_DeviceCMDDlg* ed = page_->CommandEditor();
+  BoxAnswers boxes;
+  page_->OnButton(ZEB_MediaServerDlg::IDC_ADD_COMMAND);
+  ASSERT_EQ(ed->DeviceList()->currentText(), QStringLiteral("Lights"));
+  struct Refused {
+    int type;
+    const char* data;
+    const char* message;
+  } refused[] = {
+      {1, "P", "HEX data: piece 1, \"P\", is not a byte (00 to FF)."},
+      {1, "41  42", "HEX data: piece 2, \"\", is not a byte (00 to FF)."},  // two blanks: an empty piece
+      {1, "41\r\n1FF", "HEX data: piece 2, \"1FF\", is not a byte (00 to FF)."},
+      {2, "65 256", "DEC data: piece 2, \"256\", is not a byte (0 to 255)."},
+      {2, "-1", "DEC data: piece 1, \"-1\", is not a byte (0 to 255)."},
+  };
+  for (const Refused& r : refused) {
+    ed->CmdEdit()->clear();
+    ed->OnDropSelect(ZEB_DeviceCMDDlg::IDC_TYPE_LIST, r.type);
+    ed->CmdEdit()->setPlainText(QString::fromLatin1(r.data));
+    boxes.texts.clear();
+    ed->ShowPanel(true);
+    ed->OkButton()->click();
+    ASSERT_TRUE(WaitFor([&] { return !boxes.texts.empty(); }, 2000)) << r.data;
+    EXPECT_EQ(boxes.texts.back(), QString::fromLatin1(r.message));
+    EXPECT_TRUE(ed->isVisible());
+    EXPECT_TRUE(GetDeviceTable()[0].commands.empty());
+  }
+
+  // Type changes: each way, and the refusals that keep the data and its type.
+  struct Change {
+    int from;
+    const char* data;
+    int to;
+    const char* result;   // null: refused
+    const char* message;  // the refusal
+  } changes[] = {
+      {1, "4C 0D 0A 41", 0, "L\r\nA", nullptr},
+      {0, "L\r\nA", 2, "76 13 10 65 ", nullptr},
+      {2, "76 13\r\n10 65", 1, "4C 0D 0A 41 ", nullptr},
+      {0, "\xC3\xA9", 1, "C3 A9 ", nullptr},  // the UTF-8 bytes a TEXT sends
+      {1, "C3 A9", 0, "\xC3\xA9", nullptr},
+      {1, "41 00", 0, nullptr, "The data cannot be shown as TEXT: byte 2 (00 in HEX) is not part of a text."},
+      {1, "41 0A", 0, nullptr, "The data cannot be shown as TEXT: byte 2 (0A in HEX) is not part of a text."},
+      {2, "13", 0, nullptr, "The data cannot be shown as TEXT: byte 1 (0D in HEX) is not part of a text."},
+      {1, "E9", 0, nullptr, "The data cannot be shown as TEXT: byte 1 (E9 in HEX) is not part of a text."},
+      {1, "0G", 2, nullptr, "HEX data: piece 1, \"0G\", is not a byte (00 to FF)."},
+  };
+  for (const Change& c : changes) {
+    ed->CmdEdit()->clear();
+    ed->OnDropSelect(ZEB_DeviceCMDDlg::IDC_TYPE_LIST, c.from);
+    const QString data = QString::fromUtf8(c.data);
+    ed->CmdEdit()->setPlainText(data);
+    boxes.texts.clear();
+    ed->OnDropSelect(ZEB_DeviceCMDDlg::IDC_TYPE_LIST, c.to);
+    if (c.result) {
+      EXPECT_EQ(ed->CmdText(), QString::fromUtf8(c.result)) << c.data;
+      EXPECT_EQ(ed->CurrentDataType(), c.to);
+      EXPECT_TRUE(boxes.texts.empty());
+    } else {
+      ASSERT_TRUE(WaitFor([&] { return !boxes.texts.empty(); }, 2000)) << c.data;
+      EXPECT_EQ(boxes.texts.back(), QString::fromLatin1(c.message));
+      EXPECT_EQ(ed->CmdText(), data);
+      EXPECT_EQ(ed->CurrentDataType(), c.from);
+      EXPECT_EQ(ed->TypeList()->currentIndex(), c.from);
+    }
+  }
+
+  // Good HEX over lines is stored as typed.
+  ed->CmdEdit()->clear();
+  ed->OnDropSelect(ZEB_DeviceCMDDlg::IDC_TYPE_LIST, 1);
+  ed->CmdEdit()->setPlainText(QStringLiteral("01 ff\r\n7"));
+  ed->NameEdit()->setText(QStringLiteral("Hex"));
+  ed->OkButton()->click();
+  ASSERT_EQ(GetDeviceTable()[0].commands.count(0), 1u);
+  EXPECT_EQ(GetDeviceTable()[0].commands.at(0).data, QStringLiteral("01 ff\r\n7"));
+  EXPECT_EQ(GetDeviceTable()[0].commands.at(0).dataType, 1);
+
+  // A new command: TEXT, no name, no data, no TAKE.
+  QTest::mouseClick(ed->TakeToggle(), Qt::LeftButton);
+  page_->OnButton(ZEB_MediaServerDlg::IDC_ADD_COMMAND);
+  EXPECT_EQ(ed->TypeList()->currentIndex(), 0);
+  EXPECT_EQ(ed->CurrentDataType(), 0);
+  EXPECT_EQ(ed->NameEdit()->text(), QString());
+  EXPECT_EQ(ed->CmdText(), QString());
+  EXPECT_FALSE(ed->TakeToggle()->IsChecked());
+  // Another device: the media server's request; back: nothing of it stays.
+  ed->CmdEdit()->setPlainText(QStringLiteral("custom data"));
+  ed->OnDropSelect(ZEB_DeviceCMDDlg::IDC_TYPE_LIST, 1);
+  ed->OnDropSelect(ZEB_DeviceCMDDlg::IDC_DEVICE_LIST, 1);
+  EXPECT_EQ(ed->CmdText(), CommandDataText(0, 1));
+  EXPECT_EQ(ed->NameEdit()->text(), QStringLiteral("PLAYING"));
+  EXPECT_EQ(ed->TypeList()->currentIndex(), 0);
+  ed->ValueEdit()->setText(QStringLiteral("4"));
+  ed->OnDropSelect(ZEB_DeviceCMDDlg::IDC_COMMAND_LIST, 6);
+  ed->OnDropSelect(ZEB_DeviceCMDDlg::IDC_DEVICE_LIST, 0);
+  EXPECT_EQ(ed->CmdText(), QString());
+  EXPECT_EQ(ed->NameEdit()->text(), QString());
+  EXPECT_EQ(ed->ValueEdit()->text(), QStringLiteral("1"));
+  EXPECT_EQ(ed->CommandList()->currentIndex(), 0);
+}
+
+// A device name longer than the Device list's field ends in "..." before the
+// arrow: no letter runs into the columns next to it.
+TEST_F(DevicePage, TheDeviceListShowsItsNameClearOfTheArrow) {
+  AddThroughDialog("127.0.0.2", "Hall HHHHHHHHHHHHHHHHHHHH");
+  QComboBox* list = page_->CommandEditor()->DeviceList();
+  ASSERT_EQ(list->currentText(), QStringLiteral("Hall HHHHHHHHHHHHHHHHHHHH"));
+  const QImage img = list->grab().toImage();
+  // The list's text field, as the style lays it out for a list like it.
+  struct Probe : QComboBox {
+    using QComboBox::QComboBox;
+    using QComboBox::initStyleOption;
+  } probe(list->parentWidget());
+  probe.setGeometry(list->geometry());
+  probe.addItem(list->currentText());
+  QStyleOptionComboBox opt;
+  probe.initStyleOption(&opt);
+  const QRect field = probe.style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, &probe);
+  auto letterPixels = [&](int x0, int x1) {
+    int n = 0;
+    for (int y = 3; y < img.height() - 3; ++y)
+      for (int x = std::max(0, x0); x <= x1 && x < img.width(); ++x) {
+        const QColor c = img.pixelColor(x, y);
+        n += c.red() > 90 && c.green() > 90 && c.blue() > 90;
+      }
+    return n;
+  };
+  EXPECT_GT(letterPixels(field.left(), field.right()), 30) << "the name shows";
+  EXPECT_EQ(letterPixels(field.right() - 5, field.right()), 0) << "a letter runs up to the arrow";
+}
+
+// Opening another device file remakes every tile as adding its device makes
+// it: a media server's tile has the auto-inquire toggle and "Scenes", a custom
+// device's has neither; the toggles start off and so does the polling.
+TEST_F(DevicePage, ADeviceFileMakesEveryTileAfresh) {
+  QTemporaryDir dir;
+  const QString server = dir.filePath(QStringLiteral("server.ini")), custom = dir.filePath(QStringLiteral("custom.ini"));
+  DeviceTable t{};
+  t[0] = Active("127.0.0.2", "Stage");
+  t[0].type = DEVICE_MEDIA_SERVER;
+  CommandCellSlots cells;
+  cells.fill(-1);
+  ASSERT_TRUE(SaveDeviceFile(server, t, cells));
+  t[0] = Active("127.0.0.3", "Lights");
+  t[0].type = DEVICE_CUSTOM;
+  t[0].protocol = DEVICE_UDP;
+  ASSERT_TRUE(SaveDeviceFile(custom, t, cells));
+
+  std::vector<std::string> sent;
+  SetDeviceSendForTest([&](const std::uint8_t* d, std::uint32_t n, const char*) { sent.emplace_back(d, d + n); });
+  const unsigned period = MediaServerCore::PollPeriodMs();
+  MediaServerCore::PollPeriodMs() = 100;
+  auto polls = [&] {
+    int n = 0;
+    for (const std::string& f : sent) n += f.find("GetCurrentInfo") != std::string::npos;
+    return n;
+  };
+
+  ASSERT_EQ(SendMessage(page_.get(), UM_DEVICE_FILE, DEVFILE_LOAD, LPARAM(&server)), 1);
+  CGdipButton* toggle = page_->TileInquireToggle(0);
+  ASSERT_NE(toggle, nullptr);
+  EXPECT_NE(page_->TileScenesButton(0), nullptr);
+  GetDeviceTable()[0].connected = true;
+  QTest::mouseClick(toggle, Qt::LeftButton);
+  EXPECT_TRUE(page_->Core().Polling(0));
+  EXPECT_TRUE(WaitFor([&] { return polls() >= 2; }, 3000)) << "the switched-on toggle polls";
+
+  ASSERT_EQ(SendMessage(page_.get(), UM_DEVICE_FILE, DEVFILE_LOAD, LPARAM(&custom)), 1);
+  ASSERT_NE(page_->Tile(0), nullptr);
+  EXPECT_EQ(page_->TileInquireToggle(0), nullptr) << "a custom device has no auto-inquire toggle";
+  EXPECT_EQ(page_->TileScenesButton(0), nullptr);
+  EXPECT_FALSE(page_->Core().Polling(0));
+
+  ASSERT_EQ(SendMessage(page_.get(), UM_DEVICE_FILE, DEVFILE_LOAD, LPARAM(&server)), 1);
+  ASSERT_NE(page_->TileInquireToggle(0), nullptr);
+  EXPECT_FALSE(page_->TileInquireToggle(0)->IsChecked());
+  EXPECT_NE(page_->TileScenesButton(0), nullptr);
+  EXPECT_FALSE(page_->Core().Polling(0));
+  GetDeviceTable()[0].connected = true;
+  const int before = polls();
+  WaitFor([] { return false; }, 500);
+  EXPECT_EQ(polls(), before) << "a toggle that shows off does not poll";
+
+  MediaServerCore::PollPeriodMs() = period;
+  SetDeviceSendForTest(nullptr);
 }
 
 }  // namespace
