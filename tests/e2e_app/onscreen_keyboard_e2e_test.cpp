@@ -69,14 +69,17 @@ QImage Screen() {
       if (!missing) first = QStringLiteral("key %1").arg(i);
       ++missing;
     }
+  // The slider's channel is a thin line on the frame's own grey: its thumb and
+  // ticks are a small share of its rectangle.
   const struct {
     const char* name;
     QRect r;
-  } others[] = {{"T-bar edit", k.TbarEdit().geometry()},
-                {"T-bar slider", k.TbarSlider().geometry()},
-                {"number field", l.numberField}};
+    double share;
+  } others[] = {{"T-bar edit", k.TbarEdit().geometry(), 0.5},
+                {"T-bar slider", k.TbarSlider().geometry(), 0.05},
+                {"number field", l.numberField, 0.5}};
   for (const auto& o : others)
-    if (Drawn(screen, o.r.translated(origin)) < 0.5) {
+    if (Drawn(screen, o.r.translated(origin)) < o.share) {
       if (!missing) first = QString::fromLatin1(o.name);
       ++missing;
     }

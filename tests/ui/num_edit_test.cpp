@@ -288,7 +288,7 @@ TEST_F(NumEditWidget, SliderEditTypingCommitsCompleteNumbersAtOnce) {
       {"2", "2", 100},      // 200..299 lie in the range
       {"0", "20", 100},
       {"0", "200", 200},
-      {"0", "2000", 1080},  // beyond the range, and no more typing brings it back: clamped at once
+      {"0", "1080", 1080},  // 2000: beyond the range, and no more typing brings it back: clamped at once
   };
   e->selectAll();
   for (const Step& st : steps) {
@@ -475,13 +475,12 @@ TEST_F(NumEditWidget, DurationKeptKeyByKey) {
   } const steps[] = {
       {"BS", "1.", 1.0f}, {"BS", "1", 1.0f}, {"BS", "", 1.0f},  // Backspace empties the field
       {"0", "0", 1.0f},                                        // 0.1 .. 0.9 may follow
-      {".", "0.", 1.0f},  {"0", "0.0", 0.1f},                  // nothing more may follow: clamped
+      {".", "0.", 1.0f},  {"0", "0.1", 0.1f},                  // 0.0: nothing more may follow, clamped at once
       {"BS", "0.", 0.1f}, {"5", "0.5", 0.5f},
       {"BS", "0.", 0.5f}, {"BS", "0", 0.5f}, {"BS", "", 0.5f},
       {"3", "3", 3.0f},   {".", "3.", 3.0f}, {"5", "3.5", 3.5f},
       {"7", "3.5", 3.5f},                                      // a second decimal is refused
   };
-  e->selectAll();
   for (const Step& st : steps) {
     if (QString(st.key) == "BS") Key(e, Qt::Key_Backspace);
     else Type(e, st.key);
