@@ -165,14 +165,20 @@ TEST_F(NumberFieldsE2E, ZoomWindowResizedWithThePointer) {
   zeb::Rect z = Panel().ZoomRect();
   ASSERT_EQ(z.Width(), src.Width()) << "the whole source at the start";
   const int dy = (z.top + z.bottom) / 2;
+  // A distance whose window leaves an odd number of source pixels beside it,
+  // so that only a centred start (not one read from the screen) adds up.
+  // (The press is 2 px inside the edge, which goes to the pointer.)
+  int d = src.Width() / 4;
+  while ((1920 - int(float(src.Width() - 2 * (d + 2)) * 1920.f / float(src.Width()))) % 2 == 0) ++d;
   std::size_t mark = Commands().size();
-  DragWithPointer({z.right - 2, dy}, {z.right - 2 - src.Width() / 4, dy});
+  DragWithPointer({z.right - 2, dy}, {z.right - 2 - d, dy});
   ASSERT_TRUE(WaitLayer0(mark, [](const LayerBytes& b) { return b.HSize() < 1920; }));
   LayerBytes sent = Layer0Since(mark).back();
   z = Panel().ZoomRect();
   EXPECT_NEAR(z.left - src.left, src.right - z.right, 1) << "mirrored about the source's centre";
   EXPECT_LT(sent.HSize(), 1920);
-  EXPECT_EQ(2 * sent.HStart() + sent.HSize(), 1920) << "HStart " << sent.HStart() << " HSize " << sent.HSize();
+  EXPECT_EQ(2 * sent.HStart() + sent.HSize(), 1920) << "HStart " << sent.HStart() << " HSize " << sent.HSize()
+                                                     << " source on screen " << src.Width() << " dragged " << d;
   EXPECT_EQ(Edit(ZEB_LayerInfoDlg::IDC_HSIZE).text(), QString::number(sent.HSize()));
   EXPECT_EQ(Edit(ZEB_LayerInfoDlg::IDC_HSTART).text(), QString::number(sent.HStart()));
 
