@@ -263,6 +263,14 @@ TEST_F(NumEditWidget, PasteIsCutToTheTextLimit) {
   }
   e->Setup(1, 2.5f, 0, 5, 0, 0, 0, "%0.3f");  // limit 4, five characters shown
   EXPECT_EQ(e->text(), "2.500");
+  // A pasted number with more decimals than the format, committed: kept as shown.
+  e->Setup(1, 1, 0.1f, 5.0f, 0, 0, 0, "%0.1f");
+  QApplication::clipboard()->setText("1.26");
+  e->selectAll();
+  e->paste();
+  e->Commit(1);
+  EXPECT_EQ(e->text(), "1.3");
+  EXPECT_FLOAT_EQ(e->GetValue(), 1.3f);
 }
 
 TEST_F(NumEditWidget, SliderEditTypingCommitsCompleteNumbersAtOnce) {
