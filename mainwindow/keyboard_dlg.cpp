@@ -178,6 +178,13 @@ void ZEB_KeyBoardDlg::Build() {
   for (int k = 0; k < 177; ++k)
     if (keys[k].changed || keys[k].mode || keys[k].lampA || keys[k].lampB) ShowLamp(k, true);
   ApplyLanguage();
+  // Children made while the keyboard is being shown (from its show event) are
+  // not shown with it: each is shown here. Made while it is hidden, they
+  // appear with it.
+  tbarEdit_->show();
+  slider_->show();
+  number_->show();
+  for (auto& b : buttons_) b->show();
 }
 
 ZEB_KeyBoardDlg::~ZEB_KeyBoardDlg() = default;

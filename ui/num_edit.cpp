@@ -2,6 +2,7 @@
 
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
 #include <algorithm>
@@ -57,6 +58,12 @@ QString FormatNumber(const QString& format, float value) {
 }
 
 float LeadingNumber(const QString& text) {
+  float v = 0.0f;
+  ReadLeadingNumber(text, &v);
+  return v;
+}
+
+bool ReadLeadingNumber(const QString& text, float* value) {
   // Optional blanks, sign, digits, fraction and exponent; nothing else counts
   // (no "inf", "nan" or hexadecimal), so the result is always a number.
   const QByteArray s = text.toLatin1();
@@ -71,7 +78,7 @@ float LeadingNumber(const QString& text) {
     ++i;
     while (i < n && s[i] >= '0' && s[i] <= '9') ++i, ++digits;
   }
-  if (digits == 0) return 0.0f;
+  if (digits == 0) return false;
   if (i < n && (s[i] == 'e' || s[i] == 'E')) {
     int j = i + 1;
     if (j < n && (s[j] == '-' || s[j] == '+')) ++j;
@@ -81,12 +88,63 @@ float LeadingNumber(const QString& text) {
     }
   }
   const double v = strtod_l(std::string(s.constData() + start, size_t(i - start)).c_str(), nullptr, CLocale());
-  return float(v);
+  *value = float(v);
+  return true;
+}
+
+int FormatDecimals(const QString& format) {
+  if (!IsRealFormat(format)) return 0;
+  const int p = int(format.indexOf('.'));
+  int i = p + 1, d = 0;
+  while (i < format.size() && format.at(i).isDigit()) d = d * 10 + format.at(i++).digitValue();
+  // "%f" and "%.f" alike: printf's default precision when none is written.
+  return i == p + 1 ? 6 : std::min(d, 9);
+}
+
+NumText ClassifyNumText(const QString& text, float lo, float hi, int limit, int decimals) {
+  // The shape typing gives: [-]digits[.digits]. Other text (a paste) is taken
+  // for the number it starts with.
+  int i = 0;
+  const int n = int(text.size());
+  const bool neg = n > 0 && text.at(0) == '-';
+  if (neg) ++i;
+  int whole = 0, frac = 0;
+  while (i < n && text.at(i).isDigit()) ++i, ++whole;
+  const bool point = i < n && text.at(i) == '.';
+  if (point) {
+    ++i;
+    while (i < n && text.at(i).isDigit()) ++i, ++frac;
+  }
+  float v = 0.0f;
+  if (i < n) return ReadLeadingNumber(text, &v) ? NumText::kComplete : NumText::kNone;
+  if (whole + frac == 0) return NumText::kNone;
+  if (point && frac == 0) return NumText::kPrefix;
+  ReadLeadingNumber(text, &v);
+  if (v >= lo && v <= hi) return NumText::kComplete;
+  // Could more characters, within the limit, bring the number into the range?
+  const double a = std::fabs(double(v));
+  const int room = std::max(0, limit - n);
+  auto meets = [&](double from, double to) {  // magnitudes from..to, signed as typed
+    const double x = neg ? -to : from, y = neg ? -from : to;
+    return y >= double(lo) && x <= double(hi);
+  };
+  if (point) {
+    const int more = std::min(room, decimals - frac);
+    return more > 0 && meets(a, a + std::pow(10.0, -frac)) ? NumText::kPrefix : NumText::kComplete;
+  }
+  for (int j = 1; j <= room; ++j) {
+    const double scale = std::pow(10.0, j);
+    if (meets(a * scale, (a + 1.0) * scale - (decimals > 0 ? 0.0 : 1.0))) return NumText::kPrefix;
+  }
+  // A point and decimals after the whole number typed so far.
+  if (decimals > 0 && room >= 2 && meets(a, a + 1.0)) return NumText::kPrefix;
+  return NumText::kComplete;
 }
 
 bool CanInsertNumChar(const QString& text, QChar ch, int s, int e, int L) {
   const bool minus = text.contains('-');
-  if (ch == '-') return s == 0;
+  // One minus, in front: a second one only over the selected first.
+  if (ch == '-') return s == 0 && (!text.startsWith('-') || e > 0);
   if (ch == '.') {
     const int lo = minus ? 2 : 1;
     const int P = int(text.indexOf('.'));
@@ -140,6 +198,7 @@ void NumEditBase::Setup(int enable, float value, float a, float b, int frameWidt
   m_disabledFrameColor = disabledFrameColor;
   m_min = std::min(a, b);
   m_max = std::max(a, b);
+  m_decimals = FormatDecimals(m_format);
   NumEditLimits(m_format, m_min, m_max, &m_textLimit, &m_accepted);
   setTextMargins(m_frameWidth, m_frameWidth, m_frameWidth, m_frameWidth);
   FormatChanged();
@@ -160,12 +219,21 @@ void NumEditBase::SetValue(float value) {
 }
 
 void NumEditBase::Commit(int notify) {
-  m_text = text();
-  m_value = LeadingNumber(m_text);
-  bool changed = notify != 0;
-  if (m_value < m_min) m_value = m_min, changed = true;
-  if (m_value > m_max) m_value = m_max, changed = true;
-  if (changed) ShowText(FormatNumber(m_format, m_value));
+  const QString typed = text();
+  float v = m_value;
+  // Text without a number (emptied, a lone minus) keeps the last value.
+  const bool number = ReadLeadingNumber(typed, &v);
+  bool rewrite = notify != 0 || !number;
+  if (v < m_min) v = m_min, rewrite = true;
+  if (v > m_max) v = m_max, rewrite = true;
+  // What is kept is what the format shows: "2.27" under "%0.1f" is kept as 2.3.
+  const QString shown = FormatNumber(m_format, v);
+  const float kept = LeadingNumber(shown);
+  if (kept != v) rewrite = true;
+  m_value = kept;
+  m_dirty = false;
+  if (rewrite) ShowText(shown);
+  else m_text = typed;
   Committed(notify);
 }
 
@@ -173,8 +241,25 @@ void NumEditBase::OnEnChange() {
   // Text changes made here (SetValue, Commit, a slider move) come with typed clear.
   if (m_typed) {
     m_typed = false;
+    m_dirty = true;
     TypedChange();
   }
+}
+
+void NumEditBase::focusInEvent(QFocusEvent* e) {
+  QLineEdit::focusInEvent(e);
+  const Qt::FocusReason r = e->reason();
+  if (r == Qt::TabFocusReason || r == Qt::BacktabFocusReason || r == Qt::ShortcutFocusReason) selectAll();
+  // The press that gave the focus has placed the caret; its release selects.
+  else if (r == Qt::MouseFocusReason) m_selectOnRelease = true;
+}
+
+void NumEditBase::mouseReleaseEvent(QMouseEvent* e) {
+  QLineEdit::mouseReleaseEvent(e);
+  if (!m_selectOnRelease) return;
+  m_selectOnRelease = false;
+  // A drag that selected part of the text keeps its selection.
+  if (!hasSelectedText()) selectAll();
 }
 
 bool FocusLentToMenu(const QFocusEvent* e) { return e->reason() == Qt::PopupFocusReason; }
@@ -186,7 +271,11 @@ bool NumEditBase::CanInsertChar(QChar ch) const {
     s = selectionStart();
     e = selectionEnd();
   }
-  return CanInsertNumChar(t, ch, s, e, m_textLimit);
+  if (!CanInsertNumChar(t, ch, s, e, m_textLimit)) return false;
+  // No more decimals than the format shows, so what is typed is what is kept.
+  const QString after = t.left(s) + ch + t.mid(e);
+  const int p = int(after.indexOf('.'));
+  return p < 0 || int(after.size()) - p - 1 <= m_decimals;
 }
 
 void NumEditBase::ShowText(const QString& t) {
@@ -222,9 +311,15 @@ bool NumEditBase::FilterChar(QKeyEvent* e) {
     return true;
   }
   const QString t = e->text();
-  // Clipboard and undo shortcuts arrive as control characters: dropped like every other.
-  if (e->matches(QKeySequence::Paste) || e->matches(QKeySequence::Cut) || e->matches(QKeySequence::Copy) ||
-      e->matches(QKeySequence::Undo) || e->matches(QKeySequence::Redo) || e->matches(QKeySequence::SelectAll)) {
+  if (e->matches(QKeySequence::SelectAll)) {
+    selectAll();
+    e->accept();
+    return true;
+  }
+  if (e->matches(QKeySequence::Copy)) return false;  // changes nothing
+  // Paste, cut and undo would pass text by the filter: dropped.
+  if (e->matches(QKeySequence::Paste) || e->matches(QKeySequence::Cut) || e->matches(QKeySequence::Undo) ||
+      e->matches(QKeySequence::Redo)) {
     e->accept();
     return true;
   }
@@ -282,8 +377,10 @@ void oRealEdit::EnterOrEscape() {
   else Commit(1);
 }
 
+void oRealEdit::TypedChange() { m_unedited = false; }
+
 void oRealEdit::focusInEvent(QFocusEvent* e) {
-  QLineEdit::focusInEvent(e);
+  NumEditBase::focusInEvent(e);
   m_hasFocus = true;
 }
 
@@ -292,7 +389,8 @@ void oRealEdit::focusOutEvent(QFocusEvent* e) {
   if (zeb::FocusLentToMenu(e)) return;
   if (m_hasFocus) {
     m_hasFocus = false;
-    if (!m_unedited) Commit(1);
+    // Only typing not yet committed: after an Enter the value has gone already.
+    if (m_dirty) Commit(1);
   }
 }
 
@@ -319,7 +417,8 @@ void oSliderEdit::EnabledChanged() {
 }
 
 void oSliderEdit::Committed(int notify) {
-  if (m_slider) m_slider->SetPos(int(m_value * m_scale));
+  // Rounded: 2.3 kept as 2.29999995 is position 230, not 229.
+  if (m_slider) m_slider->SetPos(int(std::lround(m_value * m_scale)));
   NotifyCommit(notify);
 }
 
@@ -333,24 +432,34 @@ void oSliderEdit::AttachSlider(oBitmapSlider* slider) {
   m_slider = slider;
   slider->SetBuddyEdit(this);
   slider->SetRange(int(m_min * m_scale), int(m_max * m_scale));
-  slider->SetPos(int(m_value * m_scale));
+  slider->SetPos(int(std::lround(m_value * m_scale)));
   slider->EnableSlider(m_enabled);
 }
 
 void oSliderEdit::OnSliderMoved(int position, int notify) {
-  m_value = float(position) / m_scale;
-  ShowText(zeb::FormatNumber(m_format, m_value));
+  // The value is the one the field shows (a position between two shown steps
+  // is kept as the step shown).
+  const QString shown = zeb::FormatNumber(m_format, float(position) / m_scale);
+  m_value = zeb::LeadingNumber(shown);
+  m_dirty = false;
+  ShowText(shown);
   NotifyCommit(notify);
 }
 
+void oSliderEdit::TypedChange() {
+  // Each complete number typed is taken at once (the slider follows); a
+  // prefix of one waits for the next key, the Enter or the focus loss.
+  if (zeb::ClassifyNumText(text(), m_min, m_max, m_textLimit, m_decimals) == zeb::NumText::kComplete) Commit(0);
+}
+
 void oSliderEdit::EnterOrEscape() {
-  // After a commit that notified, the key only clears the selection.
-  if (m_lastNotified) deselect();
+  // After a commit that notified, and nothing typed since, the key only clears the selection.
+  if (m_lastNotified && !m_dirty) deselect();
   else Commit(1);
 }
 
 void oSliderEdit::focusOutEvent(QFocusEvent* e) {
   QLineEdit::focusOutEvent(e);
   if (zeb::FocusLentToMenu(e)) return;
-  if (!m_lastNotified) Commit(1);
+  if (!m_lastNotified || m_dirty) Commit(1);
 }

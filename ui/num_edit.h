@@ -4,6 +4,13 @@
 // through a printf-style format, let through only the characters the format and
 // range allow, clamp on commit and post UM_NUMEDIT_COMMIT (wParam = control id)
 // to their parent when a value is committed with notification.
+//
+// As a user expects of a number field: focus by click or Tab selects the whole
+// text (typing replaces it), Ctrl+A selects all, Backspace may empty the field,
+// and half-typed text ("", "-", "3.", a first digit below the range) is neither
+// clamped nor committed while typing. A commit takes the number the text holds
+// (the last value when it holds none), clamped to the range and rounded to the
+// format, and the field then shows exactly the value kept.
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QString>
@@ -23,6 +30,15 @@ enum : int { NUM_DIGITS = 1, NUM_MINUS = 2, NUM_POINT = 4 };
 QString FormatNumber(const QString& format, float value);
 // The decimal number at the start of the text, 0 when it does not start with one.
 float LeadingNumber(const QString& text);
+// The same; false (and *value untouched) when the text does not start with a number.
+bool ReadLeadingNumber(const QString& text, float* value);
+// The digits a format shows after the point: 0 for an integer format.
+int FormatDecimals(const QString& format);
+// What typed text holds for a field of range lo..hi, text limit and decimals:
+// no number yet; a prefix (a trailing point, or a number outside the range that
+// more typing within the limit can still bring into it); or a complete number.
+enum class NumText { kNone, kPrefix, kComplete };
+NumText ClassifyNumText(const QString& text, float lo, float hi, int limit, int decimals);
 // Whether ch may go in at the selection s..e of text under the limit.
 bool CanInsertNumChar(const QString& text, QChar ch, int s, int e, int limit);
 // The text limit and the accepted characters for a format and range.
@@ -55,6 +71,8 @@ class NumEditBase : public QLineEdit {
   float Minimum() const { return m_min; }
   float Maximum() const { return m_max; }
   int FrameWidth() const { return m_frameWidth; }
+  // Whether the text holds typing not yet committed.
+  bool Dirty() const { return m_dirty; }
 
  protected:
   // After setup has taken a new format and range.
@@ -72,6 +90,8 @@ class NumEditBase : public QLineEdit {
   // Puts text in the window with the caret at its end and nothing selected.
   void ShowText(const QString& text);
   void keyPressEvent(QKeyEvent* e) override;
+  void focusInEvent(QFocusEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
   void paintEvent(QPaintEvent* e) override;
   void PostCommit();
 
@@ -84,6 +104,11 @@ class NumEditBase : public QLineEdit {
   float m_max = 99999.0f;
   bool m_enabled = true;
   bool m_typed = false;
+  // Typed since the last commit.
+  bool m_dirty = false;
+  // Focus came by a mouse press: its release selects the text.
+  bool m_selectOnRelease = false;
+  int m_decimals = 0;
   int m_accepted = NUM_DIGITS;
   int m_frameWidth = 0;
   int m_textLimit = 4;
@@ -107,7 +132,7 @@ class oRealEdit : public zeb::NumEditBase {
  protected:
   void Committed(int notify) override;
   void EnterOrEscape() override;
-  void TypedChange() override { m_unedited = false; }
+  void TypedChange() override;
   void focusInEvent(QFocusEvent* e) override;
   void focusOutEvent(QFocusEvent* e) override;
   void wheelEvent(QWheelEvent* e) override;
@@ -135,7 +160,7 @@ class oSliderEdit : public zeb::NumEditBase {
   void EnabledChanged() override;
   void Committed(int notify) override;
   void EnterOrEscape() override;
-  void TypedChange() override { Commit(0); }
+  void TypedChange() override;
   void focusOutEvent(QFocusEvent* e) override;
 
  private:

@@ -223,6 +223,16 @@ TEST_F(KeysKeyboardTest, KeysMadeAtTheFirstShowShowWhatCameBefore) {
   EXPECT_EQ(kb.KeyButton(175).ImageIndex(), 2);
   EXPECT_EQ(kb.TbarEdit().GetValue(), 42.0f);
   EXPECT_EQ(kb.NumberFieldText(), QStringLiteral("5"));
+  // Made while the keyboard was being shown, they show with it, then and at the next show.
+  for (int round = 0; round < 2; ++round) {
+    int hidden = 0;
+    for (int k = 0; k < 177; ++k) hidden += !kb.KeyButton(k).isVisible();
+    EXPECT_EQ(hidden, 0) << "show " << round + 1;
+    EXPECT_TRUE(kb.TbarEdit().isVisible());
+    EXPECT_TRUE(kb.TbarSlider().isVisible());
+    kb.ShowPanel(false);
+    kb.ShowPanel(true);
+  }
 }
 
 TEST_F(KeysKeyboardTest, TbarSendsTakeModeZeroOnEveryMove) {
