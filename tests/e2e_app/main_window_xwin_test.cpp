@@ -25,6 +25,7 @@
 #include "link/link_config.h"
 #include "mainwindow/zeb_t1dlg.h"
 #include "tests/e2e_app/program_by_pointer.h"
+#include "tests/support/two_monitor_server.h"
 
 namespace {
 
@@ -40,46 +41,7 @@ void Pump(int ms) {
   }
 }
 
-// An Xvfb of its own with one 3840 x 1080 screen split into two RandR monitors;
-// DISPLAY points to it. Empty when Xvfb or xrandr is missing.
-class TwoMonitorServer {
- public:
-  bool Start() {
-    if (QStandardPaths::findExecutable("Xvfb").isEmpty() || QStandardPaths::findExecutable("xrandr").isEmpty()) return false;
-    int fds[2];
-    if (pipe(fds) != 0) return false;
-    server_.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QString::number(fds[1]), QStringLiteral("-screen"),
-                                           QStringLiteral("0"), QStringLiteral("3840x1080x24"), QStringLiteral("-noreset"),
-                                           QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-    ::close(fds[1]);
-    char buf[16] = {};
-    const ssize_t n = ::read(fds[0], buf, sizeof buf - 1);
-    ::close(fds[0]);
-    if (n <= 0) return false;
-    display_ = QStringLiteral(":") + QString::fromLatin1(buf).trimmed();
-    qputenv("DISPLAY", display_.toLatin1());
-    return Xrandr({"--setmonitor", "ONE", "1920/508x1080/286+0+0", "screen"}) &&
-           Xrandr({"--setmonitor", "TWO", "1920/508x1080/286+1920+0", "none"});
-  }
-  ~TwoMonitorServer() {
-    if (server_.state() != QProcess::NotRunning) {
-      server_.terminate();
-      server_.waitForFinished(3000);
-    }
-  }
-
-  bool RemoveSecond() { return Xrandr({"--delmonitor", "TWO"}); }
-
- private:
-  bool Xrandr(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral("xrandr"), args);
-    return p.waitForFinished(5000) && p.exitCode() == 0;
-  }
-
-  QProcess server_;
-  QString display_;
-};
+using zeb::test::TwoMonitorServer;
 
 // A private program folder with the English texts, loopback only on a port
 // base of this process; everything put back at the end.

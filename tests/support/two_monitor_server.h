@@ -34,6 +34,9 @@ class TwoMonitorServer {
     return Xrandr({"--setmonitor", "ONE", "1920/508x1080/286+0+0", "screen"}) &&
            Xrandr({"--setmonitor", "TWO", "1920/508x1080/286+1920+0", "none"});
   }
+  // Takes the second monitor away, as unplugging it does.
+  bool RemoveSecond() { return Xrandr({"--delmonitor", "TWO"}); }
+
   ~TwoMonitorServer() {
     if (server_.state() != QProcess::NotRunning) {
       server_.terminate();
