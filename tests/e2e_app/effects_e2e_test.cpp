@@ -1,8 +1,9 @@
 // The Transition Effect page against a simulated machine: an effect key in
 // "All Output" mode sends the mosaic areas and the page follows the machine's
-// report; the typed duration reaches the project file and the next take; an
-// effect picture download runs through the second monitor and gives the
-// outputs back when the machine reports the capture.
+// report, its banner saying so on the screen; the typed duration reaches the
+// project file and the next take; an effect picture download runs through the
+// second monitor and gives the outputs back when the machine reports the
+// capture.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -206,7 +207,7 @@ TEST_F(EffectsE2E, EffectKeyInAllOutputSendsTheMosaicAreasAndFollowsTheReport) {
   BannerReading banner;
   EXPECT_TRUE(Pump([&] { return (banner = ReadBanner(Page())).Shown(); }, 5000))
       << "ink " << banner.inkWidth << " px, the text " << banner.textWidth << " px";
-  EXPECT_EQ(banner.text, QStringLiteral("Transition Effect---Current Effect Is AllOutput Mosaic"));
+  EXPECT_EQ(banner.text.toStdString(), "Transition Effect---Current Effect Is AllOutput Mosaic");
   EXPECT_TRUE(Page().ToolButton(ZEB_EffectDlg::IDC_ALL_OUTPUT)->isVisible());
 }
 

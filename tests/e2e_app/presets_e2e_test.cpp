@@ -1,6 +1,7 @@
 // The presets page as a user works it, on X with the real pointer, against
-// simulated machines: saving a preset, naming it, saving for a group, and
-// loading from the control keyboard. Expected file contents and bytes come
+// simulated machines: saving a preset with Main or Aux, naming it, saving for
+// a group, loading from the control keyboard and from the panel, and the three
+// ways of clearing. Expected file contents and bytes come
 // from the record layouts, not from the code that writes them.
 #include <gtest/gtest.h>
 
