@@ -8,14 +8,16 @@
 // a timer, and every end hides the busy window and unlocks the keyboard.
 #include <QFileInfo>
 #include <QPainter>
-#include <QSaveFile>
+#include <cerrno>
 #include <cstring>
 
 #include "core/device/command_codes.h"
 #include "core/files/path_utils.h"
+#include "core/log.h"
 #include "core/monitor_utils.h"
 #include "core/system_context.h"
 #include "core/text/ui_texts.h"
+#include "platform/file_io.h"
 #include "presets/effect_dlg.h"
 #include "presets/picture_pane.h"
 #include "ui/dialog_seams.h"
@@ -123,8 +125,13 @@ QString ZEB_EffectDlg::PicturePathFor(unsigned slot) const {
     const QString path = QStringLiteral("%1%2%3.bmp").arg(GetModuleFolder(), QStringLiteral("EffImage")).arg(slot);
     ImageHolder builtIn;
     if (!QFileInfo::exists(path) && slot >= 1 && slot <= 7 && LoadImageFromResource(kBuiltInPictureFirst + slot, "BMP", &builtIn)) {
-      QSaveFile f(path);
-      if (f.open(QIODevice::WriteOnly) && f.write(builtIn.memory) == builtIn.memory.size()) f.commit();
+      // Written whole or not at all: a picture cut short would never be written again.
+      const char* why = "";
+      if (!zeb::ReplaceFileContent(path, builtIn.memory, &why)) {
+        const int err = errno;
+        qCWarning(lcFiles).noquote() << "effect picture not written:" << path + QLatin1Char(':')
+                                     << zeb::ReasonText(why, err);
+      }
     }
     return path;
   }

@@ -117,15 +117,12 @@ bool SaveBitmapFile(const QImage& bitmap, const QString& fileName, std::uint16_t
     }
   }
 
-  QFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-    qCWarning(lcFiles).noquote() << "bitmap not written:" << fileName + QLatin1Char(':') << file.errorString();
-    return false;
-  }
-  if (file.write(reinterpret_cast<const char*>(out.data()), static_cast<qint64>(out.size())) !=
-          static_cast<qint64>(out.size()) ||
-      !file.flush()) {
-    qCWarning(lcFiles).noquote() << "bitmap write failed:" << fileName + QLatin1Char(':') << file.errorString();
+  // The old picture stays whole until the new one replaces it.
+  const char* why = "";
+  const QByteArray bytes(reinterpret_cast<const char*>(out.data()), static_cast<qsizetype>(out.size()));
+  if (!zeb::ReplaceFileContent(fileName, bytes, &why)) {
+    const int err = errno;
+    qCWarning(lcFiles).noquote() << "bitmap not written:" << fileName + QLatin1Char(':') << zeb::ReasonText(why, err);
     return false;
   }
   return true;

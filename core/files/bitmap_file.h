@@ -9,7 +9,9 @@
 // (bits rounded up to one of those; 0 = the primary screen's depth). Images
 // of 8 bits or fewer get a colour table: a 1-bit file the two entries
 // black and white, 4 and 8 bits the default system palette. Rows bottom first,
-// padded to 4 bytes. False only when the file cannot be created or written.
+// padded to 4 bytes. The new file replaces an old one whole: a write that fails
+// leaves the old file as it was. False only when the file cannot be created or
+// written.
 bool SaveBitmapFile(const QImage& bitmap, const QString& fileName, std::uint16_t bits);
 
 // Fills buffer with 0xFF, then, for a 1-bit file, reads its rows top row first

@@ -1,14 +1,17 @@
 // The Transition Effect page against a simulated machine: an effect key in
 // "All Output" mode sends the mosaic areas and the page follows the machine's
-// report; the typed duration reaches the project file and the next take; an
-// effect picture download runs through the second monitor and gives the
-// outputs back when the machine reports the capture.
+// report, its banner saying so on the screen; the typed duration reaches the
+// project file and the next take; an effect picture download runs through the
+// second monitor and gives the outputs back when the machine reports the
+// capture.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFontMetrics>
+#include <QScreen>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -25,6 +28,7 @@
 #include "tests/e2e_app/program_by_pointer.h"
 #include "tests/e2e_app/system_e2e_support.h"
 #include "tests/support/main_window_run.h"
+#include "tests/support/painted_texts.h"
 #include "tests/support/sim_runner.h"
 #include "tests/support/x_pointer.h"
 #include "ui/progress_dlg.h"
@@ -62,6 +66,42 @@ std::string EffectRecordHex(const std::map<int, int>& bytes, int o) {
     s += h;
   }
   return s;
+}
+
+// What the banner right of the output column says: the text the page paints
+// there, and the span of the orange ink the screen shows there next to the
+// span of that text in its font.
+struct BannerReading {
+  QString text;
+  int inkWidth = -1;
+  int textWidth = -1;
+  bool Shown() const { return inkWidth > 0 && std::abs(inkWidth - textWidth) <= 3; }
+};
+
+BannerReading ReadBanner(ZEB_EffectDlg& page) {
+  const zeb::effects::EffectLayout& L = page.Layout();
+  const QRect banner = L.banner.ToQRect();
+  BannerReading r;
+  QFont font;
+  for (const zeb::test::PaintedText& t : zeb::test::PaintedTexts(&page))
+    if (banner.contains(t.baseline.toPoint()) && t.baseline.x() > L.cellRight && t.color == QColor(0xEF, 0x9C, 0x00)) {
+      r.text = t.text;
+      font = t.font;
+    }
+  if (r.text.isEmpty()) return r;
+  r.textWidth = QFontMetrics(font).tightBoundingRect(r.text).width();
+  const QPoint from = page.mapToGlobal(QPoint(L.cellRight + 8, banner.top() + 2));
+  const QImage shot = QGuiApplication::primaryScreen()
+                          ->grabWindow(0, from.x(), from.y(), banner.right() - L.cellRight - 12, banner.height() - 4)
+                          .toImage();
+  int left = shot.width(), right = -1;
+  for (int y = 0; y < shot.height(); ++y)
+    for (int x = 0; x < shot.width(); ++x) {
+      const QRgb p = shot.pixel(x, y);
+      if (qRed(p) > 0x90 && qRed(p) > qBlue(p) + 0x50) left = std::min(left, x), right = std::max(right, x);
+    }
+  if (right >= left) r.inkWidth = right - left + 1;
+  return r;
 }
 
 class EffectsE2E : public ::testing::Test {
@@ -163,7 +203,11 @@ TEST_F(EffectsE2E, EffectKeyInAllOutputSendsTheMosaicAreasAndFollowsTheReport) {
   EXPECT_EQ(Page().EffectMode(), 0);
   EXPECT_EQ(Page().OutputEffect(0), 1);
   EXPECT_EQ(Page().OutputEffect(1), 1);
-  EXPECT_TRUE(g_uiTexts[79].contains(QLatin1String("AllOutput Mosaic"))) << g_uiTexts[79].toStdString();
+  // The banner says it on the screen.
+  BannerReading banner;
+  EXPECT_TRUE(Pump([&] { return (banner = ReadBanner(Page())).Shown(); }, 5000))
+      << "ink " << banner.inkWidth << " px, the text " << banner.textWidth << " px";
+  EXPECT_EQ(banner.text.toStdString(), "Transition Effect---Current Effect Is AllOutput Mosaic");
   EXPECT_TRUE(Page().ToolButton(ZEB_EffectDlg::IDC_ALL_OUTPUT)->isVisible());
 }
 

@@ -106,9 +106,11 @@ TEST_F(LayersE2E, ZoomWindowTypedAndSwitchedByKey) {
   EXPECT_EQ(sent.p[2] | sent.p[3] << 8, 928);
 }
 
-// Layers 3 and 5 open on two outputs: box "6" green, box "4" grey. A click on
-// box 6, keyer 1 on and (10, 200, 250) picked through the colour seam: code 33
-// with P0..P6 01 00 2A A8 E8 DA FF, P30 05 and 0x55 after keyer 2's bytes.
+// Layers 3 and 5 open on two outputs: box "6" green, box "4" grey; layer 5's
+// keyer 2 on with the bounds 11 22 33 44 66 77. A click on box 6, keyer 1 on
+// and (10, 200, 250) picked through the colour seam: code 33 with P0..P6
+// 01 00 2A A8 E8 DA FF, keyer 2's bounds in P7..P12 and its switch in P13,
+// P30 05 and 0x55 elsewhere.
 TEST_F(LayersE2E, ColourKeyerKeysThePickedColour) {
   Open();
   if (HasFatalFailure()) return;
@@ -119,6 +121,10 @@ TEST_F(LayersE2E, ColourKeyerKeysThePickedColour) {
     LayerRecord& l = b.layers[r[0]];
     l.VSONOFF = 1, l.VSHS = r[1], l.VSVS = r[2], l.VSHACT = r[3], l.VSVACT = r[4];
   }
+  LayerRecord& keyed = b.layers[5];
+  keyed.VSCOLORKEY1ONOFF = 1;
+  keyed.VSR1MIN = 0x11, keyed.VSR1MAX = 0x22, keyed.VSG1MIN = 0x33, keyed.VSG1MAX = 0x44;
+  keyed.VSB1MIN = 0x66, keyed.VSB1MAX = 0x77;
   ShowPage(PAGE_COLOR_KEYER);
   auto& page = Page<ZEB_ColorKeyerDlg>(zeb::layout::Win::ColorKeyer);
   ASSERT_TRUE(page.IsKeyable(5));
@@ -136,9 +142,8 @@ TEST_F(LayersE2E, ColourKeyerKeysThePickedColour) {
   Logged sent;
   ASSERT_TRUE(WaitCommand(mark, [](const Logged& c) { return c.code == 33 && c.p[2] == 0x2A; }, &sent));
   std::vector<int> want(32, 0x55);
-  const int head[7] = {0x01, 0x00, 0x2A, 0xA8, 0xE8, 0xDA, 0xFF};
-  std::copy(head, head + 7, want.begin());
-  for (int i = 7; i < 14; ++i) want[i] = sent.p[i];  // keyer 2 as the record holds it
+  const int head[14] = {0x01, 0x00, 0x2A, 0xA8, 0xE8, 0xDA, 0xFF, 0x11, 0x22, 0x33, 0x44, 0x66, 0x77, 0x01};
+  std::copy(head, head + 14, want.begin());
   want[30] = 0x05;
   EXPECT_EQ(sent.p, want);
   std::vector<QString> shown;

@@ -1,11 +1,14 @@
 // The presets page as a user works it, on X with the real pointer, against
-// simulated machines: saving a preset, naming it, saving for a group, and
-// loading from the control keyboard. Expected file contents and bytes come
+// simulated machines: saving a preset with Main or Aux, naming it, saving for
+// a group, loading from the control keyboard and from the panel, and the three
+// ways of clearing. Expected file contents and bytes come
 // from the record layouts, not from the code that writes them.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -19,6 +22,32 @@ namespace zeb::test::hub {
 namespace {
 
 const QString kMain = QStringLiteral("PRESETMAINLOAD"), kAux = QStringLiteral("PRESETAUXLOAD");
+const QString kNames = QStringLiteral("PRESETREMARKNAME");
+const QString kMacA = QStringLiteral("02000000000a"), kMacB = QStringLiteral("02000000000b");
+
+QString Key(int preset) { return QStringLiteral("Preset-%1").arg(preset); }
+
+// Preset p stored for the machine with mac as its files hold it: the preset
+// file with both load flags, a name picture, and its name; and its flags in
+// the project file.
+void WriteStoredPreset(const QString& mac, int p, const QString& name) {
+  const QString file = GetPresetFilePath(p, mac);
+  QDir().mkpath(QFileInfo(file).absolutePath());
+  IniWrite(file, kMain, Key(p), QStringLiteral("1"));
+  IniWrite(file, kAux, Key(p), QStringLiteral("2"));
+  QFile picture(GetPresetBitmapPath(p, mac));
+  if (picture.open(QIODevice::WriteOnly)) picture.write("name picture");
+  IniWrite(GetPresetNamesFilePath(mac), kNames, Key(p), name);
+  IniWrite(GetProjectFilePath(), kMain, Key(p), QStringLiteral("1"));
+  IniWrite(GetProjectFilePath(), kAux, Key(p), QStringLiteral("2"));
+}
+
+bool PresetFilesThere(const QString& mac, int p) {
+  return QFileInfo(GetPresetFilePath(p, mac)).isFile() && QFileInfo(GetPresetBitmapPath(p, mac)).isFile();
+}
+bool PresetFilesGone(const QString& mac, int p) {
+  return !QFileInfo::exists(GetPresetFilePath(p, mac)) && !QFileInfo::exists(GetPresetBitmapPath(p, mac));
+}
 
 QPoint TileCentre(const ZEB_PresetsDlg& page, int preset) { return page.Cell(preset)->GetCellRect().ToQRect().center(); }
 
@@ -54,6 +83,34 @@ class PresetsE2E : public ::testing::Test {
     return page ? page : Failed("the presets page did not show");
   }
 
+  // Machines .10 (current) and .11 in group 0, the page shown, and presets 1,
+  // 2 and 3 ("Alpha", "Beta", "Gamma") and 40 stored for both, read by the page.
+  ZEB_PresetsDlg* StartGroupWithStore() {
+    CSystemContext& c = GetSystemContext();
+    ZEB_PresetsDlg* page = Start({SimMachine{"127.0.0.10", 8, "02:00:00:00:00:0a", 8, 4},
+                                  SimMachine{"127.0.0.11", 8, "02:00:00:00:00:0b", 8, 4}},
+                                 [&] {
+                                   c.groupMode = 1;
+                                   c.currentGroup = 0;
+                                   c.groupMembers[0][0] = 10;
+                                   c.groupMembers[0][3] = 11;
+                                 });
+    if (!page) return nullptr;
+    if (GetProjectFilePath().isEmpty()) return Failed("no project");
+    const QString names[] = {"", "Alpha", "Beta", "Gamma"};
+    for (const QString& mac : {kMacB, kMacA})
+      for (int p : {1, 2, 3, 40}) WriteStoredPreset(mac, p, p < 4 ? names[p] : QStringLiteral("Forty"));
+    page->RequestReload();
+    if (!Pump([&] { return page->Cell(40)->GetState() == 1 && page->Cell(2)->GetName() == QStringLiteral("Beta"); }, 10000))
+      return Failed("the page did not read the store");
+    return page;
+  }
+  void TearDown() override {
+    CSystemContext& c = GetSystemContext();
+    c.groupMode = 0;
+    std::memset(c.groupMembers, 0, sizeof c.groupMembers);
+  }
+
   std::unique_ptr<SimRunner> sim;
   std::unique_ptr<MainWindowRun> run;
 
@@ -73,6 +130,32 @@ bool MainOn(ZEB_PresetsDlg& page) {
   CGdipButton& main = *page.Button(IDC_PRESET_MAIN);
   if (!main.IsChecked() && !ClickWithPointer(main)) return false;
   return Pump([&] { return main.IsChecked() && GetSystemContext().presetMainLoad == 1; }, 3000);
+}
+
+// Makes the save choice Main alone (main) or Aux alone with the pointer; one
+// of the two always stays on, so the wanted one goes on first.
+bool ChooseOnly(ZEB_PresetsDlg& page, bool main) {
+  CGdipButton& want = *page.Button(main ? IDC_PRESET_MAIN : IDC_PRESET_AUX);
+  CGdipButton& other = *page.Button(main ? IDC_PRESET_AUX : IDC_PRESET_MAIN);
+  if (!want.IsChecked() && !(ClickWithPointer(want) && Pump([&] { return want.IsChecked(); }, 3000))) return false;
+  if (other.IsChecked() && !(ClickWithPointer(other) && Pump([&] { return !other.IsChecked(); }, 3000))) return false;
+  CSystemContext& c = GetSystemContext();
+  return Pump([&] { return c.presetMainLoad == (main ? 1 : 0) && c.presetAuxLoad == (main ? 0 : 2); }, 3000);
+}
+
+// Preset n saved with the pointer, with Main alone or Aux alone.
+bool SaveWithOnly(ZEB_PresetsDlg& page, int n, bool main) {
+  if (!SelectTile(page, n) || !ChooseOnly(page, main) || !ClickWithPointer(*page.Button(IDC_PRESET_SAVE))) return false;
+  const QString file = GetPresetFilePath(n, GetSystemContext().GetCurrentMacText());
+  return Pump([&] { return QFileInfo(file).isFile() && page.Cell(n)->GetState() == 1; }, 10000);
+}
+
+// The section codes sent to the machine at ip from line `from` on.
+std::vector<int> SectionsSent(const std::vector<std::string>& lines, const std::string& ip, int from) {
+  std::vector<int> codes;
+  for (const std::string& entry : MachineTraffic(lines, ip, from))
+    if (entry.rfind(ip + " SEC ", 0) == 0) codes.push_back(std::stoi(entry.substr(ip.size() + 5)));
+  return codes;
 }
 
 // Key k's bit in the hex mask of a lamp line.
@@ -180,29 +263,149 @@ TEST_F(PresetsE2E, AGroupSaveWritesEveryMembersPresetFile) {
   std::memset(c.groupMembers, 0, sizeof c.groupMembers);
 }
 
+// Preset 3 holds Main data and preset 6 AUX data, and each differs from the
+// machine in both parts. With preset 6 selected (the save choice then is Aux
+// alone), a keyboard load of preset 3 loads its Main part and nothing of AUX,
+// and makes Main the take target.
 TEST_F(PresetsE2E, TheKeyboardLoadsAPresetWithItsOwnFlags) {
   ZEB_PresetsDlg* page = Start();
   ASSERT_NE(page, nullptr);
   CSystemContext& c = GetSystemContext();
 
-  // Preset 3 holds Main data; its Main part then differs from the machine's.
-  ASSERT_TRUE(SelectTile(*page, 2));
-  ASSERT_TRUE(MainOn(*page));
-  ASSERT_TRUE(ClickWithPointer(*page->Button(IDC_PRESET_SAVE)));
-  ASSERT_TRUE(Pump([&] { return page->Cell(2)->GetState() == 1; }, 10000));
-  MachineState* pre = c.GetCurrentPresetState(2);
-  ASSERT_NE(pre, nullptr);
-  for (DisplayBlock& b : pre->mainBlocks) b.outputs[1].OUTPUTVACT += 4;
-
-  // An empty tile selected: the save choice is cleared.
+  ASSERT_TRUE(SaveWithOnly(*page, 2, true));
+  ASSERT_TRUE(SaveWithOnly(*page, 5, false));
+  for (int p : {2, 5}) {
+    MachineState* pre = c.GetCurrentPresetState(p);
+    ASSERT_NE(pre, nullptr);
+    for (DisplayBlock& b : pre->mainBlocks) b.outputs[1].OUTPUTVACT += 4;
+    for (DisplayBlock& b : pre->auxBlocks) b.outputs[1].OUTPUTVACT += 4;
+  }
   ASSERT_TRUE(SelectTile(*page, 5));
-  ASSERT_TRUE(Pump([&] { return c.presetMainLoad == 0 && c.presetAuxLoad == 0; }, 3000));
+  ASSERT_TRUE(Pump([&] { return c.presetMainLoad == 0 && c.presetAuxLoad == 2; }, 3000));
   ASSERT_TRUE(Pump([&] { return c.panelReady != 0; }, 10000));
+
   const int before = static_cast<int>(sim->LogLines().size());
   for (const char* line : {"press 33", "release 33", "press 2", "release 2"}) ASSERT_TRUE(sim->Control(line));
-  EXPECT_TRUE(Pump([&] { return FirstLine(sim->LogLines(), " 127.0.0.10 SEC ", before) >= 0; }, 10000))
+  ASSERT_TRUE(Pump([&] { return FirstLine(sim->LogLines(), " 127.0.0.10 SEC ", before) >= 0; }, 10000))
       << "no section of preset 3 went out";
+  Settle(500);
+  const std::vector<int> sent = SectionsSent(sim->LogLines(), "127.0.0.10", before);
+  auto any = [&](std::initializer_list<int> codes) {
+    return std::any_of(sent.begin(), sent.end(), [&](int s) { return std::find(codes.begin(), codes.end(), s) != codes.end(); });
+  };
+  EXPECT_TRUE(any({0, 2, 16, 17})) << "the Main outputs or layers of the edited bank";
+  EXPECT_FALSE(any({4, 6})) << "an AUX block";
   EXPECT_EQ(page->SelectedPreset(), 2);
+  EXPECT_EQ(std::pair(c.mainTakeFlag, c.auxTakeFlag), std::pair(1, 0));
+}
+
+// What a save stores is what the save choice says, in the tile and in the
+// preset's file: Aux alone, then Main alone. Loading the Aux-only preset with
+// the panel's "Load Preset" makes AUX alone the take target, and the panel's
+// "Take" sends code 10 naming AUX only.
+TEST_F(PresetsE2E, MainOrAuxAloneIsStoredAndTakenAsChosen) {
+  ZEB_PresetsDlg* page = Start();
+  ASSERT_NE(page, nullptr);
+  CSystemContext& c = GetSystemContext();
+  const QString mac = QStringLiteral("02000000000a");
+  struct Case {
+    int preset;
+    bool main;
+    int tileMain, tileAux;
+    const char *fileMain, *fileAux;  // the keys of its file; "" absent
+  } cases[] = {{3, false, 0, 2, "", "2"}, {4, true, 1, 0, "1", ""}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.preset);
+    ASSERT_TRUE(SaveWithOnly(*page, k.preset, k.main));
+    EXPECT_EQ(std::pair(int(page->Cell(k.preset)->GetMainFlag()), int(page->Cell(k.preset)->GetAuxFlag())),
+              std::pair(k.tileMain, k.tileAux));
+    const QString file = GetPresetFilePath(k.preset, mac), key = QStringLiteral("Preset-%1").arg(k.preset);
+    EXPECT_EQ(IniRead(file, kMain, key), QString::fromLatin1(k.fileMain));
+    EXPECT_EQ(IniRead(file, kAux, key), QString::fromLatin1(k.fileAux));
+  }
+
+  ZEB_PresetDetailDlg& panel = page->DetailPanel();
+  ASSERT_TRUE(SelectTile(*page, 3));
+  ASSERT_TRUE(ClickWithPointer(*panel.Button(0)));
+  ASSERT_TRUE(Pump([&] { return panel.Button(3)->IsChecked() && !panel.Button(2)->IsChecked(); }, 5000))
+      << "take targets Main " << c.mainTakeFlag << ", AUX " << c.auxTakeFlag;
+  ASSERT_TRUE(sim->Control("tbar 0 1"));
+  ASSERT_TRUE(Pump([&] { return c.panelReady == 1; }, 10000));
+  const int before = static_cast<int>(sim->LogLines().size());
+  ASSERT_TRUE(ClickWithPointer(*panel.Button(1)));
+  ASSERT_TRUE(Pump([&] { return !Payloads(sim->LogLines(), " 127.0.0.10 CMD 10 ", before).empty(); }, 10000));
+  const std::string take = Payloads(sim->LogLines(), " 127.0.0.10 CMD 10 ", before).front();
+  EXPECT_EQ(take.substr(0, 2), "01") << take;
+  EXPECT_EQ(take.substr(4, 4), "0001") << "P2 Main 0, P3 AUX 1: " << take;
+}
+
+// "Clear Preset" empties the tile and deletes the current machine's preset
+// file and name picture but keeps the name; the keyboard clear (a preset key
+// pressed while Clear is held) also deletes the name and the preset's flags in
+// the project file, without a question. The other member's files stay.
+TEST_F(PresetsE2E, ClearKeepsTheNameTheKeyboardClearRemovesIt) {
+  ZEB_PresetsDlg* page = StartGroupWithStore();
+  ASSERT_NE(page, nullptr);
+  CSystemContext& c = GetSystemContext();
+  const QString project = GetProjectFilePath(), names = GetPresetNamesFilePath(kMacA);
+
+  ASSERT_TRUE(SelectTile(*page, 1));
+  ASSERT_TRUE(Pump([&] { return c.presetMainLoad == 1 && c.presetAuxLoad == 2; }, 3000));
+  ASSERT_TRUE(ClickWithPointer(*page->Button(IDC_PRESET_CLEAR)));
+  ASSERT_TRUE(Pump([&] { return page->Cell(1)->GetState() == 0; }, 10000));
+  EXPECT_EQ(run->Messages(), std::vector<QString>{QStringLiteral("Clear Preset?")});
+  EXPECT_EQ(page->Cell(1)->GetName(), QStringLiteral("2"));
+  EXPECT_EQ(std::pair(int(page->Cell(1)->GetMainFlag()), int(page->Cell(1)->GetAuxFlag())), std::pair(0, 0));
+  EXPECT_EQ(std::pair(c.presetMainLoad, c.presetAuxLoad), std::pair(0, 0));
+  EXPECT_FALSE(page->Button(IDC_PRESET_MAIN)->IsChecked() || page->Button(IDC_PRESET_AUX)->IsChecked());
+  EXPECT_TRUE(PresetFilesGone(kMacA, 1));
+  EXPECT_EQ(IniRead(names, kNames, Key(1)), QStringLiteral("Alpha")) << "Clear keeps the name";
+  EXPECT_EQ(IniRead(project, kMain, Key(1)), QStringLiteral("1"));
+
+  // Preset 3 (key 2) by the keyboard.
+  ASSERT_TRUE(Pump([&] { return c.panelReady != 0; }, 10000));
+  for (const char* line : {"press 37", "press 2", "release 2", "release 37"}) ASSERT_TRUE(sim->Control(line));
+  ASSERT_TRUE(Pump([&] { return page->Cell(2)->GetState() == 0; }, 10000));
+  EXPECT_EQ(page->SelectedPreset(), 2);
+  EXPECT_EQ(page->Cell(2)->GetName(), QStringLiteral("3"));
+  EXPECT_TRUE(PresetFilesGone(kMacA, 2));
+  EXPECT_EQ(IniRead(names, kNames, Key(2)), QString()) << "the keyboard clear deletes the name";
+  EXPECT_EQ(IniRead(project, kMain, Key(2)), QString());
+  EXPECT_EQ(IniRead(project, kAux, Key(2)), QString());
+  // Everything else as it was.
+  EXPECT_EQ(IniRead(names, kNames, Key(3)), QStringLiteral("Gamma"));
+  EXPECT_EQ(IniRead(project, kMain, Key(3)), QStringLiteral("1"));
+  EXPECT_EQ(IniRead(project, kAux, Key(3)), QStringLiteral("2"));
+  EXPECT_TRUE(PresetFilesThere(kMacA, 3));
+  EXPECT_EQ(page->Cell(3)->GetState(), 1);
+  for (int p : {1, 2, 3}) EXPECT_TRUE(PresetFilesThere(kMacB, p)) << "the other member's preset " << p;
+  EXPECT_EQ(IniRead(GetPresetNamesFilePath(kMacB), kNames, Key(2)), QStringLiteral("Beta"));
+  EXPECT_EQ(run->Messages().size(), 1u) << "the keyboard clear asks nothing";
+}
+
+// "Clear All Presets" empties every tile of every page, deletes the current
+// machine's names, preset files and name pictures and the flags in the
+// project file, and leaves the other member's files in place.
+TEST_F(PresetsE2E, ClearAllEmptiesTheCurrentMachinesStoreOnly) {
+  ZEB_PresetsDlg* page = StartGroupWithStore();
+  ASSERT_NE(page, nullptr);
+  const QString project = GetProjectFilePath(), names = GetPresetNamesFilePath(kMacA);
+  ASSERT_TRUE(SelectTile(*page, 2));
+  ASSERT_TRUE(ClickWithPointer(*page->Button(IDC_PRESET_CLEAR_ALL)));
+  ASSERT_TRUE(Pump([&] { return page->Cell(40)->GetState() == 0 && page->Cell(1)->GetState() == 0; }, 10000));
+  EXPECT_EQ(run->Messages(), std::vector<QString>{QStringLiteral("Clear All Presets?")});
+  for (int p : {1, 2, 3, 40}) {
+    SCOPED_TRACE(p);
+    EXPECT_EQ(page->Cell(p)->GetState(), 0);
+    EXPECT_EQ(page->Cell(p)->GetName(), QString::number(p % 30 + 1));
+    EXPECT_TRUE(PresetFilesGone(kMacA, p));
+    EXPECT_EQ(IniRead(names, kNames, Key(p)), QString());
+    EXPECT_EQ(IniRead(project, kMain, Key(p)), QString());
+    EXPECT_EQ(IniRead(project, kAux, Key(p)), QString());
+    EXPECT_TRUE(PresetFilesThere(kMacB, p)) << "the other member's files";
+  }
+  EXPECT_EQ(IniRead(GetPresetNamesFilePath(kMacB), kNames, Key(1)), QStringLiteral("Alpha"));
+  EXPECT_FALSE(page->Button(IDC_PRESET_MAIN)->IsChecked() || page->Button(IDC_PRESET_AUX)->IsChecked());
 }
 
 TEST_F(PresetsE2E, ATileIsDraggedOnlyWhenStoredAndBeyondFifteenPixels) {

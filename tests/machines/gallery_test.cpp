@@ -7,6 +7,11 @@
 #include "mainwindow/status_strip.h"
 #include "tests/ui/gallery.h"
 #include "ui/gdip_button.h"
+#include "ui/image_utils.h"
+
+#include <QPainter>
+#include <algorithm>
+#include <array>
 
 using machines_test::MachinesTest;
 
@@ -55,21 +60,66 @@ TEST_F(MachinesTest, DestinationPageCardsAndGroupView) {
   EXPECT_EQ(tickPixels(img, c1), 0) << "the normal view shows no marks";
 }
 
+// Two pictures of one size alike to within a step of rounding in every channel.
+bool Alike(const QImage& a, const QImage& b) {
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) {
+      const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+      if (std::abs(qRed(p) - qRed(q)) > 2 || std::abs(qGreen(p) - qGreen(q)) > 2 || std::abs(qBlue(p) - qBlue(q)) > 2)
+        return false;
+    }
+  return true;
+}
+
+// Which picture a lamp of a rendered strip shows: the number of its artwork
+// (drawn over the strip's ground), 0 for the bare ground, -1 for anything else.
+int LampPicture(const QImage& strip, const zeb::Rect& lamp) {
+  const QImage shown = strip.copy(lamp.ToQRect()).convertToFormat(QImage::Format_RGB32);
+  QImage expected(shown.size(), QImage::Format_RGB32);
+  expected.fill(Rgb(0x484848));
+  if (Alike(shown, expected)) return 0;
+  for (unsigned id : {289u, 290u, 291u, 292u, 293u, 294u}) {
+    ImageHolder art;
+    if (!LoadImageFromResource(id, "PNG", &art) || !art.image) continue;
+    expected.fill(Rgb(0x484848));
+    QPainter p(&expected);
+    p.drawImage(expected.rect(), *art.image);
+    p.end();
+    if (Alike(shown, expected)) return int(id);
+  }
+  return -1;
+}
+
+// The lamps as the user sees them: the machine's lamp blinks between its two
+// online pictures, the panel lamp glows green only with all three links up,
+// the hardware lamp shows its warning only on a fault, and the USB keyboard
+// lamp shows only while the keyboard is open.
 TEST_F(MachinesTest, StatusStripLamps) {
   CurrentProjectPath = "/x/Project/Concert Hall Main Stage Show/Concert Hall Main Stage Show.Prj";
   ZEB_MStateDlg strip;
   strip.resize(1000, 31);
+  auto shown = [&](const QImage& img) {
+    std::array<int, 4> lamps{};
+    for (std::size_t i = 0; i < 4; ++i) lamps[i] = LampPicture(img, strip.CurrentGeometry().lamps[i]);
+    return lamps;
+  };
   strip.SetMachineLamp(true);
-  strip.SetPanelLinkState(1);
+  strip.SetPanelLinkState(1);  // OLED 1 up, the others down
   strip.SetHardwareLamp(false);
   strip.SetUsbKeyboardLamp(true);
-  gallery::Shoot(&strip, "status_strip_faults");
+  const auto first = shown(gallery::Render(&strip, "status_strip_faults"));
+  const auto second = shown(gallery::Render(&strip, "status_strip_faults_blink"));
+  EXPECT_EQ((std::array{first[1], first[2], first[3]}), (std::array{290, 294, 291}));
+  EXPECT_EQ(std::minmax(first[0], second[0]), std::minmax(292, 293)) << "the two online pictures in turn";
+  EXPECT_EQ((std::array{second[1], second[2], second[3]}), (std::array{290, 294, 291}));
+
   strip.SetPanelLinkState(3);
   strip.SetPanelLinkState(5);
   strip.SetHardwareLamp(true);
   strip.SetMachineLamp(false);
+  strip.SetUsbKeyboardLamp(false);
   strip.resize(420, 31);
-  gallery::Shoot(&strip, "status_strip_narrow_offline");
+  EXPECT_EQ(shown(gallery::Render(&strip, "status_strip_narrow_offline")), (std::array{289, 291, 0, 0}));
   CurrentProjectPath.clear();
 }
 

@@ -3,7 +3,10 @@
 // refusals and its time-out with the machine gone, and the gallery picture.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -15,9 +18,11 @@
 #include "presets/effect_dlg.h"
 #include "presets/picture_pane.h"
 #include "tests/support/edited_banks.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/widget_app.h"
 #include "tests/ui/gallery.h"
 #include "ui/dialog_seams.h"
+#include "ui/image_utils.h"
 #include "ui/kitctl_messages.h"
 
 namespace fx = zeb::effects;
@@ -239,6 +244,46 @@ TEST_F(EffectPage, ServiceModeDownloadsTheSevenBuiltInPictures) {
   ASSERT_TRUE(zeb::test::WaitFor([&] { return !page->DownloadRunning(); }, 5000));
   EXPECT_FALSE(page->ServiceMode());
   EXPECT_EQ(c.panelLocked, 0);
+  qunsetenv("ZEB_MONITORS");
+  qunsetenv("ZEB_PROGRAM_DIR");
+}
+
+// The service download writes each built-in picture into the program folder
+// only when it is missing, so a picture cut short would stay broken for good:
+// a disk that fills up halfway leaves no file (and no temporary one), the next
+// slot on a disk with room gets its picture whole, and a link at a picture's
+// name to a file elsewhere is not written through.
+TEST_F(EffectPage, BuiltInPicturesAreWrittenWholeOrNotAtAll) {
+  QTemporaryDir folder, elsewhere;
+  qputenv("ZEB_PROGRAM_DIR", (folder.path() + "/").toUtf8());
+  qputenv("ZEB_MONITORS", "0,0,1920,1080;1920,0,3840,1080");
+  const QString away = elsewhere.filePath("picture.bmp");
+  ASSERT_TRUE(QFile::link(away, folder.filePath("EffImage3.bmp")));
+  for (int i = 0; i < 8; ++i) page->OnToolCommand(ZEB_EffectDlg::IDC_SERVICE);
+  ASSERT_TRUE(page->ServiceMode());
+  {
+    zeb::test::ScopedFileSizeLimit full(100);
+    ASSERT_TRUE(full.Ok());
+    page->OnToolCommand(ZEB_EffectDlg::IDC_DOWNLOAD);
+    ASSERT_TRUE(zeb::test::WaitFor([&] { return page->PicturePane()->isVisible(); }, 3000));
+  }
+  EXPECT_FALSE(page->PicturePane()->HasPicture());
+  const QDir::Filters files = QDir::Files | QDir::Hidden | QDir::System;
+  EXPECT_EQ(QDir(folder.path()).entryList(files), QStringList{"EffImage3.bmp"}) << "only the link";
+
+  page->OnImageCaptured(1);
+  ImageHolder builtIn;
+  ASSERT_TRUE(LoadImageFromResource(2702, "BMP", &builtIn));
+  QFile second(folder.filePath("EffImage2.bmp"));
+  ASSERT_TRUE(second.open(QIODevice::ReadOnly));
+  EXPECT_EQ(second.readAll(), builtIn.memory);
+  EXPECT_TRUE(page->PicturePane()->HasPicture());
+
+  page->OnImageCaptured(2);
+  EXPECT_TRUE(page->PicturePane()->PicturePath().endsWith(QStringLiteral("/EffImage3.bmp")));
+  EXPECT_FALSE(QFileInfo::exists(away)) << "written through the link";
+  page->OnImageCaptured(7);
+  ASSERT_TRUE(zeb::test::WaitFor([&] { return !page->DownloadRunning(); }, 5000));
   qunsetenv("ZEB_MONITORS");
   qunsetenv("ZEB_PROGRAM_DIR");
 }

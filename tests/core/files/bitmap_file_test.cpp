@@ -1,12 +1,14 @@
 // BMP writing (byte for byte) and reading the rows of 1-bit BMP files.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 #include <vector>
 
 #include "core/files/bitmap_file.h"
+#include "tests/support/file_size_limit.h"
 
 namespace {
 
@@ -103,6 +105,32 @@ TEST_F(BitmapFile, IndexedDepthsCarryTheirTableAndSize) {
     EXPECT_EQ(Bytes(b.begin() + 54 + 4 * index, b.begin() + 58 + 4 * index), (Bytes{0, 0, 0xFF, 0}));
   }
   EXPECT_FALSE(SaveBitmapFile(img, dir.filePath("no/such/folder/x.bmp"), 1));
+}
+
+// A preset's name picture is rewritten at every rename: a disk that fills up
+// in the middle of the new picture leaves the old one whole, and nothing else
+// in the folder.
+TEST_F(BitmapFile, AWriteThatFailsHalfwayLeavesTheOldFileWhole) {
+  QImage name(64, 48, QImage::Format_RGB32);
+  name.fill(Qt::black);
+  ASSERT_TRUE(SaveBitmapFile(name, Path("PFile3.BMP"), 1));
+  const Bytes old = ReadAll(Path("PFile3.BMP"));
+  ASSERT_EQ(old.size(), 446u);
+
+  name.fill(Qt::white);
+  {
+    zeb::test::ScopedFileSizeLimit full(200);
+    ASSERT_TRUE(full.Ok());
+    EXPECT_FALSE(SaveBitmapFile(name, Path("PFile3.BMP"), 1));
+  }
+  EXPECT_EQ(ReadAll(Path("PFile3.BMP")), old);
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"PFile3.BMP"});
+
+  // With room again the new picture replaces the old one.
+  ASSERT_TRUE(SaveBitmapFile(name, Path("PFile3.BMP"), 1));
+  const Bytes now = ReadAll(Path("PFile3.BMP"));
+  ASSERT_EQ(now.size(), 446u);
+  EXPECT_EQ(now[62], 0xFF) << "the first row is white now";
 }
 
 TEST_F(BitmapFile, ReadsTopRowFirstAsFarAsBufferAndHeightGo) {
