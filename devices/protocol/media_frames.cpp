@@ -183,7 +183,7 @@ void FrameReader::Compact() {
     }
     return;
   }
-  if (start_ < 4096 || start_ < bytes_.size() / 2) return;
+  if (start_ < bytes_.size() / 2) return;
   bytes_.erase(bytes_.begin(), bytes_.begin() + std::ptrdiff_t(start_));
   sums_.erase(sums_.begin(), sums_.begin() + std::ptrdiff_t(start_));
   start_ = 0;

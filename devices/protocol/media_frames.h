@@ -74,8 +74,9 @@ class FrameReader {
   // Bytes examined since the reader was made: each byte skipped or copied
   // counts one, each header checked eleven, each payload sum one.
   std::uint64_t Work() const { return work_; }
-  // Bytes held now (the frame being collected).
-  std::size_t HeldBytes() const { return bytes_.size() - start_; }
+  // Bytes held now: the frame being collected, and read bytes before it until
+  // they are dropped (at the latest when they are half of what is held).
+  std::size_t HeldBytes() const { return bytes_.size(); }
 
  private:
   void Append(const std::uint8_t* data, std::size_t count);
