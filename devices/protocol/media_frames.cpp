@@ -162,11 +162,12 @@ bool SendRawDeviceData(const QString& text, const char* deviceIp, int dataType) 
 
 void FrameReader::Append(const std::uint8_t* data, std::size_t count) {
   bytes_.insert(bytes_.end(), data, data + count);
-  sums_.reserve(bytes_.size() + 1);
-  std::uint8_t sum = sums_.back();
+  const std::size_t at = sums_.size();
+  sums_.resize(at + count);  // grows geometrically, as the insert above
+  std::uint8_t sum = sums_[at - 1];
   for (std::size_t i = 0; i < count; ++i) {
     sum = std::uint8_t(sum + data[i]);
-    sums_.push_back(sum);
+    sums_[at + i] = sum;
   }
 }
 

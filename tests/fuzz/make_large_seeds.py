@@ -60,10 +60,10 @@ def main():
     rng = random.Random(49)
     reply = all_info(8, 2, 8000, rng)
     write("fuzz_media_frames", "large_reply", b"\x01\x07" + frame(reply) + frame(current_info(4, 16), 1))
-    write("fuzz_media_frames", "bad_headers", b"\x00\x40" + bad_headers(18000))
+    write("fuzz_media_frames", "bad_headers", b"\x00\x40" + bad_headers(36000))
     write("fuzz_xml", "large_reply.xml", b" " + reply)
-    write("fuzz_xml", "unmatched_end_tags.xml", b" " + b"<a>" * 30000 + b"</b>" * 30000)
-    write("fuzz_xml", "unclosed_nesting.xml", b" " + b"<a>" * 80000)
+    write("fuzz_xml", "unmatched_end_tags.xml", b" " + b"<a>" * 50000 + b"</b>" * 50000)
+    write("fuzz_xml", "unclosed_nesting.xml", b" " + b"<a>" * 100000)
     write("fuzz_server_reply", "all_info_pictures.xml", reply)
     write("fuzz_server_reply", "current_info_layers.xml", current_info(40, 80))
     write("fuzz_server_reply", "preset_operate.xml",
