@@ -251,9 +251,12 @@ void MediaServerCore::SetAutoInquire(int index, bool on) {
 void MediaServerCore::DispatchDeviceData(const std::uint8_t* data, const std::int32_t* count, const char* senderIp) {
   if (!data || !count || *count <= 0 || !senderIp) return;
   const QByteArray sender(senderIp);
-  for (const DeviceRecord& r : GetDeviceTable()) {
+  for (int i = 0; i < kDeviceCount; ++i) {
+    const DeviceRecord& r = GetDeviceTable()[std::size_t(i)];
     if (!r.active || sender != QByteArray(r.ip)) continue;
     if (r.type == DEVICE_MEDIA_SERVER) {
+      // What was still on its way from a stream that was refused is dropped.
+      if (reopenAtPoll_[std::size_t(i)]) continue;
       ReceiveFramedData(data, std::size_t(*count), QString::fromLatin1(r.ip));
     } else if (r.type == DEVICE_CUSTOM) {
       PresetOperateHandler h;
