@@ -140,4 +140,5 @@ if [ "$ended" = yes ]; then
 else
   echo "still running 60 s after SIGTERM"
 fi
-grep -E "bad frames|dropped|cut to|preset operations|nested deeper" "$work/zeb.log" | sort | uniq -c | head -5 || true
+grep -E "bad frames|dropped|cut to|preset operations|nested deeper" "$work/zeb.log" |
+  sed -E 's/[0-9]+ chunks \([0-9]+ bytes\)/N chunks (N bytes)/; s/\([0-9]+ such messages\)/(N such messages)/' | sort | uniq -c | head -5 || true

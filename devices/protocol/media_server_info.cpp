@@ -2,6 +2,7 @@
 // custom devices' "Preset_operate" messages.
 #include "devices/protocol/media_server_info.h"
 
+#include <atomic>
 #include <unordered_map>
 
 #include "core/log.h"
@@ -338,8 +339,12 @@ void ParsePresetOperate(const std::uint8_t* bytes, std::size_t count, const Pres
     const std::u16string name = doc.GetNodeName();
     if (name != u"LoadPreset" && name != u"Take") continue;
     if (++operations > kMaxPresetOperations) {
-      qCWarning(lcDevice, "custom device message: only its first %zu preset operations are done",
-                kMaxPresetOperations);
+      // A flood of such messages writes a line at the 1st, 2nd, 4th, 8th... of them.
+      static std::atomic<std::uint64_t> cut{0};
+      const std::uint64_t n = ++cut;
+      if ((n & (n - 1)) == 0)
+        qCWarning(lcDevice, "custom device message: only its first %zu preset operations are done (%llu such messages)",
+                  kMaxPresetOperations, static_cast<unsigned long long>(n));
       return;
     }
     if (name == u"LoadPreset") {
