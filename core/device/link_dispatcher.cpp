@@ -70,6 +70,7 @@ class UiLinkQueue {
     latest_.clear();
     deviceBytes_.clear();
     unloggedDevice_.clear();
+    deviceLogged_.invalidate();
     target_ = receiver;
     bound_ = bound ? bound : 1;
     drainPosted_ = false;
@@ -237,7 +238,11 @@ class UiLinkQueue {
       dropped = unlogged_;
       unlogged_ = 0;
       bound = bound_;
-      device.swap(unloggedDevice_);
+      // A device's drops are summed up in one line a second at most.
+      if (!unloggedDevice_.empty() && (!deviceLogged_.isValid() || deviceLogged_.elapsed() >= 1000)) {
+        device.swap(unloggedDevice_);
+        deviceLogged_.start();
+      }
     }
     if (dropped)
       qCInfo(lcDevice, "%llu link events dropped: the queue to the UI thread was full (%zu)",
@@ -258,6 +263,7 @@ class UiLinkQueue {
   std::deque<std::list<Item>::iterator> droppable_;  // the droppable items, oldest first
   std::unordered_map<std::string, std::list<Item>::iterator> latest_;
   std::unordered_map<std::uint32_t, std::size_t> deviceBytes_;  // by device address
+  QElapsedTimer deviceLogged_;  // since the last line about devices' drops
   // Chunks and bytes dropped per device since the last log line.
   std::unordered_map<std::uint32_t, std::pair<std::uint64_t, std::uint64_t>> unloggedDevice_;
   QPointer<QObject> target_;
