@@ -121,6 +121,7 @@ void MediaServerCore::AdoptTable() {
     // Every tile is made anew with its auto-inquire toggle off: no device polls.
     autoInquire_[std::size_t(i)] = false;
     timers_->Kill(IDT_DEVICE_POLL + unsigned(i));
+    reopenAtPoll_[std::size_t(i)] = false;
   }
   connectNext_ = -1;
   timers_->Kill(IDT_OPEN_DEVICE);
@@ -134,6 +135,7 @@ void MediaServerCore::RemoveDevice(int index) {
   r.active = false;
   r.connected = false;
   present_[std::size_t(index)] = false;
+  reopenAtPoll_[std::size_t(index)] = false;
   readers_.erase(QString::fromLatin1(r.ip));
 }
 
@@ -176,6 +178,16 @@ void MediaServerCore::OnTimer(unsigned id) {
     return;
   }
   if (id >= IDT_DEVICE_POLL && id < IDT_DEVICE_POLL + kDeviceCount) {
+    const int index = int(id - IDT_DEVICE_POLL);
+    if (reopenAtPoll_[std::size_t(index)]) {
+      reopenAtPoll_[std::size_t(index)] = false;
+      if (!autoInquire_[std::size_t(index)]) timers_->Kill(id);
+      if (HasDevice(index) && !GetDeviceTable()[std::size_t(index)].connected) {
+        qCInfo(lcDevice, "media server %s: connecting again", GetDeviceTable()[std::size_t(index)].ip);
+        OpenDevice(index);
+      }
+      return;
+    }
     for (const DeviceRecord& r : GetDeviceTable()) {
       if (r.pollTimerId != id || !r.connected || r.type != DEVICE_MEDIA_SERVER) continue;
       const QString text = BuildMediaServerRequest(MSREQ_GET_CURRENT_INFO);
@@ -248,9 +260,12 @@ void MediaServerCore::SetAutoInquire(int index, bool on) {
 void MediaServerCore::DispatchDeviceData(const std::uint8_t* data, const std::int32_t* count, const char* senderIp) {
   if (!data || !count || *count <= 0 || !senderIp) return;
   const QByteArray sender(senderIp);
-  for (const DeviceRecord& r : GetDeviceTable()) {
+  for (int i = 0; i < kDeviceCount; ++i) {
+    const DeviceRecord& r = GetDeviceTable()[std::size_t(i)];
     if (!r.active || sender != QByteArray(r.ip)) continue;
     if (r.type == DEVICE_MEDIA_SERVER) {
+      // What was still on its way from a stream that was refused is dropped.
+      if (reopenAtPoll_[std::size_t(i)]) continue;
       ReceiveFramedData(data, std::size_t(*count), QString::fromLatin1(r.ip));
     } else if (r.type == DEVICE_CUSTOM) {
       PresetOperateHandler h;
@@ -266,6 +281,24 @@ void MediaServerCore::DispatchDeviceData(const std::uint8_t* data, const std::in
 void MediaServerCore::ReceiveFramedData(const std::uint8_t* data, std::size_t count, const QString& ip) {
   FrameReader& reader = readers_[ip];
   reader.Feed(data, count, [this, &ip](const std::string& payload) { ApplyReply(payload, ip); });
+  if (reader.Refused()) CloseRefused(ip);
+}
+
+void MediaServerCore::CloseRefused(const QString& ip) {
+  readers_.erase(ip);
+  const QByteArray narrow = ip.toLatin1();
+  for (int i = 0; i < kDeviceCount; ++i) {
+    DeviceRecord& r = GetDeviceTable()[std::size_t(i)];
+    if (!HasDevice(i) || !r.active || narrow != QByteArray(r.ip)) continue;
+    qCWarning(lcDevice, "media server %s: %u bad frames in a row, connection closed until the next poll", r.ip,
+              FrameReader::kMaxBadFrames);
+    LinkCloseDevice(r.ip);
+    r.connected = false;
+    OnDeviceConnectionChanged(i);
+    reopenAtPoll_[std::size_t(i)] = true;
+    timers_->Set(IDT_DEVICE_POLL + unsigned(i), PollPeriodMs());
+    return;
+  }
 }
 
 void MediaServerCore::ApplyReply(const std::string& payload, const QString& ip) {

@@ -87,6 +87,9 @@ class MediaServerCore : public QObject, public MessageTarget {
   void OpenDevice(int index);
   void AskServerState(int index);
   void ReceiveFramedData(const std::uint8_t* data, std::size_t count, const QString& ip);
+  // Closes the connection of a server whose stream was refused; the next
+  // poll period opens it again.
+  void CloseRefused(const QString& ip);
   void ApplyReply(const std::string& payload, const QString& ip);
   void ShowScenes(int index);
   void TakeFromDevice();
@@ -96,6 +99,7 @@ class MediaServerCore : public QObject, public MessageTarget {
   QString browserIp_;
   std::array<bool, kDeviceCount> present_{};     // the device has its tile
   std::array<bool, kDeviceCount> autoInquire_{};
+  std::array<bool, kDeviceCount> reopenAtPoll_{};  // closed for a refused stream
   int connectNext_ = -1;
   MediaServerCache cache_;
   // One reader per server: the bytes of two servers never mix in one frame.

@@ -83,12 +83,12 @@ const Dispatchers& CurrentDispatchers() {
 
 // source: the sender's IPv4 address in host order, 0 for none.
 template <typename Task>
-void Dispatch(uint16_t id, uint32_t source, Task&& task, bool repeat = false) {
+void Dispatch(uint16_t id, uint32_t source, Task&& task, bool repeat = false, uint32_t bytes = 0) {
   const Dispatchers& d = CurrentDispatchers();
   if (id == EVT_PREVIEW_STREAM || (!d.plain && !d.tagged))
     task();
   else if (d.tagged)
-    d.tagged(LinkTaskInfo{id, source, repeat}, LinkTask(std::forward<Task>(task)));
+    d.tagged(LinkTaskInfo{id, source, repeat, bytes}, LinkTask(std::forward<Task>(task)));
   else
     d.plain(LinkTask(std::forward<Task>(task)));
 }
@@ -156,6 +156,7 @@ void Deliver(uint16_t id, std::string ip, std::vector<uint8_t> data, int32_t ind
   }
   g_stats.delivered.fetch_add(1, std::memory_order_relaxed);
   const uint32_t source = HostOrderIp(ip);
+  const uint32_t bytes = uint32_t(data.size());
   Dispatch(id, source, [id, ip = std::move(ip), data = std::move(data), index, videoIp = std::move(videoIp),
                 text = std::move(text)]() {
     LinkCallback cb = CallbackFor(id);
@@ -170,7 +171,7 @@ void Deliver(uint16_t id, std::string ip, std::vector<uint8_t> data, int32_t ind
     ev.text = text.empty() ? nullptr : text.c_str();
     ev.textLength = uint32_t(text.size());
     cb(ev);
-  });
+  }, false, bytes);
 }
 
 // Dotted text of an IPv4 address in network order, without the locale

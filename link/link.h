@@ -156,6 +156,7 @@ struct LinkTaskInfo {
   uint16_t id = 0;
   uint32_t source = 0;
   bool repeat = false;
+  uint32_t bytes = 0;  // the data an external device's event carries
 };
 using LinkTaggedDispatcher = std::function<void(const LinkTaskInfo& info, LinkTask task)>;
 

@@ -42,6 +42,16 @@ sanitizer_e2e='^e2e_app\.(ProgramE2E|TerminationE2E|InputsE2E|LayersE2E|KeysGrou
     ctest --output-on-failure -j"$jobs" --timeout 300 -E "$sanitizer_skips|^e2e_app\." && \
   timeout --kill-after=30 "${sanitizer_minutes}m" "${xvfb[@]}" \
     ctest --output-on-failure -j"$jobs" --timeout 300 -R "$sanitizer_e2e")
+# Flags of one fuzz target beyond the common ones. The readers whose slow shapes
+# need large inputs get a -max_len that reaches them and a per-input -timeout
+# (seconds) that turns a quadratic path into a failure; one line per target.
+fuzz_flags() {
+  case "$1" in
+    fuzz_media_frames) echo "-max_len=1048576 -timeout=10" ;;
+    fuzz_server_reply) echo "-max_len=1048576 -timeout=10" ;;
+    fuzz_xml) echo "-max_len=1048576 -timeout=10" ;;
+  esac
+}
 for f in build-fuzz/fuzz/*; do
   [ -x "$f" ] || continue
   name=$(basename "$f")
@@ -58,8 +68,9 @@ for f in build-fuzz/fuzz/*; do
     cp "$starts/in/"* "$work/"
     rm -rf "$starts"
   fi
-  echo "== fuzzing $name for ${fuzz_seconds}s"
-  "$f" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 -print_final_stats=0 "$work" 2>"$work.log" \
+  read -r -a flags <<<"$(fuzz_flags "$name")"
+  echo "== fuzzing $name for ${fuzz_seconds}s ${flags[*]}"
+  "$f" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 -print_final_stats=0 "${flags[@]}" "$work" 2>"$work.log" \
     || { tail -50 "$work.log"; exit 1; }
   rm -rf "$work" "$work.log"
 done

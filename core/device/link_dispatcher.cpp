@@ -9,6 +9,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <deque>
 #include <list>
 #include <mutex>
 #include <string>
@@ -45,6 +46,9 @@ bool Droppable(std::uint16_t id) {
   }
 }
 
+// What one queued event costs beyond its data (the task, its list node).
+constexpr std::size_t kEventOverheadBytes = 256;
+
 constexpr int kBatchEvents = 256;
 // How long a repeated heartbeat may wait at most: well inside the watchdog
 // period that the heartbeats keep from running out.
@@ -62,7 +66,11 @@ class UiLinkQueue {
     std::lock_guard<std::mutex> lock(mu_);
     maxWaitMs_ = maxWaitMs;
     items_.clear();
+    droppable_.clear();
     latest_.clear();
+    deviceBytes_.clear();
+    unloggedDevice_.clear();
+    deviceLogged_.invalidate();
     target_ = receiver;
     bound_ = bound ? bound : 1;
     drainPosted_ = false;
@@ -87,6 +95,26 @@ class UiLinkQueue {
         return;
       }
     }
+    // An external device's data is bounded by its bytes: a device that sends
+    // faster than its data is read loses what comes beyond the bound. What is
+    // queued of it stays whole and in order.
+    std::size_t deviceCost = 0;
+    if (info.id == EVT_DEVICE_DATA) {
+      deviceCost = std::size_t(info.bytes) + kEventOverheadBytes;
+      std::size_t& held = deviceBytes_[info.source];
+      if (held + deviceCost > kDeviceDataQueueBytes) {
+        ++stats_.deviceDropped;
+        stats_.deviceBytesDropped += info.bytes;
+        auto& [events, bytes] = unloggedDevice_[info.source];
+        ++events;
+        bytes += info.bytes;
+        PostDrain();  // the drain writes the log line
+        return;
+      }
+      held += deviceCost;
+      stats_.deviceBytes += deviceCost;
+      stats_.maxDeviceBytes = std::max(stats_.maxDeviceBytes, held);
+    }
     const bool droppable = Droppable(info.id);
     if (items_.size() >= bound_ && !DropOldest()) {
       if (droppable) {
@@ -95,7 +123,8 @@ class UiLinkQueue {
       }
       // Nothing droppable queued: events that must run are kept beyond the bound.
     }
-    items_.push_back({std::move(key), droppable, std::move(task)});
+    items_.push_back({std::move(key), droppable, info.source, deviceCost, std::move(task)});
+    if (droppable) droppable_.push_back(std::prev(items_.end()));
     if (coalesces) latest_[items_.back().key] = std::prev(items_.end());
     stats_.maxDepth = std::max(stats_.maxDepth, items_.size());
     Wake(info.repeat);
@@ -119,25 +148,35 @@ class UiLinkQueue {
   struct Item {
     std::string key;  // coalescing key, empty when the event does not coalesce
     bool droppable;
+    std::uint32_t source;
+    std::size_t deviceCost;  // bytes counted against its device, 0 for other events
     LinkTask task;
   };
 
   // With mu_ held.
   bool DropOldest() {
-    for (auto it = items_.begin(); it != items_.end(); ++it) {
-      if (!it->droppable) continue;
-      Forget(it);
-      items_.erase(it);
-      Dropped();
-      return true;
-    }
-    return false;
+    if (droppable_.empty()) return false;
+    const auto it = droppable_.front();
+    droppable_.pop_front();
+    Forget(it);
+    items_.erase(it);
+    Dropped();
+    return true;
   }
 
   void Dropped() {
     ++stats_.dropped;
     ++unlogged_;
     PostDrain();  // the drain writes the log line
+  }
+
+  void Release(const Item& item) {
+    if (!item.deviceCost) return;
+    auto it = deviceBytes_.find(item.source);
+    if (it == deviceBytes_.end()) return;
+    it->second -= std::min(it->second, item.deviceCost);
+    stats_.deviceBytes -= std::min(stats_.deviceBytes, item.deviceCost);
+    if (!it->second) deviceBytes_.erase(it);
   }
 
   void Forget(std::list<Item>::iterator it) {
@@ -184,6 +223,8 @@ class UiLinkQueue {
         }
         auto front = items_.begin();
         Forget(front);
+        Release(*front);
+        if (front->droppable) droppable_.pop_front();  // the oldest droppable is the front
         task = std::move(front->task);
         items_.erase(front);
       }
@@ -191,15 +232,26 @@ class UiLinkQueue {
     }
     std::uint64_t dropped = 0;
     std::size_t bound = 0;
+    std::unordered_map<std::uint32_t, std::pair<std::uint64_t, std::uint64_t>> device;
     {
       std::lock_guard<std::mutex> lock(mu_);
       dropped = unlogged_;
       unlogged_ = 0;
       bound = bound_;
+      // A device's drops are summed up in one line a second at most.
+      if (!unloggedDevice_.empty() && (!deviceLogged_.isValid() || deviceLogged_.elapsed() >= 1000)) {
+        device.swap(unloggedDevice_);
+        deviceLogged_.start();
+      }
     }
     if (dropped)
       qCInfo(lcDevice, "%llu link events dropped: the queue to the UI thread was full (%zu)",
              static_cast<unsigned long long>(dropped), bound);
+    for (const auto& [source, counts] : device)
+      qCWarning(lcDevice, "external device %u.%u.%u.%u: %llu chunks (%llu bytes) dropped: it sends faster than its data is read (%zu bytes queued at most)",
+                source >> 24, (source >> 16) & 0xFF, (source >> 8) & 0xFF, source & 0xFF,
+                static_cast<unsigned long long>(counts.first), static_cast<unsigned long long>(counts.second),
+                kDeviceDataQueueBytes);
   }
 
   // Guards the queue between the link's receive and poll threads (Push) and
@@ -208,7 +260,12 @@ class UiLinkQueue {
   QElapsedTimer waiting_;  // since when a task waits without a drain posted; invalid when none
   qint64 maxWaitMs_ = kMaxWaitMs;
   std::list<Item> items_;
+  std::deque<std::list<Item>::iterator> droppable_;  // the droppable items, oldest first
   std::unordered_map<std::string, std::list<Item>::iterator> latest_;
+  std::unordered_map<std::uint32_t, std::size_t> deviceBytes_;  // by device address
+  QElapsedTimer deviceLogged_;  // since the last line about devices' drops
+  // Chunks and bytes dropped per device since the last log line.
+  std::unordered_map<std::uint32_t, std::pair<std::uint64_t, std::uint64_t>> unloggedDevice_;
   QPointer<QObject> target_;
   std::size_t bound_ = 4096;
   bool drainPosted_ = false;

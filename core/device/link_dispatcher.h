@@ -19,7 +19,9 @@ namespace zeb {
 // report is still queued replaces that one in place; beyond the bound the
 // oldest droppable event goes (records a machine sends again; never keyboard
 // input, firmware replies, external devices' data or the value-request poll). Drops are counted and
-// logged. A heartbeat that repeats the machine's previous one exactly does
+// logged. An external device's data is bounded by bytes instead: what one
+// device has queued (its data plus a fixed cost per event) stays below
+// kDeviceDataQueueBytes; a chunk beyond that is dropped, counted and logged. A heartbeat that repeats the machine's previous one exactly does
 // not wake the thread by itself: it runs, in order, when the thread next
 // wakes or waits (each time the thread is about to wait, what is queued
 // runs), at the latest when a later event finds it waiting half a second (a
@@ -35,12 +37,19 @@ void QueueLinkTask(const LinkTaskInfo& info, std::function<void()> task);
 // Callbacks run on the link's own thread (tests that drive callbacks by hand).
 void InstallDirectLinkDispatcher();
 
+// Room for the longest frame a media server sends and what follows it.
+inline constexpr std::size_t kDeviceDataQueueBytes = 12u * 1024u * 1024u;
+
 struct UiLinkQueueStats {
   std::uint64_t queued = 0;     // events handed to the queue
   std::uint64_t coalesced = 0;  // status reports that replaced a queued one
   std::uint64_t dropped = 0;    // droppable events dropped at the bound
   std::size_t depth = 0;        // events waiting now
   std::size_t maxDepth = 0;     // most events waiting at once
+  std::size_t deviceBytes = 0;      // external devices' bytes waiting now (all devices)
+  std::size_t maxDeviceBytes = 0;   // most bytes one device had waiting at once
+  std::uint64_t deviceDropped = 0;  // devices' chunks dropped at their bound
+  std::uint64_t deviceBytesDropped = 0;
 };
 UiLinkQueueStats GetUiLinkQueueStats();
 

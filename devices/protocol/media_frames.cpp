@@ -160,25 +160,68 @@ bool SendRawDeviceData(const QString& text, const char* deviceIp, int dataType) 
   return true;
 }
 
+void FrameReader::Append(const std::uint8_t* data, std::size_t count) {
+  bytes_.insert(bytes_.end(), data, data + count);
+  const std::size_t at = sums_.size();
+  sums_.resize(at + count);  // grows geometrically, as the insert above
+  std::uint8_t sum = sums_[at - 1];
+  for (std::size_t i = 0; i < count; ++i) {
+    sum = std::uint8_t(sum + data[i]);
+    sums_[at + i] = sum;
+  }
+}
+
+// Drops the consumed bytes once they are at least half of what is held, so
+// moving the rest costs no more than the bytes that were consumed.
+void FrameReader::Compact() {
+  if (start_ == bytes_.size()) {
+    bytes_.clear();
+    sums_.assign(1, 0);
+    start_ = 0;
+    if (bytes_.capacity() > 1024 * 1024) {
+      bytes_.shrink_to_fit();
+      sums_.shrink_to_fit();
+    }
+    return;
+  }
+  if (start_ < bytes_.size() / 2) return;
+  bytes_.erase(bytes_.begin(), bytes_.begin() + std::ptrdiff_t(start_));
+  sums_.erase(sums_.begin(), sums_.begin() + std::ptrdiff_t(start_));
+  start_ = 0;
+}
+
+// Counts a bad frame; true when that was one too many.
+bool FrameReader::BadFrame() {
+  if (++badInARow_ < maxBadFrames_) return false;
+  refused_ = true;
+  bytes_.clear();
+  bytes_.shrink_to_fit();
+  sums_.assign(1, 0);
+  sums_.shrink_to_fit();
+  start_ = 0;
+  return true;
+}
+
 int FrameReader::Feed(const std::uint8_t* data, std::size_t count, const PayloadFn& onPayload) {
-  if (data && count) pending_.insert(pending_.end(), data, data + count);
-  const std::size_t n = pending_.size();
-  std::size_t pos = 0;
-  std::size_t keepFrom = n;
+  if (refused_) return 0;
+  if (data && count) Append(data, count);
+  const std::size_t n = bytes_.size();
+  std::size_t pos = start_;
   int handed = 0;
   while (pos < n) {
-    const std::uint8_t* b = pending_.data();
+    const std::uint8_t* b = bytes_.data();
     if (b[pos] != 'Z') {
-      ++pos;
+      const void* z = std::memchr(b + pos, 'Z', n - pos);
+      const std::size_t next = z ? std::size_t(static_cast<const std::uint8_t*>(z) - b) : n;
+      work_ += next - pos;
+      pos = next;
       continue;
     }
     const std::size_t avail = n - pos;
+    ++work_;
     if (avail < 3) {
       // The start of a magic at the end: it may go on in the next chunk.
-      if (std::memcmp(b + pos, "ZEB", avail) == 0) {
-        keepFrom = pos;
-        break;
-      }
+      if (std::memcmp(b + pos, "ZEB", avail) == 0) break;
       ++pos;
       continue;
     }
@@ -186,35 +229,51 @@ int FrameReader::Feed(const std::uint8_t* data, std::size_t count, const Payload
       ++pos;
       continue;
     }
-    if (avail < 11) {  // the header is not complete yet
-      keepFrom = pos;
-      break;
+    if (avail < 11) break;  // the header is not complete yet
+    work_ += 10;
+    // A header that does not add up is no frame: look for the next magic.
+    if (!VerifyChecksum8(b + pos + 3, 7, b[pos + 10])) {
+      ++pos;
+      continue;
     }
     const std::uint64_t l = Le32(b + pos + 6);
-    // A length the protocol never sends, or a header that does not add up: not
-    // a frame; look for the next magic.
-    if (l == 0 || l > kMaxLength || !VerifyChecksum8(b + pos + 3, 7, b[pos + 10])) {
+    // A length the protocol never sends.
+    if (l == 0 || l > maxLength_) {
+      if (BadFrame()) return handed;
       ++pos;
       continue;
     }
     const std::uint64_t total = l + 11;
-    if (avail < total) {
-      keepFrom = pos;
-      break;
-    }
-    if (VerifyChecksum8(b + pos + 11, std::size_t(l - 1), b[pos + 10 + l])) {
-      std::string payload(reinterpret_cast<const char*>(b + pos + 11), std::size_t(l - 1));
-      pos += std::size_t(total);
-      ++handed;
-      if (onPayload) onPayload(payload);
-    } else {
+    if (avail < total) break;
+    ++work_;
+    const std::size_t payloadAt = pos + 11;
+    const std::size_t payloadLength = std::size_t(l - 1);
+    const std::uint8_t sum = std::uint8_t(sums_[payloadAt + payloadLength] - sums_[payloadAt]);
+    if (sum != b[payloadAt + payloadLength]) {
+      if (BadFrame()) return handed;
       ++pos;
+      continue;
     }
+    work_ += payloadLength;
+    badInARow_ = 0;
+    std::string payload(reinterpret_cast<const char*>(b + payloadAt), payloadLength);
+    pos += std::size_t(total);
+    ++handed;
+    if (onPayload) onPayload(payload);
   }
-  pending_.erase(pending_.begin(), pending_.begin() + std::ptrdiff_t(std::min(keepFrom, n)));
+  start_ = pos;
+  Compact();
   return handed;
 }
 
-void FrameReader::Reset() { pending_.clear(); pending_.shrink_to_fit(); }
+void FrameReader::Reset() {
+  bytes_.clear();
+  bytes_.shrink_to_fit();
+  sums_.assign(1, 0);
+  sums_.shrink_to_fit();
+  start_ = 0;
+  badInARow_ = 0;
+  refused_ = false;
+}
 
 }  // namespace zeb

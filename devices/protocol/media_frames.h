@@ -45,21 +45,54 @@ bool SendRawDeviceData(const QString& text, const char* deviceIp, int dataType);
 
 // Finds, reassembles and checks frames in the chunks a media server sends.
 // Every complete frame of a chunk is handed over, a trailing partial frame is
-// kept for the next chunk. A length of 0 or above kMaxLength is not a frame:
-// the scan resumes one byte after its magic, as after a bad sum.
+// kept for the next chunk. A frame whose header adds up but whose length is 0
+// or above the reader's bound, or whose payload sum is wrong, is a bad frame:
+// the scan resumes one byte after its magic. The work is linear in the bytes
+// received (payload sums come from running sums, so no byte is summed twice
+// however often the scan goes back), and the bytes kept are at most one frame
+// of the largest length plus one chunk. After maxBadFrames bad frames in a row
+// the reader refuses the stream: it drops what it holds and reads nothing more
+// until Reset (the connection is to be closed).
 class FrameReader {
  public:
-  static constexpr std::uint64_t kMaxLength = 16u * 1024u * 1024u;
+  // Replies are kilobytes; a GetAllInfo reply with thumbnails a few MB.
+  static constexpr std::uint64_t kMaxLength = 8u * 1024u * 1024u;
+  static constexpr unsigned kMaxBadFrames = 16;
   using PayloadFn = std::function<void(const std::string& payload)>;
+
+  explicit FrameReader(std::uint64_t maxLength = kMaxLength, unsigned maxBadFrames = kMaxBadFrames)
+      : maxLength_(maxLength), maxBadFrames_(maxBadFrames) {}
 
   // Returns the number of payloads handed over.
   int Feed(const std::uint8_t* data, std::size_t count, const PayloadFn& onPayload);
   void Reset();
-  bool Collecting() const { return !pending_.empty(); }
+  bool Collecting() const { return start_ < bytes_.size(); }
+  // Too many bad frames in a row: nothing more is read until Reset.
+  bool Refused() const { return refused_; }
+  // Bad frames since the last good one.
+  unsigned BadFramesInARow() const { return badInARow_; }
+  // Bytes examined since the reader was made: each byte skipped or copied
+  // counts one, each header checked eleven, each payload sum one.
+  std::uint64_t Work() const { return work_; }
+  // Bytes held now: the frame being collected, and read bytes before it until
+  // they are dropped (at the latest when they are half of what is held).
+  std::size_t HeldBytes() const { return bytes_.size(); }
 
  private:
-  // The bytes of a frame begun in an earlier chunk (or of its first 10 bytes).
-  std::vector<std::uint8_t> pending_;
+  void Append(const std::uint8_t* data, std::size_t count);
+  void Compact();
+  bool BadFrame();
+
+  std::uint64_t maxLength_;
+  unsigned maxBadFrames_;
+  // The bytes not yet consumed start at start_; sums_[i] is the 8-bit sum of
+  // bytes_[0..i), so a range's sum is the difference of two entries.
+  std::vector<std::uint8_t> bytes_;
+  std::vector<std::uint8_t> sums_{0};
+  std::size_t start_ = 0;
+  unsigned badInARow_ = 0;
+  bool refused_ = false;
+  std::uint64_t work_ = 0;
 };
 
 }  // namespace zeb

@@ -2,6 +2,10 @@
 // custom devices' "Preset_operate" messages.
 #include "devices/protocol/media_server_info.h"
 
+#include <atomic>
+#include <unordered_map>
+
+#include "core/log.h"
 #include "devices/protocol/xml_doc.h"
 #include "platform/codepage.h"
 
@@ -157,6 +161,41 @@ void MediaServerCache::Store(const MediaServerInfo& record) {
   records_[record.ip] = record;
 }
 
+namespace {
+
+// The play state of a layer that a merge copies.
+struct LayerState {
+  std::int32_t playStatus;
+  bool loopPlay;
+  bool volumeOn;
+};
+
+// Every cached layer takes the state of the last given layer with its posId:
+// the given layers are indexed by posId once, then each cached layer is looked
+// up once. Returns the steps taken.
+template <typename ForEachGiven>
+std::uint64_t MergeLayers(std::vector<ServerScene>& cached, ForEachGiven forEachGiven) {
+  std::unordered_map<std::int32_t, LayerState> last;
+  std::uint64_t steps = 0;
+  forEachGiven([&](const ServerLayer& l) {
+    last[l.posId] = {l.playStatus, l.loopPlay, l.volumeOn};
+    ++steps;
+  });
+  if (last.empty()) return steps;
+  for (ServerScene& s : cached)
+    for (ServerLayer& cl : s.layers) {
+      ++steps;
+      auto it = last.find(cl.posId);
+      if (it == last.end()) continue;
+      cl.playStatus = it->second.playStatus;
+      cl.loopPlay = it->second.loopPlay;
+      cl.volumeOn = it->second.volumeOn;
+    }
+  return steps;
+}
+
+}  // namespace
+
 bool MediaServerCache::MergeCurrentInfo(const QString& ip, const MediaServerInfo& config, bool playStatusKnown,
                                         const std::optional<ServerScene>& scene, MediaServerInfo* after) {
   std::lock_guard<std::mutex> lock(mu_);
@@ -169,17 +208,14 @@ bool MediaServerCache::MergeCurrentInfo(const QString& ip, const MediaServerInfo
   c.listPlay = config.listPlay;
   c.locked = config.locked;
   c.autoPlay = config.autoPlay;
+  mergeSteps_ = 0;
   if (scene) {
-    for (ServerScene& s : c.scenes) {
-      for (ServerLayer& cl : s.layers)
-        for (const ServerLayer& wl : scene->layers)
-          if (cl.posId == wl.posId) {
-            cl.playStatus = wl.playStatus;
-            cl.loopPlay = wl.loopPlay;
-            cl.volumeOn = wl.volumeOn;
-          }
+    mergeSteps_ = MergeLayers(c.scenes, [&](auto&& take) {
+      for (const ServerLayer& wl : scene->layers) take(wl);
+    });
+    for (ServerScene& s : c.scenes)
       if (s.name == scene->name) s.loopValid = scene->loopValid;
-    }
+    mergeSteps_ += c.scenes.size();
   }
   if (after) *after = c;
   return true;
@@ -190,21 +226,21 @@ bool MediaServerCache::MergeFromBrowser(const MediaServerInfo& r) {
   auto it = records_.find(r.ip);
   if (it == records_.end()) return false;
   MediaServerInfo& c = it->second;
-  for (ServerScene& s : c.scenes)
-    for (ServerLayer& cl : s.layers)
-      for (const ServerScene& rs : r.scenes)
-        for (const ServerLayer& rl : rs.layers)
-          if (cl.posId == rl.posId) {
-            cl.loopPlay = rl.loopPlay;
-            cl.playStatus = rl.playStatus;
-            cl.volumeOn = rl.volumeOn;
-          }
+  mergeSteps_ = MergeLayers(c.scenes, [&](auto&& take) {
+    for (const ServerScene& rs : r.scenes)
+      for (const ServerLayer& rl : rs.layers) take(rl);
+  });
   c.currentScene = r.currentScene;
   c.playStatus = r.playStatus;
   c.locked = r.locked;
   c.listPlay = r.listPlay;
   c.loopPlay = r.loopPlay;
   return true;
+}
+
+std::uint64_t MediaServerCache::LastMergeSteps() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  return mergeSteps_;
 }
 
 // ---- replies ----------------------------------------------------------------------
@@ -217,23 +253,44 @@ std::vector<ReplyUpdate> ParseServerReply(const std::string& utf8, const QString
   if (!doc.FindElement(u"cmdRespons")) return updates;
   const std::u16string cmd = doc.GetAttribute(u"cmd");
   ServerLayer layer;  // reused for every layer of the reply
+  // What no server sends is left out: scenes, layers and config elements
+  // beyond the caps.
+  std::size_t scenes = 0, layers = 0, configs = 0;
+  bool cut = false;
+  // The layers of the scene element at the document's position.
+  auto readLayers = [&](ServerScene* scene, bool withPicture) {
+    doc.EnterElement();
+    while (doc.FindElement()) {
+      if (doc.GetNodeName() != u"layer") continue;
+      if (scene->layers.size() >= kMaxLayersPerScene || layers >= kMaxLayersPerReply) {
+        cut = true;
+        break;
+      }
+      ++layers;
+      ReadLayer(doc, &layer, withPicture);
+      scene->layers.push_back(layer);
+    }
+    doc.LeaveElement();
+  };
   if (cmd == u"GetAllInfo") {
     MediaServerInfo work;
     doc.EnterElement();
     while (doc.FindElement()) {
       const std::u16string name = doc.GetNodeName();
       if (name == u"scene") {
+        if (++scenes > kMaxScenesPerReply) {
+          cut = true;
+          continue;
+        }
         ServerScene scene;
         ReadSceneHeader(doc, &scene);
-        doc.EnterElement();
-        while (doc.FindElement()) {
-          if (doc.GetNodeName() != u"layer") continue;
-          ReadLayer(doc, &layer, true);
-          scene.layers.push_back(layer);
-        }
-        doc.LeaveElement();
+        readLayers(&scene, true);
         work.scenes.push_back(std::move(scene));
       } else if (name == u"config") {
+        if (++configs > kMaxConfigsPerReply) {
+          cut = true;
+          continue;
+        }
         ReadConfig(doc, &work);
         work.ip = ip;
         cache.Store(work);
@@ -246,16 +303,18 @@ std::vector<ReplyUpdate> ParseServerReply(const std::string& utf8, const QString
     while (doc.FindElement()) {
       const std::u16string name = doc.GetNodeName();
       if (name == u"scene") {
+        if (++scenes > kMaxScenesPerReply) {
+          cut = true;
+          continue;
+        }
         work.emplace();
         ReadSceneHeader(doc, &*work);
-        doc.EnterElement();
-        while (doc.FindElement()) {
-          if (doc.GetNodeName() != u"layer") continue;
-          ReadLayer(doc, &layer, false);
-          work->layers.push_back(layer);
-        }
-        doc.LeaveElement();
+        readLayers(&*work, false);
       } else if (name == u"config") {
+        if (++configs > kMaxConfigsPerReply) {
+          cut = true;
+          continue;
+        }
         MediaServerInfo config;
         const bool known = ReadConfig(doc, &config);
         MediaServerInfo after;
@@ -264,6 +323,10 @@ std::vector<ReplyUpdate> ParseServerReply(const std::string& utf8, const QString
       }
     }
   }
+  if (cut)
+    qCWarning(lcDevice,
+              "media server %s: reply cut to %zu scenes, %zu layers a scene, %zu layers and %zu config elements",
+              qPrintable(ip), kMaxScenesPerReply, kMaxLayersPerScene, kMaxLayersPerReply, kMaxConfigsPerReply);
   return updates;
 }
 
@@ -271,12 +334,23 @@ void ParsePresetOperate(const std::uint8_t* bytes, std::size_t count, const Pres
   if (!bytes || !count) return;
   CXmlDoc doc(FromNarrow(std::string_view(reinterpret_cast<const char*>(bytes), count)).toStdU16String());
   if (!doc.FindElement(u"Preset_operate")) return;
+  std::size_t operations = 0;
   while (doc.FindElement()) {
     const std::u16string name = doc.GetNodeName();
+    if (name != u"LoadPreset" && name != u"Take") continue;
+    if (++operations > kMaxPresetOperations) {
+      // A flood of such messages writes a line at the 1st, 2nd, 4th, 8th... of them.
+      static std::atomic<std::uint64_t> cut{0};
+      const std::uint64_t n = ++cut;
+      if ((n & (n - 1)) == 0)
+        qCWarning(lcDevice, "custom device message: only its first %zu preset operations are done (%llu such messages)",
+                  kMaxPresetOperations, static_cast<unsigned long long>(n));
+      return;
+    }
     if (name == u"LoadPreset") {
       const std::int32_t n = ReadInt(doc.GetData());
       if (n >= 1 && n <= 300 && handler.loadPreset) handler.loadPreset(n - 1);
-    } else if (name == u"Take") {
+    } else {
       if (handler.take) handler.take();
     }
   }

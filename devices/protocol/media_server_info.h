@@ -89,11 +89,21 @@ class MediaServerCache {
   // A record sent back by the scene browser; false without a cached record.
   bool MergeFromBrowser(const MediaServerInfo& r);
   std::size_t Size() const;
+  // Layers indexed and looked up by the last merge.
+  std::uint64_t LastMergeSteps() const;
 
  private:
   mutable std::mutex mu_;
   std::map<QString, MediaServerInfo> records_;
+  std::uint64_t mergeSteps_ = 0;
 };
+
+// Beyond any server: a reply's scenes, layers and config elements past these
+// are left out (with a log line).
+inline constexpr std::size_t kMaxScenesPerReply = 1024;
+inline constexpr std::size_t kMaxLayersPerScene = 256;
+inline constexpr std::size_t kMaxLayersPerReply = 8192;
+inline constexpr std::size_t kMaxConfigsPerReply = 16;
 
 // Parses one reply from the server at `ip` into the cache; returns what was
 // stored or merged, in order (nothing for a reply that is not understood).
@@ -101,6 +111,9 @@ std::vector<ReplyUpdate> ParseServerReply(const std::string& utf8, const QString
 
 // A custom device's message. LoadPreset n (1..300) asks for preset n - 1;
 // Take asks for a take (the handler checks that the panel is ready).
+// A device sends one operation or two (a load, a take); the rest of a message
+// beyond this many is ignored (with a log line).
+inline constexpr std::size_t kMaxPresetOperations = 16;
 struct PresetOperateHandler {
   std::function<void(int preset)> loadPreset;
   std::function<void()> take;

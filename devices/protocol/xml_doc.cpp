@@ -4,6 +4,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <random>
+#include <unordered_map>
+
+#include "core/log.h"
 
 namespace zeb {
 namespace {
@@ -321,17 +325,91 @@ std::uint32_t CXmlDoc::NewEntry() {
   return i;
 }
 
+namespace {
+
+// An end tag closes the innermost open element whose name it matches
+// (NameMatches: the same name, or the start of the open name up to a break
+// character). Each open element is filed under every name that matches it, as
+// a hash of that name's leading characters and their count; the hashes of all
+// leading parts come from one pass over the name. An end tag then finds its
+// element by one lookup, and the name is compared in full before it is taken.
+struct NameKey {
+  std::uint64_t hash;
+  std::uint32_t length;
+  bool operator==(const NameKey&) const = default;
+};
+
+struct NameKeyHash {
+  std::size_t operator()(const NameKey& k) const { return std::size_t(k.hash ^ (std::uint64_t(k.length) << 40)); }
+};
+
+constexpr std::uint64_t kHashPrime = (std::uint64_t(1) << 61) - 1;
+
+std::uint64_t MulMod(std::uint64_t a, std::uint64_t b) {
+  const unsigned __int128 m = static_cast<unsigned __int128>(a) * b;
+  std::uint64_t r = std::uint64_t(m & kHashPrime) + std::uint64_t(m >> 61);
+  if (r >= kHashPrime) r -= kHashPrime;
+  return r;
+}
+
+// The base is drawn once per process, so nobody can write names that collide.
+std::uint64_t HashBase() {
+  static const std::uint64_t base = [] {
+    std::random_device rd;
+    const std::uint64_t r = (std::uint64_t(rd()) << 32) ^ rd();
+    return 1000003 + r % (kHashPrime - 2000006);
+  }();
+  return base;
+}
+
+std::uint64_t HashStep(std::uint64_t h, char16_t c) {
+  std::uint64_t r = MulMod(h, HashBase()) + std::uint64_t(c) + 1;
+  return r >= kHashPrime ? r - kHashPrime : r;
+}
+
+}  // namespace
+
 std::uint32_t CXmlDoc::BuildElementIndex(std::uint32_t container, XmlTokenScanner& sc) {
   struct Open {
     std::u16string_view name;
+    std::uint32_t element;
+    std::size_t keysBegin;  // its names in `keys`
   };
   std::vector<Open> stack(1);  // slot 0 unused
   stack.reserve(8);
+  std::vector<NameKey> keys;   // the names of the open elements, by stack slot
+  std::unordered_map<NameKey, std::vector<std::uint32_t>, NameKeyHash> byName;  // stack slots, innermost last
   std::uint32_t current = container;
   std::uint32_t first = 0;
+  bool tooDeep = false;
+  work_ = 0;
+
+  auto push = [&](std::uint32_t element, std::u16string_view name) {
+    const std::uint32_t slot = std::uint32_t(stack.size());
+    stack.push_back({name, element, keys.size()});
+    std::uint64_t h = 0;
+    for (std::size_t k = 0; k <= name.size(); ++k) {
+      if (k == name.size() || IsNameArgBreak(name[k])) keys.push_back({h, std::uint32_t(k)});
+      if (k < name.size()) h = HashStep(h, name[k]);
+    }
+    for (std::size_t k = stack.back().keysBegin; k < keys.size(); ++k) byName[keys[k]].push_back(slot);
+    work_ += keys.size() - stack.back().keysBegin;
+  };
+  auto pop = [&] {
+    const Open& top = stack.back();
+    for (std::size_t k = top.keysBegin; k < keys.size(); ++k) {
+      auto it = byName.find(keys[k]);
+      it->second.pop_back();
+      if (it->second.empty()) byName.erase(it);
+    }
+    work_ += keys.size() - top.keysBegin;
+    keys.resize(top.keysBegin);
+    stack.pop_back();
+  };
 
   // Closes the innermost open element as one without content: its children
-  // become its following siblings.
+  // become its following siblings. Their parent links are mended once, after
+  // the parse (below), so closing costs the same however many children move.
   auto closeUnended = [&] {
     XmlElementEntry& e = index_[current];
     e.endTagLength = 0;
@@ -339,14 +417,14 @@ std::uint32_t CXmlDoc::BuildElementIndex(std::uint32_t container, XmlTokenScanne
     const std::uint32_t parent = e.parent;
     if (const std::uint32_t c1 = e.firstChild) {
       const std::uint32_t cn = index_[c1].prevSibling;
-      for (std::uint32_t c = c1; c; c = index_[c].nextSibling) index_[c].parent = parent;
       e.nextSibling = c1;
       index_[c1].prevSibling = current;
       index_[index_[parent].firstChild].prevSibling = cn;
       e.firstChild = 0;
     }
+    ++work_;
     current = parent;
-    stack.pop_back();
+    pop();
   };
 
   XmlNodeToken node;
@@ -376,30 +454,52 @@ std::uint32_t CXmlDoc::BuildElementIndex(std::uint32_t container, XmlTokenScanne
       }
       if (!first) first = n;
       if (!node.emptyElement) {
-        current = n;
-        stack.push_back({sc.Token()});
+        if (stack.size() > kMaxDepth) {
+          // Deeper than any message: read as a start tag that is never closed.
+          tooDeep = true;
+        } else {
+          current = n;
+          push(n, sc.Token());
+        }
       }
     } else if (type == XNODE_END_TAG) {
-      std::size_t depth = stack.size();
-      std::uint32_t walk = current;
-      std::uint32_t found = 0;
-      while (depth > 1) {
-        --depth;
-        if (sc.TokenMatches(stack[depth].name)) {
-          found = walk;
+      const std::u16string_view name = sc.Token();
+      std::uint64_t h = 0;
+      for (char16_t c : name) h = HashStep(h, c);
+      work_ += 1;
+      auto it = byName.find(NameKey{h, std::uint32_t(name.size())});
+      if (it == byName.end()) continue;  // no open element of that name: ignored
+      std::uint32_t slot = 0;
+      for (auto s = it->second.rbegin(); s != it->second.rend(); ++s) {
+        ++work_;
+        if (NameMatches(name, stack[*s].name)) {
+          slot = *s;
           break;
         }
-        walk = index_[walk].parent;
       }
-      if (!found) continue;
+      if (!slot) continue;
+      const std::uint32_t found = stack[slot].element;
       XmlElementEntry& f = index_[found];
       f.length = node.start + node.length - f.start;
       f.endTagLength = std::uint32_t(node.length);
       while (current != found) closeUnended();
       current = f.parent;
-      stack.pop_back();
+      pop();
     }
   }
+
+  // An element closed without its end tag has lost its children to its own
+  // parent; elements are made in document order, so one pass in that order
+  // gives every element the parent it ends up with.
+  for (std::uint32_t i = first ? first : std::uint32_t(nextFree_); i < std::uint32_t(nextFree_); ++i) {
+    XmlElementEntry& e = index_[i];
+    const std::uint32_t p = e.parent;
+    if (p != container && index_[p].endTagLength == 0) e.parent = index_[p].parent;
+  }
+  work_ += std::uint32_t(nextFree_) - (first ? first : std::uint32_t(nextFree_));
+  if (tooDeep)
+    qCWarning(lcDevice, "XML text nested deeper than %u levels: the deeper start tags are read as never closed",
+              unsigned(kMaxDepth));
   return first;
 }
 

@@ -86,6 +86,9 @@ struct XmlNodeToken {
 
 class CXmlDoc {
  public:
+  // Open elements nested deeper than this are read as start tags never closed.
+  static constexpr std::uint32_t kMaxDepth = 4096;
+
   CXmlDoc();
   explicit CXmlDoc(std::u16string_view text);
   ~CXmlDoc();
@@ -123,6 +126,9 @@ class CXmlDoc {
   // Element count of the last parse (entry 0, the document, not counted).
   std::uint32_t ElementCount() const { return std::uint32_t(nextFree_ - 1); }
   const XmlElementEntry& Entry(std::uint32_t i) const { return index_[i]; }
+  // The steps the last parse took to match end tags and close elements
+  // (names filed and looked at, elements closed and mended).
+  std::uint64_t IndexWork() const { return work_; }
 
   std::u16string GetTagName(std::uint32_t i) const;
   std::uint32_t FindMatch(std::uint32_t parent, std::uint32_t after, std::u16string_view name) const;
@@ -160,6 +166,7 @@ class CXmlDoc {
   std::uint32_t main_ = 0;
   std::uint32_t child_ = 0;
   std::int32_t nextFree_ = 1;
+  std::uint64_t work_ = 0;
   XmlElementIndex index_;
 };
 

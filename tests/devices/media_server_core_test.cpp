@@ -151,6 +151,31 @@ TEST_F(MediaCore, AutoInquirePollsAConnectedServerOnly) {
   EXPECT_EQ(sent[0], BuildMediaServerRequest(MSREQ_GET_CURRENT_INFO).toStdString());
 }
 
+// A server that sends bad frames: at the sixteenth in a row its connection is
+// closed, the next poll opens it again, and a good reply is read after that.
+TEST_F(MediaCore, SixteenBadFramesCloseTheServerUntilTheNextPoll) {
+  MediaServerCore::PollPeriodMs() = 50;
+  const char* ip = "10.0.0.8";
+  const int i = Add(DEVICE_MEDIA_SERVER, ip);
+  WaitFor([] { return false; }, 700);  // past the first connection attempt (500 ms), which fails here
+  DeviceRecord& r = GetDeviceTable()[std::size_t(i)];
+  r.connected = true;
+  QSignalSpy state(&core_, &MediaServerCore::DeviceStateChanged);
+  QSignalSpy applied(&core_, &MediaServerCore::ReplyApplied);
+  std::string bad = Framed("<x/>");
+  bad.back() = char(bad.back() + 1);
+  for (unsigned k = 0; k + 1 < FrameReader::kMaxBadFrames; ++k) Deliver(bad, ip);
+  EXPECT_TRUE(r.connected);
+  Deliver(bad, ip);
+  EXPECT_FALSE(r.connected) << "closed at the sixteenth bad frame";
+  EXPECT_EQ(state.count(), 1);
+  EXPECT_TRUE(WaitFor([&] { return state.count() >= 2; }, 3000)) << "the next poll opens it again";
+  Deliver(Framed("<zebConsole><cmdRespons cmd=\"GetAllInfo\"><config currentScene=\"B\"/></cmdRespons></zebConsole>"),
+          ip);
+  EXPECT_EQ(applied.count(), 1);
+  MediaServerCore::PollPeriodMs() = 10000;
+}
+
 TEST_F(MediaCore, ATwentyFifthDeviceIsNotAdded) {
   for (int i = 0; i < kDeviceCount; ++i) EXPECT_EQ(Add(DEVICE_CUSTOM, ("10.0.1." + std::to_string(i + 1)).c_str()), i);
   EXPECT_EQ(Add(DEVICE_CUSTOM, "10.0.2.1"), -1);

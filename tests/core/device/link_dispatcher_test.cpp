@@ -34,10 +34,11 @@ class UiQueue : public ::testing::Test {
   }
   void TearDown() override { InstallDirectLinkDispatcher(); }
 
-  void Push(std::uint16_t id, const char* ip, std::string label, bool repeat = false) {
+  void Push(std::uint16_t id, const char* ip, std::string label, bool repeat = false, std::uint32_t bytes = 0) {
     LinkTaskInfo info;
     info.id = id;
     info.repeat = repeat;
+    info.bytes = bytes;
     in_addr a{};
     inet_pton(AF_INET, ip, &a);
     info.source = ntohl(a.s_addr);
@@ -107,6 +108,35 @@ TEST_F(UiQueue, AReportAfterItsPredecessorRanIsQueuedAgain) {
   Push(EVT_STATUS, "127.0.0.3", "other machine");
   EXPECT_EQ(Run(), (std::vector<std::string>{"status 1", "status 2", "other machine"}));
   EXPECT_EQ(GetUiLinkQueueStats().coalesced, 0u);
+}
+
+// A device that sends faster than the UI thread reads: what it has queued stops
+// at its byte bound, whatever it sends (twice or eight times the bound); the
+// rest is dropped and counted, and another device's data and the keys still
+// pass. Once read, the room is free again.
+TEST_F(UiQueue, ADevicesDataStopsAtItsByteBound) {
+  constexpr std::uint32_t kChunk = 65536;
+  const std::size_t fits = kDeviceDataQueueBytes / (kChunk + 256);
+  std::uint64_t dropped = 0;
+  for (std::size_t times : {2, 8}) {
+    ran_.clear();
+    const std::size_t chunks = times * kDeviceDataQueueBytes / kChunk;
+    for (std::size_t i = 0; i < chunks; ++i) Push(EVT_DEVICE_DATA, "10.0.0.3", "a" + std::to_string(i), false, kChunk);
+    Push(EVT_DEVICE_DATA, "10.0.0.4", "other device", false, kChunk);
+    Push(EVT_PANEL_KEYS, "127.0.0.1", "keys");
+    UiLinkQueueStats s = GetUiLinkQueueStats();
+    EXPECT_LE(s.maxDeviceBytes, kDeviceDataQueueBytes);
+    EXPECT_EQ(s.deviceBytes, (fits + 1) * (kChunk + 256)) << times << " times the bound sent";
+    dropped += chunks - fits;
+    EXPECT_EQ(s.deviceDropped, dropped);
+    std::vector<std::string> expected;
+    for (std::size_t i = 0; i < fits; ++i) expected.push_back("a" + std::to_string(i));
+    expected.push_back("other device");
+    expected.push_back("keys");
+    for (int i = 0; i < 20 && ran_.size() < expected.size(); ++i) Run();
+    EXPECT_EQ(ran_, expected);
+    EXPECT_EQ(GetUiLinkQueueStats().deviceBytes, 0u);
+  }
 }
 
 }  // namespace
