@@ -50,6 +50,7 @@ fuzz_flags() {
     fuzz_media_frames) echo "-max_len=1048576 -timeout=10" ;;
     fuzz_server_reply) echo "-max_len=1048576 -timeout=10" ;;
     fuzz_xml) echo "-max_len=1048576 -timeout=10" ;;
+    fuzz_device_file) echo "-max_len=1500000 -timeout=10" ;;
   esac
 }
 for f in build-fuzz/fuzz/*; do
