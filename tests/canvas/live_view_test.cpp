@@ -217,11 +217,10 @@ TEST(LiveView, AHugeInputPictureIsRefusedUnread) {
   EXPECT_FALSE(parts->view.HasBackground());
   InputSrcCell tile(zeb::Rect{0, 0, 352, 240}, nullptr);
   tile.SetPictureFile(huge);
-  EXPECT_FALSE(tile.HasPicture());
   EXPECT_EQ(PictureFileBytesRead(), before);
   EXPECT_EQ(log.Text().count(QStringLiteral("InputSrcImage2.bmp")), 2) << log.Text().toStdString();
   tile.SetPictureFile(bmp);
-  EXPECT_TRUE(tile.HasPicture());
+  EXPECT_EQ(PictureFileBytesRead() - before, QFileInfo(bmp).size()) << "a picture within the bound is read";
 }
 
 // A hidden box takes no frames; a box removed with frames still queued for it

@@ -33,6 +33,8 @@ TEST(PresetPictureBounds, ANamePictureFileFarBeyondANamePictureIsNotRead) {
   ASSERT_TRUE(zeb::presets::SaveNamePicture(white, real));
   const QByteArray bmp = FileBytes(real);
   ASSERT_EQ(bmp.size(), 446);
+  zeb::presets::KeyPicture want{};
+  ASSERT_TRUE(zeb::presets::ReadKeyPicture(real, want));
   struct Case {
     qint64 size;
     bool read;
@@ -45,7 +47,9 @@ TEST(PresetPictureBounds, ANamePictureFileFarBeyondANamePictureIsNotRead) {
     zeb::test::LogCapture log;
     zeb::presets::KeyPicture rows{};
     EXPECT_EQ(zeb::presets::ReadKeyPicture(path, rows), c.read);
-    if (c.read) EXPECT_EQ(rows[0], 0xFF) << "white reads as set bits";
+    if (c.read) {
+      EXPECT_EQ(rows, want) << "the rows of the name picture at the file's head";
+    }
     EXPECT_EQ(log.Text().contains("preset name picture not read"), !c.read) << log.Text().toStdString();
   }
 }
