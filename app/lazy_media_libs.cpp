@@ -35,7 +35,7 @@
   X(3, SDL_FlushEvents) X(3, SDL_FreeSurface) X(3, SDL_GetError) X(3, SDL_GetHint) X(3, SDL_GetNumRenderDrivers)   \
   X(3, SDL_GetRenderDriverInfo) X(3, SDL_GetRendererInfo) X(3, SDL_GetRendererOutputSize) X(3, SDL_GetWindowSize)  \
   X(3, SDL_InitSubSystem) X(3, SDL_LoadBMP_RW) X(3, SDL_PumpEvents) X(3, SDL_QueryTexture) X(3, SDL_Quit)          \
-  X(3, SDL_RWFromFile) X(3, SDL_RenderClear) X(3, SDL_RenderCopy) X(3, SDL_RenderPresent)                          \
+  X(3, SDL_RWFromConstMem) X(3, SDL_RWFromFile) X(3, SDL_RenderClear) X(3, SDL_RenderCopy) X(3, SDL_RenderPresent)                          \
   X(3, SDL_RenderReadPixels) X(3, SDL_RenderSetScale) X(3, SDL_SetHint) X(3, SDL_SetRenderDrawColor)               \
   X(3, SDL_SetWindowSize) X(3, SDL_UpdateYUVTexture) X(3, SDL_WasInit) X(3, SDL_GetWindowWMInfo)                 \
   X(3, SDL_ConvertPixels) X(3, SDL_ConvertSurfaceFormat) X(3, SDL_CreateRGBSurfaceWithFormatFrom)                \

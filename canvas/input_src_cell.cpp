@@ -102,7 +102,7 @@ void InputSrcCell::SetTypeIcon(unsigned id) {
 
 void InputSrcCell::SetPictureFile(const QString& path) {
   m_pictureImage.Free();
-  LoadImageFromFile(path, &m_pictureImage);
+  LoadImageFromFile(path, &m_pictureImage, kMaxFramePictureBytes);
   m_pictureFromFile = 1;
 }
 

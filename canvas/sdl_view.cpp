@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/log.h"
+#include "ui/image_utils.h"
 
 namespace zeb {
 
@@ -211,7 +212,11 @@ bool SdlView::LoadBackground(const QString& path) {
     return !path.isEmpty();
   }
   if (!renderer_ || path.isEmpty()) return false;
-  SDL_RWops* rw = SDL_RWFromFile(path.toUtf8().constData(), "rb");
+  // An input's picture is at most one uncompressed frame; the file is read
+  // once, by the bounded reader, and handed to SDL from memory.
+  QByteArray bytes;
+  if (!ReadPictureFile(path, kMaxFramePictureBytes, &bytes)) return false;
+  SDL_RWops* rw = SDL_RWFromConstMem(bytes.constData(), int(bytes.size()));
   if (!rw) {
     qCInfo(lcUi, "background picture %s not opened: %s", qUtf8Printable(path), SDL_GetError());
     return false;

@@ -14,6 +14,10 @@ void Rounded(QPainter* p, const zeb::Rect& r, int corner, zeb::ColorRef fill, ze
   p->drawRoundedRect(QRectF(r.left, r.top, r.Width() - 1, r.Height() - 1), corner / 2.0, corner / 2.0);
 }
 
+// A drawn coordinate: a template far off the wall still gives a number the
+// painter can take (it clips), never an out-of-range conversion.
+int ToPixel(float v) { return int(std::clamp(v, -1.0e6f, 1.0e6f)); }
+
 }  // namespace
 
 void LayerTempCell::SetOutputRects(const zeb::Rect* rects, int count) {
@@ -105,14 +109,14 @@ bool LayerTempCell::ComputePicture(PictureGeometry* out) const {
   out->box = box;
   out->outputs.clear();
   for (const zeb::Rect& o : outputRects_) {
-    const int x = int(float(box.left) + float(o.left) / sx + 0.5f);
-    const int y = int(float(box.top) + float(o.top) / sy + 0.5f);
-    const int w = int(float(o.Width()) / sx + 0.5f), h = int(float(o.Height()) / sy + 0.5f);
+    const int x = ToPixel(float(box.left) + float(o.left) / sx + 0.5f);
+    const int y = ToPixel(float(box.top) + float(o.top) / sy + 0.5f);
+    const int w = ToPixel(float(o.Width()) / sx + 0.5f), h = ToPixel(float(o.Height()) / sy + 0.5f);
     out->outputs.push_back({x, y, x + w, y + h});
   }
-  const int x = int(float(box.left) + float(layerRect_.left) / sx);
-  const int y = int(float(box.top) + float(layerRect_.top) / sy);
-  out->layer = {x, y, x + int(float(layerRect_.Width()) / sx), y + int(float(layerRect_.Height()) / sy)};
+  const int x = ToPixel(float(box.left) + float(layerRect_.left) / sx);
+  const int y = ToPixel(float(box.top) + float(layerRect_.top) / sy);
+  out->layer = {x, y, x + ToPixel(float(layerRect_.Width()) / sx), y + ToPixel(float(layerRect_.Height()) / sy)};
   return true;
 }
 

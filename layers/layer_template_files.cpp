@@ -1,5 +1,9 @@
 #include "layers/layer_template_files.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
 #include "core/files/ini.h"
 #include "core/files/project_paths.h"
 #include "platform/profile.h"
@@ -17,18 +21,27 @@ QString Read(const QString& file, const QString& section, const QString& key) {
   return zeb::GetPrivateProfileString(section, key, QString(), kReadBuffer, file);
 }
 
-// Leading blanks, one sign, digits up to the first other character; 0 without any.
-int ReadInt(const QString& file, const QString& section, const QString& key) {
+// Leading blanks, one sign, digits up to the first other character; 0 without
+// any. Read wide and saturated: a value beyond a 32-bit integer reads as the
+// nearest one, never as a wrapped one.
+std::int64_t ReadWide(const QString& file, const QString& section, const QString& key) {
+  constexpr std::int64_t kMin = std::numeric_limits<int>::min(), kMax = std::numeric_limits<int>::max();
   const QString v = Read(file, section, key).trimmed();
   qsizetype i = 0;
   bool negative = false;
   if (i < v.size() && (v[i] == u'-' || v[i] == u'+')) negative = v[i++] == u'-';
-  long long n = 0;
-  for (; i < v.size() && v[i].isDigit() && v[i].unicode() < 128; ++i) {
-    n = n * 10 + (v[i].unicode() - u'0');
-    if (n > 0x7FFFFFFFLL) n = 0x80000000LL;
-  }
-  return int(negative ? -n : n);
+  std::int64_t n = 0;
+  for (; i < v.size() && v[i].isDigit() && v[i].unicode() < 128; ++i) n = std::min(n * 10 + (v[i].unicode() - u'0'), -kMin);
+  return std::clamp(negative ? -n : n, kMin, kMax);
+}
+
+int ReadClamped(const QString& file, const QString& section, const QString& key, int lo, int hi) {
+  return int(std::clamp<std::int64_t>(ReadWide(file, section, key), lo, hi));
+}
+
+// The low byte of a value (a colour bound of 300 reads as 44).
+int ReadLowByte(const QString& file, const QString& section, const QString& key) {
+  return int(ReadWide(file, section, key) & 0xFF);
 }
 
 void Write(const QString& file, const QString& section, const QString& key, int value) {
@@ -40,6 +53,21 @@ const char* const kLayerKeys[4] = {"LAYERTEMPHPOS", "LAYERTEMPVPOS", "LAYERTEMPH
 const char* const kKeyerKeys[2][7] = {
     {"VSCOLORKEYONOFF", "VSRMIN", "VSGMIN", "VSBMIN", "VSRMAX", "VSGMAX", "VSBMAX"},
     {"VSCOLORKEY1ONOFF", "VSR1MIN", "VSG1MIN", "VSB1MIN", "VSR1MAX", "VSG1MAX", "VSB1MAX"}};
+
+// A rectangle's four values, each limited to what its field carries to the
+// machine (a 24-bit signed value; a width or height is never negative), so
+// the edges computed from them and everything drawn from them stay in range.
+constexpr int kCoordMin = -(1 << 23), kCoordMax = (1 << 23) - 1;
+
+Rect ReadRect(const QString& file, const QString& section, const char* const keys[4], int index) {
+  int v[4];
+  for (int k = 0; k < 4; ++k) {
+    QString key = QString::fromLatin1(keys[k]);
+    if (index >= 0) key = FormatIndexedKey(key, index);
+    v[k] = ReadClamped(file, section, key, k < 2 ? kCoordMin : 0, kCoordMax);
+  }
+  return {v[0], v[1], v[0] + v[2], v[1] + v[3]};
+}
 
 void RectValues(const Rect& r, int v[4]) { v[0] = r.left, v[1] = r.top, v[2] = r.Width(), v[3] = r.Height(); }
 
@@ -98,36 +126,30 @@ void WriteTemplate(const QString& file, int kind, int index, const LayerTempCell
 
 void ReadRectsTemplate(const QString& file, int index, LayerTempCell& cell) {
   const QString s = Section(index);
-  const int count = std::clamp(ReadInt(file, s, QStringLiteral("LAYERTEMPOPNUM")), 0, 8);
+  const int count = ReadClamped(file, s, QStringLiteral("LAYERTEMPOPNUM"), 0, 8);
   const QString name = Read(file, s, QStringLiteral("LAYERTEMPREMARKS"));
   // No stored name: the number, not a name left from another machine's file.
   cell.SetName(name.isEmpty() ? cell.GetNumberText() : name);
-  cell.SetBankOption(ReadInt(file, s, QStringLiteral("LAYERTEMPMAINAUXOPT")) & 0xFF);
+  cell.SetBankOption(ReadLowByte(file, s, QStringLiteral("LAYERTEMPMAINAUXOPT")));
   Rect rects[8];
-  for (int i = 0; i < count; ++i) {
-    int v[4];
-    for (int k = 0; k < 4; ++k) v[k] = ReadInt(file, s, FormatIndexedKey(QString::fromLatin1(kOutputKeys[k]), i));
-    rects[i] = {v[0], v[1], v[0] + v[2], v[1] + v[3]};
-  }
+  for (int i = 0; i < count; ++i) rects[i] = ReadRect(file, s, kOutputKeys, i);
   cell.SetOutputRects(rects, count);
-  int v[4];
-  for (int k = 0; k < 4; ++k) v[k] = ReadInt(file, s, QString::fromLatin1(kLayerKeys[k]));
-  cell.SetLayerRect({v[0], v[1], v[0] + v[2], v[1] + v[3]});
+  cell.SetLayerRect(ReadRect(file, s, kLayerKeys, -1));
 }
 
 void ReadColorKeyTemplate(const QString& file, int index, LayerTempCell& cell) {
   const QString s = Section(index);
-  cell.SetBankOption(ReadInt(file, s, QStringLiteral("LAYERTEMPMAINAUXOPT")) & 0xFF);
-  const bool exists = ReadInt(file, s, QStringLiteral("LAYERTEMPCOLORBEXIST")) == 1;
+  cell.SetBankOption(ReadLowByte(file, s, QStringLiteral("LAYERTEMPMAINAUXOPT")));
+  const bool exists = ReadWide(file, s, QStringLiteral("LAYERTEMPCOLORBEXIST")) == 1;
   cell.SetLayerRect(exists ? Rect{0, 0, 10, 10} : Rect{});
   const QString name = Read(file, s, QStringLiteral("LAYERTEMPREMARKS"));
   cell.SetName(name.isEmpty() ? cell.GetNumberText() : name);
   for (int k = 0; k < 2; ++k) {
-    const bool on = ReadInt(file, s, QString::fromLatin1(kKeyerKeys[k][0])) != 0;
+    const bool on = ReadWide(file, s, QString::fromLatin1(kKeyerKeys[k][0])) != 0;
     PackedColor lo = 0, hi = 0;
     for (int c = 0; c < 3; ++c) {
-      lo |= PackedColor(ReadInt(file, s, QString::fromLatin1(kKeyerKeys[k][1 + c])) & 0xFF) << (8 * c);
-      hi |= PackedColor(ReadInt(file, s, QString::fromLatin1(kKeyerKeys[k][4 + c])) & 0xFF) << (8 * c);
+      lo |= PackedColor(ReadLowByte(file, s, QString::fromLatin1(kKeyerKeys[k][1 + c]))) << (8 * c);
+      hi |= PackedColor(ReadLowByte(file, s, QString::fromLatin1(kKeyerKeys[k][4 + c]))) << (8 * c);
     }
     if (k == 0) cell.SetKeyer1On(on), cell.SetKeyer1Range(lo, hi);
     else cell.SetKeyer2On(on), cell.SetKeyer2Range(lo, hi);

@@ -1,5 +1,7 @@
 #include "layers/layer_zoom.h"
 
+#include <algorithm>
+
 #include "core/system_context.h"
 
 namespace zeb::layers {
@@ -122,10 +124,12 @@ bool ScaleZoomTemplate(const Rect& z, const Rect& r, int sw, int sh, int out[4])
   if (r.Width() <= 0 || r.Height() <= 0) return false;
   const float fx = float(sw) / float(r.Width());
   const float fy = float(sh) / float(r.Height());
-  out[0] = int(fx * float(z.left));
-  out[1] = int(fy * float(z.top));
-  out[2] = int(fx * float(z.Width()));
-  out[3] = int(fy * float(z.Height()));
+  // Each value goes to a 16-bit field: limited to it before the conversion.
+  const auto field = [](float v) { return int(std::clamp(v, 0.0f, 65535.0f)); };
+  out[0] = field(fx * float(z.left));
+  out[1] = field(fy * float(z.top));
+  out[2] = field(fx * float(z.Width()));
+  out[3] = field(fy * float(z.Height()));
   return true;
 }
 

@@ -53,8 +53,8 @@ AxisValues EditStart(int S, bool center, int value, int sizeShown);
 AxisValues EditSize(int S, bool center, int value, int startShown);
 
 // A zoom template captured as `zoom` on a source of `reference` scaled onto a
-// source of sourceWidth x sourceHeight: start x, start y, width, height.
-// False for a reference without width or height.
+// source of sourceWidth x sourceHeight: start x, start y, width, height, each
+// limited to 0..65535 (the zoom window's fields). False for a reference without width or height.
 bool ScaleZoomTemplate(const Rect& zoom, const Rect& reference, int sourceWidth, int sourceHeight, int out[4]);
 
 }  // namespace zeb::layers

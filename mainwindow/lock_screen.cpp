@@ -74,7 +74,7 @@ void ZEB_LockMachineDlg::LoadCurrentLogo() {
   logoPath_ = fi.filePath();
   logoStamp_ = fi.lastModified();
   logoSize_ = fi.size();
-  if (!LoadImageFromFile(logoPath_, &logo_)) logo_.Free();
+  if (!LoadImageFromFile(logoPath_, &logo_, kMaxLockLogoBytes)) logo_.Free();
 }
 
 void ZEB_LockMachineDlg::paintEvent(QPaintEvent*) {

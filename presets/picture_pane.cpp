@@ -13,7 +13,7 @@ ZEB_MemoryBkgDlg::~ZEB_MemoryBkgDlg() = default;
 void ZEB_MemoryBkgDlg::LoadImage(const QString& path) {
   panelPicture_.Free();
   path_ = path;
-  if (!path.isEmpty()) LoadImageFromFile(path, &panelPicture_);
+  if (!path.isEmpty()) LoadImageFromFile(path, &panelPicture_, kMaxFramePictureBytes);
   repaint();
 }
 

@@ -1,8 +1,10 @@
 #include "presets/preset_picture.h"
 
+#include <QFileInfo>
 #include <QPainter>
 
 #include "core/files/bitmap_file.h"
+#include "core/log.h"
 #include "ui/gdi_paint.h"
 
 namespace zeb::presets {
@@ -47,6 +49,12 @@ bool SaveNamePicture(const QImage& picture, const QString& path) {
 
 bool ReadKeyPicture(const QString& path, KeyPicture& out) {
   if (path.isEmpty()) return false;
+  // A project from a drive brings these files: one far beyond a name picture is not read.
+  if (const qint64 size = QFileInfo(path).size(); size > kMaxNamePictureBytes) {
+    qCWarning(lcFiles).noquote() << "preset name picture not read:" << path << "has" << size
+                                 << "bytes, a name picture at most" << kMaxNamePictureBytes;
+    return false;
+  }
   return ReadMonoBitmapBits(out.data(), out.size(), path);
 }
 

@@ -13,6 +13,8 @@ namespace zeb::presets {
 inline constexpr int kPictureWidth = 64, kPictureHeight = 48;
 inline constexpr int kKeyPictureBytes = 384;
 using KeyPicture = std::array<std::uint8_t, kKeyPictureBytes>;
+// A name picture file is 446 bytes; a larger header still fits far below this.
+inline constexpr qint64 kMaxNamePictureBytes = 64 * 1024;
 
 // The font of the name pictures: Arial, cell height 25 (18 on screens narrower
 // than 1920 pixels), weight 500, drawn without antialiasing.
@@ -23,7 +25,8 @@ QImage RenderNamePicture(const QString& name, const QFont& font);
 KeyPicture PictureRows(const QImage& picture);
 // Writes the picture as a 1-bit .bmp file; false when it cannot be written.
 bool SaveNamePicture(const QImage& picture, const QString& path);
-// Reads the rows of a 1-bit .bmp file as the keyboard takes them; false when it cannot be opened.
+// Reads the rows of a 1-bit .bmp file as the keyboard takes them; false when it
+// cannot be opened or is larger than kMaxNamePictureBytes (refused unread, with a log line).
 bool ReadKeyPicture(const QString& path, KeyPicture& out);
 
 // Key 0..14 and display 0..1 of preset n on the control keyboard.

@@ -60,7 +60,7 @@ void ZEB_CustomLogoDlg::RefreshSlot(int s, const QString& path) {
   const bool exists = QFileInfo(path).isFile();
   img.Free();
   if (exists) {
-    LoadImageFromFile(path, &img);
+    LoadImageFromFile(path, &img, kMaxLogoBytes);
   } else {
     LoadImageFromResource(300, "PNG", &img);
   }

@@ -18,8 +18,7 @@ class ZEB_CustomLogoDlg : public MBaseDialog {
   Q_OBJECT
  public:
   static constexpr unsigned IDD = 320;
-  // The largest logo file taken (a logo is a picture, not a film).
-  static constexpr qint64 kMaxLogoBytes = 32 * 1024 * 1024;
+  static constexpr qint64 kMaxLogoBytes = kMaxLockLogoBytes;
 
   explicit ZEB_CustomLogoDlg(QWidget* parent = nullptr);
   ~ZEB_CustomLogoDlg() override;

@@ -47,6 +47,12 @@ QString PackageInstallerProgram() {
   return program.isEmpty() ? QStringLiteral("pkexec") : program;
 }
 
+bool IsKnownPackageInstaller(const QString& program) {
+  // Bare names, found on PATH; never a path or a name with arguments.
+  static const QStringList kFrontEnds = {QStringLiteral("pkexec"), QStringLiteral("sudo"), QStringLiteral("doas")};
+  return kFrontEnds.contains(program);
+}
+
 QStringList PackageInstallerArguments(const QString& packageFile) {
   return {QStringLiteral("apt-get"), QStringLiteral("install"), QStringLiteral("-y"), QStringLiteral("--reinstall"),
           packageFile};
@@ -126,9 +132,16 @@ bool FirmwareUpdater::StartNextUpdate() {
       break;
     case kSlotPcPackage: {
       const QString file = QFileInfo(paths_[slot]).absoluteFilePath();
-      if (!ports_.startDetached(PackageInstallerProgram(), PackageInstallerArguments(file))) {
+      const QString program = PackageInstallerProgram();
+      // The settings file may have been written from outside: only a known front end runs.
+      bool started = false;
+      if (!IsKnownPackageInstaller(program))
+        qCWarning(lcUi) << "firmware update: the package installer" << program
+                        << "is not a known installer front end (pkexec, sudo, doas); nothing started";
+      else if (!(started = ports_.startDetached(program, PackageInstallerArguments(file))))
+        qCWarning(lcUi) << "firmware update: the package installer" << program << "did not start";
+      if (!started) {
         // Closing would leave the PC without the program and without the update.
-        qCWarning(lcUi) << "firmware update: the package installer" << PackageInstallerProgram() << "did not start";
         selected_[slot] = false;
         ports_.showMessage(Text(95), 0);
         return true;

@@ -67,6 +67,9 @@ struct FirmwareUpdatePorts {
 // The installer command for a package file: "Info.ini" [Factory] PackageInstaller
 // (default "pkexec") with "apt-get install -y --reinstall <file>" as arguments.
 QString PackageInstallerProgram();
+// Whether the program is one of the known installer front ends ("pkexec",
+// "sudo", "doas"), by bare name; anything else is refused and not started.
+bool IsKnownPackageInstaller(const QString& program);
 QStringList PackageInstallerArguments(const QString& packageFile);
 
 class FirmwareUpdater : public QObject {

@@ -4,6 +4,8 @@
 #include <QString>
 
 inline constexpr int kLockLogoSlots = 10;
+// The largest logo file taken or shown (a logo is a picture, not a film).
+inline constexpr qint64 kMaxLockLogoBytes = 32 * 1024 * 1024;
 
 namespace zeb {
 QString LockLogoFolder();

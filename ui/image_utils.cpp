@@ -1,10 +1,12 @@
 #include "ui/image_utils.h"
 
-#include <QFile>
 #include <QPaintDevice>
+#include <atomic>
+#include <cerrno>
 #include <cstring>
-#include <limits>
 
+#include "core/log.h"
+#include "platform/file_io.h"
 #include "resources/resources.h"
 #include "ui/resource_cache.h"
 
@@ -107,30 +109,41 @@ bool CreateImageFromResource(unsigned id, std::string_view type, QImage** out) {
   return true;
 }
 
-static bool ReadWholeFile(const QString& path, QByteArray* bytes) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return false;
-  const qint64 size = f.size();
-  // The size is a 32-bit count; an empty file has nothing to decode.
-  if (size <= 0 || size >= qint64(std::numeric_limits<std::uint32_t>::max())) return false;
-  *bytes = f.readAll();
-  return bytes->size() == size;
+namespace {
+std::atomic<qint64> g_pictureBytesRead{0};
+}  // namespace
+
+bool ReadPictureFile(const QString& path, qint64 maxBytes, QByteArray* bytes) {
+  bytes->clear();
+  const char* why = "";
+  // The size is looked at before anything is read: a file beyond the bound costs nothing.
+  const zeb::FileReadResult r = zeb::ReadRegularFile(path, std::max<qint64>(maxBytes, 0), *bytes, &why);
+  g_pictureBytesRead += bytes->size();
+  if (r == zeb::FileReadResult::ok) return !bytes->isEmpty();
+  const int err = errno;
+  bytes->clear();
+  if (r != zeb::FileReadResult::missing)
+    qCWarning(lcFiles).noquote() << "picture not read:" << path + QLatin1Char(':') << zeb::ReasonText(why, err)
+                                 << QStringLiteral("(at most %1 bytes)").arg(maxBytes);
+  return false;
 }
 
-bool LoadImageFromFile(QString path, ImageHolder* holder) {
+qint64 PictureFileBytesRead() { return g_pictureBytesRead.load(); }
+
+bool LoadImageFromFile(QString path, ImageHolder* holder, qint64 maxBytes) {
   if (!holder) return false;
   holder->Free();
   QByteArray bytes;
-  if (!ReadWholeFile(path, &bytes)) return false;
+  if (!ReadPictureFile(path, maxBytes, &bytes)) return false;
   return FillHolder(std::move(bytes), holder);
 }
 
-bool CreateImageFromFile(QString path, QImage** out) {
+bool CreateImageFromFile(QString path, QImage** out, qint64 maxBytes) {
   if (!out) return true;
   delete *out;
   *out = nullptr;
   QByteArray bytes;
-  if (!ReadWholeFile(path, &bytes)) return true;
+  if (!ReadPictureFile(path, maxBytes, &bytes)) return true;
   *out = Decode(bytes);
   return true;
 }

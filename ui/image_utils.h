@@ -39,9 +39,19 @@ bool DecodeImageBytes(const QByteArray& bytes, QPixmap* out);
 bool LoadImageFromResource(unsigned id, std::string_view type, ImageHolder* holder);
 // True when the resource exists (whether it decodes or not: look at (*out)->isNull()).
 bool CreateImageFromResource(unsigned id, std::string_view type, QImage** out);
-bool LoadImageFromFile(QString path, ImageHolder* holder);
+// Picture files are read whole: each reader names the largest file its picture
+// can be, and a larger file is refused with a log line before a byte of it is
+// read (as is anything but a regular file).
+// One video frame as an uncompressed picture: 3840 x 2160 at 32 bits a pixel,
+// with room for the headers.
+inline constexpr qint64 kMaxFramePictureBytes = qint64(3840) * 2160 * 4 + 64 * 1024;
+// The file's bytes when it is a regular file of 1 to maxBytes bytes; false otherwise.
+bool ReadPictureFile(const QString& path, qint64 maxBytes, QByteArray* bytes);
+// The bytes read from picture files by this process (what a refused file did not cost).
+qint64 PictureFileBytesRead();
+bool LoadImageFromFile(QString path, ImageHolder* holder, qint64 maxBytes);
 // True on every path; *out stays null when the file cannot be read.
-bool CreateImageFromFile(QString path, QImage** out);
+bool CreateImageFromFile(QString path, QImage** out, qint64 maxBytes);
 // The caller's bytes are copied.
 bool LoadImageFromMemory(const unsigned char* bytes, unsigned size, ImageHolder* holder);
 // Pixel size of a resource image; width and height stay untouched when the resource is missing,

@@ -23,8 +23,11 @@
 #include "canvas/show_static.h"
 #include "core/preview/preview_channel.h"
 #include "tests/canvas/canvas_support.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/sparse_file.h"
 #include "tests/ui/gallery.h"
 #include "resources/resources.h"
+#include "ui/image_utils.h"
 
 namespace {
 
@@ -183,6 +186,41 @@ TEST(LiveView, FramesAndBackgroundsAreDrawn) {
   s.box->LoadBackgroundBmp(dir.filePath(QStringLiteral("missing.bmp")));
   EXPECT_FALSE(parts->view.HasBackground());
   ExpectNear(Centre(parts->view.ReadBack()), 0xE9, 0xE9, 0x68, 2);
+}
+
+// An input's picture far beyond one frame (a 3 GiB file that starts as a BMP)
+// is not read, neither as a box's background nor as the inputs panel's tile
+// picture: each keeps nothing, and a log line names the file.
+TEST(LiveView, AHugeInputPictureIsRefusedUnread) {
+  ASSERT_TRUE(StartSdl());
+  LiveCanvas s;
+  s.canvas->SetCellPreviewChannel(1, 2, s.box);
+  s.canvas->SetCellPreviewChannel(1, -1, s.box);  // not live: the background shows
+  CellLiveParts* parts = s.box->LiveParts();
+  ASSERT_NE(parts, nullptr);
+  QTemporaryDir dir;
+  QImage blue(64, 32, QImage::Format_RGB888);
+  blue.fill(QColor(0, 0, 255));
+  const QString bmp = dir.filePath(QStringLiteral("InputSrcImage1.bmp"));
+  ASSERT_TRUE(blue.save(bmp, "BMP"));
+  QFile small(bmp);
+  ASSERT_TRUE(small.open(QIODevice::ReadOnly));
+  const QString huge = dir.filePath(QStringLiteral("InputSrcImage2.bmp"));
+  ASSERT_TRUE(zeb::test::MakeSparseFile(huge, small.readAll(), zeb::test::kThreeGiB));
+  s.box->LoadBackgroundBmp(bmp);
+  EXPECT_TRUE(parts->view.HasBackground());
+  ExpectNear(Centre(parts->view.ReadBack()), 0, 0, 255, 2);
+
+  zeb::test::LogCapture log;
+  const qint64 before = PictureFileBytesRead();
+  s.box->LoadBackgroundBmp(huge);
+  EXPECT_FALSE(parts->view.HasBackground());
+  InputSrcCell tile(zeb::Rect{0, 0, 352, 240}, nullptr);
+  tile.SetPictureFile(huge);
+  EXPECT_EQ(PictureFileBytesRead(), before);
+  EXPECT_EQ(log.Text().count(QStringLiteral("InputSrcImage2.bmp")), 2) << log.Text().toStdString();
+  tile.SetPictureFile(bmp);
+  EXPECT_EQ(PictureFileBytesRead() - before, QFileInfo(bmp).size()) << "a picture within the bound is read";
 }
 
 // A hidden box takes no frames; a box removed with frames still queued for it

@@ -18,7 +18,10 @@
 #include "system/misc_dlg.h"
 #include "tests/system/system_support.h"
 #include "tests/ui/gallery.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/sparse_file.h"
 #include "tests/support/widget_app.h"
+#include "ui/image_utils.h"
 
 namespace {
 
@@ -212,4 +215,21 @@ TEST_F(LockScreenTest, ShutDownClosesTheMainWindowBeforeThePowerOff) {
   qunsetenv("ZEB_MONITORS");
   g_strInfoIni.clear();
   EnumMonitors();
+}
+
+// A logo file far beyond any logo (a 3 GiB file that starts as a PNG) is not
+// read at all: the screen stays black, the logo before it goes, and a log line
+// says why.
+TEST_F(LockScreenTest, AHugeLogoFileIsRefusedUnread) {
+  ZEB_LockMachineDlg lock;
+  lock.Create();
+  lock.resize(640, 400);
+  PutLogo(1, Png(Qt::red));
+  EXPECT_EQ(Grab(lock).pixel(10, 390), qRgb(255, 0, 0));
+  ASSERT_TRUE(zeb::test::MakeSparseFile(dir.path() + "/LockMachine/Locklogo1.png", Png(Qt::green), zeb::test::kThreeGiB));
+  zeb::test::LogCapture log;
+  const qint64 before = PictureFileBytesRead();
+  EXPECT_EQ(Grab(lock).pixel(10, 390), qRgb(0, 0, 0));
+  EXPECT_EQ(PictureFileBytesRead(), before);
+  EXPECT_TRUE(log.Text().contains("Locklogo1.png")) << log.Text().toStdString();
 }

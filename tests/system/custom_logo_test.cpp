@@ -7,6 +7,8 @@
 #include <QTimer>
 
 #include "system/custom_logo_dlg.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/sparse_file.h"
 #include "tests/system/system_support.h"
 #include "tests/ui/gallery.h"
 #include "ui/dialog_seams.h"
@@ -138,6 +140,21 @@ TEST_F(CustomLogoTest, WhatIsNotAReadablePngIsRefusedAndTheOldLogoStays) {
     EXPECT_EQ(dlg->SlotImage(5).image->pixelColor(1, 1), QColor(Qt::red));
   }
   EXPECT_EQ(QDir(Folder() + "LockMachine").entryList(QDir::Files), QStringList{"Locklogo6.png"});
+}
+
+// A logo file in the folder far beyond any logo (3 GiB that starts as a PNG)
+// is not read when the page shows its slots: the slot stays empty, the other
+// slots show theirs, and a log line names the file.
+TEST_F(CustomLogoTest, AHugeLogoFileIsNotReadForItsThumbnail) {
+  PutFile(Slot(0), Png(Qt::red));
+  ASSERT_TRUE(zeb::test::MakeSparseFile(Folder() + Slot(4), Png(Qt::green), zeb::test::kThreeGiB));
+  zeb::test::LogCapture log;
+  const qint64 before = PictureFileBytesRead();
+  Open();
+  EXPECT_EQ(PictureFileBytesRead() - before, Png(Qt::red).size());
+  EXPECT_EQ(dlg->SlotImage(4).image, nullptr);
+  ASSERT_NE(dlg->SlotImage(0).image, nullptr);
+  EXPECT_TRUE(log.Text().contains("Locklogo5.png")) << log.Text().toStdString();
 }
 
 // The file dialog the logo page opens (the program's own, not a test's answer) is as dark as

@@ -10,6 +10,7 @@
 #include "core/files/app_paths.h"
 #include "core/text/ui_texts.h"
 #include "platform/profile.h"
+#include "tests/support/log_capture.h"
 #include "tests/system/factory_support.h"
 
 namespace {
@@ -300,13 +301,57 @@ TEST_F(FirmwareUpdate, PackageGoesToTheInstallerAsArgumentsThenTheProgramCloses)
   // An installer that cannot start: the program stays, the failure is shown.
   rec = Recorder{};
   rec.installerStarts = false;
-  zeb::WritePrivateProfileString("Factory", "PackageInstaller", "/opt/fake-installer", g_strInfoIni);
+  zeb::WritePrivateProfileString("Factory", "PackageInstaller", "sudo", g_strInfoIni);
   auto v = Make();
   v->ToggleSelection(zeb::kSlotPcPackage);
   v->StartNextUpdate();
-  EXPECT_EQ(rec.program, "/opt/fake-installer");
+  EXPECT_EQ(rec.program, "sudo");
   EXPECT_EQ(rec.log, (std::vector<std::string>{"install", "msg Update Program Failed"}));
   EXPECT_FALSE(v->IsTimerSet(zeb::IDT_INSTALLER_CLOSE));
+}
+
+// Info.ini may have been written from outside: the installer is one of the
+// known front ends by bare name, or nothing starts.
+TEST_F(FirmwareUpdate, OnlyAKnownInstallerFrontEndIsStarted) {
+  Put("ZEB_PondlineSwitcherSetup.deb", Pattern(100));
+  const QString deb = dir.path() + "/ZEB_PondlineSwitcherSetup.deb";
+  struct Case {
+    const char* setting;
+    const char* started;  // null: refused
+  } cases[] = {
+      {"", "pkexec"},
+      {"pkexec", "pkexec"},
+      {"sudo", "sudo"},
+      {"  doas  ", "doas"},
+      {"/opt/fake-installer", nullptr},
+      {"/usr/bin/pkexec", nullptr},
+      {"./pkexec", nullptr},
+      {"pkexec --user root", nullptr},
+      {"sh", nullptr},
+      {"xinput_calibrator", nullptr},
+      {"PKEXEC", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.setting);
+    rec = Recorder{};
+    zeb::WritePrivateProfileString("Factory", "PackageInstaller", c.setting, g_strInfoIni);
+    zeb::test::LogCapture log;
+    auto u = Make();
+    u->ToggleSelection(zeb::kSlotPcPackage);
+    ASSERT_TRUE(u->StartNextUpdate());
+    if (c.started) {
+      EXPECT_EQ(rec.program, c.started);
+      EXPECT_EQ(rec.arguments.last(), deb);
+      EXPECT_EQ(rec.log, (std::vector<std::string>{"install"}));
+      EXPECT_TRUE(u->IsTimerSet(zeb::IDT_INSTALLER_CLOSE));
+      continue;
+    }
+    EXPECT_TRUE(rec.program.isEmpty());
+    EXPECT_EQ(rec.log, (std::vector<std::string>{"msg Update Program Failed"}));
+    EXPECT_FALSE(u->IsTimerSet(zeb::IDT_INSTALLER_CLOSE));
+    EXPECT_FALSE(u->Selected(zeb::kSlotPcPackage));
+    EXPECT_TRUE(log.Text().contains("is not a known installer front end")) << log.Text().toStdString();
+  }
 }
 
 }  // namespace

@@ -110,10 +110,10 @@ TEST_F(ImageLoadingTest, FilesAndMemory) {
   } cases[] = {{empty, false}, {text, false}, {dir.path() + "/missing.png", false}, {good, true}};
   for (const auto& c : cases) {
     ImageHolder h;
-    EXPECT_EQ(LoadImageFromFile(c.path, &h), c.ok) << c.path.toStdString();
+    EXPECT_EQ(LoadImageFromFile(c.path, &h, kMaxFramePictureBytes), c.ok) << c.path.toStdString();
     EXPECT_EQ(h.image != nullptr, c.ok) << c.path.toStdString();
     QImage* img = nullptr;
-    EXPECT_TRUE(CreateImageFromFile(c.path, &img));
+    EXPECT_TRUE(CreateImageFromFile(c.path, &img, kMaxFramePictureBytes));
     const bool exists = QFile::exists(c.path) && QFile(c.path).size() > 0;
     EXPECT_EQ(img != nullptr, exists) << c.path.toStdString();
     delete img;
