@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QComboBox>
+#include <QDate>
+#include <QLabel>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,6 +18,10 @@
 
 #include <unistd.h>
 
+#include "core/files/app_paths.h"
+#include "core/files/ini.h"
+#include "core/text/language.h"
+#include "core/text/ui_texts.h"
 #include "devices/command_text.h"
 #include "devices/device_cmd_cell.h"
 #include "devices/device_cmd_dlg.h"
@@ -290,7 +296,7 @@ TEST_F(DevicePage, ConfigurationsGoToAndComeFromTheFirstDrive) {
   BoxAnswers boxes;
   cfg->Button(ZEB_DeviceConfigDlg::IDC_EXPORT)->click();
   ASSERT_TRUE(WaitFor([&] { return !boxes.texts.empty(); }, 3000));
-  EXPECT_EQ(boxes.texts.back(), QStringLiteral("Export Projects Completion"));
+  EXPECT_EQ(boxes.texts.back(), QStringLiteral("Export Configure Files Completion"));
   const QString onDrive = drives.path() + QStringLiteral("/USB1/DEVConfigFile/");
   EXPECT_TRUE(QFileInfo::exists(onDrive + dated + QStringLiteral(".ini")));
 
@@ -307,7 +313,7 @@ TEST_F(DevicePage, ConfigurationsGoToAndComeFromTheFirstDrive) {
   boxes.texts.clear();
   cfg->Button(ZEB_DeviceConfigDlg::IDC_IMPORT)->click();
   ASSERT_TRUE(WaitFor([&] { return !boxes.texts.empty(); }, 3000));
-  EXPECT_EQ(boxes.texts.back(), QStringLiteral("Import Projects Completion"));
+  EXPECT_EQ(boxes.texts.back(), QStringLiteral("Import Configure Files Completion"));
   QStringList names = cfg->Names();
   names.sort();
   QStringList want{dated, QStringLiteral("x"), QStringLiteral("y")};
@@ -315,7 +321,91 @@ TEST_F(DevicePage, ConfigurationsGoToAndComeFromTheFirstDrive) {
   EXPECT_EQ(names, want);
   EXPECT_FALSE(QFileInfo(ZEB_DeviceConfigDlg::Folder() + QStringLiteral("link.ini")).exists());
   EXPECT_EQ(cfg->FileList()->count(), 3);
+
+  // A drive without the folder: the box says so in the panel's own words.
+  QDir(onDrive).removeRecursively();
+  boxes.texts.clear();
+  cfg->Button(ZEB_DeviceConfigDlg::IDC_IMPORT)->click();
+  ASSERT_TRUE(WaitFor([&] { return !boxes.texts.empty(); }, 3000));
+  EXPECT_EQ(boxes.texts.back(), QStringLiteral("No Configure Files"));
   qunsetenv("ZEB_DRIVES_DIR");
+}
+
+// A name Info.ini refuses (a line break in a file name on the drive) is neither
+// listed nor counted, so the next start shows no empty row; the names around
+// it keep their rows.
+TEST_F(DevicePage, ANameInfoIniRefusesIsNotCounted) {
+  QTemporaryDir drives;
+  const QString onDrive = drives.path() + QStringLiteral("/USB1/DEVConfigFile/");
+  QDir().mkpath(onDrive);
+  for (const char* name : {"alpha.ini", "bad\nname.ini", "omega.ini"}) {
+    QFile f(onDrive + QString::fromLatin1(name));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << name;
+    f.write("\xFF\xFE", 2);
+  }
+  qputenv("ZEB_DRIVES_DIR", drives.path().toUtf8());
+  ZEB_DeviceConfigDlg* cfg = page_->ConfigDialog();
+  BoxAnswers boxes;
+  cfg->RunImport();
+  qunsetenv("ZEB_DRIVES_DIR");
+  QStringList names = cfg->Names();
+  names.sort();
+  const QString dated = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+  QStringList want{QStringLiteral("alpha"), QStringLiteral("omega"), dated};
+  want.sort();
+  EXPECT_EQ(names, want);
+  const QString info = folder_.path() + QStringLiteral("/Info.ini");
+  EXPECT_EQ(IniRead(info, QStringLiteral("ConfigFileNum"), QStringLiteral("FileNum")), QStringLiteral("3"));
+
+  // The next start: as many rows as names, none empty.
+  page_.reset();
+  page_ = std::make_unique<ZEB_MediaServerDlg>(nullptr, nullptr);
+  ASSERT_TRUE(page_->Create());
+  ZEB_DeviceConfigDlg* again = page_->ConfigDialog();
+  ASSERT_EQ(again->FileList()->count(), 3);
+  for (int r = 0; r < again->FileList()->count(); ++r) EXPECT_FALSE(again->FileList()->item(r)->text().isEmpty()) << r;
+
+  // A count written by an older program above its names: the empty rows go.
+  IniWrite(info, QStringLiteral("ConfigFileNum"), QStringLiteral("FileNum"), QStringLiteral("5"));
+  page_.reset();
+  page_ = std::make_unique<ZEB_MediaServerDlg>(nullptr, nullptr);
+  ASSERT_TRUE(page_->Create());
+  EXPECT_EQ(page_->ConfigDialog()->FileList()->count(), 3);
+  EXPECT_EQ(IniRead(info, QStringLiteral("ConfigFileNum"), QStringLiteral("FileNum")), QStringLiteral("3"));
+}
+
+// The panels' words come from the language: the labels by their control ids,
+// the list's heading and the boxes from the text table.
+TEST_F(DevicePage, PanelsTakeTheirTextsFromTheLanguage) {
+  QDir().mkpath(folder_.path() + QStringLiteral("/Language"));
+  const QString file = folder_.path() + QStringLiteral("/Language/Test.ini");
+  {
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[Setting]\r\nLanguage=Test\r\n[String]\r\nIDS_1385=Nom:\r\nIDS_1382=Port local:\r\n"
+            "IDS_1396=Fichier:\r\nIDS_1401=Importer\r\n");
+  }
+  const QString savedFile = g_strLanguageFile;
+  const QString savedTexts[] = {g_uiTexts[280], g_uiTexts[304]};
+  g_strLanguageFile = file;
+  g_uiTexts[280] = QStringLiteral("Fichiers");
+  g_uiTexts[304] = QStringLiteral("Nom refus\u00E9");
+  ZEB_DeviceSetDlg* setup = page_->SetupDialog();
+  ZEB_DeviceConfigDlg* cfg = page_->ConfigDialog();
+  page_->ApplyLanguage();
+  EXPECT_EQ(setup->Label(2)->text(), QStringLiteral("Nom:"));
+  EXPECT_EQ(setup->Label(6)->text(), QStringLiteral("Port local:"));
+  EXPECT_EQ(setup->Label(0)->text(), QStringLiteral("Device:")) << "a text the file lacks stays";
+  EXPECT_EQ(cfg->Button(ZEB_DeviceConfigDlg::IDC_IMPORT)->text(), QStringLiteral("Importer"));
+  EXPECT_EQ(cfg->ListHeading()->text(), QStringLiteral("Fichiers"));
+  BoxAnswers boxes;
+  cfg->NameEdit()->setText(QStringLiteral("a/b"));
+  cfg->Button(ZEB_DeviceConfigDlg::IDC_OK)->click();
+  ASSERT_FALSE(boxes.texts.empty());
+  EXPECT_EQ(boxes.texts.back(), QStringLiteral("Nom refus\u00E9"));
+  g_strLanguageFile = savedFile;
+  g_uiTexts[280] = savedTexts[0];
+  g_uiTexts[304] = savedTexts[1];
 }
 
 }  // namespace

@@ -15,6 +15,8 @@
 #include "core/text/language.h"
 #include "layerpages/aux_info_panel.h"
 #include "layerpages/main_dlg.h"
+#include "layers/color_keyer_dlg.h"
+#include "presets/effect_dlg.h"
 #include "machines/destination_dlg.h"
 #include "mainwindow/keyboard_dlg.h"
 #include "mainwindow/lock_screen.h"
@@ -58,6 +60,8 @@ TEST(PageFonts, EveryPageDrawsItsCellHeights) {
   {
     CZEB_T1Dlg main;
     g_pMainDlg = &main;
+    ZEB_EffectDlg effects;
+    ZEB_ColorKeyerDlg keyer;
     main.Create();
     main.Keyboard().Create();
     main.LockScreen().Create();
@@ -76,6 +80,8 @@ TEST(PageFonts, EveryPageDrawsItsCellHeights) {
         {"keyboard keys", main.Keyboard().KeyButton(0).font(), 14},
         {"keyboard T-bar", main.Keyboard().TbarEdit().font(), 28},
         {"number entry value", main.NumberEntry().ValueEdit().font(), 80},
+        {"transition effect captions", effects.PageFont(), 17},
+        {"color keyer captions", keyer.TextFont(), 17},
     };
     for (const Case& c : cases) EXPECT_NEAR(ParenthesisInk(c.font), c.cell * 1897.0 / 2288.0, 1.0) << c.where;
     main.OnClose();
