@@ -122,8 +122,8 @@ TEST(PresetCell, NamesAndCaptionsStayInsideTheirBoxes) {
     const InkSpan ink = InkColumns(img, Rect{name.left, name.top, std::min(name.right, cell.MainLabel().left), name.bottom}, orange);
     ASSERT_GE(ink.first, 0) << c.name;
     EXPECT_LE(ink.last, name.right - 3) << c.name << ": the name is cut at the edge of its room";
-    if (c.longName) EXPECT_GE(ink.last, name.right - 20) << c.name << ": the room is used";
-    else EXPECT_LT(ink.last, name.right - 20) << c.name;
+    if (c.longName) EXPECT_GE(ink.last, name.right - 25) << c.name << ": the room is used";
+    else EXPECT_LT(ink.last, name.right - 25) << c.name;
     for (const Rect& label : {cell.MainLabel(), cell.AuxLabel()}) {
       Rect inner = label;
       inner.Inflate(-1, -1);
