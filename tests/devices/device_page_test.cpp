@@ -385,13 +385,15 @@ TEST_F(DevicePage, PanelsTakeTheirTextsFromTheLanguage) {
     f.write("[Setting]\r\nLanguage=Test\r\n[String]\r\nIDS_1385=Nom:\r\nIDS_1382=Port local:\r\n"
             "IDS_1396=Fichier:\r\nIDS_1401=Importer\r\n");
   }
+  // The panels exist in English; then the language changes.
+  ZEB_DeviceSetDlg* setup = page_->SetupDialog();
+  ZEB_DeviceConfigDlg* cfg = page_->ConfigDialog();
+  ASSERT_EQ(cfg->ListHeading()->text(), QStringLiteral("File List"));
   const QString savedFile = g_strLanguageFile;
   const QString savedTexts[] = {g_uiTexts[280], g_uiTexts[304]};
   g_strLanguageFile = file;
   g_uiTexts[280] = QStringLiteral("Fichiers");
   g_uiTexts[304] = QStringLiteral("Nom refus\u00E9");
-  ZEB_DeviceSetDlg* setup = page_->SetupDialog();
-  ZEB_DeviceConfigDlg* cfg = page_->ConfigDialog();
   page_->ApplyLanguage();
   EXPECT_EQ(setup->Label(2)->text(), QStringLiteral("Nom:"));
   EXPECT_EQ(setup->Label(6)->text(), QStringLiteral("Port local:"));
