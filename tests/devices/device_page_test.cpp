@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QImage>
 #include <QDate>
 #include <QLabel>
 #include <QDir>
@@ -329,6 +331,80 @@ TEST_F(DevicePage, ConfigurationsGoToAndComeFromTheFirstDrive) {
   ASSERT_TRUE(WaitFor([&] { return !boxes.texts.empty(); }, 3000));
   EXPECT_EQ(boxes.texts.back(), QStringLiteral("No Configure Files"));
   qunsetenv("ZEB_DRIVES_DIR");
+}
+
+// What a user reads on the page: the buttons' captions in the dialog's child
+// font (as large as the tiles' texts, not the toolkit's small default), a long
+// device name ending inside its header band, and "Auto Inquire Data:" ending
+// before its toggle.
+TEST_F(DevicePage, CaptionsAndTileTextsAreReadableAndStayInTheirPlaces) {
+  // The page as a 1920-pixel screen shows it (its fonts follow the first monitor).
+  qputenv("ZEB_MONITORS", "0,0,1920,1080");
+  page_.reset();
+  page_ = std::make_unique<ZEB_MediaServerDlg>(nullptr, nullptr);
+  ASSERT_TRUE(page_->Create());
+  qunsetenv("ZEB_MONITORS");
+  AddThroughDialog("10.0.0.7", "Main Stage Media Server Left Wing", DEVICE_MEDIA_SERVER, DEVICE_TCP);
+  QWidget* tile = page_->Tile(0);
+  ASSERT_NE(tile, nullptr);
+  page_->resize(ZEB_MediaServerDlg::kMinWidth, ZEB_MediaServerDlg::kMinHeight);
+  page_->show();
+  QCoreApplication::processEvents();
+  const QImage pageShot = page_->grab().toImage();
+  pageShot.save(QStringLiteral(ZEB_BIN_DIR "/../gallery/devices_media_server_page.png"));
+  // Caption ink height: rows with light or orange pixels in the middle of the button.
+  auto inkRows = [](const QImage& img) {
+    int top = -1, bottom = -1;
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = img.width() / 5; x < img.width() * 4 / 5; ++x) {
+        const QRgb c = img.pixel(x, y);
+        if (qRed(c) > 180 && qGreen(c) > 120 && qRed(c) - qBlue(c) > 100) {
+          if (top < 0) top = y;
+          bottom = y;
+          break;
+        }
+      }
+    return top < 0 ? 0 : bottom - top + 1;
+  };
+  for (int id : {int(ZEB_MediaServerDlg::IDC_ADD_COMMAND), int(ZEB_MediaServerDlg::IDC_EDIT_MODE),
+                 int(ZEB_MediaServerDlg::IDC_PAGE_FIRST)}) {
+    CGdipButton* b = page_->Button(id);
+    ASSERT_NE(b, nullptr) << id;
+    // "A", "d", "E", "P" reach the cap height: 20-pixel cells draw them 13 or more rows high.
+    EXPECT_GE(inkRows(b->grab().toImage()), 13) << b->text().toStdString();
+  }
+  const QImage img = tile->grab().toImage();
+  const DeviceTileGeometry g = ComputeDeviceTileGeometry(Rect{0, 0, tile->width(), tile->height()});
+  auto lightColumns = [&](const Rect& r, int* first, int* last) {
+    *first = -1, *last = -1;
+    for (int x = r.left; x < r.right; ++x)
+      for (int y = r.top; y < r.bottom; ++y)
+        if (qGray(img.pixel(x, y)) > 150) {
+          if (*first < 0) *first = x;
+          *last = x;
+          break;
+        }
+  };
+  int first = 0, last = 0;
+  lightColumns(g.header, &first, &last);
+  ASSERT_GE(first, 0);
+  EXPECT_GT(first, g.header.left + 1) << "the name runs past its header band";
+  EXPECT_LT(last, g.header.right - 2) << "the name runs past its header band";
+  // The orange line texts: the last line is "Auto Inquire Data:".
+  const Rect lineBox = g.lines[4];
+  int inkRight = -1;
+  const QList<CGdipButton*> buttons = tile->findChildren<CGdipButton*>();
+  ASSERT_FALSE(buttons.isEmpty());
+  int toggleLeft = tile->width();
+  for (CGdipButton* b : buttons) toggleLeft = std::min(toggleLeft, b->x());
+  inkRight = -1;  // the buttons' own captions are not the line's text
+  for (int x = lineBox.left; x < toggleLeft; ++x)
+    for (int y = lineBox.top; y < std::min(lineBox.bottom, tile->height()); ++y) {
+      const QRgb c = img.pixel(x, y);
+      if (qRed(c) > 180 && qBlue(c) < 60 && qGreen(c) > 100 && qGreen(c) < 200) inkRight = std::max(inkRight, x);
+    }
+  ASSERT_GE(inkRight, 0) << "no line text";
+  EXPECT_LT(inkRight, toggleLeft - 2) << "the line text runs into the toggle";
 }
 
 // A name Info.ini refuses (a line break in a file name on the drive) is neither
