@@ -63,10 +63,6 @@ bool CreateEmptyFile(const QString& path) {
   return f.write("\xFF\xFE", 2) == 2;
 }
 
-// Messages that are ours: a name that cannot be a file, a save that failed.
-const QString kBadName = QStringLiteral("The Configure File Name is illegal");
-const QString kSaveFailed = QStringLiteral("Save Configure File Failed");
-
 const int kToolIds[7] = {ZEB_DeviceConfigDlg::IDC_NEW,    ZEB_DeviceConfigDlg::IDC_OPEN,
                          ZEB_DeviceConfigDlg::IDC_SAVE,   ZEB_DeviceConfigDlg::IDC_DELETE,
                          ZEB_DeviceConfigDlg::IDC_DELETE_ALL, ZEB_DeviceConfigDlg::IDC_IMPORT,
@@ -133,9 +129,16 @@ bool ZEB_DeviceConfigDlg::OnInitDialog() {
   connect(m_ok, &QAbstractButton::clicked, this, [this] { OnOk(); });
   connect(m_cancel, &QAbstractButton::clicked, this, [this] { ShowPanel(false); });
   m_label = new QLabel(QStringLiteral("Config File:"), this);
+  m_label->setProperty(kControlIdProperty, 1396);
   m_name = new QLineEdit(this);
+  m_name->setProperty(kControlIdProperty, 1200);
   m_name->setMaxLength(50);
   m_list = new QListWidget(this);
+  m_list->setProperty(kControlIdProperty, 1201);
+  // The list's one column heading, drawn as the other lists' headers are.
+  m_listHeading = new QLabel(SIDS_280, this);
+  m_listHeading->setObjectName(QStringLiteral("fileListHeading"));
+  m_listHeading->setStyleSheet(QStringLiteral("background: rgb(64, 64, 64); color: #EBEBEB; padding-left: 6px;"));
   connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem* it) { OnFileListClick(m_list->row(it)); });
   if (m_opened) {
     // Opened at start: the controls show what it opened.
@@ -158,9 +161,12 @@ void ZEB_DeviceConfigDlg::OpenAtStart() {
 void ZEB_DeviceConfigDlg::FillFileList() {
   const int count = std::clamp(IniRead(InfoIni(), kNumSection, QStringLiteral("FileNum")).toInt(), 0, kMaxFiles);
   m_names.clear();
-  for (int i = 0; i < count; ++i)
-    m_names << IniRead(InfoIni(), kPathSection, FormatIndexedKey(QStringLiteral("FilePath"), i));
-  RebuildList(false);
+  for (int i = 0; i < count; ++i) {
+    const QString name = IniRead(InfoIni(), kPathSection, FormatIndexedKey(QStringLiteral("FilePath"), i));
+    // A row without a name (a count above the names written) is not listed.
+    if (!name.isEmpty()) m_names << name;
+  }
+  RebuildList(m_names.size() != count);
 }
 
 void ZEB_DeviceConfigDlg::ListNames() {
@@ -170,10 +176,14 @@ void ZEB_DeviceConfigDlg::ListNames() {
 }
 
 void ZEB_DeviceConfigDlg::RebuildList(bool writeKeys) {
+  if (writeKeys) {
+    // Only names that Info.ini took are listed and counted.
+    QStringList kept;
+    for (const QString& name : std::as_const(m_names))
+      if (WriteName(int(kept.size()), name)) kept << name;
+    m_names = kept;
+  }
   ListNames();
-  if (writeKeys)
-    for (int j = 0; j < m_names.size(); ++j)
-      IniWrite(InfoIni(), kPathSection, FormatIndexedKey(QStringLiteral("FilePath"), j), m_names[j]);
   IniWrite(InfoIni(), kNumSection, QStringLiteral("FileNum"), FormatInt(std::int32_t(m_names.size())));
 }
 
@@ -182,11 +192,19 @@ bool ZEB_DeviceConfigDlg::Register(const QString& name) {
     qCWarning(lcFiles) << "configuration file" << name << "not listed: the list holds" << kMaxFiles << "files";
     return false;
   }
+  // The name is counted only once Info.ini holds it.
+  if (!WriteName(int(m_names.size()), name)) {
+    qCWarning(lcFiles) << "configuration file" << name << "not listed: its name cannot be kept in Info.ini";
+    return false;
+  }
   m_names << name;
   IniWrite(InfoIni(), kNumSection, QStringLiteral("FileNum"), FormatInt(std::int32_t(m_names.size())));
-  IniWrite(InfoIni(), kPathSection, FormatIndexedKey(QStringLiteral("FilePath"), std::int32_t(m_names.size() - 1)), name);
   if (m_list) (new QListWidgetItem(name, m_list))->setData(Qt::UserRole, int(m_names.size() - 1));
   return true;
+}
+
+bool ZEB_DeviceConfigDlg::WriteName(int index, const QString& name) {
+  return WritePrivateProfileString(kPathSection, FormatIndexedKey(QStringLiteral("FilePath"), index), name, InfoIni());
 }
 
 int ZEB_DeviceConfigDlg::SendFile(int op, const QString* path) {
@@ -233,7 +251,7 @@ void ZEB_DeviceConfigDlg::OnButton(int id) {
       return;
     }
     case IDC_DELETE: {
-      if (!::ShowMessage(g_uiTexts[273] + QStringLiteral("?"), nullptr, MB_OKCANCEL_FLAG)) return;
+      if (!Ask(g_uiTexts[273] + QStringLiteral("?"))) return;
       QListWidgetItem* sel = m_list->currentItem();
       if (!sel || !sel->isSelected()) return;
       const int i = sel->data(Qt::UserRole).toInt();
@@ -246,7 +264,7 @@ void ZEB_DeviceConfigDlg::OnButton(int id) {
       return;
     }
     case IDC_DELETE_ALL: {
-      if (!::ShowMessage(g_uiTexts[274] + QStringLiteral("?"), nullptr, MB_OKCANCEL_FLAG)) return;
+      if (!Ask(g_uiTexts[274] + QStringLiteral("?"))) return;
       QDir().mkpath(Folder());
       DeleteFolder(Folder());
       if (m_list->count() > 0) DeletePrivateProfileSection(kPathSection, InfoIni());
@@ -274,13 +292,33 @@ void ZEB_DeviceConfigDlg::Busy(bool on, int text) {
   if (!m_busy) return;
   if (on) m_busyText = g_uiTexts[text];
   SendMessage(m_busy, UM_BUSY, WPARAM(on ? 1 : 0), LPARAM(on ? &m_busyText : nullptr));
+  // The busy window's end lifts the main window and its pages: the panel the
+  // user works in comes back in front of them.
+  if (!on) KeepInFront();
+}
+
+void ZEB_DeviceConfigDlg::KeepInFront() {
+  if (!isVisible()) return;
+  raise();
+  activateWindow();
+}
+
+void ZEB_DeviceConfigDlg::Report(const QString& text) {
+  ::ShowMessage(text, nullptr, 0);
+  KeepInFront();
+}
+
+bool ZEB_DeviceConfigDlg::Ask(const QString& question) {
+  const bool yes = ::ShowMessage(question, nullptr, MB_OKCANCEL_FLAG) == 1;
+  KeepInFront();
+  return yes;
 }
 
 void ZEB_DeviceConfigDlg::RunExport() {
   const auto drive = FirstDrive();
   if (!drive) {
     Busy(false, 0);
-    ::ShowMessage(g_uiTexts[112], nullptr, 0);
+    Report(g_uiTexts[112]);
     return;
   }
   QDir().mkpath(Folder());
@@ -290,14 +328,14 @@ void ZEB_DeviceConfigDlg::RunExport() {
   CopyFolder(Folder(), target + QLatin1Char('/'), &failed);
   if (!failed.isEmpty()) qCWarning(lcFiles) << "configuration export left out" << failed;
   Busy(false, 0);
-  ::ShowMessage(g_uiTexts[219], nullptr, 0);
+  Report(SIDS_307);
 }
 
 void ZEB_DeviceConfigDlg::RunImport() {
   const auto drive = FirstDrive();
   if (!drive) {
     Busy(false, 0);
-    ::ShowMessage(g_uiTexts[112], nullptr, 0);
+    Report(g_uiTexts[112]);
     return;
   }
   const QString source = drive->root + QStringLiteral("DEVConfigFile");
@@ -307,9 +345,9 @@ void ZEB_DeviceConfigDlg::RunImport() {
     CopyFolder(source + QLatin1Char('/'), Folder(), &failed);
     if (!failed.isEmpty()) qCWarning(lcFiles) << "configuration import left out" << failed;
     RebuildFileList();
-    ::ShowMessage(g_uiTexts[220], nullptr, 0);
+    Report(SIDS_306);
   } else {
-    ::ShowMessage(g_uiTexts[221], nullptr, 0);
+    Report(SIDS_308);
   }
   Busy(false, 0);
 }
@@ -361,7 +399,7 @@ void ZEB_DeviceConfigDlg::OnOk() {
   const QString name = m_name->text();
   // The name becomes a file in the folder and nothing else.
   if (!IsPlainConfigName(name)) {
-    ::ShowMessage(kBadName, nullptr, 0);
+    Report(SIDS_304);
     return;
   }
   QDir().mkpath(Folder());
@@ -370,13 +408,13 @@ void ZEB_DeviceConfigDlg::OnOk() {
   if (m_mode == kNew) {
     if (isCurrent) SaveCurrentFile();
     if (QFileInfo::exists(path)) {
-      ::ShowMessage(g_uiTexts[275], nullptr, 0);
+      Report(g_uiTexts[275]);
       update();
       return;
     }
     if (!CreateEmptyFile(path)) {
       qCWarning(lcFiles) << "configuration file not created:" << path;
-      ::ShowMessage(kSaveFailed, nullptr, 0);
+      Report(SIDS_305);
       return;
     }
     SendFile(DEVFILE_CLEAR, nullptr);
@@ -390,9 +428,9 @@ void ZEB_DeviceConfigDlg::OnOk() {
     if (!isCurrent) SaveCurrentFile();
     const QFileInfo fi(path);
     if (!fi.exists()) {
-      ::ShowMessage(g_uiTexts[276], nullptr, 0);
+      Report(g_uiTexts[276]);
     } else if (fi.size() < 3) {
-      ::ShowMessage(g_uiTexts[277], nullptr, 0);
+      Report(g_uiTexts[277]);
     } else {
       SendFile(DEVFILE_LOAD, &path);
       SelectFileInList(ConfigTitle(path));
@@ -402,12 +440,12 @@ void ZEB_DeviceConfigDlg::OnOk() {
   } else if (m_mode == kSave) {
     if (!QFileInfo::exists(path)) {
       if (CreateEmptyFile(path)) Register(name);
-    } else if (!::ShowMessage(g_uiTexts[278], nullptr, MB_OKCANCEL_FLAG)) {
+    } else if (!Ask(g_uiTexts[278])) {
       return;
     }
     // The old file stays until the new content is written whole.
     const bool saved = SendFile(DEVFILE_SAVE, &path) == 1;
-    ::ShowMessage(saved ? g_uiTexts[279] : kSaveFailed, nullptr, 0);
+    Report(saved ? SIDS_279 : SIDS_305);
   }
   update();
 }
@@ -417,7 +455,9 @@ void ZEB_DeviceConfigDlg::resizeEvent(QResizeEvent* e) {
   if (!m_list) return;
   const QRect area = rect().adjusted(4, 36, -4, -4);
   const int listW = area.width() / 5;
-  m_list->setGeometry(area.right() - 4 - listW, area.top() + 4, listW, area.height() - 8);
+  constexpr int kHeadingHeight = 30;
+  m_listHeading->setGeometry(area.right() - 4 - listW, area.top() + 4, listW, kHeadingHeight);
+  m_list->setGeometry(area.right() - 4 - listW, area.top() + 4 + kHeadingHeight, listW, area.height() - 8 - kHeadingHeight);
   const int leftW = area.width() - listW - 8;
   const int unit = (leftW - 60) / 5;
   const int editTop = area.top() + area.height() / 2 - 15;
@@ -438,5 +478,6 @@ void ZEB_DeviceConfigDlg::paintEvent(QPaintEvent*) {
 
 void ZEB_DeviceConfigDlg::ApplyLanguage() {
   ApplyDialogLanguage(this, IDD);
+  if (m_listHeading) m_listHeading->setText(SIDS_280);
   update();
 }

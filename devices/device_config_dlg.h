@@ -62,6 +62,7 @@ class ZEB_DeviceConfigDlg : public MBaseDialog {
   const QStringList& Names() const { return m_names; }
   QLineEdit* NameEdit() const { return m_name; }
   QListWidget* FileList() const { return m_list; }
+  QLabel* ListHeading() const { return m_listHeading; }
   CGdipButton* Button(int id) const;
 
   // The folder of the files, with a trailing '/'.
@@ -83,6 +84,13 @@ class ZEB_DeviceConfigDlg : public MBaseDialog {
   int SelectFileInList(const QString& title);
   int SendFile(int op, const QString* path);
   void Busy(bool on, int text);
+  // Writes FilePath<index>; false when Info.ini refused it.
+  bool WriteName(int index, const QString& name);
+  // A box shown from the panel; the panel stays in front of the main window
+  // once it is answered.
+  void Report(const QString& text);
+  bool Ask(const QString& question);
+  void KeepInFront();
 
   QWidget* m_page;
   zeb::MessageTarget* m_busy;
@@ -92,6 +100,7 @@ class ZEB_DeviceConfigDlg : public MBaseDialog {
   QListWidget* m_list = nullptr;
   QLineEdit* m_name = nullptr;
   QLabel* m_label = nullptr;
+  QLabel* m_listHeading = nullptr;
   bool m_opened = false;
   int m_mode = -1;
   QStringList m_names;

@@ -13,6 +13,7 @@
 
 #include "core/device/local_adapters.h"
 #include "core/device/net_utils.h"
+#include "core/text/language.h"
 #include "core/text/ui_texts.h"
 #include "devices/device_ids.h"
 #include "platform/messages.h"
@@ -55,7 +56,11 @@ bool ZEB_DeviceSetDlg::OnInitDialog() {
   setStyleSheet(QString::fromLatin1(kEditStyle));
   const char* labels[] = {"Device:", "Protocol:", "Device Name:", "Device Ip Addr:", "Device Port:", "Local IpAddr:",
                           "Local Port:"};
-  for (int i = 0; i < 7; ++i) m_labels[i] = new QLabel(QString::fromLatin1(labels[i]), this);
+  const int labelIds[] = {1407, 1379, 1385, 1380, 1381, 1274, 1382};
+  for (int i = 0; i < 7; ++i) {
+    m_labels[i] = new QLabel(QString::fromLatin1(labels[i]), this);
+    m_labels[i]->setProperty(zeb::kControlIdProperty, labelIds[i]);
+  }
   m_type = new QComboBox(this);
   m_type->addItem(QStringLiteral("ZEB_SERVER"), 0);
   m_type->addItem(QStringLiteral("Custom"), 1);
@@ -92,6 +97,11 @@ bool ZEB_DeviceSetDlg::OnInitDialog() {
   ShowLocalFields(false);
   resize(650, 500);
   return true;
+}
+
+void ZEB_DeviceSetDlg::ApplyLanguage() {
+  ApplyDialogLanguage(this, IDD);
+  update();
 }
 
 void ZEB_DeviceSetDlg::ShowLocalFields(bool show) {

@@ -32,6 +32,7 @@ class ZEB_DeviceSetDlg : public MBaseDialog {
   explicit ZEB_DeviceSetDlg(QWidget* owner);
 
   bool OnInitDialog() override;
+  void ApplyLanguage() override;
   void OnOk();
   void OnTypeChosen(int type);
   void OnProtocolChosen(int protocol);
@@ -43,6 +44,7 @@ class ZEB_DeviceSetDlg : public MBaseDialog {
   QLineEdit* NameEdit() const { return m_name; }
   QLineEdit* PortEdit() const { return m_port; }
   CGdipButton* OkButton() const { return m_ok; }
+  QLabel* Label(int i) const { return i >= 0 && i < 7 ? m_labels[i] : nullptr; }
 
  protected:
   void paintEvent(QPaintEvent* e) override;

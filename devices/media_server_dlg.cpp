@@ -88,7 +88,10 @@ class DeviceTile : public QWidget {
     p.drawRoundedRect(g.header.ToQRect(), 4, 4);
     p.setFont(gdi::MakeFont(QStringLiteral("Arial"), 18, 700));
     p.setPen(ToQColor(0xEBEBEB));
-    p.drawText(g.header.ToQRect(), Qt::AlignCenter, QStringLiteral("Device Name: %1").arg(r.name));
+    // A long name ends in an ellipsis inside the header band.
+    const QString title = p.fontMetrics().elidedText(QStringLiteral("Device Name: %1").arg(r.name), Qt::ElideRight,
+                                                     std::max(0, g.header.Width() - 8));
+    p.drawText(g.header.ToQRect(), Qt::AlignCenter, title);
     p.setFont(gdi::MakeFont(QStringLiteral("Arial"), 16, 700));
     p.setPen(ToQColor(0x009CEF));
     QStringList lines = {QStringLiteral("Protocol: %1").arg(r.protocol == DEVICE_TCP ? QStringLiteral("TCP") : QStringLiteral("UDP")),
@@ -101,10 +104,13 @@ class DeviceTile : public QWidget {
       lines << QString() << QStringLiteral("Auto Inquire Data:");
     }
     for (int i = 0; i < lines.size() && i < 5; ++i) {
-      const QRect box = g.lines[std::size_t(i)].ToQRect();
+      QRect box = g.lines[std::size_t(i)].ToQRect();
+      // A line beside the tile's buttons ends before them.
+      for (const CGdipButton* b : {inquire_, scenes_})
+        if (b && b->geometry().intersects(box)) box.setRight(std::min(box.right(), b->x() - 6));
       p.save();
       p.setClipRect(box);
-      p.drawText(box, Qt::AlignLeft | Qt::AlignTop, lines[i]);
+      p.drawText(box, Qt::AlignLeft | Qt::AlignTop, p.fontMetrics().elidedText(lines[i], Qt::ElideRight, box.width()));
       p.restore();
     }
     const Rect whole{0, 0, width(), height()};
@@ -160,6 +166,13 @@ bool ZEB_MediaServerDlg::OnInitDialog() {
     m_buttons[std::size_t(i)] = b;
   }
   CreateCommandButtons();
+  // The captions of the page's own buttons are in the dialog's child font.
+  for (CGdipButton* b : m_buttons)
+    if (b) b->setFont(ChildFont());
+  for (CGdipButton* b : m_toolButtons)
+    if (b) b->setFont(ChildFont());
+  for (CGdipButton* b : m_pageButtons)
+    if (b) b->setFont(ChildFont());
   m_core.InstallLinkStateHook();
   connect(&m_core, &MediaServerCore::DeviceStateChanged, this, [this](int i) {
     if (QWidget* t = m_tiles[std::size_t(i)]) t->update();

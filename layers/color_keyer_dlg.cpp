@@ -311,13 +311,27 @@ void ZEB_ColorKeyerDlg::Layout() {
   }
   const zeb::Rect G{boxRects_[15].right + 10, P.bottom - h / 3 + 5, P.right, P.bottom};
   paramGroup_.setGeometry(G.ToQRect());
-  const zeb::Rect K1{G.left + 4, G.top + 20, G.right - 4, G.bottom - (G.Height() - 12) / 2};
-  const zeb::Rect K2{K1.left, K1.bottom + 6, K1.right, K1.bottom + 6 + K1.Height()};
+  // Each keyer's switch stands in a band of its own above its group, clear of
+  // every frame line: keyer 1's between the Parameters line and keyer 1's
+  // line, keyer 2's between keyer 1's bottom line and keyer 2's line. A group's
+  // top line runs 7 px below its top; its bottom line along its bottom.
+  constexpr int kLineDrop = 7, kAir = 3;
+  auto keyerGroups = [&](int sh, zeb::Rect* k1, zeb::Rect* k2) {
+    const int k1Top = G.top + kLineDrop + kAir + sh + kAir - kLineDrop;
+    const int between = kAir + sh + kAir - kLineDrop;  // K1's bottom to K2's top
+    const int each = std::max((G.bottom - 2 - k1Top - between) / 2, 0);
+    *k1 = zeb::Rect{G.left + 4, k1Top, G.right - 4, k1Top + each};
+    *k2 = zeb::Rect{k1->left, k1->bottom + between, k1->right, k1->bottom + between + each};
+  };
+  zeb::Rect K1, K2;
+  keyerGroups(32, &K1, &K2);
+  bool tall = (K1.Height() - 45) / 3 >= 24;
+  if (!tall) keyerGroups(24, &K1, &K2);
   keyer1Group_.setGeometry(K1.ToQRect());
   keyer2Group_.setGeometry(K2.ToQRect());
   const zeb::Rect K[2] = {K1, K2};
   const int kh = K1.Height(), kw = K1.Width();
-  const bool tall = (kh - 45) / 3 >= 24;
+  tall = (kh - 45) / 3 >= 24;
   const int r = std::min((kh - 45) / 3, 24);
   for (int k = 0; k < 2; ++k) {
     const zeb::Rect& g = K[k];
@@ -338,8 +352,9 @@ void ZEB_ColorKeyerDlg::Layout() {
       top += r + 5;
     }
   }
-  keyer1Button_.setGeometry(G.left + 200, G.top - 3, 75, tall ? 32 : 24);
-  keyer2Button_.setGeometry(K2.left + 200, K2.top - 5, 75, tall ? 32 : 24);
+  const int sh = tall ? 32 : 24;
+  keyer1Button_.setGeometry(G.left + 200, G.top + kLineDrop + kAir, 75, sh);
+  keyer2Button_.setGeometry(K2.left + 200, K1.bottom + kAir, 75, sh);
   update();
 }
 

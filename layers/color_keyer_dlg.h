@@ -59,6 +59,9 @@ class ZEB_ColorKeyerDlg : public CHostedPage {
   CGdipButton& Keyer2Button() { return keyer2Button_; }
   CGdipButton& ColorButton(int keyer) { return colorButtons_[keyer & 1]; }
   CGdipButton& KeyButton(int layerNumber) { return keyButtons_[layerNumber & 15]; }
+  CSxGroupBox& Keyer1Group() { return keyer1Group_; }
+  CSxGroupBox& Keyer2Group() { return keyer2Group_; }
+  const QFont& TextFont() const { return textFont_; }
 
   // The swatch colour of a keyer whose upper bounds are these: 32 below each, not below 0.
   static zeb::ColorRef SwatchFromUpper(int rMax, int gMax, int bMax);

@@ -12,6 +12,7 @@
 #include "core/files/project_paths.h"
 #include "core/log.h"
 #include "core/system_context.h"
+#include "core/text/ui_texts.h"
 #include "mainwindow/zeb_t1dlg.h"
 
 namespace {
@@ -97,14 +98,12 @@ zeb::LRESULT CZEB_T1Dlg::OnProjectCommand(zeb::WPARAM code, zeb::LPARAM lParam) 
       const ProjectReadResult r = ReadProjectFile(c, path);
       if (r != ProjectReadResult::Applied && r != ProjectReadResult::NoMachine) {
         // A refused project does not become current: closing would overwrite it.
-        const QString why = r == ProjectReadResult::NotRead ? QStringLiteral("The project file could not be read.")
-                            : r == ProjectReadResult::TooLarge
-                                ? QStringLiteral("The project file is larger than any project can be.")
-                            : r == ProjectReadResult::BoardsDiffer
-                                ? QStringLiteral("The project was made for other output boards than this machine's.")
-                                : QStringLiteral("The project was made for other inputs than this machine's.");
+        const QString why = r == ProjectReadResult::NotRead     ? SIDS_309
+                            : r == ProjectReadResult::TooLarge    ? SIDS_310
+                            : r == ProjectReadResult::BoardsDiffer ? SIDS_311
+                                                                   : SIDS_312;
         qCInfo(lcFiles) << "project not opened:" << why << path;
-        ShowMessageBox(why + QStringLiteral(" The current project stays open."));
+        ShowMessageBox(why);
         return kProjectOpFailed;
       }
       CurrentProjectPath = path;

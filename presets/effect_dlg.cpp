@@ -20,6 +20,7 @@
 #include "link/link.h"
 #include "presets/picture_pane.h"
 #include "ui/dialog_seams.h"
+#include "ui/gdi_paint.h"
 #include "ui/kitctl_messages.h"
 #include "ui/messages_ids.h"
 #include "ui/shell_messages.h"
@@ -58,10 +59,7 @@ ZEB_EffectDlg::ZEB_EffectDlg(QWidget* parent)
   userEffectNames_[1] = QStringLiteral("USER-%1").arg(2);
   for (EffectGroupPanel& g : groups_) std::fill(std::begin(g.slotOutput) + 1, std::end(g.slotOutput), fx::kEmptySlot);
   groups_[0].slotSelected[0] = 1;
-  pageFont_ = QFont(QStringLiteral("Arial"));
-  pageFont_.setPixelSize(17);
-  pageFont_.setBold(true);
-  pageFont_.setStyleHint(QFont::SansSerif);
+  pageFont_ = zeb::gdi::MakeFont(QStringLiteral("Arial"), 17, 700);  // a 17-pixel cell
   CreateControls();
 }
 

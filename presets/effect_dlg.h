@@ -36,6 +36,8 @@ struct EffectGroupPanel {
 class ZEB_EffectDlg : public CHostedPage {
  public:
   static constexpr unsigned IDD = 255;
+  // The font of the page's own captions.
+  const QFont& PageFont() const { return pageFont_; }
   // Tool buttons.
   static constexpr int IDC_ALL_OUTPUT = 24576, IDC_ADVANCE = 24577, IDC_BROWSE = 24578, IDC_RENAME = 24579,
                        IDC_DOWNLOAD = 24580, IDC_ADD_ALL = 24581, IDC_AUTO_AREA = 24582, IDC_RESET_AREA = 24583,

@@ -1,5 +1,6 @@
 #include "presets/preset_cell.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
@@ -25,6 +26,19 @@ void CentredText(QPainter* p, const zeb::Rect& box, const QString& text, zeb::Co
   const zeb::gdi::TextExtent e = zeb::gdi::GetTextExtent(p->font(), text);
   zeb::gdi::TextOutLeftGdi(p, box.left + box.Width() / 2 - e.cx / 2, box.top + box.Height() / 2 - e.cy / 2, text, color,
                            &box);
+}
+
+// A caption inside a framed box: bold Arial of cell height `cell`, smaller
+// when the text would reach the frame, so the whole caption shows.
+void FittedCaption(QPainter* p, const zeb::Rect& box, const QString& text, int cell, zeb::ColorRef color) {
+  constexpr int kInnerMargin = 4;  // the rounded frame and a little air on each side
+  QFont f = zeb::gdi::MakeFont(QStringLiteral("Arial"), cell, 700);
+  while (cell > 8 && zeb::gdi::GetTextExtent(f, text).cx > box.Width() - 2 * kInnerMargin)
+    f = zeb::gdi::MakeFont(QStringLiteral("Arial"), --cell, 700);
+  p->save();
+  p->setFont(f);
+  CentredText(p, box, text, color);
+  p->restore();
 }
 
 }  // namespace
@@ -73,15 +87,17 @@ void PresetCell::Draw(QPainter* dc) const {
 
   const QFont small = zeb::gdi::MakeFont(QStringLiteral("Arial"), 20, 700);
   dc->setFont(small);
-  zeb::gdi::TextOutLeftGdi(dc, m_nameRect.left, m_nameRect.top, m_name, kOrange, &m_nameRect);
+  // A name longer than its room ends in an ellipsis, a little short of the labels beside it.
+  const QString shown = QFontMetrics(small).elidedText(m_name, Qt::ElideRight, std::max(0, m_nameRect.Width() - 4));
+  zeb::gdi::TextOutLeftGdi(dc, m_nameRect.left, m_nameRect.top, shown, kOrange, &m_nameRect);
 
   if (m_mainFlag == 1) {
     RoundRect(dc, m_mainLabel, 8, kOrange, &kBoxColor);
-    CentredText(dc, m_mainLabel, QStringLiteral("Main"), kCaption);
+    FittedCaption(dc, m_mainLabel, QStringLiteral("Main"), 20, kCaption);
   }
   if (m_auxFlag == 2) {
     RoundRect(dc, m_auxLabel, 8, kOrange, &kBoxColor);
-    CentredText(dc, m_auxLabel, QStringLiteral("Aux"), kCaption);
+    FittedCaption(dc, m_auxLabel, QStringLiteral("Aux"), 20, kCaption);
   }
   for (int i = 0; i < 3; ++i) {
     zeb::Rect frame = m_bars[i];

@@ -9,6 +9,7 @@
 #include "core/text/language.h"
 #include "core/text/ui_texts.h"
 #include "presets/preset_picture.h"
+#include "ui/dialog_units.h"
 #include "ui/shell_messages.h"
 
 namespace {
@@ -27,7 +28,8 @@ bool ZEB_RenameDlg::OnInitDialog() {
   CreateTitleButtons();
   m_edit.setParent(this);
   m_edit.setProperty("zebControlId", IDC_RENAME_EDIT);
-  m_edit.setGeometry(52, 45 + kTitleHeight, zeb::presets::kPictureWidth, zeb::presets::kPictureHeight);
+  // The template's edit is 119 x 48 dialog units: room for a name the user can read while typing.
+  m_edit.setGeometry(52, 45 + kTitleHeight, zeb::DialogUnitsToPixelsX(119), zeb::DialogUnitsToPixelsY(48));
   m_edit.setAlignment(Qt::AlignCenter);
   m_edit.setFont(TitleFont());
   m_ok.Create(QStringLiteral("OK"), zeb::Rect{339, 57 + kTitleHeight, 339 + 87, 57 + kTitleHeight + 39}, this,

@@ -65,7 +65,7 @@ bool ZEB_MessageDlg::OnInitDialog() {
   connect(&m_buttons[1], &QAbstractButton::clicked, this, [this] { OnButton(IDC_MSG_CANCEL); });
   m_textCtrl.setParent(this);
   m_textCtrl.setGeometry(88, 45, 351, 110);
-  m_textCtrl.setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  m_textCtrl.setAlignment(Qt::AlignCenter);
   m_textCtrl.setWordWrap(true);
   // Messages carry names and texts from files and machines: shown as they are, never as markup.
   m_textCtrl.setTextFormat(Qt::PlainText);
@@ -87,6 +87,25 @@ bool ZEB_MessageDlg::OnInitDialog() {
     m_iconCtrl.show();
   }
   m_textCtrl.setText(m_text);
+  // The text stands in the middle of the room between the title and the buttons
+  // (right of the notice sign when it shows); one button stands in the middle of
+  // the box, two stand evenly either side of it, a little above the bottom edge.
+  {
+    constexpr int kButtonW = 87, kButtonH = 44, kBottomMargin = 22, kSide = 24, kGap = 12;
+    const int buttonTop = kHeight - kBottomMargin - kButtonH;
+    const int textLeft = m_iconCtrl.isHidden() ? kSide : m_iconCtrl.geometry().right() + 1 + kSide / 2;
+    const int textTop = kTitleHeight + kGap;
+    m_textCtrl.setGeometry(textLeft, textTop, kWidth - kSide - textLeft, buttonTop - kGap - textTop);
+    if (m_iconCtrl.isVisibleTo(this)) m_iconCtrl.move(m_iconCtrl.x(), textTop + (buttonTop - kGap - textTop - 64) / 2);
+    const int centre = kWidth / 2;
+    if (m_buttons[1].isHidden()) {
+      m_buttons[0].setGeometry(centre - kButtonW / 2, buttonTop, kButtonW, kButtonH);
+    } else {
+      constexpr int kApart = 115;  // from the box's centre to each button's centre
+      m_buttons[0].setGeometry(centre - kApart - kButtonW / 2, buttonTop, kButtonW, kButtonH);
+      m_buttons[1].setGeometry(centre + kApart - kButtonW / 2, buttonTop, kButtonW, kButtonH);
+    }
+  }
 
   // The template centres the box on the primary screen; with a second monitor it goes to the
   // monitor under the cursor.

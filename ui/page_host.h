@@ -71,8 +71,7 @@ class PageHost {
 }  // namespace zeb
 
 // A page or panel the main window hosts: the dark dialog base with its title
-// bar, registered with the page host. Until an area builds its page, the page
-// is this and nothing more.
+// bar, registered with the page host.
 class CHostedPage : public MBaseDialog, public zeb::PageClient {
  public:
   // title: the English text of the title bar until the language sets it.

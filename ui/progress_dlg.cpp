@@ -7,6 +7,7 @@
 #include "core/color.h"
 #include "core/text/language.h"
 #include "resources/resources.h"
+#include "ui/font_size.h"
 #include "ui/image_utils.h"
 
 CProgressDlg::CProgressDlg(unsigned idd, QWidget* parent)
@@ -45,7 +46,7 @@ void CProgressDlg::CreateControls() {
   const int x0 = c.left() + (W - third) / 2;
   m_font = QFont(QStringLiteral("Arial"));
   m_font.setStyleHint(QFont::SansSerif);
-  m_font.setPixelSize(13);  // a 15-pixel cell
+  m_font.setPixelSize(zeb::PixelSizeForCellHeight(15));
   m_font.setBold(true);
   if (!m_text.parent()) {
     m_text.setParent(this);

@@ -1,4 +1,5 @@
 #include "ui/scroll_helper.h"
+#include "ui/dialog_seams.h"
 #include "ui/modal_loops.h"
 
 #include <QScrollBar>
@@ -55,9 +56,11 @@ void ScrollHelper::ScrollAxisBy(int bar, int d) {
   int& p = h ? m_scrollPos.rwidth() : m_scrollPos.rheight();
   const int D = h ? m_displaySize.width() : m_displaySize.height();
   const int P = h ? m_pageSize.width() : m_pageSize.height();
-  int dd = d;
-  if (p + d < 0) dd = -p;
-  if (p + d > D - P) dd = D - P - p;
+  // Content that fits (page 0) does not scroll; otherwise the position stays
+  // within 0..D - P, so the page never runs past the content's end.
+  if (P <= 0) return;
+  const int last = std::max(0, D - P);
+  const int dd = std::clamp(p + d, 0, last) - p;
   if (dd == 0) return;
   p += dd;
   SetBarPos(bar, p);
@@ -206,6 +209,9 @@ void ScrollHelper::PlaceBars() {
 
 CTopColorDialog::CTopColorDialog(zeb::ColorRef initial, unsigned flags, QWidget* parent) : QColorDialog(parent) {
   setOption(QColorDialog::DontUseNativeDialog, true);
+  // The program's dark look, as its file dialogs have it.
+  setPalette(zeb::FileDialogPalette());
+  setAutoFillBackground(true);
   m_cc.Flags = flags;
   m_cc.rgbResult = initial;
 }

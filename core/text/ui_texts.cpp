@@ -308,6 +308,15 @@ const char16_t* const kEnglish[kUiTextCount] = {
     u"Export File Failed",  // 301
     u"Open Project Failed",  // 302
     u"Delete Project Failed",  // 303
+    u"The Configure File Name is illegal",  // 304
+    u"Save Configure File Failed",  // 305
+    u"Import Configure Files Completion",  // 306
+    u"Export Configure Files Completion",  // 307
+    u"No Configure Files",  // 308
+    u"The project file could not be read. The current project stays open.",  // 309
+    u"The project file is larger than any project can be. The current project stays open.",  // 310
+    u"The project was made for other output boards than this machine's. The current project stays open.",  // 311
+    u"The project was made for other inputs than this machine's. The current project stays open.",  // 312
 };
 
 }  // namespace
@@ -622,4 +631,13 @@ QString g_uiTexts[kUiTextCount] = {
     QString::fromUtf16(kEnglish[301]),
     QString::fromUtf16(kEnglish[302]),
     QString::fromUtf16(kEnglish[303]),
+    QString::fromUtf16(kEnglish[304]),
+    QString::fromUtf16(kEnglish[305]),
+    QString::fromUtf16(kEnglish[306]),
+    QString::fromUtf16(kEnglish[307]),
+    QString::fromUtf16(kEnglish[308]),
+    QString::fromUtf16(kEnglish[309]),
+    QString::fromUtf16(kEnglish[310]),
+    QString::fromUtf16(kEnglish[311]),
+    QString::fromUtf16(kEnglish[312]),
 };

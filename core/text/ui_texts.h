@@ -1,17 +1,17 @@
 #pragma once
-// The UI text table: 304 texts the code uses wherever it builds a caption or
+// The UI text table: 313 texts the code uses wherever it builds a caption or
 // a message. Entry n is SIDS_n, after its language-file key "SIDS_%d". Each
 // holds its English text from load until the main window first reloads the
 // table from the active language file (LangString), after which an entry
 // whose key the file lacks is empty. UI thread only.
 #include <QString>
 
-inline constexpr int kUiTextCount = 304;
+inline constexpr int kUiTextCount = 313;
 
 // The table itself; SIDS_n below name its entries.
 extern QString g_uiTexts[kUiTextCount];
 
-// The English text of entry n (the one it holds at load); empty outside 0..303.
+// The English text of entry n (the one it holds at load); empty outside 0..312.
 QString UiTextEnglish(int n);
 
 #define ZEB_SIDS_ENTRY(n) inline QString& SIDS_##n = g_uiTexts[n];
@@ -319,4 +319,13 @@ ZEB_SIDS_ENTRY(300)
 ZEB_SIDS_ENTRY(301)
 ZEB_SIDS_ENTRY(302)
 ZEB_SIDS_ENTRY(303)
+ZEB_SIDS_ENTRY(304)
+ZEB_SIDS_ENTRY(305)
+ZEB_SIDS_ENTRY(306)
+ZEB_SIDS_ENTRY(307)
+ZEB_SIDS_ENTRY(308)
+ZEB_SIDS_ENTRY(309)
+ZEB_SIDS_ENTRY(310)
+ZEB_SIDS_ENTRY(311)
+ZEB_SIDS_ENTRY(312)
 #undef ZEB_SIDS_ENTRY

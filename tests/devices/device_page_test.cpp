@@ -7,18 +7,25 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QImage>
+#include <QDate>
+#include <QLabel>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QListWidget>
 #include <QPlainTextEdit>
-#include <QImage>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QTest>
 
 #include <unistd.h>
 
+#include "core/files/app_paths.h"
+#include "core/files/ini.h"
+#include "core/text/language.h"
+#include "core/text/ui_texts.h"
 #include "devices/command_text.h"
 #include "devices/device_cmd_cell.h"
 #include "devices/device_cmd_dlg.h"
@@ -294,7 +301,7 @@ TEST_F(DevicePage, ConfigurationsGoToAndComeFromTheFirstDrive) {
   BoxAnswers boxes;
   cfg->Button(ZEB_DeviceConfigDlg::IDC_EXPORT)->click();
   ASSERT_TRUE(WaitFor([&] { return !boxes.texts.empty(); }, 3000));
-  EXPECT_EQ(boxes.texts.back(), QStringLiteral("Export Projects Completion"));
+  EXPECT_EQ(boxes.texts.back(), QStringLiteral("Export Configure Files Completion"));
   const QString onDrive = drives.path() + QStringLiteral("/USB1/DEVConfigFile/");
   EXPECT_TRUE(QFileInfo::exists(onDrive + dated + QStringLiteral(".ini")));
 
@@ -311,7 +318,7 @@ TEST_F(DevicePage, ConfigurationsGoToAndComeFromTheFirstDrive) {
   boxes.texts.clear();
   cfg->Button(ZEB_DeviceConfigDlg::IDC_IMPORT)->click();
   ASSERT_TRUE(WaitFor([&] { return !boxes.texts.empty(); }, 3000));
-  EXPECT_EQ(boxes.texts.back(), QStringLiteral("Import Projects Completion"));
+  EXPECT_EQ(boxes.texts.back(), QStringLiteral("Import Configure Files Completion"));
   QStringList names = cfg->Names();
   names.sort();
   QStringList want{dated, QStringLiteral("x"), QStringLiteral("y")};
@@ -319,6 +326,13 @@ TEST_F(DevicePage, ConfigurationsGoToAndComeFromTheFirstDrive) {
   EXPECT_EQ(names, want);
   EXPECT_FALSE(QFileInfo(ZEB_DeviceConfigDlg::Folder() + QStringLiteral("link.ini")).exists());
   EXPECT_EQ(cfg->FileList()->count(), 3);
+
+  // A drive without the folder: the box says so in the panel's own words.
+  QDir(onDrive).removeRecursively();
+  boxes.texts.clear();
+  cfg->Button(ZEB_DeviceConfigDlg::IDC_IMPORT)->click();
+  ASSERT_TRUE(WaitFor([&] { return !boxes.texts.empty(); }, 3000));
+  EXPECT_EQ(boxes.texts.back(), QStringLiteral("No Configure Files"));
   qunsetenv("ZEB_DRIVES_DIR");
 }
 
@@ -514,6 +528,159 @@ TEST_F(DevicePage, ADeviceFileMakesEveryTileAfresh) {
 
   MediaServerCore::PollPeriodMs() = period;
   SetDeviceSendForTest(nullptr);
+}
+
+// What a user reads on the page: the buttons' captions in the dialog's child
+// font (as large as the tiles' texts, not the toolkit's small default), a long
+// device name ending inside its header band, and "Auto Inquire Data:" ending
+// before its toggle.
+TEST_F(DevicePage, CaptionsAndTileTextsAreReadableAndStayInTheirPlaces) {
+  // The page as a 1920-pixel screen shows it (its fonts follow the first monitor).
+  qputenv("ZEB_MONITORS", "0,0,1920,1080");
+  page_.reset();
+  page_ = std::make_unique<ZEB_MediaServerDlg>(nullptr, nullptr);
+  ASSERT_TRUE(page_->Create());
+  qunsetenv("ZEB_MONITORS");
+  AddThroughDialog("10.0.0.7", "Main Stage Media Server Left Wing", DEVICE_MEDIA_SERVER, DEVICE_TCP);
+  QWidget* tile = page_->Tile(0);
+  ASSERT_NE(tile, nullptr);
+  page_->resize(ZEB_MediaServerDlg::kMinWidth, ZEB_MediaServerDlg::kMinHeight);
+  page_->show();
+  QCoreApplication::processEvents();
+  const QImage pageShot = page_->grab().toImage();
+  pageShot.save(QStringLiteral(ZEB_BIN_DIR "/../gallery/devices_media_server_page.png"));
+  // Caption ink height: rows with light or orange pixels in the middle of the button.
+  auto inkRows = [](const QImage& img) {
+    int top = -1, bottom = -1;
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = img.width() / 5; x < img.width() * 4 / 5; ++x) {
+        const QRgb c = img.pixel(x, y);
+        if (qRed(c) > 180 && qGreen(c) > 120 && qRed(c) - qBlue(c) > 100) {
+          if (top < 0) top = y;
+          bottom = y;
+          break;
+        }
+      }
+    return top < 0 ? 0 : bottom - top + 1;
+  };
+  for (int id : {int(ZEB_MediaServerDlg::IDC_ADD_COMMAND), int(ZEB_MediaServerDlg::IDC_EDIT_MODE),
+                 int(ZEB_MediaServerDlg::IDC_PAGE_FIRST)}) {
+    CGdipButton* b = page_->Button(id);
+    ASSERT_NE(b, nullptr) << id;
+    // "A", "d", "E", "P" reach the cap height: 20-pixel cells draw them 13 or more rows high.
+    EXPECT_GE(inkRows(b->grab().toImage()), 13) << b->text().toStdString();
+  }
+  const QImage img = tile->grab().toImage();
+  const DeviceTileGeometry g = ComputeDeviceTileGeometry(Rect{0, 0, tile->width(), tile->height()});
+  auto lightColumns = [&](const Rect& r, int* first, int* last) {
+    *first = -1, *last = -1;
+    for (int x = r.left; x < r.right; ++x)
+      for (int y = r.top; y < r.bottom; ++y)
+        if (qGray(img.pixel(x, y)) > 150) {
+          if (*first < 0) *first = x;
+          *last = x;
+          break;
+        }
+  };
+  int first = 0, last = 0;
+  lightColumns(g.header, &first, &last);
+  ASSERT_GE(first, 0);
+  EXPECT_GT(first, g.header.left + 1) << "the name runs past its header band";
+  EXPECT_LT(last, g.header.right - 2) << "the name runs past its header band";
+  // The orange line texts: the last line is "Auto Inquire Data:".
+  const Rect lineBox = g.lines[4];
+  int inkRight = -1;
+  const QList<CGdipButton*> buttons = tile->findChildren<CGdipButton*>();
+  ASSERT_FALSE(buttons.isEmpty());
+  int toggleLeft = tile->width();
+  for (CGdipButton* b : buttons) toggleLeft = std::min(toggleLeft, b->x());
+  inkRight = -1;  // the buttons' own captions are not the line's text
+  for (int x = lineBox.left; x < toggleLeft; ++x)
+    for (int y = lineBox.top; y < std::min(lineBox.bottom, tile->height()); ++y) {
+      const QRgb c = img.pixel(x, y);
+      if (qRed(c) > 180 && qBlue(c) < 60 && qGreen(c) > 100 && qGreen(c) < 200) inkRight = std::max(inkRight, x);
+    }
+  ASSERT_GE(inkRight, 0) << "no line text";
+  EXPECT_LT(inkRight, toggleLeft - 2) << "the line text runs into the toggle";
+}
+
+// A name Info.ini refuses (a line break in a file name on the drive) is neither
+// listed nor counted, so the next start shows no empty row; the names around
+// it keep their rows.
+TEST_F(DevicePage, ANameInfoIniRefusesIsNotCounted) {
+  QTemporaryDir drives;
+  const QString onDrive = drives.path() + QStringLiteral("/USB1/DEVConfigFile/");
+  QDir().mkpath(onDrive);
+  for (const char* name : {"alpha.ini", "bad\nname.ini", "omega.ini"}) {
+    QFile f(onDrive + QString::fromLatin1(name));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << name;
+    f.write("\xFF\xFE", 2);
+  }
+  qputenv("ZEB_DRIVES_DIR", drives.path().toUtf8());
+  ZEB_DeviceConfigDlg* cfg = page_->ConfigDialog();
+  BoxAnswers boxes;
+  cfg->RunImport();
+  qunsetenv("ZEB_DRIVES_DIR");
+  QStringList names = cfg->Names();
+  names.sort();
+  const QString dated = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+  QStringList want{QStringLiteral("alpha"), QStringLiteral("omega"), dated};
+  want.sort();
+  EXPECT_EQ(names, want);
+  const QString info = folder_.path() + QStringLiteral("/Info.ini");
+  EXPECT_EQ(IniRead(info, QStringLiteral("ConfigFileNum"), QStringLiteral("FileNum")), QStringLiteral("3"));
+
+  // The next start: as many rows as names, none empty.
+  page_.reset();
+  page_ = std::make_unique<ZEB_MediaServerDlg>(nullptr, nullptr);
+  ASSERT_TRUE(page_->Create());
+  ZEB_DeviceConfigDlg* again = page_->ConfigDialog();
+  ASSERT_EQ(again->FileList()->count(), 3);
+  for (int r = 0; r < again->FileList()->count(); ++r) EXPECT_FALSE(again->FileList()->item(r)->text().isEmpty()) << r;
+
+  // A count written by an older program above its names: the empty rows go.
+  IniWrite(info, QStringLiteral("ConfigFileNum"), QStringLiteral("FileNum"), QStringLiteral("5"));
+  page_.reset();
+  page_ = std::make_unique<ZEB_MediaServerDlg>(nullptr, nullptr);
+  ASSERT_TRUE(page_->Create());
+  EXPECT_EQ(page_->ConfigDialog()->FileList()->count(), 3);
+  EXPECT_EQ(IniRead(info, QStringLiteral("ConfigFileNum"), QStringLiteral("FileNum")), QStringLiteral("3"));
+}
+
+// The panels' words come from the language: the labels by their control ids,
+// the list's heading and the boxes from the text table.
+TEST_F(DevicePage, PanelsTakeTheirTextsFromTheLanguage) {
+  QDir().mkpath(folder_.path() + QStringLiteral("/Language"));
+  const QString file = folder_.path() + QStringLiteral("/Language/Test.ini");
+  {
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[Setting]\r\nLanguage=Test\r\n[String]\r\nIDS_1385=Nom:\r\nIDS_1382=Port local:\r\n"
+            "IDS_1396=Fichier:\r\nIDS_1401=Importer\r\n");
+  }
+  // The panels exist in English; then the language changes.
+  ZEB_DeviceSetDlg* setup = page_->SetupDialog();
+  ZEB_DeviceConfigDlg* cfg = page_->ConfigDialog();
+  ASSERT_EQ(cfg->ListHeading()->text(), QStringLiteral("File List"));
+  const QString savedFile = g_strLanguageFile;
+  const QString savedTexts[] = {g_uiTexts[280], g_uiTexts[304]};
+  g_strLanguageFile = file;
+  g_uiTexts[280] = QStringLiteral("Fichiers");
+  g_uiTexts[304] = QStringLiteral("Nom refus\u00E9");
+  page_->ApplyLanguage();
+  EXPECT_EQ(setup->Label(2)->text(), QStringLiteral("Nom:"));
+  EXPECT_EQ(setup->Label(6)->text(), QStringLiteral("Port local:"));
+  EXPECT_EQ(setup->Label(0)->text(), QStringLiteral("Device:")) << "a text the file lacks stays";
+  EXPECT_EQ(cfg->Button(ZEB_DeviceConfigDlg::IDC_IMPORT)->text(), QStringLiteral("Importer"));
+  EXPECT_EQ(cfg->ListHeading()->text(), QStringLiteral("Fichiers"));
+  BoxAnswers boxes;
+  cfg->NameEdit()->setText(QStringLiteral("a/b"));
+  cfg->Button(ZEB_DeviceConfigDlg::IDC_OK)->click();
+  ASSERT_FALSE(boxes.texts.empty());
+  EXPECT_EQ(boxes.texts.back(), QStringLiteral("Nom refus\u00E9"));
+  g_strLanguageFile = savedFile;
+  g_uiTexts[280] = savedTexts[0];
+  g_uiTexts[304] = savedTexts[1];
 }
 
 }  // namespace

@@ -93,6 +93,59 @@ TEST_F(SceneBrowser, ThreeScenesGiveThreeCellsOfFiveRowsAndAHeaderClickSwitches)
   EXPECT_EQ(pageTarget_.requests.size(), sent) << "a click outside every header does nothing";
 }
 
+// Light pixels of the scene name in a cell's header, as the grid shows it on
+// screen: 0 when the header is scrolled out of the grid or not drawn.
+int VisibleHeaderInk(ZEB_SceneShowDlg* grid, int cell) {
+  const QImage shot = grid->grab().toImage();
+  ServerPlayerCell* c = grid->Cell(cell);
+  const QRect header = QRect(c->mapTo(grid, c->HeaderRect().ToQRect().topLeft()), c->HeaderRect().ToQRect().size())
+                           .intersected(QRect(QPoint(0, 0), shot.size()));
+  int ink = 0;
+  for (int y = header.top(); y <= header.bottom(); ++y)
+    for (int x = header.left(); x <= header.right(); ++x) ink += qGray(shot.pixel(x, y)) > 200;
+  return ink;
+}
+
+// Three scenes fit in the grid: choosing the third scrolls nothing, and every
+// header stays readable during the grid's timed scroll and after it.
+TEST_F(SceneBrowser, ScenesThatFitStayInViewWhenOneIsChosen) {
+  Show(Record(3, 3, 1));
+  ASSERT_LT(grid_->Scroller()->GetDisplaySize().width(), grid_->width());
+  ClickHeader(2);
+  ASSERT_TRUE(grid_->Cell(2)->IsSelected());
+  for (int wait : {0, 900, 900}) {
+    QTest::qWait(wait);
+    SCOPED_TRACE(wait);
+    EXPECT_EQ(grid_->Scroller()->GetScrollPos(), QSize(0, 0));
+    EXPECT_EQ(grid_->Cell(0)->x(), 6);
+    for (int i = 0; i < 3; ++i) EXPECT_GT(VisibleHeaderInk(grid_, i), 20) << "scene " << i + 1 << "'s header";
+  }
+}
+
+// Ten scenes are wider than the grid: choosing one far right scrolls it into
+// view, but no further than the end of the content.
+TEST_F(SceneBrowser, ManyScenesScrollToTheChosenOneAndNoFurther) {
+  Show(Record(10, 2, 1));
+  ScrollHelper* scroll = grid_->Scroller();
+  const int content = scroll->GetDisplaySize().width();
+  ASSERT_GT(content, grid_->width());
+  ClickHeader(5);
+  const int last = content - scroll->GetPageSize().width();
+  EXPECT_GT(scroll->GetScrollPos().width(), 0);
+  EXPECT_LE(scroll->GetScrollPos().width(), last);
+  const QRect chosen = grid_->Cell(5)->geometry();
+  EXPECT_GE(chosen.left(), 0);
+  EXPECT_LE(chosen.right(), grid_->width());
+  EXPECT_GT(VisibleHeaderInk(grid_, 5), 20);
+  // The bar's thumb at its end goes no further either.
+  scroll->OnHScroll(SB_PAGERIGHT, 0, nullptr);
+  scroll->OnHScroll(SB_PAGERIGHT, 0, nullptr);
+  EXPECT_EQ(scroll->GetScrollPos().width(), last);
+  // The cells stand where the content puts them, moved by the position: the
+  // tenth after nine cells of 222, the chosen one 110 wider.
+  EXPECT_EQ(grid_->Cell(9)->geometry().left() + scroll->GetScrollPos().width(), 6 + 9 * 222 + 110);
+}
+
 TEST_F(SceneBrowser, PositionsOutOfRangeAreIgnored) {
   MediaServerInfo r = Record(3, 2, 1);
   r.scenes[1].posId = -1;  // not shown

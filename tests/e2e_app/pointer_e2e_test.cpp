@@ -134,7 +134,7 @@ TEST_F(PopupsByPointer, KeyboardClosesByItsCloseButtonAndFreesThePageBar) {
   EXPECT_TRUE(Pump([&] { return main->CurrentPage() == PAGE_LAYER; }, 10000));
 }
 
-// The MISC page's stand-in pages each close by their title's close button.
+// The MISC page's embedded pages each close by their title's close button.
 TEST_F(PopupsByPointer, EmbeddedPagesCloseByTheirCloseButton) {
   ToPage(PAGE_MISC);
   ZEB_MiscDlg& misc = main->Misc();

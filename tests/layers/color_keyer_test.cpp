@@ -5,6 +5,9 @@
 // P7..P12 keyer 2's, P13 keyer 2 on, P30 the record position, 0x55 elsewhere).
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QImage>
+
 #include <QTest>
 #include <QWidget>
 #include <vector>
@@ -164,6 +167,41 @@ TEST_F(ColorKeyer, APickedColourKeysTheLayerAndGoesOut) {
 }
 
 // Upper bounds below 32 give a swatch channel of 0, not one wrapped to the top.
+// What the user sees of the keyers, at the page sizes of 1920 x 1080 and of a
+// smaller screen: each keyer's switch stands clear of the frame lines of the
+// groups around it (the lines pass neither under nor through it), and each
+// colour button shows whole inside its group.
+TEST_F(ColorKeyer, SwitchesAndPickButtonsStandClearOfTheFrames) {
+  for (QSize size : {QSize(1912, 1000), QSize(1800, 900), QSize(1360, 700)}) {
+    SCOPED_TRACE(size.width());
+    page->resize(size);
+    QCoreApplication::processEvents();
+    const QImage shot = page->grab().toImage();
+    shot.save(QStringLiteral(ZEB_BIN_DIR "/../gallery/layers_color_keyer_%1.png").arg(size.width()));
+    CSxGroupBox* groups[2] = {&page->Keyer1Group(), &page->Keyer2Group()};
+    CGdipButton* switches[2] = {&page->Keyer1Button(), &page->Keyer2Button()};
+    for (int k = 0; k < 2; ++k) {
+      SCOPED_TRACE(k);
+      const QRect sw = switches[k]->geometry();
+      // The horizontal frame lines of both keyer groups, in page pixels.
+      for (CSxGroupBox* g : groups) {
+        const QRect f = g->geometry();
+        const int topLine = f.top() + 7, bottomLine = f.bottom() + 1;
+        for (int line : {topLine, bottomLine})
+          EXPECT_FALSE(line >= sw.top() - 1 && line <= sw.bottom() + 1 && sw.right() >= f.left() && sw.left() <= f.right())
+              << "a frame line at y " << line << " runs under the switch " << sw.top() << ".." << sw.bottom();
+      }
+      // The pick button inside its own group's frame, above its bottom line.
+      const QRect pick = page->ColorButton(k).geometry();
+      const QRect frame = groups[k]->geometry();
+      EXPECT_GT(pick.height(), 16) << "the pick button is squeezed";
+      EXPECT_GE(pick.top(), frame.top() + 8);
+      EXPECT_LE(pick.bottom(), frame.bottom() - 2) << "the pick button is cut by its frame";
+      EXPECT_LE(pick.bottom(), page->height() - 5);
+    }
+  }
+}
+
 TEST(ColorKeyerSwatch, UpperBoundsBelow32GiveZero) {
   EXPECT_EQ(ZEB_ColorKeyerDlg::SwatchFromUpper(20, 32, 255), zeb::Rgb(0, 0, 223));
 }

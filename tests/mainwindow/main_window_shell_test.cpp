@@ -510,7 +510,7 @@ TEST(MainKeyActions, NoMemberStaysAtItsDefault) {
   s->KillTimer(IDT_DEFERRED_TAKE);
 }
 
-TEST(DestinationStandIn, RepaintsOnlyWhenARowChanged) {
+TEST(DestinationRows, RepaintsOnlyWhenARowChanged) {
   EnsureApp();
   CSystemContext& c = GetSystemContext();
   const auto saved = c.machines;

@@ -15,6 +15,8 @@
 #include "core/text/language.h"
 #include "layerpages/aux_info_panel.h"
 #include "layerpages/main_dlg.h"
+#include "layers/color_keyer_dlg.h"
+#include "presets/effect_dlg.h"
 #include "machines/destination_dlg.h"
 #include "mainwindow/keyboard_dlg.h"
 #include "mainwindow/lock_screen.h"
@@ -26,15 +28,19 @@
 
 namespace {
 
-// Rows of ink of "((((" drawn in the font, black on white.
+// Rows of ink of "((((" drawn in the font, black on white, magnified four
+// times: at a page's own size a glyph's height is a whole number of pixels, too
+// coarse to tell a 17-pixel cell from a 19-pixel one.
+constexpr int kMagnify = 4;
 int ParenthesisInk(const QFont& font) {
-  QImage img(400, 300, QImage::Format_RGB32);
+  QImage img(1600, 900, QImage::Format_RGB32);
   img.fill(Qt::white);
   {
     QPainter p(&img);
+    p.scale(kMagnify, kMagnify);
     p.setFont(font);
     p.setPen(Qt::black);
-    p.drawText(20, 200, QStringLiteral("(((("));
+    p.drawText(20, 160, QStringLiteral("(((("));
   }
   int top = -1, bottom = -1;
   for (int y = 0; y < img.height(); ++y)
@@ -58,6 +64,8 @@ TEST(PageFonts, EveryPageDrawsItsCellHeights) {
   {
     CZEB_T1Dlg main;
     g_pMainDlg = &main;
+    ZEB_EffectDlg effects;
+    ZEB_ColorKeyerDlg keyer;
     main.Create();
     main.Keyboard().Create();
     main.LockScreen().Create();
@@ -76,8 +84,13 @@ TEST(PageFonts, EveryPageDrawsItsCellHeights) {
         {"keyboard keys", main.Keyboard().KeyButton(0).font(), 14},
         {"keyboard T-bar", main.Keyboard().TbarEdit().font(), 28},
         {"number entry value", main.NumberEntry().ValueEdit().font(), 80},
+        {"transition effect captions", effects.PageFont(), 17},
+        {"color keyer captions", keyer.TextFont(), 17},
     };
-    for (const Case& c : cases) EXPECT_NEAR(ParenthesisInk(c.font), c.cell * 1897.0 / 2288.0, 1.0) << c.where;
+    // Rounding the pixel size and the rasteriser move the ink by a pixel at the magnification;
+    // a 13 % larger font moves it by six or more.
+    for (const Case& c : cases)
+      EXPECT_NEAR(ParenthesisInk(c.font), kMagnify * c.cell * 1897.0 / 2288.0, 4.0) << c.where;
     main.OnClose();
     g_pMainDlg = nullptr;
   }

@@ -1,5 +1,5 @@
 // The main window's own start-up pieces: "Info.ini" made when missing, the
-// update-mode flag, the machine rows of the Destination stand-in, the close
+// update-mode flag, the machine rows of the Destination page, the close
 // that ends the link.
 #include <gtest/gtest.h>
 
@@ -67,7 +67,7 @@ TEST_F(ProgramDir, UpdateModeIsANonZeroNumber) {
   }
 }
 
-TEST(DestinationStandIn, RowsShowNameAddressStateAndTheCurrentMachine) {
+TEST(DestinationRows, RowsShowNameAddressStateAndTheCurrentMachine) {
   CSystemContext& c = GetSystemContext();
   const auto saved = c.machines;
   c.machines.clear();

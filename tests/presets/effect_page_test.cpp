@@ -3,10 +3,16 @@
 // refusals and its time-out with the machine gone, and the gallery picture.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QColorDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QImage>
+#include <QTimer>
+#include <functional>
 #include <QSignalSpy>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -286,6 +292,44 @@ TEST_F(EffectPage, BuiltInPicturesAreWrittenWholeOrNotAtAll) {
   ASSERT_TRUE(zeb::test::WaitFor([&] { return !page->DownloadRunning(); }, 5000));
   qunsetenv("ZEB_MONITORS");
   qunsetenv("ZEB_PROGRAM_DIR");
+}
+
+// The mean grey of a dialog the page opens, measured while it is up; the
+// dialog is then cancelled. -1 when none of that kind showed.
+template <typename Dialog>
+double MeanGreyOfTheDialog(const std::function<void()>& open, const char* galleryName) {
+  double mean = -1;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* dlg = qobject_cast<Dialog*>(w); dlg && dlg->isVisible()) {
+        const QImage img = dlg->grab().toImage();
+        double sum = 0;
+        int n = 0;
+        for (int y = 0; y < img.height(); y += 2)
+          for (int x = 0; x < img.width(); x += 2, ++n) sum += qGray(img.pixel(x, y));
+        mean = n ? sum / n : -1;
+        gallery::Shoot(dlg, galleryName);
+        dlg->reject();
+      }
+  });
+  poll.start(100);
+  open();
+  return mean;
+}
+
+// Browse Image File opens the program's dark file dialog, and the colour
+// picker the pages use is as dark: neither is the stock light dialog.
+TEST_F(EffectPage, BrowseAndColourDialogsAreDark) {
+  Press(page->Layout().tiles[6]);
+  const double file = MeanGreyOfTheDialog<QFileDialog>(
+      [&] { page->OnToolCommand(ZEB_EffectDlg::IDC_BROWSE); }, "presets_effect_browse_dialog");
+  ASSERT_GE(file, 0) << "no file dialog was shown";
+  EXPECT_LT(file, 110);
+  const double colour = MeanGreyOfTheDialog<QColorDialog>(
+      [&] { zeb::CurrentDialogSeams().chooseColor(page.get(), 0x2040C0); }, "ui_colour_dialog");
+  ASSERT_GE(colour, 0) << "no colour dialog was shown";
+  EXPECT_LT(colour, 110);
 }
 
 // Browse and Rename act on the selected user effect only; Enter takes the typed

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 
 #include "core/records/key_record.h"
@@ -73,6 +75,64 @@ TEST(PresetCell, NarrowTilesGiveNarrowerLabelsThanTheNumberBox) {
   PresetCell narrow(Rect{0, 0, 80, 78});
   EXPECT_EQ(narrow.MainLabel().Width(), (80 - narrow.MainLabel().left - 4) / 2);
   EXPECT_LT(narrow.MainLabel().Width(), narrow.NumberBox().Width());
+}
+
+// Columns of ink of one kind inside a rectangle of a drawn tile: first and last.
+struct InkSpan {
+  int first = -1, last = -1;
+};
+template <typename IsInk>
+InkSpan InkColumns(const QImage& img, const Rect& r, IsInk isInk) {
+  InkSpan s;
+  for (int x = r.left; x < r.right; ++x)
+    for (int y = r.top; y < r.bottom; ++y)
+      if (isInk(img.pixel(x, y))) {
+        if (s.first < 0) s.first = x;
+        s.last = x;
+        break;
+      }
+  return s;
+}
+
+// What a user reads on a 183 x 78 tile: a long name ends short of the labels
+// (elided, not cut at the edge of its room), a short one shows whole, and the
+// Main / Aux captions stay inside their frames.
+TEST(PresetCell, NamesAndCaptionsStayInsideTheirBoxes) {
+  zeb::test::EnsureWidgetApp("test_presets");
+  auto orange = [](QRgb c) { return qRed(c) > 170 && qGreen(c) > 90 && qBlue(c) < 90; };
+  auto light = [](QRgb c) { return qRed(c) > 150 && qGreen(c) > 150 && qBlue(c) > 150; };
+  struct Case {
+    const char* name;
+    bool longName;
+  } cases[] = {{"Opening Show", true}, {"WWWWWWWWWW", true}, {"Show", false}};
+  for (const Case& c : cases) {
+    PresetCell cell(Rect{4, 36, 187, 114});
+    cell.SetNumberText(QStringLiteral("12"));
+    cell.SetName(QString::fromLatin1(c.name));
+    cell.SetMainFlag(1);
+    cell.SetAuxFlag(2);
+    QImage img(200, 130, QImage::Format_RGB32);
+    img.fill(Qt::black);
+    {
+      QPainter p(&img);
+      cell.Draw(&p);
+    }
+    const Rect name = cell.NameRect();
+    // The name's own columns: left of the labels (the label frames are orange too).
+    const InkSpan ink = InkColumns(img, Rect{name.left, name.top, std::min(name.right, cell.MainLabel().left), name.bottom}, orange);
+    ASSERT_GE(ink.first, 0) << c.name;
+    EXPECT_LE(ink.last, name.right - 3) << c.name << ": the name is cut at the edge of its room";
+    if (c.longName) EXPECT_GE(ink.last, name.right - 25) << c.name << ": the room is used";
+    else EXPECT_LT(ink.last, name.right - 25) << c.name;
+    for (const Rect& label : {cell.MainLabel(), cell.AuxLabel()}) {
+      Rect inner = label;
+      inner.Inflate(-1, -1);
+      const InkSpan caption = InkColumns(img, inner, light);
+      ASSERT_GE(caption.first, 0) << c.name;
+      EXPECT_GE(caption.first, label.left + 3) << c.name << ": the caption runs into its frame";
+      EXPECT_LE(caption.last, label.right - 4) << c.name << ": the caption runs into its frame";
+    }
+  }
 }
 
 TEST(PresetKeyLamps, LampsByStateAndSelection) {

@@ -120,9 +120,9 @@ TEST_F(MiscDlgTest, EachTabOpensItsPageAndHidingTheMiscPageHidesThemButTheMediaS
   const auto got = host.Take();
   ASSERT_EQ(got.size(), 1u);  // the inputs panel beside the multiviewer page
   EXPECT_EQ(got[0], (kitbase_test::Posted{UM_SHOW_INPUT_PANEL, 1, 1}));
-  gallery::Shoot(misc->EmbeddedPage(MISC_TAB_FACTORY), "system_misc_factory_stand_in");
+  gallery::Shoot(misc->EmbeddedPage(MISC_TAB_FACTORY), "system_misc_factory");
 
-  // Each stand-in closes by a click on its title's close button.
+  // Each embedded page closes by a click on its title's close button.
   for (int t : {MISC_TAB_AUX_PREVIEW, MISC_TAB_AUX_CLONE, MISC_TAB_MEDIA_SERVER}) {
     CGdipButton* close = misc->EmbeddedPage(t)->CloseButton();
     ASSERT_NE(close, nullptr) << t;

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QKeyEvent>
+#include <algorithm>
 #include <QTimer>
 
 #include "core/text/ui_texts.h"
@@ -35,6 +37,45 @@ TEST_F(MessageBoxTest, FlagsChooseCancelAndTheNoticeSign) {
     EXPECT_EQ(!dlg.IconControl().isHidden(), c.icon) << c.flags;
     EXPECT_EQ(dlg.TextControl().text(), "Delete All Projects") << c.flags;
     EXPECT_EQ(dlg.size(), QSize(ZEB_MessageDlg::kWidth, ZEB_MessageDlg::kHeight));
+  }
+}
+
+// What the user sees of a notice: the text's ink centred across the box and in
+// the room above the buttons; a single OK centred, both buttons evenly either
+// side of the centre; no wide empty band under the buttons.
+TEST_F(MessageBoxTest, TextAndButtonsStandInTheMiddle) {
+  const struct {
+    int flags;
+    const char* text;
+  } cases[] = {{0, "Save Configure File Ok"}, {1, "Delete All Projects?"}, {0, "Export Configure Files Completion"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    ZEB_MessageDlg dlg;
+    dlg.SetMessage(QString::fromLatin1(c.text), nullptr, c.flags);
+    dlg.Create();
+    QImage img(dlg.size(), QImage::Format_RGB32);
+    dlg.render(&img);
+    const QRect ok = dlg.OkButton().geometry();
+    // The text's ink: light pixels between the title bar and the buttons.
+    int left = img.width(), right = -1, top = img.height(), bottom = -1;
+    for (int y = MBaseDialog::kTitleHeight + 2; y < ok.top() - 2; ++y)
+      for (int x = 2; x < img.width() - 2; ++x)
+        if (qGray(img.pixel(x, y)) > 170) {
+          left = std::min(left, x), right = std::max(right, x);
+          top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+    ASSERT_GE(right, 0) << "no text drawn";
+    EXPECT_NEAR((left + right) / 2.0, ZEB_MessageDlg::kWidth / 2.0, 4.0) << "the text is not centred across the box";
+    EXPECT_NEAR((top + bottom) / 2.0, (MBaseDialog::kTitleHeight + ok.top()) / 2.0, 8.0)
+        << "the text is not in the middle of its room";
+    if (c.flags & MB_OKCANCEL_FLAG) {
+      const QRect cancel = dlg.CancelButton().geometry();
+      EXPECT_EQ(ok.center().x() + cancel.center().x() + 1, ZEB_MessageDlg::kWidth) << "the buttons are not even";
+      EXPECT_EQ(ok.top(), cancel.top());
+    } else {
+      EXPECT_NEAR(ok.center().x(), ZEB_MessageDlg::kWidth / 2.0, 1.0) << "a single OK is off-centre";
+    }
+    EXPECT_LE(ZEB_MessageDlg::kHeight - ok.bottom(), 30) << "a wide empty band under the buttons";
   }
 }
 

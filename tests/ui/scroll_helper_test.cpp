@@ -101,9 +101,32 @@ TEST_F(ScrollHelperTest, ContentThatFits) {
   EXPECT_EQ(ContentY(), 0);  // scrolled back by the old position
   EXPECT_EQ(ContentX(), 0);
   EXPECT_FALSE(helper.WindowBar(SB_VERT)->isVisibleTo(&window));
-  // With page size 0 the upper bound is the display size itself.
-  helper.ScrollHorzBy(650);
+  // Content that fits stays where it is, whatever is asked.
+  for (int by : {650, 100, -50}) {
+    helper.ScrollHorzBy(by);
+    helper.ScrollVertBy(by);
+    helper.OnHScroll(SB_PAGERIGHT, 0, nullptr);
+    EXPECT_EQ(helper.GetScrollPos(), QSize(0, 0)) << by;
+    EXPECT_EQ(ContentX(), 0) << by;
+    EXPECT_EQ(ContentY(), 0) << by;
+  }
+}
+
+// One axis fits, the other does not: only the second scrolls, and never past
+// the end of the content (the last position shows the content's last pixel at
+// the window's edge).
+TEST_F(ScrollHelperTest, OnlyTheAxisThatOverflowsScrolls) {
+  helper.SetDisplaySize(250, 1000);  // 300 x 400 window
+  helper.ScrollHorzBy(100);
+  EXPECT_EQ(helper.GetScrollPos().width(), 0);
+  EXPECT_EQ(ContentX(), 0);
+  helper.ScrollVertBy(5000);
+  EXPECT_EQ(helper.GetScrollPos().height(), 600);
+  EXPECT_EQ(ContentY(), -600);
+  helper.SetDisplaySize(900, 1000);  // now wider than the window too
+  helper.ScrollHorzBy(5000);
   EXPECT_EQ(helper.GetScrollPos().width(), 600);
+  EXPECT_EQ(ContentX(), -600);
 }
 
 TEST_F(ScrollHelperTest, DetachedDoesNothing) {
