@@ -273,11 +273,13 @@ TEST_F(InputPagesByPointer, CropOnSendsTheCropThePageShows) {
   EXPECT_EQ(Shown(D::IDC_CROP_VACT).toInt(), U16(p, 9));
 }
 
-// On the LAYER page a layer is opened by dragging input 1 onto the canvas; then
-// the pointer is pressed on input 3's tile and let go on input 4's, less than
-// the drag distance away: a click on input 4. Input 4's tile is the selected
-// one (its frame drawn, input 3's not), the open layer takes input 4, and the
-// source-key lamps light input 4's key as the selected one.
+// A press on one tile and its release on the next, less than the drag distance
+// away: a click on the next one. On the LAYER page, with a layer opened by
+// dragging input 1 onto the canvas, the layer takes input 4 after a press on
+// input 3; on the Input Setting page the page edits input 3 after a press on
+// input 2. Each time the released-on tile is the selected one (its frame drawn,
+// the pressed one's not) and the source-key lamps light its key as the selected
+// source (input n's key is 75 + n - 1).
 TEST_F(InputPagesByPointer, PressOnOneTileReleaseOnTheNextSelectsAndSendsTheNext) {
   ToPage(PAGE_LAYER);
   ZEB_InputSrcDlg& panel = Panel();
@@ -288,39 +290,47 @@ TEST_F(InputPagesByPointer, PressOnOneTileReleaseOnTheNextSelectsAndSendsTheNext
   ASSERT_TRUE(Pump([&] { return LayerNamed(mark, 0); }, 10000)) << "the drop opened no layer on input 1";
   Idle();
 
-  const InputSrcCell& from = *panel.Tile(2);
-  const InputSrcCell& to = *panel.Tile(3);
-  ScrollIntoView(from);
-  ScrollIntoView(to);
-  const zeb::Rect a = from.GetCellRect(), b = to.GetCellRect();
-  // The facing edges of the two tiles, 6 pixels in.
-  const bool below = b.top >= a.bottom;
-  const QPoint press = below ? OnScreen(a, QPoint(a.Width() / 2, a.Height() - 6)) : OnScreen(a, QPoint(a.Width() - 6, 6));
-  const QPoint release = below ? OnScreen(b, QPoint(b.Width() / 2, 6)) : OnScreen(b, QPoint(6, 6));
-  ASSERT_LT(std::abs(release.x() - press.x()), ZEB_InputSrcDlg::kDragThreshold);
-  ASSERT_LT(std::abs(release.y() - press.y()), ZEB_InputSrcDlg::kDragThreshold);
-  ASSERT_LT(SelectionShare(to), 0.15) << "input 4 is not selected yet";
+  // Press on `from`, release on `to`; true once `to` is selected and its key lit so.
+  const auto clickAcross = [&](int from, int to) {
+    const InputSrcCell& a = *panel.Tile(from);
+    const InputSrcCell& b = *panel.Tile(to);
+    ScrollIntoView(a);
+    ScrollIntoView(b);
+    const zeb::Rect ra = a.GetCellRect(), rb = b.GetCellRect();
+    // The facing edges of the two tiles, 6 pixels in.
+    const bool below = rb.top >= ra.bottom;
+    const QPoint press = below ? OnScreen(ra, QPoint(ra.Width() / 2, ra.Height() - 6)) : OnScreen(ra, QPoint(ra.Width() - 6, 6));
+    const QPoint release = below ? OnScreen(rb, QPoint(rb.Width() / 2, 6)) : OnScreen(rb, QPoint(6, 6));
+    EXPECT_LT(std::abs(release.x() - press.x()), ZEB_InputSrcDlg::kDragThreshold);
+    EXPECT_LT(std::abs(release.y() - press.y()), ZEB_InputSrcDlg::kDragThreshold);
+    EXPECT_LT(SelectionShare(b), 0.15) << "input " << to + 1 << " is not selected yet";
+    const std::size_t lines = sim->LogLines().size();
+    pointer.Press(press);
+    pointer.MoveTo(release);
+    pointer.Release();
+    const auto lamps = [&] {
+      const auto all = sim->LogLines();
+      return LampsB(std::vector<std::string>(all.begin() + long(lines), all.end()));
+    };
+    const int keyTo = 75 + to, keyFrom = 75 + from;
+    EXPECT_TRUE(Pump([&] { return lamps().count(keyTo) && lamps().at(keyTo) == 2; }, 10000))
+        << "input " << to + 1 << "'s key is not lit as the selected source";
+    Pump([] { return false; }, 300);
+    EXPECT_EQ(lamps().count(keyFrom) ? lamps().at(keyFrom) : -1, 1) << "input " << from + 1 << "'s key: signal, not selected";
+    EXPECT_EQ(panel.SelectedCell(), to);
+    EXPECT_GT(SelectionShare(b), 0.3) << "input " << to + 1 << "'s tile shows no selection frame";
+    EXPECT_LT(SelectionShare(a), 0.15) << "input " << from + 1 << "'s tile shows a selection frame";
+  };
 
   mark = Mark();
-  const std::size_t lines = sim->LogLines().size();
-  pointer.Press(press);
-  pointer.MoveTo(release);
-  pointer.Release();
-  ASSERT_TRUE(Pump([&] { return LayerNamed(mark, 3); }, 10000)) << "the layer did not take input 4";
+  clickAcross(2, 3);
+  EXPECT_TRUE(Pump([&] { return LayerNamed(mark, 3); }, 10000)) << "the layer did not take input 4";
   EXPECT_FALSE(LayerNamed(mark, 2)) << "input 3 went to the layer";
-  EXPECT_EQ(panel.SelectedCell(), 3);
-  Pump([] { return false; }, 300);
-  EXPECT_GT(SelectionShare(to), 0.3) << "input 4's tile shows no selection frame";
-  EXPECT_LT(SelectionShare(from), 0.15) << "input 3's tile shows a selection frame";
-  // Input n's source key is 75 + n - 1; the selected one's B lamp is in its second state.
-  ASSERT_TRUE(Pump([&] {
-    const auto all = sim->LogLines();
-    const auto lamps = LampsB(std::vector<std::string>(all.begin() + long(lines), all.end()));
-    return lamps.count(78) && lamps.at(78) == 2;
-  }, 10000)) << "input 4's key is not lit as the selected source";
-  const auto all = sim->LogLines();
-  const auto lamps = LampsB(std::vector<std::string>(all.begin() + long(lines), all.end()));
-  EXPECT_EQ(lamps.at(77), 1) << "input 3's key: signal, not selected";
+
+  OpenInputSetting();
+  ASSERT_TRUE(Pump([&] { return panel.PanelMode() == 0; }, 10000));
+  clickAcross(1, 2);
+  EXPECT_EQ(Page().EditedInput(), 2) << "the page edits another input than the one clicked";
 }
 
 // The width of the light text drawn in a box of the screen: from its first to
