@@ -200,7 +200,9 @@ TEST_F(LivePreviewE2E, ArmedSnapshotChannelWritesItsPictureFile) {
   ASSERT_TRUE(sim_.Control("stream 127.0.0.5 8 on 9"));
   CPreviewChannel& channel = GetSystemContext().GetPreviewChannels()[8];
   channel.Start();
-  ASSERT_TRUE(Pump([&] { return channel.PicturesDecoded() >= 5; }, 10000)) << "channel 8 decodes nothing";
+  // Channel 8 carried the machine's PREVIEW picture before: a second of input
+  // 9's pictures first, so that no picture of the earlier stream is the one armed.
+  ASSERT_TRUE(Pump([&] { return channel.PicturesDecoded() >= 30; }, 10000)) << "channel 8 decodes nothing";
   zeb::SendMessage(main_.get(), UM_PREVIEW_SNAPSHOT, 0, 1);
   ASSERT_TRUE(Pump([&] { return QFile::exists(path); }, 10000)) << "no snapshot file";
   EXPECT_FALSE(channel.IsSnapshotPending()) << "one picture, then the flag is clear";
