@@ -24,17 +24,18 @@ constexpr zeb::ColorRef kPreviewFrame = Rgb(100, 156, 0);
 
 Rect MovedToTop(const Rect& r, int top) { return {r.left, top, r.right, top + r.Height()}; }
 
-// The text centred in box x (a box narrower than the text: the box moved down by 2).
+// The text centred in box x on one line; a box narrower than the text breaks
+// it into lines from the box's top moved down by 2. (A text that fits is not
+// laid out in a rectangle of its own whole-pixel width: the fractional width
+// of its glyphs could break it there and lose its last word.)
 void DrawCentred(QPainter* dc, const Rect& x, const QString& text, zeb::ColorRef colour) {
   const gdi::TextExtent e = gdi::GetTextExtent(dc->font(), text);
-  Rect r;
-  if (x.Width() < e.cx) {
-    r = x;
-    r.Offset(0, 2);
-  } else {
-    const int cxm = x.left + x.Width() / 2, cym = x.top + x.Height() / 2;
-    r = {cxm - e.cx / 2, cym - e.cy / 2, cxm + e.cx - e.cx / 2, cym + e.cy - e.cy / 2};
+  if (x.Width() >= e.cx) {
+    gdi::DrawTextGdi(dc, x, text, gdi::DT_CENTER | gdi::DT_VCENTER | gdi::DT_SINGLELINE, colour);
+    return;
   }
+  Rect r = x;
+  r.Offset(0, 2);
   gdi::DrawTextGdi(dc, r, text, gdi::DT_CENTER | gdi::DT_WORDBREAK, colour);
 }
 }  // namespace

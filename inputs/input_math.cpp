@@ -125,6 +125,29 @@ void RescaleCrop(InputRecord& in, int W, int H) {
   in.IPBOARDCAPVACTORG = std::uint16_t(H);
 }
 
+namespace {
+// Position and size along one axis of a picture `full` wide: the size within
+// the edits' least and the picture, the position keeping it inside.
+void FitAxis(std::uint16_t& pos, std::uint16_t& act, int full) {
+  if (full <= 0) return;
+  const int a = std::clamp<int>(act, std::min(kCropMinSize, full), full);
+  pos = std::uint16_t(std::clamp<int>(pos, 0, full - a));
+  act = std::uint16_t(a);
+}
+}  // namespace
+
+void FitCropToEdits(InputRecord& in, int W, int H) {
+  if (in.IPBOARDCAPHACT == 0 && W > 0) in.IPBOARDCAPHS = 0, in.IPBOARDCAPHACT = std::uint16_t(W);
+  if (in.IPBOARDCAPVACT == 0 && H > 0) in.IPBOARDCAPVS = 0, in.IPBOARDCAPVACT = std::uint16_t(H);
+  FitAxis(in.IPBOARDCAPHS, in.IPBOARDCAPHACT, W);
+  FitAxis(in.IPBOARDCAPVS, in.IPBOARDCAPVACT, H);
+}
+
+void FitWindowToEdits(PreCropWindow& w, int W, int H) {
+  FitAxis(w.IPBOARD4KHS, w.IPBOARD4KHACT, W);
+  FitAxis(w.IPBOARD4KVS, w.IPBOARD4KVACT, H);
+}
+
 void RescaleWindow(PreCropWindow& w, int W, int H) {
   int sw = w.IPBOARD4KSTANDHACT, sh = w.IPBOARD4KSTANDVACT;
   if (sw == 0 || sh == 0) sw = 1920, sh = 1080;

@@ -54,6 +54,16 @@ Rect WindowRect(const PreCropWindow& w);
 std::uint16_t Rescale(int value, int to, int from, int limit);
 // Brings the crop to the resolution W x H (a reference of 0 counts as W or H).
 void RescaleCrop(InputRecord& in, int W, int H);
+// The smallest crop size the page's edits take.
+inline constexpr int kCropMinSize = 64;
+// Makes the crop one the page's edits can show as it is, so that what they show
+// is what a command sends: a size of 0 (no crop reported) becomes the whole
+// picture; a smaller size than the edits take is raised to it, and the position
+// keeps the crop inside the picture.
+void FitCropToEdits(InputRecord& in, int W, int H);
+// The same for a pre-crop window, whose size 0 is raised to the edits' least
+// (it stays a window that is off).
+void FitWindowToEdits(PreCropWindow& w, int W, int H);
 // Brings a window to W x H (a reference of 0 x 0 counts as 1920 x 1080).
 void RescaleWindow(PreCropWindow& w, int W, int H);
 // The window as drawn in the area; an empty box for a resolution of 0.

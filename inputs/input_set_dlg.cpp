@@ -34,8 +34,8 @@ struct EditDef {
   const char* format;
 };
 constexpr EditDef kEdits[] = {
-    {1204, false, 0, 0, 99999, "%d"},     {1205, false, 0, 0, 99999, "%d"},       {1206, false, 1920, 64, 99999, "%d"},
-    {1207, false, 1080, 64, 99999, "%d"}, {1213, false, 1920, 800, 8192, "%d"},   {1214, false, 1080, 600, 2160, "%d"},
+    {1204, false, 0, 0, 99999, "%d"},     {1205, false, 0, 0, 99999, "%d"},       {1206, false, 1920, zeb::inputs::kCropMinSize, 99999, "%d"},
+    {1207, false, 1080, zeb::inputs::kCropMinSize, 99999, "%d"}, {1213, false, 1920, 800, 8192, "%d"},   {1214, false, 1080, 600, 2160, "%d"},
     {1253, false, 60, 20, 121, "%0.2f"},  {1256, false, 0, 0, 99999, "%d"},       {1257, false, 0, 0, 99999, "%d"},
     {1258, false, 128, 16, 128, "%d"},    {1259, false, 32, 4, 32, "%d"},         {1332, true, 0, 0, 99999, "%d"},
     {1333, true, 0, 0, 99999, "%d"},      {1334, true, 0, 0, 99999, "%d"},        {1335, true, 0, 0, 99999, "%d"},
@@ -348,6 +348,7 @@ void ZEB_InputSetDlg::SelectInput(zeb::WPARAM inputParam) {
     SliderEdit(IDC_BRIGHTNESS).SetValue(in.IPBOARDBRIGHTNESS);
     SliderEdit(IDC_CONTRAST).SetValue(in.IPBOARDCONTRAST);
     zeb::inputs::RescaleCrop(in, W, H);
+    zeb::inputs::FitCropToEdits(in, W, H);
     Edit(IDC_CROP_HPOS).SetValue(in.IPBOARDCAPHS);
     Edit(IDC_CROP_VPOS).SetValue(in.IPBOARDCAPVS);
     Edit(IDC_CROP_HACT).SetValue(in.IPBOARDCAPHACT);
@@ -445,6 +446,7 @@ void ZEB_InputSetDlg::SelectWindow(int input, int window) {
   EnableInputControls(true);
   PreCropWindow& w = in.preCrop[size_t(window)];
   zeb::inputs::RescaleWindow(w, W, H);
+  zeb::inputs::FitWindowToEdits(w, W, H);
   m_sourceWidth = W;
   m_sourceHeight = H;
   Edit(IDC_CROP_HPOS).SetValue(w.IPBOARD4KHS);

@@ -444,10 +444,10 @@ zeb::LRESULT CZEB_T1Dlg::OnLayerMessage(unsigned msg, zeb::WPARAM wP, zeb::LPARA
       zeb::PostMessage(this, UM_LAYOUT_CHANGED, 0, 0);
       RaiseFloatingWindows();
       return 0;
-    case UM_INPUT_IMAGE_CHANGED:
-      if (wP) {
-        m_mainDlg->ReloadLayerPictures();
-        m_auxSetDlg->ReloadLayerPictures();
+    case UM_INPUT_IMAGE_CHANGED:  // wParam: the input position, 0 for the first
+      if (wP < zeb::WPARAM(MachineState::kInputs)) {
+        m_mainDlg->ReloadLayerPictures(w);
+        m_auxSetDlg->ReloadLayerPictures(w);
         m_presetsDlg->ReloadSlotPresets();
       }
       return 0;

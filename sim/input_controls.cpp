@@ -1,5 +1,6 @@
 #include "sim/input_controls.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
@@ -41,6 +42,43 @@ bool ParseHex(const std::string& hex, std::vector<uint8_t>* out) {
 }
 
 }  // namespace
+
+void SetReportedInputValues(InputRecord& r, int w, int h) {
+  if (w <= 0 || h <= 0) w = 1920, h = 1080;
+  r.IPBOARDCAPONOFF = 0;
+  r.IPBOARDCAPHS = r.IPBOARDCAPVS = 0;
+  r.IPBOARDCAPHACT = r.IPBOARDCAPHACTORG = uint16_t(w);
+  r.IPBOARDCAPVACT = r.IPBOARDCAPVACTORG = uint16_t(h);
+  r.IPBOARDBRIGHTNESS = r.IPBOARDCONTRAST = r.IPBOARDSATURATION = 128;
+  // The EDID offers the picture's own timing: up to 1920 x 1200 at 60 Hz with
+  // the blanking of 1080p (2200 x 1125 there), above it 30 Hz with reduced
+  // blanking, which keeps 3840 x 2160 within a DisplayPort input's clock.
+  const bool large = w * h > 1920 * 1200;
+  for (int set = 0; set < 2; ++set) {
+    r.IPBOARD_EDIDHACT[set] = uint16_t(w);
+    r.IPBOARD_EDIDVACT[set] = uint16_t(h);
+    r.IPBOARD_EDIDFPS[set] = large ? 3000 : 6000;
+    r.IPBOARD_EDIDHTOTAL[set] = uint16_t(w + (large ? 160 : 280));
+    r.IPBOARD_EDIDVTOTAL[set] = uint16_t(h + (large ? 62 : 45));
+    r.IPBOARD_EDIDHSYNC[set] = large ? 32 : 44;
+    r.IPBOARD_EDIDVSYNC[set] = 5;
+    r.IPBOARD_EDIDGAMMA[set] = 220;
+  }
+  r.IPBOARDEDIDSLOT = r.IPBOARDSLOT;
+  r.IPBOARDEDIDINDEX = r.IPBOARDINDEX;
+  if (r.IPBOARDTYPE != 12) return;
+  const int qw = std::min(w / 2, 1920), qh = std::min(h / 2, 1080);
+  for (int q = 0; q < 4; ++q) {
+    PreCropWindow& pw = r.preCrop[q];
+    pw.IPBOARD4KSLOT = r.IPBOARDSLOT;
+    pw.IPBOARD4KHS = uint16_t(q % 2 * (w / 2));
+    pw.IPBOARD4KVS = uint16_t(q / 2 * (h / 2));
+    pw.IPBOARD4KHACT = uint16_t(qw);
+    pw.IPBOARD4KVACT = uint16_t(qh);
+    pw.IPBOARD4KSTANDHACT = uint16_t(w);
+    pw.IPBOARD4KSTANDVACT = uint16_t(h);
+  }
+}
 
 bool IsInputControl(const std::string& cmd) { return cmd == "input" || cmd == "inputis" || cmd == "linktable"; }
 
@@ -99,10 +137,7 @@ std::string InputControl(const std::string& cmd, std::istringstream& in, Machine
   r.IPBOARD4KPort = uint8_t(connector);
   r.IPBOARDCAPHACTSTD = uint16_t(w);
   r.IPBOARDCAPVACTSTD = uint16_t(h);
-  r.IPBOARDCAPHACT = uint16_t(w);
-  r.IPBOARDCAPVACT = uint16_t(h);
-  r.IPBOARDCAPHACTORG = uint16_t(w);
-  r.IPBOARDCAPVACTORG = uint16_t(h);
+  SetReportedInputValues(r, w, h);
   for (PreCropWindow& pw : r.preCrop) pw.IPBOARD4KSLOT = uint8_t(n);
   report(kInputChanged, Bytes(r));
   return "ok";

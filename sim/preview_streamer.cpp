@@ -41,6 +41,14 @@ std::array<int, kPreviewChannels> PreviewStreamsOf(const MachineState& state) {
       }
     }
   }
+  // The fixed channels carry the machine's PREVIEW (8) and AUX PREVIEW (17)
+  // pictures; the simulator has no mixer, so they play the first and the second
+  // input with a signal (the first again when only one has one).
+  int signal[2] = {0, 0}, found = 0;
+  for (size_t i = 0; i < std::size(state.inputs) && found < 2; ++i)
+    if (state.inputs[i].IsPresent() && state.inputs[i].HasSignal()) signal[found++] = int(i) + 1;
+  out[kPreviewBusChannel] = signal[0];
+  out[kAuxPreviewBusChannel] = found > 1 ? signal[1] : signal[0];
   return out;
 }
 

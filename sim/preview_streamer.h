@@ -1,5 +1,6 @@
 // The IP video board's preview streams: one H.264 stream of the moving test
-// picture per ETH map entry that names an input with a signal, sent at 25
+// picture per ETH map entry that names an input with a signal, and the two bus
+// pictures PREVIEW and AUX PREVIEW, sent at 25
 // frames per second as EVT_PREVIEW_STREAM datagrams (argument = the entry's
 // id) from the video board's socket to the program that connected it.
 #pragma once
@@ -27,9 +28,13 @@ constexpr size_t kMaxPreviewDatagramPayload = 65495;
 // an entry is on when its slot is not 255. Entries 8 and 17 are not carried.
 void ApplyEthMap(MachineState& state, const uint8_t payload[32]);
 
+constexpr int kPreviewBusChannel = 8, kAuxPreviewBusChannel = 17;
+
 // The input (1-based position in the state's input list) each channel streams,
 // 0 for none: every map entry that is on and names a present input with a
-// signal, on the channel of its id (ids of 18 and above stream nothing).
+// signal, on the channel of its id (ids of 18 and above stream nothing); the
+// PREVIEW and AUX PREVIEW channels 8 and 17 the first and second input with a
+// signal (both the first when only one has a signal).
 std::array<int, kPreviewChannels> PreviewStreamsOf(const MachineState& state);
 
 class PreviewStreamer {

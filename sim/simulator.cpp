@@ -404,10 +404,8 @@ struct Simulator::Impl {
         r.IPBOARDSLOT = at.slot;
         r.IPBOARDINDEX = at.port;
         r.IPBOARDTYPE = IsLinkInput(m.cfg.model, i) ? 13 : 3;  // LINK, else HDMI
-        r.IPBOARDBRIGHTNESS = 50;
-        r.IPBOARDCONTRAST = 50;
-        r.IPBOARDSATURATION = 50;
         if (i < m.cfg.inputs) r.IPBOARDCAPHACTSTD = 1920, r.IPBOARDCAPVACTSTD = 1080;
+        SetReportedInputValues(r, 1920, 1080);  // also an input whose signal comes later
       } else {
         r.IPBOARDSLOT = 255, r.IPBOARDINDEX = 255, r.IPBOARDTYPE = 14;
       }
@@ -1099,7 +1097,8 @@ std::string Simulator::Control(const std::string& line) {
 //   preview IP on|off     the video board reports preview on/off and streams or stops
 //   stream IP CH on|off   one preview channel's stream on or off
 //   status hold|release IP|all   hold back / let go the machine's status reports
-//   stream IP CH on N     channel CH streams input N's picture (fixed channels 8, 17)
+//   stream IP CH on N     channel CH streams input N's picture (the bus channels 8 and 17
+//                         play the first and second input with a signal by default)
 //   flood search COUNT / flood heartbeat MACHINES PER-SECOND SECONDS / flood wait / flood stop
 //                         many machines on 127.1.x.y (Flood, below)
 std::string Simulator::Impl::Control(const std::string& line) {
@@ -1191,7 +1190,10 @@ std::string Simulator::Impl::Control(const std::string& line) {
   if (IsInputControl(cmd)) {
     Machine* im = FindMachine(ip);
     if (!im) return "error: no machine " + ip;
-    return InputControl(cmd, in, im->state, im->linkTable, [&](uint16_t id, const Bytes& r) { Event(*im, id, r); });
+    const std::string answer =
+        InputControl(cmd, in, im->state, im->linkTable, [&](uint16_t id, const Bytes& r) { Event(*im, id, r); });
+    im->streamer.SetStreams(PreviewStreamsOf(im->state));  // a signal may have come or gone
+    return answer;
   }
   if (IsOutputControl(cmd)) {
     Machine* om = FindMachine(ip);
@@ -1237,6 +1239,8 @@ std::string Simulator::Impl::Control(const std::string& line) {
     InputRecord& r = m->state.inputs[n];
     r.IPBOARDCAPHACTSTD = on ? 1920 : 0;
     r.IPBOARDCAPVACTSTD = on ? 1080 : 0;
+    // A crop never reported (an input made with 0 x 0) becomes the whole picture.
+    if (on && (r.IPBOARDCAPHACT == 0 || r.IPBOARDCAPVACT == 0)) SetReportedInputValues(r, 1920, 1080);
     Event(*m, kInputChanged, Raw(r));
     m->streamer.SetStreams(PreviewStreamsOf(m->state));
     return "ok";

@@ -135,10 +135,10 @@ TEST(HubE2E, CloseWritesTheProjectAndSendsNothing) {
       "OPBOARDSLOT4=255\r\nOPBOARDINDEX4=255\r\nOPBOARDTYPE4=0\r\nOPBOARDACKED4=0\r\nOPBOARDID4=4\r\nOPBOARDFPGAVER4=258\r\n";
   const QByteArray board10 = "OPBOARDSLOT10=5\r\nOPBOARDINDEX10=0\r\nOPBOARDTYPE10=10\r\nOPBOARDACKED10=1\r\n";
   // Input 0: slot 7 (the first input slot of model 8 after the LINK slot), port 0, HDMI (3),
-  // brightness, contrast and saturation 50.
+  // brightness, contrast and saturation 128.
   const QByteArray input0 =
-      "IPBOARDSLOT0=7\r\nIPBOARDINDEX0=0\r\nIPBOARDTYPE0=3\r\nIPBOARDBRIGHTNESS0=50\r\nIPBOARDCONTRAST0=50\r\n"
-      "IPBOARDSATURATION0=50\r\n";
+      "IPBOARDSLOT0=7\r\nIPBOARDINDEX0=0\r\nIPBOARDTYPE0=3\r\nIPBOARDBRIGHTNESS0=128\r\nIPBOARDCONTRAST0=128\r\n"
+      "IPBOARDSATURATION0=128\r\n";
   EXPECT_TRUE(text.startsWith("[SWDISPCHOICE]\r\nSWDISPCHOICE=")) << text.left(40).toStdString();
   EXPECT_TRUE(text.contains(board0));
   EXPECT_TRUE(text.contains(board4));

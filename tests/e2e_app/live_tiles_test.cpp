@@ -200,7 +200,9 @@ TEST_F(LivePreviewE2E, ArmedSnapshotChannelWritesItsPictureFile) {
   ASSERT_TRUE(sim_.Control("stream 127.0.0.5 8 on 9"));
   CPreviewChannel& channel = GetSystemContext().GetPreviewChannels()[8];
   channel.Start();
-  ASSERT_TRUE(Pump([&] { return channel.PicturesDecoded() >= 5; }, 10000)) << "channel 8 decodes nothing";
+  // Channel 8 carried the machine's PREVIEW picture before: a second of input
+  // 9's pictures first, so that no picture of the earlier stream is the one armed.
+  ASSERT_TRUE(Pump([&] { return channel.PicturesDecoded() >= 30; }, 10000)) << "channel 8 decodes nothing";
   zeb::SendMessage(main_.get(), UM_PREVIEW_SNAPSHOT, 0, 1);
   ASSERT_TRUE(Pump([&] { return QFile::exists(path); }, 10000)) << "no snapshot file";
   EXPECT_FALSE(channel.IsSnapshotPending()) << "one picture, then the flag is clear";
@@ -265,12 +267,11 @@ void ClickAt(QPoint at) {
   Pump([] { return false; }, 150);
 }
 // Layer commands of the main banks (codes 1, 2, 6, 7) in the simulator's log.
-int LayerCommands(const SimRunner& sim) {
-  int n = 0;
-  for (const std::string& line : sim.LogLines())
-    for (const char* code : {" CMD 1 ", " CMD 2 ", " CMD 6 ", " CMD 7 "})
-      if (line.find(code) != std::string::npos) ++n;
-  return n;
+std::vector<zeb::test::LoggedCommand> LayerCommands(const SimRunner& sim) {
+  std::vector<zeb::test::LoggedCommand> out;
+  for (zeb::test::LoggedCommand& c : zeb::test::LoggedCommandsOf(sim.LogLines(), "127.0.0.5"))
+    if (c.code == 1 || c.code == 2 || c.code == 6 || c.code == 7) out.push_back(std::move(c));
+  return out;
 }
 
 // With the previews playing, the tiles scroll down to input 12 by the panel's
@@ -293,7 +294,7 @@ TEST_F(LivePreviewE2E, InputTwelveScrollsIntoViewAndDragsOntoTheLayerCanvas) {
   QDir().mkpath(QStringLiteral(ZEB_BIN_DIR "/../gallery"));
   panel_->grab().save(QStringLiteral(ZEB_BIN_DIR "/../gallery/inputs_panel_column.png"));
 
-  const int before = LayerCommands(sim_);
+  const std::size_t before = LayerCommands(sim_).size();
   const zeb::Rect number = panel_->Tile(11)->NumberBox();
   const QPoint from = panel_->mapToGlobal(QPoint((number.left + number.right) / 2, (number.top + number.bottom) / 2 - panel_->ScrollY()));
   // Into the middle of the layer page, where its canvas shows the wall.
@@ -304,7 +305,15 @@ TEST_F(LivePreviewE2E, InputTwelveScrollsIntoViewAndDragsOntoTheLayerCanvas) {
   for (int k = 1; k <= 10; ++k) PointerTo(from + (to - from) * k / 10);
   EXPECT_TRUE(panel_->IsDragging());
   ASSERT_TRUE(Xdo({QStringLiteral("mouseup"), QStringLiteral("1")}));
-  EXPECT_TRUE(Pump([&] { return LayerCommands(sim_) > before; }, 10000)) << "the drop sent no layer command";
+  EXPECT_TRUE(Pump([&] { return LayerCommands(sim_).size() > before; }, 10000)) << "the drop sent no layer command";
+  // The layer opened shows input 12: on a model-8 chassis inputs 9..12 sit on
+  // the third input board, slot 9, so input 12 is slot 9, port 3 (P0, P1), and
+  // the layer is on (low half of P26).
+  const auto sent = LayerCommands(sim_);
+  bool named = false;
+  for (std::size_t i = before; i < sent.size(); ++i)
+    if (sent[i].p.size() == 32 && sent[i].p[0] == 9 && sent[i].p[1] == 3 && (sent[i].p[26] & 0x0F) == 1) named = true;
+  EXPECT_TRUE(named) << "no layer command opened a layer on input 12";
   if (HasFailure()) {
     const auto lines = sim_.LogLines();
     for (std::size_t i = lines.size() > 15 ? lines.size() - 15 : 0; i < lines.size(); ++i) std::cerr << lines[i] << "\n";

@@ -153,6 +153,46 @@ TEST_F(InputSet, CropEditsStayInsideThePicture) {
   EXPECT_EQ(reset[0].bytes, expected) << "the crop Reset carries the mode, not the values";
 }
 
+// Whatever crop the machine reported, switching the crop on sends the crop the
+// edits show: a crop never reported (0 x 0) is the whole picture, a size below
+// the edits' least is raised to it, a crop reaching past the picture is moved in.
+TEST_F(InputSet, CropOnSendsTheCropTheEditsShow) {
+  struct Case {
+    const char* what;
+    int x, y, w, h;       // reported crop, on a 1920 x 1080 reference
+    int sx, sy, sw, sh;   // shown and sent
+  } cases[] = {
+      {"never reported", 0, 0, 0, 0, 0, 0, 1920, 1080},
+      {"a crop of its own", 100, 50, 800, 600, 100, 50, 800, 600},
+      {"smaller than the edits take", 10, 20, 30, 40, 10, 20, 64, 64},
+      {"too small at the right edge", 1900, 1070, 10, 5, 1856, 1016, 64, 64},
+      {"only the height missing", 8, 0, 1000, 0, 8, 0, 1000, 1080},
+  };
+  using D = ZEB_InputSetDlg;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    InputRecord& in = State().inputs[0];
+    in.IPBOARDCAPHS = std::uint16_t(c.x), in.IPBOARDCAPVS = std::uint16_t(c.y);
+    in.IPBOARDCAPHACT = std::uint16_t(c.w), in.IPBOARDCAPVACT = std::uint16_t(c.h);
+    in.IPBOARDCAPHACTORG = 1920, in.IPBOARDCAPVACTORG = 1080, in.IPBOARDCAPONOFF = 0;
+    Open(0);
+    EXPECT_EQ(page->Edit(D::IDC_CROP_HPOS).text(), QString::number(c.sx));
+    EXPECT_EQ(page->Edit(D::IDC_CROP_VPOS).text(), QString::number(c.sy));
+    EXPECT_EQ(page->Edit(D::IDC_CROP_HACT).text(), QString::number(c.sw));
+    EXPECT_EQ(page->Edit(D::IDC_CROP_VACT).text(), QString::number(c.sh));
+    page->Button(D::IDC_CROP_ONOFF).SetChecked(0);
+    Click(D::IDC_CROP_ONOFF);
+    const auto sent = Sent_(CMD_INPUT_IMAGE);
+    ASSERT_EQ(sent.size(), 1u);
+    const auto& b = sent[0].bytes;
+    EXPECT_EQ(b[3] | b[4] << 8, c.sx);
+    EXPECT_EQ(b[5] | b[6] << 8, c.sy);
+    EXPECT_EQ(b[7] | b[8] << 8, c.sw);
+    EXPECT_EQ(b[9] | b[10] << 8, c.sh);
+    EXPECT_EQ(b[22], 1) << "crop on";
+  }
+}
+
 TEST_F(InputSet, SwitchingWindowCOffParksItAndSendsAllFourWindows) {
   OpenWindow(2, 2);
   ASSERT_EQ(page->EditedWindow(), 2);

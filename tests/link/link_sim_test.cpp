@@ -267,11 +267,18 @@ TEST_F(LinkSim, VideoBoardLinkAndPreviewPacketsBypassTheDispatcher) {
   ASSERT_TRUE(PumpUntil([&] { return !Events(EVT_VIDEO_LINK_RESULT).empty(); }));
   EXPECT_EQ(Events(EVT_VIDEO_LINK_RESULT)[0].data, std::vector<uint8_t>{1});
   ASSERT_TRUE(sim_.Control("send video:127.0.0.2 2 000000016742 5"));
-  // Preview packets go straight to the callback on the link's thread.
+  // Preview packets go straight to the callback on the link's thread. (The
+  // board also streams its PREVIEW and AUX PREVIEW channels 8 and 17 once
+  // linked: only the packet sent here, on channel 5, is looked at.)
+  const auto sent = [&] {
+    auto all = Events(EVT_PREVIEW_STREAM);
+    std::erase_if(all, [](const auto& e) { return e.index != 5; });
+    return all;
+  };
   const auto until = std::chrono::steady_clock::now() + kWait;
-  while (Events(EVT_PREVIEW_STREAM).empty() && std::chrono::steady_clock::now() < until)
+  while (sent().empty() && std::chrono::steady_clock::now() < until)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  const auto packets = Events(EVT_PREVIEW_STREAM);
+  const auto packets = sent();
   ASSERT_EQ(packets.size(), 1u);
   EXPECT_EQ(packets[0].index, 5);
   EXPECT_EQ(packets[0].data, (std::vector<uint8_t>{0, 0, 0, 1, 0x67, 0x42}));

@@ -60,14 +60,23 @@ TEST(SimEthMap, CommandBytesBecomeEntriesAndStreams) {
   s.ethMap[5] = s.ethMap[0];
   s.ethMap[5].ETHID = 20;  // an id that names no channel streams nothing
   const auto streams = zeb::sim::PreviewStreamsOf(s);
+  // The PREVIEW and AUX PREVIEW channels play the first and second input with a signal.
   std::array<int, 18> want{};
-  want[0] = 1, want[3] = 2, want[16] = 2;
+  want[0] = 1, want[3] = 2, want[16] = 2, want[8] = 1, want[17] = 2;
   EXPECT_EQ(streams, want);
+  // With one input with a signal both bus channels play it; with none they are silent.
+  s.inputs[1].IPBOARDCAPHACTSTD = 0;
+  EXPECT_EQ(zeb::sim::PreviewStreamsOf(s)[8], 1);
+  EXPECT_EQ(zeb::sim::PreviewStreamsOf(s)[17], 1);
+  s.inputs[0].IPBOARDCAPHACTSTD = 0;
+  EXPECT_EQ(zeb::sim::PreviewStreamsOf(s)[8], 0);
+  EXPECT_EQ(zeb::sim::PreviewStreamsOf(s)[17], 0);
 }
 
 // A bare socket connects the video board after mapping inputs 1 and 2 to
 // channels 0 and 3: the board answers, reports preview on and streams H.264
-// on those channels only; "stream IP 0 off" stops channel 0.
+// on those channels and on the bus channels 8 and 17 only; "stream IP 0 off"
+// stops channel 0.
 TEST(SimPreviewStream, StreamsTheMappedChannels) {
   std::unique_ptr<zeb::sim::Simulator> sim;
   uint16_t base = 0;
@@ -146,16 +155,15 @@ TEST(SimPreviewStream, StreamsTheMappedChannels) {
       ASSERT_GE(g.data.size(), 4u);
       EXPECT_TRUE(g.data[0] == 0 && g.data[1] == 0) << "Annex B start code";
     }
-  EXPECT_EQ(units.size(), 2u);
-  EXPECT_GT(units[0], 10);
-  EXPECT_GT(units[3], 10);
+  EXPECT_EQ(units.size(), 4u);
+  for (int channel : {0, 3, 8, 17}) EXPECT_GT(units[channel], 10) << "channel " << channel;
 
   ASSERT_EQ(sim->Control("stream 127.0.0.41 0 off"), "ok");
   collect(200);
   std::set<int> after;
   for (const Got& g : collect(600))
     if (g.id == 2) after.insert(g.arg);
-  EXPECT_EQ(after, std::set<int>{3});
+  EXPECT_EQ(after, (std::set<int>{3, 8, 17}));
   EXPECT_NE(sim->Control("stream 127.0.0.41 18 off"), "ok");
   sim->Stop();
   close(fd);

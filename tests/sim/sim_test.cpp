@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <sstream>
 
 namespace zeb::test {
 namespace {
@@ -58,6 +59,69 @@ TEST(SimInputOption, BecomesTheInputControlLine) {
     if (c.line) EXPECT_EQ(line, c.line);
     else EXPECT_FALSE(why.empty()) << c.option;
   }
+}
+
+// An input made by the control line reports what a machine with that input
+// would: its whole picture as the crop (off), the picture's timing as its EDID
+// within the input's pixel clock, picture values at the middle, and for a 4K
+// board input its quarters as the pre-crop windows; without a signal, those of
+// the 1920 x 1080 picture the signal line gives it.
+TEST(SimInputRecords, AnInputReportsItsPictureNotZeros) {
+  struct Case {
+    const char* line;
+    int w, h;                               // the crop and the EDID's active size
+    int fps, hTotal, vTotal, hSync, vSync;  // the EDID's timing (rate x 100)
+    double clockLimit;                      // the input type's pixel clock, Hz
+  } cases[] = {
+      {"0 3 1920 1080", 1920, 1080, 6000, 2200, 1125, 44, 5, 165e6},
+      {"1 5 3840 2160", 3840, 2160, 3000, 4000, 2222, 32, 5, 280e6},
+      {"2 12 3840 2160 0", 3840, 2160, 3000, 4000, 2222, 32, 5, 594e6},
+      {"3 2 0 0", 1920, 1080, 6000, 2200, 1125, 44, 5, 165e6},
+      {"4 3 1280 720", 1280, 720, 6000, 1560, 765, 44, 5, 165e6},
+  };
+  MachineState s;
+  uint8_t linkTable[20] = {};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::istringstream in(c.line);
+    ASSERT_EQ(sim::InputControl("input", in, s, linkTable, [](uint16_t, const std::vector<uint8_t>&) {}), "ok");
+    const InputRecord& r = s.inputs[size_t(c.line[0] - '0')];
+    EXPECT_EQ(r.IPBOARDCAPONOFF, 0);
+    EXPECT_EQ(r.IPBOARDCAPHS, 0);
+    EXPECT_EQ(r.IPBOARDCAPVS, 0);
+    EXPECT_EQ(r.IPBOARDCAPHACT, c.w);
+    EXPECT_EQ(r.IPBOARDCAPVACT, c.h);
+    EXPECT_EQ(r.IPBOARDCAPHACTORG, c.w);
+    EXPECT_EQ(r.IPBOARDCAPVACTORG, c.h);
+    EXPECT_EQ(r.IPBOARDBRIGHTNESS, 128);
+    EXPECT_EQ(r.IPBOARDCONTRAST, 128);
+    EXPECT_EQ(r.IPBOARDSATURATION, 128);
+    for (int set = 0; set < 2; ++set) {
+      EXPECT_EQ(r.IPBOARD_EDIDHACT[set], c.w);
+      EXPECT_EQ(r.IPBOARD_EDIDVACT[set], c.h);
+      EXPECT_EQ(r.IPBOARD_EDIDFPS[set], c.fps);
+      EXPECT_EQ(r.IPBOARD_EDIDHTOTAL[set], c.hTotal);
+      EXPECT_EQ(r.IPBOARD_EDIDVTOTAL[set], c.vTotal);
+      EXPECT_EQ(r.IPBOARD_EDIDHSYNC[set], c.hSync);
+      EXPECT_EQ(r.IPBOARD_EDIDVSYNC[set], c.vSync);
+      EXPECT_EQ(r.IPBOARD_EDIDGAMMA[set], 220);
+      EXPECT_LE(double(c.hTotal) * c.vTotal * c.fps / 100, c.clockLimit) << "beyond the input's pixel clock";
+    }
+  }
+  // The 4K input: quarters of 1920 x 1080 on its 3840 x 2160, all on (wider than 256).
+  const InputRecord& k4 = s.inputs[2];
+  const int want[4][2] = {{0, 0}, {1920, 0}, {0, 1080}, {1920, 1080}};
+  for (int q = 0; q < 4; ++q) {
+    const PreCropWindow& w = k4.preCrop[q];
+    EXPECT_EQ(w.IPBOARD4KSLOT, 2);
+    EXPECT_EQ(w.IPBOARD4KHS, want[q][0]) << q;
+    EXPECT_EQ(w.IPBOARD4KVS, want[q][1]) << q;
+    EXPECT_EQ(w.IPBOARD4KHACT, 1920);
+    EXPECT_EQ(w.IPBOARD4KVACT, 1080);
+    EXPECT_EQ(w.IPBOARD4KSTANDHACT, 3840);
+    EXPECT_EQ(w.IPBOARD4KSTANDVACT, 2160);
+  }
+  EXPECT_EQ(s.inputs[0].preCrop[0].IPBOARD4KHACT, 0) << "only a 4K board input has windows";
 }
 
 // --media IP:PORT and --device IP:PORT,udp|tcp read the address the same way.
