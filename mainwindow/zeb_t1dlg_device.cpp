@@ -8,12 +8,11 @@
 #include "core/seams.h"
 #include "core/system_context.h"
 #include "core/text/ui_texts.h"
+#include "machines/machine_ids.h"
 #include "mainwindow/zeb_t1dlg.h"
 #include "ui/message_dlg.h"
 
 namespace {
-// The Destination page's video-board link walk.
-constexpr unsigned kLinkAdapterMessage = 0x467;
 // Pauses of the port steps, as the keyboard needs them.
 constexpr int kKeyboardLampPauseMs = 100;
 constexpr int kKeyboardReinquiryPauseMs = 2000;
@@ -53,7 +52,7 @@ void CZEB_T1Dlg::EndInquiry() {
   // The Destination page's rear view takes the board versions with the event itself.
   if (c.ethBoardSeen) {
     // The busy window and the time-out stay until the preview streams.
-    zeb::PostMessage(m_destinationDlg.get(), kLinkAdapterMessage, 0, 1);
+    zeb::PostMessage(m_destinationDlg.get(), zeb::machines::UM_LINK_ADAPTER, 0, 1);
     // A re-inquiry of a machine whose preview already streams: the board's
     // report of it changes nothing and is not passed on, so the wait ends here,
     // and the pages take the state just inquired as that report gives it them.
@@ -147,7 +146,7 @@ void CZEB_T1Dlg::OnDeviceEvent(int id, int value) {
     case EVT_MV_BUS_WINDOW: zeb::PostMessage(this, UM_MULTIVIEW_CHANGED, 0, 0); break;
     case EVT_HEARTBEAT:
       if (value > 60 && c.ethBoardSeen && !c.videoLinkRequested && !c.previewOn)
-        zeb::PostMessage(m_destinationDlg.get(), kLinkAdapterMessage, 0, 0);
+        zeb::PostMessage(m_destinationDlg.get(), zeb::machines::UM_LINK_ADAPTER, 0, 0);
       break;
     case EVT_PANEL_PORT: OnPanelPort(value); break;
     case EVT_LOCK_STATE: zeb::SendMessage(this, UM_SHOW_LOCK_SCREEN, value != 0 ? 1 : 0, 0); break;

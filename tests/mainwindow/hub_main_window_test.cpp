@@ -25,6 +25,7 @@
 #include "core/seams.h"
 #include "core/system_context.h"
 #include "core/text/language.h"
+#include "machines/machine_ids.h"
 #include "mainwindow/status_strip.h"
 #include "platform/messages.h"
 #include "mainwindow/zeb_t1dlg.h"
@@ -703,7 +704,7 @@ class LinkAdapterRequests : public QObject {
   bool eventFilter(QObject*, QEvent* e) override {
     if (e->type() == MessageEvent::EventType()) {
       auto* m = static_cast<MessageEvent*>(e);
-      if (m->msg == 0x467) kinds.push_back(m->lParam);
+      if (m->msg == zeb::machines::UM_LINK_ADAPTER) kinds.push_back(m->lParam);
     }
     return false;
   }
