@@ -165,6 +165,9 @@ TEST_F(MultiviewerE2E, LabelsAndDownloadReachTheMachine) {
 // 36..39 (the LINK inputs) and 0..5.
 TEST_F(MultiviewerE2E, InputPageSendsTheChosenPage) {
   ZEB_AuxPvwDlg& page = OpenEditor();
+  // The machine's start layout, reloaded: input windows 1..10 show its inputs 1..10.
+  for (int k = 0; k < mv::kInputWindows; ++k)
+    EXPECT_EQ(mv::WindowCaptionText(page.WindowCaption(k)), QString::number(k + 1)) << "window " << k + 1;
   // The machine's forty inputs are plain inputs and four LINK inputs: one cell each, in order.
   const MachineState& s = *GetSystemContext().GetCurrentState();
   for (int i = 0; i < 40; ++i) {
