@@ -191,8 +191,9 @@ const InputRecord* ZEB_LayerInfoDlg::SourceInput(const LayerRecord& l, bool* fou
 void ZEB_LayerInfoDlg::ShowLayer(int layer) {
   if (!GetSystemContext().GetCurrentState()) return;
   if (layer == kNoLayer) {
+    // No layer to show: the controls go grey, the last layer stays the one a
+    // number typed on the keyboard or a zoom key acts on.
     EnablePanel(false);
-    selected_ = kNoLayer;
     return;
   }
   const int layers = mainAux_ == 1 ? 8 : DisplayBlock::kLayers;

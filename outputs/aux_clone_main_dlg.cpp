@@ -117,11 +117,11 @@ void ZEB_AuxCloneMainDlg::mousePressEvent(QMouseEvent* e) {
     const QPoint p = e->position().toPoint();
     const int y = p.y();
     if (y >= kTitleHeight) {
-      // The question is asked once the press has been handled, so that the
-      // pointer's release does not land in the message box's loop.
-      const zeb::Point at{p.x(), y};
-      QMetaObject::invokeMethod(this, [this, at] { ClickAt(at); }, Qt::QueuedConnection);
+      // The question is asked here, for the half under this press: a question
+      // left for later could come up after another click and answer for the
+      // wrong card.
       e->accept();
+      ClickAt(zeb::Point{p.x(), y});
       return;
     }
   }

@@ -625,10 +625,10 @@ void ZEB_AuxPvwDlg::OnToolButton(int id) {
 // ---------------------------------------------------------------------------
 // Labels
 
-void ZEB_AuxPvwDlg::LabelSizeFromText(OsdLabelRecord& l) {
+void ZEB_AuxPvwDlg::LabelSizeFromText(OsdLabelRecord& l, mv::LabelWidth width) {
   const QFontMetrics fm(font());
   const QString text = QString::fromStdU16String(std::u16string(l.labelText.View()));
-  mv::LabelSize(fm.horizontalAdvance(text), fm.height(), CanvasInner().Width(), l.labelWidth, l.labelHeight);
+  mv::LabelSize(fm.horizontalAdvance(text), fm.height(), CanvasInner().Width(), l.labelWidth, l.labelHeight, width);
 }
 
 void ZEB_AuxPvwDlg::SendLabel(int p) {
@@ -816,7 +816,7 @@ void ZEB_AuxPvwDlg::LoadLayoutFromMachine() {
   m_perPage = shown;
   RecomputeItems();
   for (int p = 0; p < mv::kLabels; ++p) {
-    LabelSizeFromText(m_labels[static_cast<std::size_t>(p)]);
+    LabelSizeFromText(m_labels[static_cast<std::size_t>(p)], mv::LabelWidth::OfText);
     RecomputeItem(mv::kWindows + p);
   }
   if (m_selected < mv::kWindows) ShowItemValues();

@@ -112,7 +112,7 @@ class ZEB_AuxPvwDlg : public MBaseDialog {
   void ApplyThumbnail(int t);
   void BeginLayoutDrag(QPoint screen);
   void EndLayoutDrag();
-  void LabelSizeFromText(OsdLabelRecord& l);
+  void LabelSizeFromText(OsdLabelRecord& l, mv::LabelWidth width = mv::LabelWidth::AtLeast64);
   void EnforceMinimum(zeb::Rect& r, int i, bool updateRaster);
   void DrawLayouts(QPainter& p);
   void OnAddLabel();

@@ -240,10 +240,12 @@ std::optional<Cell> CellForInput(const MachineState& s, int input, int quarter, 
     c.caption = in.preCrop[quarter].partNumber;
     c.sub = quarter + 1;
   } else if (part >= 0 && part < 2) {
-    // Part p: its own part record and sub-index p, as the default fill and the
-    // machine's window records number the two parts.
-    c.caption = in.dpParts[part].dpPartNumber;
-    c.sub = part;
+    // The inputs panel sends its DP tile as part p, which the layers show as
+    // area p + 1: the cell takes that part's number and sub-index p + 1, so the
+    // "RIGHT" tile (part 0) gives the second half, as the default fill's
+    // second cell of a DP input does.
+    c.caption = in.dpParts[part + 1].dpPartNumber;
+    c.sub = part + 1;
   } else {
     c.caption = in.inputNumber | (in.IPBOARDTYPE == kType4K ? 0x80u : 0u);
     c.sub = 0;
@@ -273,12 +275,12 @@ QString RemoveChar(const QString& text, QChar c) {
   return out;
 }
 
-void LabelSize(int cx, int cy, int canvasWidth, std::uint32_t& w, std::uint32_t& h) {
+void LabelSize(int cx, int cy, int canvasWidth, std::uint32_t& w, std::uint32_t& h, LabelWidth width) {
   const float wc = canvasWidth > 0 ? static_cast<float>(canvasWidth) : 1.0f;
   const float fw = static_cast<float>(cx + 8) * 1920.0f / wc;
   w = fw > 0 ? static_cast<std::uint32_t>(fw) : 0;
   h = cy > 0 ? static_cast<std::uint32_t>(cy) : 0;
-  w = std::max<std::uint32_t>(w, 64);
+  if (width == LabelWidth::AtLeast64) w = std::max<std::uint32_t>(w, 64);
   h = std::max<std::uint32_t>(h, 64);
 }
 

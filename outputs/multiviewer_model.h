@@ -61,7 +61,7 @@ QString CellCaptionText(std::uint32_t id);
 struct Cell {
   std::uint32_t caption = 0;
   std::uint16_t key = 0;     // slot | port << 8
-  std::int32_t sub = 0;      // 0 whole; 1..4 quarter; 0..1 DP part
+  std::int32_t sub = 0;      // 0 whole; 1..4 quarter; DP: 0, 1 by the default fill, 1..2 put in
   bool operator==(const Cell&) const = default;
 };
 
@@ -128,8 +128,12 @@ bool IsLabelChar(char16_t c);
 QString NormalizeLabelText(const QString& text);
 // The text with every occurrence of c removed.
 QString RemoveChar(const QString& text, QChar c);
-// A label's size in raster units from its text extent in pixels and the inner canvas width.
-void LabelSize(int cx, int cy, int canvasWidth, std::uint32_t& w, std::uint32_t& h);
+// A label's size in raster units from its text extent in pixels and the inner
+// canvas width; the height is at least 64, the width too for a label made or
+// changed here (a label reloaded from the machine keeps the width of its text).
+enum class LabelWidth { AtLeast64, OfText };
+void LabelSize(int cx, int cy, int canvasWidth, std::uint32_t& w, std::uint32_t& h,
+               LabelWidth width = LabelWidth::AtLeast64);
 
 // ---------------------------------------------------------------------------
 // Machine exchange

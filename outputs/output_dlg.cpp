@@ -194,9 +194,26 @@ void ZEB_OutputDlg::mousePressEvent(QMouseEvent* e) {
   pressedBox_ = box;
 }
 
+QPixmap ZEB_OutputDlg::OutputDragPicture(const QPixmap& bitmap, int output) {
+  QPixmap picture = bitmap.isNull() ? QPixmap(128, 69) : bitmap.copy(0, 0, 128, 69);
+  if (bitmap.isNull()) picture.fill(zeb::ToQColor(kOrange));
+  // The shared drag bitmap carries an input's caption; the band below its
+  // picture names the output instead, on the tile's own colour.
+  const QRect band(8, 48, 112, 18);
+  const QColor tile = bitmap.isNull() ? zeb::ToQColor(kOrange) : picture.toImage().pixelColor(band.left() + 1, band.top() + 1);
+  QPainter p(&picture);
+  p.fillRect(band, tile);
+  QFont f(QStringLiteral("Arial"));
+  f.setPixelSize(12);
+  f.setBold(true);
+  p.setFont(f);
+  p.setPen(zeb::ToQColor(0xEBEBEB));
+  p.drawText(band.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("OUTPUT %1").arg(output + 1));
+  return picture;
+}
+
 void ZEB_OutputDlg::BeginOutputDrag(QPoint screen) {
-  QPixmap picture = dragBitmap_.isNull() ? QPixmap(128, 69) : dragBitmap_.copy(0, 0, 128, 69);
-  if (dragBitmap_.isNull()) picture.fill(zeb::ToQColor(kOrange));
+  const QPixmap picture = OutputDragPicture(dragBitmap_, picked_[1]);
   setCursor(Qt::ArrowCursor);
   if (!drag_.IsActive()) drag_.Begin(picture, QPoint(50, 50), screen);
   started_ = true;

@@ -49,6 +49,9 @@ class ZEB_OutputDlg : public CHostedPage {
   static zeb::Rect BoxRect(const zeb::Rect& card, int i);
   // The Main bank a card shows (the edited one), or -1 for none.
   static int ShownBank(const MachineState& s);
+  // The picture under the pointer while output i (0..7) is dragged: the left
+  // 128 x 69 pixels of the drag bitmap, its caption band naming the output.
+  static QPixmap OutputDragPicture(const QPixmap& bitmap, int output);
 
   // The {machine number, output} pair the last press or double-click picked.
   const std::int32_t* PickedOutput() const { return picked_; }

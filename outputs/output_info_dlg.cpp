@@ -18,6 +18,7 @@ namespace {
 
 constexpr zeb::ColorRef kOrange = 0x009CEF;
 constexpr zeb::ColorRef kLight = 0xEBEBEB;
+constexpr zeb::ColorRef kDisabledText = 0x808080;
 
 struct EditDef {
   int id;
@@ -130,8 +131,10 @@ void ZEB_OutputInfoDlg::CreateControls() {
     connect(d.b, &QAbstractButton::clicked, this, [this, id] { OnCommand(id); });
   }
   const QFont font = ChildFont();
-  resolution_.CreateButton(QString(), QRect(0, 0, 100, 20), this, IDC_RESO_LIST, 0x484848, 0x4080C0, kOrange, 0, &font,
-                           0xFFFFFF);
+  // The list only shows the resolution and never opens: its text and arrow
+  // are drawn grey, as a control the user cannot use.
+  resolution_.CreateButton(QString(), QRect(0, 0, 100, 20), this, IDC_RESO_LIST, 0x484848, 0x4080C0, kDisabledText, 0,
+                           &font, 0xFFFFFF);
   for (const char* e : {"1920x1080 60Hz", "1024x768 60Hz", "N/A"}) resolution_.AddString(QString::fromLatin1(e));
   resolution_.SetListBkColor(0x484848);
   resolution_.SetListSelColor(0x4080C0);

@@ -77,6 +77,7 @@ class ZEB_OutputInfoDlg : public CHostedPage {
   static int FitWindow(int start, int length, int size);
 
   oRealEdit& Edit(int id);
+  CDropButton& ResolutionList() { return resolution_; }
   oSliderEdit& SliderEdit(int id) { return id == IDC_BRIGHTNESS ? brightness_ : contrast_; }
   CGdipButton& Button(int id);
   ZEB_BlendingDlg& Blending() { return blending_; }

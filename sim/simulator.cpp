@@ -418,7 +418,9 @@ struct Simulator::Impl {
     }
     for (int i = 0; i < 10; ++i) {
       MvInputWindow& w = s.mvInputWindows[i];
-      w.mvShown = 1, w.mvInput = uint8_t(i), w.mvNumber = uint8_t(i);
+      // Input window k shows the machine's input k, as a machine fresh from the factory does.
+      const SlotPort at = InputPlace(m.cfg.model, i);
+      w.mvShown = 1, w.mvInput = at.slot, w.mvPage = uint8_t(at.port & 0x0F), w.mvNumber = uint8_t(i);
       w.mvX = uint16_t((i % 5) * 384), w.mvY = uint16_t(720 + (i / 5) * 180), w.mvWidth = 384, w.mvHeight = 180;
     }
     for (int i = 0; i < 40; ++i) {

@@ -12,9 +12,15 @@
 #include <sstream>
 #include <string>
 
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "canvas/cell.h"
 #include "canvas/sdl_glue.h"
 #include "core/system_context.h"
 #include "core/text/language.h"
+#include "inputs/input_src_dlg.h"
+#include "layerpages/main_dlg.h"
 #include "mainwindow/main_window_ids.h"
 #include "mainwindow/zeb_t1dlg.h"
 #include "outputs/multiviewer_dlg.h"
@@ -159,6 +165,9 @@ TEST_F(MultiviewerE2E, LabelsAndDownloadReachTheMachine) {
 // 36..39 (the LINK inputs) and 0..5.
 TEST_F(MultiviewerE2E, InputPageSendsTheChosenPage) {
   ZEB_AuxPvwDlg& page = OpenEditor();
+  // The machine's start layout, reloaded: input windows 1..10 show its inputs 1..10.
+  for (int k = 0; k < mv::kInputWindows; ++k)
+    EXPECT_EQ(mv::WindowCaptionText(page.WindowCaption(k)), QString::number(k + 1)) << "window " << k + 1;
   // The machine's forty inputs are plain inputs and four LINK inputs: one cell each, in order.
   const MachineState& s = *GetSystemContext().GetCurrentState();
   for (int i = 0; i < 40; ++i) {
@@ -217,6 +226,135 @@ TEST_F(MultiviewerE2E, InputPageSendsTheChosenPage) {
   EXPECT_TRUE(Pump([&] { return !page.isVisible(); }, 10000));
   pointer.Click(main->PageButton(PAGE_LAYER));
   EXPECT_TRUE(Pump([&] { return main->CurrentPage() == PAGE_LAYER; }, 10000));
+}
+
+// A machine whose input 5 is a DisplayPort input at 2560 x 1440 (slot 4, port
+// 0): the inputs panel shows it as "DP-LEFT" (the whole input, number 5) and
+// "DP-RIGHT" (its second half, number 6).
+class MultiviewerDpE2E : public MultiviewerE2E {
+ protected:
+  std::vector<std::string> SimArguments() const override { return {"--input", kIp + ",4,5,2560,1440"}; }
+  ZEB_InputSrcDlg& Panel() { return *static_cast<ZEB_InputSrcDlg*>(main->LayoutWindow(zeb::layout::Win::InputsPanel)); }
+  // A tile of the panel on screen: the middle of its number box.
+  QPoint TileOnScreen(const InputSrcCell& tile) {
+    const zeb::Rect n = tile.NumberBox();
+    return Panel().mapToGlobal(QPoint((n.left + n.right) / 2, (n.top + n.bottom) / 2 - Panel().ScrollY()));
+  }
+  // The real pointer presses the tile, carries it to `to` in steps and lets go.
+  void Drag(const InputSrcCell& tile, QPoint to) {
+    const QPoint from = TileOnScreen(tile);
+    pointer.Press(from);
+    for (int k = 1; k <= 10; ++k) pointer.MoveTo(from + (to - from) * k / 10);
+    EXPECT_TRUE(Panel().IsDragging());
+    pointer.Release();
+    Pump([] { return false; }, 300);
+  }
+  static QPoint CellOnScreen(const ZEB_InputSetOSDDlg& in, int cell) {
+    const zeb::Rect r = in.Geometry().cells[static_cast<std::size_t>(cell)];
+    return in.mapToGlobal(QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+  }
+  // The caption of a cell as the screen shows it: its light text pixels,
+  // cut to their bounding box (empty when the cell shows no text).
+  static QImage CellCaption(const ZEB_InputSetOSDDlg& in, int cell) {
+    const zeb::Rect r = in.Geometry().cells[static_cast<std::size_t>(cell)];
+    const QPoint g = in.mapToGlobal(QPoint(r.left + 3, r.top + 3));
+    const QImage shot =
+        QGuiApplication::primaryScreen()->grabWindow(0, g.x(), g.y(), r.Width() - 6, r.Height() - 6).toImage();
+    QRect box;
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 0; x < shot.width(); ++x)
+        if (qGray(shot.pixel(x, y)) > 160) box |= QRect(x, y, 1, 1);
+    QImage mask(box.size(), QImage::Format_Mono);
+    mask.fill(0);
+    for (int y = 0; y < box.height(); ++y)
+      for (int x = 0; x < box.width(); ++x)
+        if (qGray(shot.pixel(box.left() + x, box.top() + y)) > 160) mask.setPixel(x, y, 1);
+    return mask;
+  }
+  // Entry k of the last code 22 from `mark` on: the source's slot and the byte
+  // with the sub-index in its high and the port in its low four bits.
+  std::pair<int, int> Sent(std::size_t mark, int k) {
+    const auto sent = Logged("CMD", 22, mark);
+    if (sent.empty()) return {-1, -1};
+    const std::string& hex = sent.back();
+    return {std::stoi(hex.substr(std::size_t(4 * k), 2), nullptr, 16), std::stoi(hex.substr(std::size_t(4 * k + 2), 2), nullptr, 16)};
+  }
+};
+
+// The DP input's tiles dragged with the pointer onto cells of the input page:
+// the whole input goes out with sub-index 0 and reads "5", the "RIGHT" half
+// with sub-index 1 and reads "6", as the default fill gives the input's two
+// cells. The same "RIGHT" tile dropped on the layer canvas makes a layer of
+// the same half, "[ 6 ]".
+TEST_F(MultiviewerDpE2E, DpTilesReachTheCellsAndTheLayersAsTheSameHalves) {
+  ZEB_InputSrcDlg& panel = Panel();
+  ASSERT_TRUE(Pump([&] { return panel.SplitGroup(0) != nullptr; }, 10000));
+  const InputSrcCell& whole = *panel.Tile(4);
+  const InputSrcCell& right = *panel.SplitGroup(0)->right;
+  ASSERT_EQ(whole.GetName(), QStringLiteral("DP-LEFT"));
+  ASSERT_EQ(right.GetName(), QStringLiteral("DP-RIGHT"));
+  ASSERT_EQ(right.GetNumberText(), QStringLiteral("6"));
+
+  ZEB_AuxPvwDlg& page = OpenEditor();
+  pointer.Click(page.ToolButton(ZEB_AuxPvwDlg::TOOL_INPUT_PAGE));
+  ZEB_InputSetOSDDlg& in = page.InputPage();
+  ASSERT_TRUE(Pump([&] { return in.isVisible(); }, 10000));
+  ASSERT_TRUE(panel.isVisible());
+  // "Reset": the default fill gives inputs 1..4 (HDMI) cells 0..3, the DP input cells 4 and 5.
+  std::size_t mark = Lines();
+  pointer.Click(in.ResetButton());
+  ASSERT_TRUE(Pump([&] { return !Logged("CMD", 22, mark).empty(); }, 10000));
+  ASSERT_EQ(in.Pages().PerPage(), 10u);
+  ASSERT_EQ(in.Pages().SelectedPage(), 0);
+  EXPECT_EQ(Sent(mark, 4), std::make_pair(4, 0x00));
+  EXPECT_EQ(Sent(mark, 5), std::make_pair(4, 0x10));
+  Pump([] { return false; }, 300);
+  const QImage five = CellCaption(in, 4), six = CellCaption(in, 5);
+  ASSERT_FALSE(five.isNull());
+  ASSERT_FALSE(six.isNull());
+  ASSERT_NE(five, six);
+
+  struct Case {
+    const char* what;
+    const InputSrcCell* tile;
+    int cell;
+    int sourceByte;  // sub-index << 4 | port
+    const QImage* caption;
+  } const cases[] = {
+      {"DP-RIGHT", &right, 7, 0x10, &six},
+      {"the whole DP input", &whole, 8, 0x00, &five},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    mark = Lines();
+    Drag(*c.tile, CellOnScreen(in, c.cell));
+    ASSERT_TRUE(Pump([&] { return !Logged("CMD", 22, mark).empty(); }, 10000));
+    EXPECT_EQ(Sent(mark, c.cell), std::make_pair(4, c.sourceByte));
+    Pump([] { return false; }, 300);
+    EXPECT_EQ(CellCaption(in, c.cell), *c.caption) << "the cell reads another number";
+  }
+  zeb::test::SaveScreen(QStringLiteral("multiviewer_dp_cells.png"));
+
+  // Both pages close by their close controls; the same tile goes onto the layer canvas.
+  pointer.Click(*in.CloseButton());
+  ASSERT_TRUE(Pump([&] { return !in.isVisible(); }, 10000));
+  pointer.Click(*page.CloseButton());
+  ASSERT_TRUE(Pump([&] { return !page.isVisible(); }, 10000));
+  pointer.Click(main->PageButton(PAGE_LAYER));
+  ASSERT_TRUE(Pump([&] { return main->CurrentPage() == PAGE_LAYER && panel.isVisible(); }, 10000));
+  Pump([] { return false; }, 300);
+  const std::size_t before = Commands().size();
+  ZEB_MainDlg& layers = main->MainLayer();
+  Drag(right, layers.mapToGlobal(QPoint(layers.width() / 3, layers.height() / 3)));
+  zeb::test::LoggedCommand layer;
+  ASSERT_TRUE(WaitCommand(before, [](const zeb::test::LoggedCommand& c) {
+    return (c.code == 6 || c.code == 7) && c.p.size() == 32 && c.p[0] == 4 && c.p[1] == 0;
+  }, &layer));
+  EXPECT_EQ(layer.p[28], 1) << "the layer names another part";
+  const CCell* box = layers.LayerBox(layer.p[30]);
+  ASSERT_NE(box, nullptr);
+  EXPECT_TRUE(box->GetName().contains(QStringLiteral("[ 6 ]"))) << box->GetName().toStdString();
+  EXPECT_TRUE(box->GetName().endsWith(QStringLiteral("DP-RIGHT"))) << box->GetName().toStdString();
 }
 
 }  // namespace

@@ -9,6 +9,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWindow>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -212,6 +215,83 @@ TEST_F(OutputsE2E, CloneRecoverSendsTheMaskAndThePageCloses) {
   EXPECT_TRUE(sim->Control("cloneis " + kIp + " 6"));
   // The machine's status comes back with the new mask.
   EXPECT_TRUE(Pump([&] { return !clone->Card(0).cloned && clone->Card(1).cloned; }, 5000));
+}
+
+// The message box on screen now: shown, exposed, and the screen shows the box
+// itself where it lies (no window covers it).
+ZEB_MessageDlg* BoxOnTop() {
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    auto* box = qobject_cast<ZEB_MessageDlg*>(w);
+    if (!box || !box->isVisible() || !box->windowHandle() || !box->windowHandle()->isExposed()) continue;
+    const QRect g = box->geometry();
+    const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0, g.x(), g.y(), g.width(), g.height()).toImage();
+    const QImage own = box->grab().toImage().convertToFormat(screen.format());
+    if (screen.size() != own.size()) continue;
+    int differ = 0;
+    for (int y = 0; y < own.height(); y += 2)
+      for (int x = 0; x < own.width(); x += 2) differ += screen.pixel(x, y) != own.pixel(x, y);
+    if (differ * 200 < own.width() * own.height()) return box;
+  }
+  return nullptr;
+}
+
+// Three boards, all cloned. Card after card, a click on a half asks its
+// question at once and on top, and OK changes that card alone; each answer's
+// status from the machine takes the main window to LAYER, and the user comes
+// back through MISC for the next card.
+TEST_F(OutputsE2E, EachCloneQuestionIsAskedAtOnceForTheCardClicked) {
+  ASSERT_TRUE(sim->Control("clone " + kIp + " 7"));
+  Open();
+  if (HasFatalFailure()) return;
+  ZEB_MiscDlg& misc = main->Misc();
+  auto* clone = dynamic_cast<ZEB_AuxCloneMainDlg*>(misc.EmbeddedPage(MISC_TAB_AUX_CLONE));
+  ASSERT_TRUE(clone);
+  // The boxes are answered here, by the pointer, once they are seen on top.
+  QStringList seen;
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    if (ZEB_MessageDlg* box = BoxOnTop(); box && box != lastBox) {
+      lastBox = box;
+      seen << box->Text();
+      zeb::test::XClick(&box->OkButton());
+    }
+  });
+  struct Step {
+    int card;
+    bool auxHalf;
+    const char* question;
+    int mask;
+  } const steps[] = {
+      {2, true, "Recover Aux Output?", 0x03},
+      {1, true, "Recover Aux Output?", 0x01},
+      {2, false, "Activate Aux Output Clone Main Output?", 0x05},
+      {0, true, "Recover Aux Output?", 0x04},
+      {1, false, "Activate Aux Output Clone Main Output?", 0x06},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(testing::Message() << "card " << step.card << (step.auxHalf ? " AUX" : " MAIN"));
+    ShowPage(PAGE_MISC);
+    Click(&misc.Tab(MISC_TAB_AUX_CLONE));
+    ASSERT_TRUE(Pump([&] { return clone->isVisible() && clone->Card(2).present; }, 5000));
+    Settle(300);
+    const std::size_t mark = Commands().size();
+    seen.clear();
+    clicking = true;  // the fixture's own answering waits
+    answer.start(50);
+    const ZEB_AuxCloneMainDlg::AuxCloneCard& card = clone->Card(step.card);
+    const zeb::Rect half = step.auxHalf ? card.auxHalf : card.mainHalf;
+    ASSERT_TRUE(zeb::test::XClick(clone, QPoint((half.left + half.right) / 2, (half.top + half.bottom) / 2)));
+    EXPECT_TRUE(Pump([&] { return !seen.isEmpty(); }, 5000)) << "no question on screen";
+    answer.stop();
+    clicking = false;
+    EXPECT_EQ(seen, QStringList{QString::fromLatin1(step.question)});
+    Logged sent;
+    ASSERT_TRUE(WaitCommand(mark, [](const Logged& c) { return c.code == 46; }, &sent));
+    EXPECT_EQ(sent.p[0], step.mask);
+    // The machine's status names the new mask; the main window leaves MISC for LAYER.
+    EXPECT_TRUE(Pump([&] { return main->CurrentPage() == PAGE_LAYER; }, 10000));
+    EXPECT_TRUE(sim->Control("cloneis " + kIp + " " + std::to_string(step.mask)));
+  }
 }
 
 }  // namespace

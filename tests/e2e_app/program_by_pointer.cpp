@@ -97,6 +97,7 @@ void ProgramByPointer::SetUp() {
   TuneSeams(s);
   seams = std::make_unique<zeb::ScopedSeams>(s);
   sim = std::make_unique<SimRunner>(Machines(), SimRunner::Mode::Process);
+  sim->SetExtraArguments(SimArguments());
   ASSERT_TRUE(sim->Start());
   PrepareSim();
   if (HasFatalFailure()) return;

@@ -71,6 +71,8 @@ class ProgramByPointer : public ::testing::Test {
   virtual std::vector<SimMachine> Machines() const = 0;
   // The seams the program runs with (the inquiry's time-out is long already).
   virtual void TuneSeams(zeb::Seams& /*seams*/) const {}
+  // Further options of the simulator process (its --input, say).
+  virtual std::vector<std::string> SimArguments() const { return {}; }
   // Control lines for the simulator before the program starts.
   virtual void PrepareSim() {}
   // The main window runs application-modal, as the program runs it (DoModal):

@@ -102,7 +102,7 @@ TEST_F(LayerPanel, EnteredNumbersAreStoredAndSent) {
   }
 }
 
-// No layer shown, a layer beyond the bank, another parameter, another
+// No layer shown yet, a layer beyond the bank, another parameter, another
 // target or no machine: nothing is stored or sent.
 TEST_F(LayerPanel, NothingIsSentWithoutALayerOrAField) {
   Reset(Record(false));
@@ -118,14 +118,26 @@ TEST_F(LayerPanel, NothingIsSentWithoutALayerOrAField) {
   GetSystemContext().keyGroup = zeb::KeyTarget::Output;  // the outputs' numbers
   panel->ApplyEnteredNumber(300, 8);
   GetSystemContext().keyGroup = zeb::KeyTarget::Layer;
-  panel->ShowLayer(255);
-  EXPECT_EQ(panel->GetSelectedLayer(), 255);
-  panel->ApplyEnteredNumber(300, 8);
-  panel->ShowLayer(5);
   GetSystemContext().machines.clear();
   panel->ApplyEnteredNumber(300, 8);
   EXPECT_TRUE(RecordingLink::Commands().empty());
   EXPECT_TRUE(window.got.empty());
+}
+
+// "No layer" greys the panel but keeps the layer shown last: a number typed
+// on the keyboard afterwards still goes to that layer.
+TEST_F(LayerPanel, NoLayerGreysThePanelAndKeepsTheLastLayer) {
+  Reset(Record(false));
+  panel->SetMainAux(0);
+  panel->ShowLayer(5);
+  ASSERT_TRUE(panel->Edit(1204).isEnabled());
+  panel->ShowLayer(255);
+  EXPECT_FALSE(panel->Edit(1204).isEnabled());
+  EXPECT_EQ(panel->GetSelectedLayer(), 5);
+  window.got.clear();
+  panel->ApplyEnteredNumber(300, 8);
+  EXPECT_EQ(+Record(false).VSHS, 300);
+  EXPECT_EQ(window.got, (std::vector<std::pair<int, int>>{{5, ROUTE_MAIN}}));
 }
 
 // The zoom window of a layer with a signal: layer 5 of Main bank 1 on input

@@ -137,7 +137,9 @@ TEST(MultiviewerInputPages, DefaultFillAndPuttingInputs) {
   s.inputs[4] = Input(2, 0, 12, 4);
   for (int q = 0; q < 4; ++q) s.inputs[4].preCrop[q].partNumber = static_cast<std::uint8_t>(4 + q);
   s.inputs[5] = Input(3, 0, 5, 8);
-  s.inputs[5].dpParts[0].dpPartNumber = 8, s.inputs[5].dpParts[1].dpPartNumber = 9;
+  // A DP input's part records as the machine numbers them: 0 and 2 the first
+  // half, 1 and 3 the second.
+  for (int m = 0; m < 4; ++m) s.inputs[5].dpParts[m].dpPartNumber = static_cast<std::uint8_t>(8 + m % 2);
   s.inputs[6] = Input(4, 1, 13, 36);
   mv::InputPages p;
   p.DefaultFill(s, 11);
@@ -156,16 +158,23 @@ TEST(MultiviewerInputPages, DefaultFillAndPuttingInputs) {
   } puts[] = {
       {4, -1, -1, 0x84, 0},  // whole 4K input: "5-4K"
       {4, 2, -1, 6, 3},      // its quarter 2
-      {5, -1, 0, 8, 0},      // DP part 0: its own record and sub-index 0
-      {5, -1, 1, 9, 1},      // DP part 1
+      {5, -1, 0, 9, 1},      // the panel's DP "RIGHT" tile (part 0): record 1, sub-index 1
+      {5, -1, 1, 8, 2},      // part 1: record 2, sub-index 2
+      {5, -1, -1, 8, 0},     // the whole DP input
       {0, -1, -1, 0, 0},
   };
   for (const Put& u : puts) {
     const auto c = mv::CellForInput(s, u.input, u.quarter, u.part);
     ASSERT_TRUE(c);
     EXPECT_EQ(c->caption, u.caption) << u.input << " " << u.quarter << " " << u.part;
-    EXPECT_EQ(c->sub, u.sub);
+    EXPECT_EQ(c->sub, u.sub) << u.input << " " << u.quarter << " " << u.part;
+    EXPECT_EQ(c->key, s.inputs[u.input].IPBOARDSLOT | s.inputs[u.input].IPBOARDINDEX << 8);
   }
+  // The "RIGHT" tile put into a cell is what the default fill gives the DP
+  // input's second cell, and the multiviewer window showing it reads the same number.
+  EXPECT_EQ(*mv::CellForInput(s, 5, -1, 0), expect[9]);
+  EXPECT_EQ(mv::CaptionFor(s, 3, 0, expect[9].sub), static_cast<int>(expect[9].caption));
+  EXPECT_EQ(mv::CellCaptionText(mv::CellForInput(s, 5, -1, 0)->caption), QStringLiteral("10"));
   EXPECT_EQ(mv::CellCaptionText(mv::CellForInput(s, 4, -1, -1)->caption), QStringLiteral("5-4K"));
   EXPECT_FALSE(mv::CellForInput(s, 255, -1, -1));
   EXPECT_FALSE(mv::CellForInput(s, 40, -1, -1));
@@ -199,6 +208,10 @@ TEST(MultiviewerLabels, AlphabetAndNormalisation) {
   mv::LabelSize(92, 70, 1000, w, h);
   EXPECT_EQ(w, 192u);
   EXPECT_EQ(h, 70u);
+  // Reloaded from the machine: the width of the text alone, the height still at least 64.
+  mv::LabelSize(10, 20, 1000, w, h, mv::LabelWidth::OfText);
+  EXPECT_EQ(w, 34u);
+  EXPECT_EQ(h, 64u);
 }
 
 TEST(MultiviewerMachine, LayoutGoesIntoTheRecordsAndComesBack) {

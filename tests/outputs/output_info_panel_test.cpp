@@ -6,7 +6,9 @@
 
 #include <QApplication>
 #include <QTest>
+#include <QImage>
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -238,6 +240,25 @@ TEST_F(OutputPanel, NoOutputDisablesAndKeepsTheLastOne) {
   Commit(ZEB_OutputInfoDlg::IDC_WINDOW_HACT, 300);
   EXPECT_TRUE(RecordingLink::Commands().empty());
   EXPECT_TRUE(window.got.empty());
+}
+
+// The resolution list only shows the resolution: a click does not open it,
+// and it is drawn without the orange of the controls a user can change.
+TEST_F(OutputPanel, TheResolutionListLooksAndActsDisabled) {
+  CDropButton& list = panel->ResolutionList();
+  ASSERT_TRUE(list.isVisible());
+  QTest::mouseClick(&list, Qt::LeftButton, {}, list.rect().center());
+  EXPECT_FALSE(list.Popup() && list.Popup()->isVisible());
+  const QImage shot = list.grab().toImage();
+  int orange = 0, grey = 0;
+  for (int y = 0; y < shot.height(); ++y)
+    for (int x = 0; x < shot.width(); ++x) {
+      const QColor c = shot.pixelColor(x, y);
+      orange += c.red() > 180 && c.green() > 100 && c.green() < 190 && c.blue() < 60;
+      grey += c.red() > 100 && std::abs(c.red() - c.green()) < 8 && std::abs(c.green() - c.blue()) < 8;
+    }
+  EXPECT_EQ(orange, 0);
+  EXPECT_GT(grey, 20) << "the text and the arrow are drawn";
 }
 
 }  // namespace

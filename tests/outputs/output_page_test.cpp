@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
+#include <QPixmap>
 #include <QTest>
 #include <cstring>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "outputs/output_dlg.h"
 #include "tests/core/device_fixture.h"
 #include "tests/support/widget_app.h"
+#include "ui/image_utils.h"
 #include "ui/shell_messages.h"
 
 namespace {
@@ -178,6 +181,35 @@ TEST_F(OutputPage, SendOutputDataClearsAndSendsTheShownBank) {
   const auto sections = zeb::test::RecordingLink::Of(zeb::test::Sent::Section);
   ASSERT_EQ(sections.size(), 1u);
   EXPECT_EQ(sections[0].code, 9);
+}
+
+// The picture under the pointer while an output is dragged names that output:
+// the shared drag bitmap's caption band ("INPUT") is painted over with
+// "OUTPUT n", light on the tile's colour.
+TEST(OutputCards, TheDragPictureNamesTheOutput) {
+  zeb::test::EnsureWidgetApp("test_outputs");
+  ImageHolder bmp;
+  ASSERT_TRUE(LoadImageFromResource(191, "BMP", &bmp) && bmp.image);
+  const QPixmap bitmap = QPixmap::fromImage(*bmp.image);
+  const QImage original = bitmap.copy(0, 0, 128, 69).toImage().convertToFormat(QImage::Format_RGB32);
+  const QImage four = ZEB_OutputDlg::OutputDragPicture(bitmap, 3).toImage().convertToFormat(QImage::Format_RGB32);
+  const QImage one = ZEB_OutputDlg::OutputDragPicture(bitmap, 0).toImage().convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(four.size(), QSize(128, 69));
+  const QRect band(8, 48, 112, 18);
+  int light = 0, changed = 0, differ = 0, gone = 0;
+  for (int y = band.top(); y <= band.bottom(); ++y)
+    for (int x = band.left(); x <= band.right(); ++x) {
+      light += qGray(four.pixel(x, y)) > 160;
+      changed += four.pixel(x, y) != original.pixel(x, y);
+      differ += four.pixel(x, y) != one.pixel(x, y);
+      gone += qGray(original.pixel(x, y)) > 160 && qGray(four.pixel(x, y)) <= 160;
+    }
+  EXPECT_GT(light, 30) << "a caption is drawn";
+  EXPECT_GT(changed, 30);
+  EXPECT_GT(gone, 10) << "the input's caption is still there";
+  EXPECT_GT(differ, 5) << "the number of the output is not drawn";
+  // The picture above the band is the bitmap's.
+  EXPECT_EQ(four.copy(0, 0, 128, 46), original.copy(0, 0, 128, 46));
 }
 
 }  // namespace

@@ -79,6 +79,7 @@ bool SimRunner::Start(uint32_t heartbeatMs) {
     // Below the ephemeral port range, so no outgoing socket holds it.
     uint16_t base = uint16_t(20000 + (rng() % 3000) * 4);
     if (mode_ == Mode::InProcess) {
+      if (!extraArgs_.empty()) return false;  // options belong to a simulator process
       sim::Config cfg;
       cfg.basePort = base;
       cfg.logPath = logPath_;
@@ -114,6 +115,7 @@ bool SimRunner::Start(uint32_t heartbeatMs) {
       args.push_back("--machine");
       args.push_back(MachineArg(m));
     }
+    args.insert(args.end(), extraArgs_.begin(), extraArgs_.end());
     pid_t pid = fork();
     if (pid == 0) {
       dup2(in[0], 0);

@@ -30,6 +30,10 @@ class SimRunner {
   SimRunner(const SimRunner&) = delete;
   SimRunner& operator=(const SimRunner&) = delete;
 
+  // Further zeb-sim options for a simulator process, such as "--input" and its
+  // value; set before Start. A simulator in this process takes none.
+  void SetExtraArguments(std::vector<std::string> args) { extraArgs_ = std::move(args); }
+
   // Starts the simulator on a free port base (tries several); false on failure.
   bool Start(uint32_t heartbeatMs = 1000);
   void Stop();
@@ -59,6 +63,7 @@ class SimRunner {
   struct Impl;
   std::unique_ptr<Impl> impl_;
   std::vector<SimMachine> machines_;
+  std::vector<std::string> extraArgs_;
   Mode mode_;
   uint16_t base_ = 0;
   std::string logPath_;
