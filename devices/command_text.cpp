@@ -10,6 +10,7 @@
 #include "core/text/text_utils.h"
 #include "platform/codepage.h"
 #include "devices/protocol/device_file.h"
+#include "devices/protocol/media_frames.h"
 #include "devices/protocol/media_server_info.h"
 #include "devices/protocol/xml_doc.h"
 
@@ -38,28 +39,6 @@ QString HexToDec(const QString& text) {
   QString out;
   for (const QString& p : Pieces(text)) out += QString::asprintf("%02d ", HexTextToInt(p));
   return out;
-}
-
-// The pieces of a HEX or DEC text as the sender splits it.
-QStringList SenderPieces(const QString& text) {
-  QStringList pieces;
-  QString piece;
-  bool afterBreak = false;  // the last separator was CR, LF or tab
-  for (QChar ch : text) {
-    const char16_t c = ch.unicode();
-    const bool isSpace = c == u' ';
-    const bool isBreak = c == u'\r' || c == u'\n' || c == u'\t';
-    if (!isSpace && !isBreak) {
-      piece.append(ch);
-      continue;
-    }
-    const bool wasEmpty = piece.isEmpty();
-    if (!wasEmpty || (isSpace && !afterBreak)) pieces.push_back(piece);
-    piece.clear();
-    afterBreak = isBreak || (afterBreak && wasEmpty);
-  }
-  if (!piece.isEmpty()) pieces.push_back(piece);
-  return pieces;
 }
 
 int HexDigitValue(char16_t c) {
@@ -127,9 +106,9 @@ CommandBytes CommandDataBytes(const QString& text, int type) {
     out.bytes = QByteArray(utf8.data(), qsizetype(utf8.size()));
     return out;
   }
-  const QStringList pieces = SenderPieces(text);
+  const std::vector<QString> pieces = SplitPieces(text);
   out.bytes.reserve(pieces.size());
-  for (qsizetype i = 0; i < pieces.size(); ++i) {
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
     const int v = PieceByte(pieces[i], type);
     if (v >= 0) {
       out.bytes.append(char(v));

@@ -25,32 +25,6 @@ void SendToDevice(const std::vector<std::uint8_t>& bytes, const char* ip) {
   LinkSendToDevice(bytes.data(), std::uint32_t(bytes.size()), ip);
 }
 
-// Pieces between spaces: an empty piece between two neighbouring spaces and
-// before a leading one, none after a trailing space.
-// The pieces of a HEX or DEC text. A space ends a piece, so two spaces in a row
-// (or a leading one) give an empty piece, read as 0. CR, LF and tab separate
-// pieces too but never make an empty one: a line end or the blank before it
-// adds no byte.
-std::vector<QString> SplitPieces(const QString& text) {
-  std::vector<QString> pieces;
-  QString piece;
-  bool afterBreak = false;  // the last separator was CR, LF or tab
-  for (QChar ch : text) {
-    const char16_t c = ch.unicode();
-    const bool isSpace = c == u' ';
-    const bool isBreak = c == u'\r' || c == u'\n' || c == u'\t';
-    if (!isSpace && !isBreak) {
-      piece.append(ch);
-      continue;
-    }
-    const bool wasEmpty = piece.isEmpty();
-    if (!wasEmpty || (isSpace && !afterBreak)) pieces.push_back(piece);
-    piece.clear();
-    afterBreak = isBreak || (afterBreak && wasEmpty);
-  }
-  if (!piece.isEmpty()) pieces.push_back(piece);
-  return pieces;
-}
 
 // Hexadecimal digits only, else 0.
 std::uint8_t HexPiece(const QString& piece) {
@@ -90,6 +64,31 @@ std::uint32_t Le32(const std::uint8_t* p) {
 }
 
 }  // namespace
+
+// The pieces of a HEX or DEC text. A space ends a piece, so two spaces in a row
+// (or a leading one) give an empty piece, read as 0. CR, LF and tab separate
+// pieces too but never make an empty one: a line end or the blank before it
+// adds no byte.
+std::vector<QString> SplitPieces(const QString& text) {
+  std::vector<QString> pieces;
+  QString piece;
+  bool afterBreak = false;  // the last separator was CR, LF or tab
+  for (QChar ch : text) {
+    const char16_t c = ch.unicode();
+    const bool isSpace = c == u' ';
+    const bool isBreak = c == u'\r' || c == u'\n' || c == u'\t';
+    if (!isSpace && !isBreak) {
+      piece.append(ch);
+      continue;
+    }
+    const bool wasEmpty = piece.isEmpty();
+    if (!wasEmpty || (isSpace && !afterBreak)) pieces.push_back(piece);
+    piece.clear();
+    afterBreak = isBreak || (afterBreak && wasEmpty);
+  }
+  if (!piece.isEmpty()) pieces.push_back(piece);
+  return pieces;
+}
 
 std::uint8_t Checksum8(const std::uint8_t* data, std::size_t count) {
   std::uint8_t sum = 0;

@@ -21,6 +21,11 @@ enum DeviceDataType : int { DATA_TEXT = 0, DATA_HEX = 1, DATA_DEC = 2 };
 std::uint8_t Checksum8(const std::uint8_t* data, std::size_t count);
 bool VerifyChecksum8(const std::uint8_t* data, std::size_t count, std::uint8_t expected);
 
+// The pieces of a HEX or DEC text as they are sent. A space ends a piece, so
+// two spaces in a row (or a leading one) give an empty piece, read as 0. CR,
+// LF and tab separate pieces too but never make an empty one.
+std::vector<QString> SplitPieces(const QString& text);
+
 // The payload bytes of a text in one of the three notations; false for any
 // other data type.
 bool EncodeDevicePayload(const QString& text, int dataType, std::vector<std::uint8_t>* out);

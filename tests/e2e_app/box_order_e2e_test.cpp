@@ -17,37 +17,13 @@
 #include "ui/message_dlg.h"
 #include "ui/messages_ids.h"
 
-#ifdef ZEB_HAVE_XTEST
-#include <X11/Xlib.h>
-#endif
-
 namespace {
 
 using zeb::test::Pump;
 using zeb::test::Settle;
 using zeb::test::SimMachine;
 
-// Bottom-to-top index of a top-level window among the root's children; -1
-// when it is not one of them.
-int StackIndex(WId window) {
-#ifdef ZEB_HAVE_XTEST
-  Display* d = XOpenDisplay(nullptr);
-  if (!d) return -1;
-  Window root = 0, parent = 0, *children = nullptr;
-  unsigned count = 0;
-  int at = -1;
-  if (XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count)) {
-    for (unsigned i = 0; i < count; ++i)
-      if (children[i] == static_cast<Window>(window)) at = static_cast<int>(i);
-    XFree(children);
-  }
-  XCloseDisplay(d);
-  return at;
-#else
-  (void)window;
-  return -1;
-#endif
-}
+using zeb::test::StackIndex;
 
 class BoxOrderE2E : public zeb::test::ProgramByPointer {
  protected:

@@ -37,10 +37,6 @@
 #include "ui/page_host.h"
 #include "ui/shell_messages.h"
 
-#ifdef ZEB_HAVE_XTEST
-#include <X11/Xlib.h>
-#endif
-
 namespace {
 
 using zeb::test::Pump;
@@ -49,27 +45,7 @@ using zeb::test::SimMachine;
 
 const std::string kIp = "127.0.0.21";
 
-// Bottom-to-top index of a top-level window among the root's children; -1
-// when it is not one of them.
-int StackIndex(const QWidget& w) {
-#ifdef ZEB_HAVE_XTEST
-  Display* d = XOpenDisplay(nullptr);
-  if (!d) return -1;
-  Window root = 0, parent = 0, *children = nullptr;
-  unsigned count = 0;
-  int at = -1;
-  if (XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count)) {
-    for (unsigned i = 0; i < count; ++i)
-      if (children[i] == static_cast<Window>(w.winId())) at = static_cast<int>(i);
-    XFree(children);
-  }
-  XCloseDisplay(d);
-  return at;
-#else
-  (void)w;
-  return -1;
-#endif
-}
+int StackIndex(const QWidget& w) { return zeb::test::StackIndex(w.winId()); }
 
 class DeviceCommandsE2E : public zeb::test::ProgramByPointer {
  protected:

@@ -12,6 +12,10 @@
 #include "tests/support/x_pointer.h"
 #include "ui/input_block.h"
 
+#ifdef ZEB_HAVE_XTEST
+#include <X11/Xlib.h>
+#endif
+
 namespace zeb::test {
 
 bool OnXServer() {
@@ -31,6 +35,26 @@ bool OnX() {
 }
 
 void Settle(int ms) { Pump([] { return false; }, ms); }
+
+int StackIndex(WId window) {
+#ifdef ZEB_HAVE_XTEST
+  Display* d = XOpenDisplay(nullptr);
+  if (!d) return -1;
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned count = 0;
+  int at = -1;
+  if (XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count)) {
+    for (unsigned i = 0; i < count; ++i)
+      if (children[i] == static_cast<Window>(window)) at = static_cast<int>(i);
+    XFree(children);
+  }
+  XCloseDisplay(d);
+  return at;
+#else
+  (void)window;
+  return -1;
+#endif
+}
 
 namespace {
 // The control keyboard reported its third port: its steps (mode, lamps, then

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QString>
 #include <QTimer>
+#include <QWindow>
 #include <functional>
 #include <memory>
 #include <string>
@@ -30,6 +31,9 @@ bool OnXServer();
 bool OnX();
 // Turns the event loop for ms milliseconds.
 void Settle(int ms);
+// Bottom-to-top index of a top-level window among the X root's children; -1
+// when it is not one of them (or without Xlib).
+int StackIndex(WId window);
 
 // The program has found `machines` machines and inquired them, the control
 // keyboard has reported its ports and their steps are done (a pause, then the
