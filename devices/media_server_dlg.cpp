@@ -146,6 +146,7 @@ ZEB_MediaServerDlg::ZEB_MediaServerDlg(QWidget* parent, MessageTarget* owner)
 }
 
 ZEB_MediaServerDlg::~ZEB_MediaServerDlg() {
+  disconnect(m_focusWatch);
   m_core.SetSceneBrowser(nullptr);
   for (auto& c : m_cells) c.reset();
 }
@@ -179,7 +180,7 @@ bool ZEB_MediaServerDlg::OnInitDialog() {
   });
   connect(&m_core, &MediaServerCore::ReplyReceived, this, [this] { BringForward(); });
   // Which of the page's own windows the user worked in last.
-  connect(qApp, &QApplication::focusChanged, this, [this] {
+  m_focusWatch = connect(qApp, &QApplication::focusChanged, this, [this] {
     QWidget* active = QApplication::activeWindow();
     if (active == this) {
       m_lastPopup = nullptr;

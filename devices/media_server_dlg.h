@@ -155,4 +155,5 @@ class ZEB_MediaServerDlg : public MBaseDialog {
   bool m_editMode = false;
   int m_selected = -1;
   QPointer<QWidget> m_lastPopup;  // the page's pop-up that was active last, if it was after the page
+  QMetaObject::Connection m_focusWatch;  // cut first when the page goes: the base's children lose focus later
 };

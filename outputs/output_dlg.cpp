@@ -9,6 +9,7 @@
 #include "core/system_context.h"
 #include "core/text/language.h"
 #include "core/text/ui_texts.h"
+#include "ui/font_size.h"
 #include "ui/gdi_paint.h"
 #include "ui/image_utils.h"
 #include "ui/page_separator.h"
@@ -204,7 +205,7 @@ QPixmap ZEB_OutputDlg::OutputDragPicture(const QPixmap& bitmap, int output) {
   QPainter p(&picture);
   p.fillRect(band, tile);
   QFont f(QStringLiteral("Arial"));
-  f.setPixelSize(12);
+  f.setPixelSize(PixelSizeForCellHeight(13));
   f.setBold(true);
   p.setFont(f);
   p.setPen(zeb::ToQColor(0xEBEBEB));
