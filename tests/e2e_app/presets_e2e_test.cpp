@@ -84,18 +84,23 @@ class PresetsE2E : public ::testing::Test {
     return page ? page : Failed("the presets page did not show");
   }
 
-  // Machines .10 (current) and .11 in group 0, the page shown, and presets 1,
-  // 2 and 3 ("Alpha", "Beta", "Gamma") and 40 stored for both, read by the page.
-  ZEB_PresetsDlg* StartGroupWithStore() {
+  // Machines .10 (current) and .11 in group 0, and the page shown.
+  ZEB_PresetsDlg* StartGroup() {
     CSystemContext& c = GetSystemContext();
-    ZEB_PresetsDlg* page = Start({SimMachine{"127.0.0.10", 8, "02:00:00:00:00:0a", 8, 4},
-                                  SimMachine{"127.0.0.11", 8, "02:00:00:00:00:0b", 8, 4}},
-                                 [&] {
-                                   c.groupMode = 1;
-                                   c.currentGroup = 0;
-                                   c.groupMembers[0][0] = 10;
-                                   c.groupMembers[0][3] = 11;
-                                 });
+    return Start({SimMachine{"127.0.0.10", 8, "02:00:00:00:00:0a", 8, 4},
+                  SimMachine{"127.0.0.11", 8, "02:00:00:00:00:0b", 8, 4}},
+                 [&] {
+                   c.groupMode = 1;
+                   c.currentGroup = 0;
+                   c.groupMembers[0][0] = 10;
+                   c.groupMembers[0][3] = 11;
+                 });
+  }
+
+  // The group as StartGroup makes it, and presets 1, 2 and 3 ("Alpha",
+  // "Beta", "Gamma") and 40 stored for both, read by the page.
+  ZEB_PresetsDlg* StartGroupWithStore() {
+    ZEB_PresetsDlg* page = StartGroup();
     if (!page) return nullptr;
     if (GetProjectFilePath().isEmpty()) return Failed("no project");
     const QString names[] = {"", "Alpha", "Beta", "Gamma"};
@@ -243,14 +248,7 @@ TEST_F(PresetsE2E, RenamingPresetThirtySevenStoresItsNameAndPictureAndShowsItOnI
 
 TEST_F(PresetsE2E, AGroupSaveWritesEveryMembersPresetFile) {
   CSystemContext& c = GetSystemContext();
-  ZEB_PresetsDlg* page = Start({SimMachine{"127.0.0.10", 8, "02:00:00:00:00:0a", 8, 4},
-                                SimMachine{"127.0.0.11", 8, "02:00:00:00:00:0b", 8, 4}},
-                               [&] {
-                                 c.groupMode = 1;
-                                 c.currentGroup = 0;
-                                 c.groupMembers[0][0] = 10;
-                                 c.groupMembers[0][3] = 11;
-                               });
+  ZEB_PresetsDlg* page = StartGroup();
   ASSERT_NE(page, nullptr);
   ASSERT_TRUE(SelectTile(*page, 4));
   ASSERT_TRUE(MainOn(*page));
@@ -289,15 +287,7 @@ TEST_F(PresetsE2E, ASaveWhoseFileCannotBeWrittenSaysSoAndLeavesTheTileEmpty) {
 }
 
 TEST_F(PresetsE2E, AGroupSaveWithOneMembersFileFailingSaysSoAndLeavesTheTileEmpty) {
-  CSystemContext& c = GetSystemContext();
-  ZEB_PresetsDlg* page = Start({SimMachine{"127.0.0.10", 8, "02:00:00:00:00:0a", 8, 4},
-                                SimMachine{"127.0.0.11", 8, "02:00:00:00:00:0b", 8, 4}},
-                               [&] {
-                                 c.groupMode = 1;
-                                 c.currentGroup = 0;
-                                 c.groupMembers[0][0] = 10;
-                                 c.groupMembers[0][3] = 11;
-                               });
+  ZEB_PresetsDlg* page = StartGroup();
   ASSERT_NE(page, nullptr);
   const QString a = GetPresetFilePath(4, kMacA);
   const QString b = GetPresetFilePath(4, kMacB);
