@@ -1,7 +1,5 @@
 // Main window: the project, preset and full-screen window operations of UM_PROJECT_OP.
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <cstring>
 
 #include "core/device/command_codes.h"
@@ -121,11 +119,7 @@ zeb::LRESULT CZEB_T1Dlg::OnProjectCommand(zeb::WPARAM code, zeb::LPARAM lParam) 
     }
     case PRJOP_SAVE_AS: {
       // The sender shows the outcome: "Save Project Ok" only for a complete write.
-      const QString path = PathAt(lParam);
-      const QString folder = QFileInfo(path).absolutePath();
-      if (!path.isEmpty() && !QFileInfo(folder).isDir() && !QDir().mkdir(folder))
-        qCInfo(lcFiles) << "project folder not created:" << folder;
-      return ProjectOpResultOf(SaveProject(c, path));
+      return ProjectOpResultOf(SaveProjectInFolder(c, PathAt(lParam)));
     }
     case PRJOP_SET_PATH: {
       const QString path = PathAt(lParam);

@@ -93,7 +93,14 @@ bool ZEB_PresetsDlg::OnInitDialog() {
   if (LoadImageFromResource(kDragBmp, "BMP", &bmp) && bmp.image) m_dragBitmap = QPixmap::fromImage(*bmp.image);
   PlaceChildren();
   // Saved files take the presets' flags from the tiles.
-  SetPresetFlagsSource([this](int p, uint8_t& m, uint8_t& a) { GetPresetFlags(p, m, a); });
+  SetPresetFlagsSource([this](int p, uint8_t& m, uint8_t& a) {
+    if (p == m_savingPreset) {
+      m = m_savingFlags.first;
+      a = m_savingFlags.second;
+    } else {
+      GetPresetFlags(p, m, a);
+    }
+  });
   return true;
 }
 
@@ -327,9 +334,9 @@ void ZEB_PresetsDlg::OnSave() {
   if (!Valid(n)) return;
   CSystemContext& c = GetSystemContext();
   // A project file that holds at most its byte-order mark is written in full first.
-  QString project = GetProjectFilePath();
+  const QString project = GetProjectFilePath();
   if (!project.isEmpty() && QFileInfo(project).isFile() && QFileInfo(project).size() <= 2)
-    SendToOwner(UM_PROJECT_OP, PRJOP_SAVE_AS, reinterpret_cast<zeb::LPARAM>(&project));
+    SaveProjectInFolder(c, project);
   const bool quick = m_quickSave;
   m_quickSave = false;
   if (!quick && ShowMessage(SIDS_214 + QStringLiteral("?"), nullptr, MB_OKCANCEL_FLAG) != 1) {
@@ -341,33 +348,48 @@ void ZEB_PresetsDlg::OnSave() {
     ShowMessage(SIDS_211, nullptr, 0x31);
     return;
   }
-  auto markStored = [&] { MarkStored(n, uint8_t(c.presetMainLoad), uint8_t(c.presetAuxLoad)); };
-  if (c.groupMode == 0) {
-    if (c.StorePresetSnapshot(n)) {
-      markStored();
-      QString path = PresetPath(n, c.GetCurrentMacText());
-      if (!path.isEmpty()) SendToOwner(UM_PROJECT_OP, PRJOP_SAVE_AS, reinterpret_cast<zeb::LPARAM>(&path));
-    } else {
-      ShowMessage(SIDS_212, nullptr, 0);
-    }
+  const bool group = c.groupMode != 0;
+  const bool stored = group ? c.StoreGroupPresetSnapshots(n, c.currentGroup) : c.StorePresetSnapshot(n);
+  if (!stored) {
+    ShowMessage(group ? SIDS_213 : SIDS_212, nullptr, 0);
+  } else if (WritePresetFiles(n, uint8_t(c.presetMainLoad), uint8_t(c.presetAuxLoad))) {
+    MarkStored(n, uint8_t(c.presetMainLoad), uint8_t(c.presetAuxLoad));
   } else {
-    if (c.StoreGroupPresetSnapshots(n, c.currentGroup)) {
-      markStored();
-      for (int octet : GroupOctets()) {
-        QString path = PresetPath(n, c.GetMacTextByLastOctet(octet));
-        MachineState* state = c.GetStateByLastOctet(octet);
-        if (path.isEmpty() || !state) {
-          qCInfo(lcFiles) << "group preset" << n << "not written for member" << octet << ": no such machine";
-          continue;
-        }
-        SendToOwner(UM_SAVE_PROJECT, reinterpret_cast<zeb::WPARAM>(&path), reinterpret_cast<zeb::LPARAM>(state));
-      }
-    } else {
-      ShowMessage(SIDS_213, nullptr, 0);
-    }
+    // The tile keeps what it showed: the files hold the old preset, or none.
+    ShowMessage(group ? SIDS_213 : SIDS_212, nullptr, 0);
   }
   RefreshKeyLamps();
   UpdateMainAuxButtons(m_selected);
+}
+
+bool ZEB_PresetsDlg::WritePresetFiles(int n, uint8_t mainFlag, uint8_t auxFlag) {
+  CSystemContext& c = GetSystemContext();
+  // Each file carries every preset's flags; preset n's are those being saved.
+  m_savingPreset = n;
+  m_savingFlags = {mainFlag, auxFlag};
+  bool all = true;
+  if (c.groupMode == 0) {
+    const QString path = PresetPath(n, c.GetCurrentMacText());
+    if (path.isEmpty() || SaveProjectInFolder(c, path) != ProjectSaveResult::Saved) {
+      qCWarning(lcFiles) << "preset" << n << "not saved:" << (path.isEmpty() ? QStringLiteral("no machine") : path);
+      all = false;
+    }
+  } else {
+    for (int octet : GroupOctets()) {
+      const QString path = PresetPath(n, c.GetMacTextByLastOctet(octet));
+      const MachineState* state = c.GetStateByLastOctet(octet);
+      if (path.isEmpty() || !state) {
+        qCInfo(lcFiles) << "group preset" << n << "not written for member" << octet << ": no such machine";
+        continue;
+      }
+      if (SaveProject(c, path, state) != ProjectSaveResult::Saved) {
+        qCWarning(lcFiles) << "group preset" << n << "not saved for member" << octet << ":" << path;
+        all = false;
+      }
+    }
+  }
+  m_savingPreset = -1;
+  return all;
 }
 
 void ZEB_PresetsDlg::OnClear() {

@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/preview/preview_channel.h"
@@ -159,6 +160,9 @@ class ZEB_PresetsDlg : public CHostedPage {
   void BeginTileDrag(QPoint screen);
   // The machines a group save or rename writes for (their MAC texts and last octets).
   std::vector<int> GroupOctets() const;
+  // Writes preset n's file for the current machine, or for every member of the
+  // current group, with these flags for n; true only when every file was written.
+  bool WritePresetFiles(int n, uint8_t mainFlag, uint8_t auxFlag);
 
   // Worker: reads the shown page's pictures.
   void StartWorker();
@@ -187,6 +191,8 @@ class ZEB_PresetsDlg : public CHostedPage {
   int m_pressedPreset = -1;
   QPoint m_pressPoint;
   bool m_quickSave = false;
+  int m_savingPreset = -1;  // the preset being written, whose flags the files take from m_savingFlags
+  std::pair<uint8_t, uint8_t> m_savingFlags{0, 0};
   bool m_reloadQueued = false;
 
   // Worker state: guarded by m_workerLock.

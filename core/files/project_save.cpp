@@ -1,6 +1,8 @@
 // Projects: the one save of a project or preset file and the data it gathers.
 #include "core/files/project_save.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <utility>
 
 #include "core/files/project_paths.h"
@@ -65,6 +67,13 @@ ProjectSaveResult SaveProject(CSystemContext& ctx, const QString& path, const Ma
   }
   qCWarning(lcFiles) << "project could not be saved, the old file is kept:" << path;
   return ProjectSaveResult::Failed;
+}
+
+ProjectSaveResult SaveProjectInFolder(CSystemContext& ctx, const QString& path) {
+  const QString folder = QFileInfo(path).absolutePath();
+  if (!path.isEmpty() && !QFileInfo(folder).isDir() && !QDir().mkdir(folder))
+    qCInfo(lcFiles) << "project folder not created:" << folder;
+  return SaveProject(ctx, path);
 }
 
 int ProjectOpResultOf(ProjectSaveResult r) {

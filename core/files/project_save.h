@@ -47,6 +47,9 @@ enum class ProjectSaveResult {
 // when null) and the gathered common data. The file is replaced only by a
 // complete new one.
 ProjectSaveResult SaveProject(CSystemContext& ctx, const QString& path, const MachineState* state = nullptr);
+// The same for the current machine, first making the file's folder when it is
+// missing (its parent must exist).
+ProjectSaveResult SaveProjectInFolder(CSystemContext& ctx, const QString& path);
 
 // What the main window's project operations (UM_PROJECT_OP) and UM_SAVE_PROJECT
 // return for an open or a save: kProjectOpDone only when the project was

@@ -17,6 +17,7 @@
 #include "core/files/project_paths.h"
 #include "presets/presets_dlg.h"
 #include "tests/e2e_app/hub_e2e_support.h"
+#include "tests/support/log_capture.h"
 
 namespace zeb::test::hub {
 namespace {
@@ -83,18 +84,23 @@ class PresetsE2E : public ::testing::Test {
     return page ? page : Failed("the presets page did not show");
   }
 
-  // Machines .10 (current) and .11 in group 0, the page shown, and presets 1,
-  // 2 and 3 ("Alpha", "Beta", "Gamma") and 40 stored for both, read by the page.
-  ZEB_PresetsDlg* StartGroupWithStore() {
+  // Machines .10 (current) and .11 in group 0, and the page shown.
+  ZEB_PresetsDlg* StartGroup() {
     CSystemContext& c = GetSystemContext();
-    ZEB_PresetsDlg* page = Start({SimMachine{"127.0.0.10", 8, "02:00:00:00:00:0a", 8, 4},
-                                  SimMachine{"127.0.0.11", 8, "02:00:00:00:00:0b", 8, 4}},
-                                 [&] {
-                                   c.groupMode = 1;
-                                   c.currentGroup = 0;
-                                   c.groupMembers[0][0] = 10;
-                                   c.groupMembers[0][3] = 11;
-                                 });
+    return Start({SimMachine{"127.0.0.10", 8, "02:00:00:00:00:0a", 8, 4},
+                  SimMachine{"127.0.0.11", 8, "02:00:00:00:00:0b", 8, 4}},
+                 [&] {
+                   c.groupMode = 1;
+                   c.currentGroup = 0;
+                   c.groupMembers[0][0] = 10;
+                   c.groupMembers[0][3] = 11;
+                 });
+  }
+
+  // The group as StartGroup makes it, and presets 1, 2 and 3 ("Alpha",
+  // "Beta", "Gamma") and 40 stored for both, read by the page.
+  ZEB_PresetsDlg* StartGroupWithStore() {
+    ZEB_PresetsDlg* page = StartGroup();
     if (!page) return nullptr;
     if (GetProjectFilePath().isEmpty()) return Failed("no project");
     const QString names[] = {"", "Alpha", "Beta", "Gamma"};
@@ -242,14 +248,7 @@ TEST_F(PresetsE2E, RenamingPresetThirtySevenStoresItsNameAndPictureAndShowsItOnI
 
 TEST_F(PresetsE2E, AGroupSaveWritesEveryMembersPresetFile) {
   CSystemContext& c = GetSystemContext();
-  ZEB_PresetsDlg* page = Start({SimMachine{"127.0.0.10", 8, "02:00:00:00:00:0a", 8, 4},
-                                SimMachine{"127.0.0.11", 8, "02:00:00:00:00:0b", 8, 4}},
-                               [&] {
-                                 c.groupMode = 1;
-                                 c.currentGroup = 0;
-                                 c.groupMembers[0][0] = 10;
-                                 c.groupMembers[0][3] = 11;
-                               });
+  ZEB_PresetsDlg* page = StartGroup();
   ASSERT_NE(page, nullptr);
   ASSERT_TRUE(SelectTile(*page, 4));
   ASSERT_TRUE(MainOn(*page));
@@ -261,6 +260,53 @@ TEST_F(PresetsE2E, AGroupSaveWritesEveryMembersPresetFile) {
   EXPECT_EQ(IniRead(b, kMain, QStringLiteral("Preset-4")), QStringLiteral("1"));
   c.groupMode = 0;
   std::memset(c.groupMembers, 0, sizeof c.groupMembers);
+}
+
+// A preset file that cannot be written (a folder stands where it goes): the
+// save says so, and the tile stays as it was, empty. In a group the same holds
+// when one member's file fails while the other member's is written.
+TEST_F(PresetsE2E, ASaveWhoseFileCannotBeWrittenSaysSoAndLeavesTheTileEmpty) {
+  ZEB_PresetsDlg* page = Start();
+  ASSERT_NE(page, nullptr);
+  const QString file = GetPresetFilePath(7, kMacA);
+  ASSERT_TRUE(QDir().mkpath(file));
+
+  ASSERT_TRUE(SelectTile(*page, 7));
+  ASSERT_TRUE(MainOn(*page));
+  LogCapture log;
+  ASSERT_TRUE(ClickWithPointer(*page->Button(IDC_PRESET_SAVE)));
+  const std::vector<QString> want{QStringLiteral("Save Preset?"), QStringLiteral("Save Preset Failed!")};
+  ASSERT_TRUE(Pump([&] { return run->Messages().size() >= 2; }, 10000));
+  Settle(1500);  // the failure box answered by its OK, and nothing after it
+  EXPECT_EQ(run->Messages(), want);
+  EXPECT_EQ(page->Cell(7)->GetState(), 0);
+  EXPECT_FALSE(QFileInfo(file).isFile());
+  EXPECT_TRUE(log.Text().contains(QStringLiteral("preset 7 not saved"))) << log.Text().toStdString();
+  const QImage shot = page->grab().toImage();
+  EXPECT_NE(shot.pixel(page->Cell(7)->Bar(1).ToQRect().center()), qRgb(0, 255, 0));
+}
+
+TEST_F(PresetsE2E, AGroupSaveWithOneMembersFileFailingSaysSoAndLeavesTheTileEmpty) {
+  ZEB_PresetsDlg* page = StartGroup();
+  ASSERT_NE(page, nullptr);
+  const QString a = GetPresetFilePath(4, kMacA);
+  const QString b = GetPresetFilePath(4, kMacB);
+  ASSERT_TRUE(QDir().mkpath(b));
+
+  ASSERT_TRUE(SelectTile(*page, 4));
+  ASSERT_TRUE(MainOn(*page));
+  LogCapture log;
+  ASSERT_TRUE(ClickWithPointer(*page->Button(IDC_PRESET_SAVE)));
+  ASSERT_TRUE(Pump([&] { return run->Messages().size() >= 2; }, 10000));
+  Settle(1500);
+  EXPECT_EQ(run->Messages(), (std::vector<QString>{QStringLiteral("Save Preset?"),
+                                                   QStringLiteral("Save Preset Failed,Please Check The Group Machine")}));
+  EXPECT_EQ(page->Cell(4)->GetState(), 0);
+  EXPECT_FALSE(QFileInfo(b).isFile());
+  EXPECT_TRUE(log.Text().contains(QStringLiteral("group preset 4 not saved for member 11"))) << log.Text().toStdString();
+  // The member that could be written was: its file carries the flags being saved.
+  ASSERT_TRUE(QFileInfo(a).isFile());
+  EXPECT_EQ(IniRead(a, kMain, QStringLiteral("Preset-4")), QStringLiteral("1"));
 }
 
 // Preset 3 holds Main data and preset 6 AUX data, and each differs from the
