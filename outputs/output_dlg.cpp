@@ -205,7 +205,7 @@ QPixmap ZEB_OutputDlg::OutputDragPicture(const QPixmap& bitmap, int output) {
   QPainter p(&picture);
   p.fillRect(band, tile);
   QFont f(QStringLiteral("Arial"));
-  f.setPixelSize(PixelSizeForCellHeight(13));
+  f.setPixelSize(zeb::PixelSizeForCellHeight(13));
   f.setBold(true);
   p.setFont(f);
   p.setPen(zeb::ToQColor(0xEBEBEB));
