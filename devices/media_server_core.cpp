@@ -3,9 +3,8 @@
 
 #include <QTimer>
 
-#include "core/device/command_codes.h"
 #include "core/log.h"
-#include "core/panel/key_interpreter.h"
+#include "core/panel/take.h"
 #include "core/seams.h"
 #include "core/system_context.h"
 #include "devices/device_commands.h"
@@ -329,12 +328,7 @@ void MediaServerCore::TakeFromDevice() {
   CSystemContext& c = GetSystemContext();
   if (!c.panelReady) return;
   c.SetPanelReady(false);
-  std::uint8_t p[32] = {};
-  p[0] = 1;
-  p[1] = TransitionTenths(c.transitionTime);
-  p[2] = c.mainTakeFlag == 1 ? 1 : 0;
-  p[3] = c.auxTakeFlag == 2 ? 1 : 0;
-  c.SendCommand(CMD_TAKE, p);
+  SendTake(TakeMode::TakeOrCut, TransitionTenths(c.transitionTime));
 }
 
 }  // namespace zeb

@@ -8,10 +8,10 @@
 #include <algorithm>
 
 #include "core/color.h"
-#include "core/device/command_codes.h"
 #include "link/link.h"
 #include "core/log.h"
 #include "core/main_window_services.h"
+#include "core/panel/take.h"
 #include "core/system_context.h"
 #include "core/text/language.h"
 #include "mainwindow/main_device_services.h"
@@ -354,8 +354,7 @@ void ZEB_KeyBoardDlg::OnTbarCommit() {
   Build();
   CSystemContext& c = GetSystemContext();
   c.tbarPosition = static_cast<int>(tbarEdit_->GetValue());
-  std::uint8_t d[32] = {0, 0, std::uint8_t(c.mainTakeFlag == 1 ? 1 : 0), std::uint8_t(c.auxTakeFlag == 2 ? 1 : 0)};
-  c.SendCommand(CMD_TAKE, d);
+  zeb::SendTake(zeb::TakeMode::TbarPosition);
 }
 
 zeb::LRESULT ZEB_KeyBoardDlg::HandleMessage(unsigned msg, zeb::WPARAM wParam, zeb::LPARAM lParam) {

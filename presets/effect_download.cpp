@@ -15,6 +15,7 @@
 #include "core/files/path_utils.h"
 #include "core/log.h"
 #include "core/monitor_utils.h"
+#include "core/panel/take.h"
 #include "core/system_context.h"
 #include "core/text/ui_texts.h"
 #include "platform/file_io.h"
@@ -165,10 +166,8 @@ void ZEB_EffectDlg::OnDownloadTimer() {
   c.SetPanelLocked(true);
   if (c.transitionToggle) {
     c.SetTransitionToggle(false);
-    std::uint8_t p[32] = {};
-    p[0] = 3;
-    p[1] = c.transitionToggle;
-    c.SendCommand(CMD_TAKE, p);
+    // The download's own take carries no take flags.
+    zeb::SendTake(zeb::TakeMode::TransitionToggle, c.transitionToggle, zeb::TakeFlags::None);
   }
   EnumMonitors();
   picturePane_->setGeometry(MonitorRects[1].ToQRect());

@@ -5,7 +5,6 @@
 #include <QPainter>
 
 #include "canvas/picture_ctrl.h"
-#include "core/device/command_codes.h"
 #include "core/files/project_paths.h"
 #include "core/log.h"
 #include "core/main_window_services.h"
@@ -357,9 +356,7 @@ void ZEB_PresetDetailDlg::OnPresetButton(int n) {
       // The machine's report sets the flag again: a second Take before it sends nothing.
       if (!c.panelReady) return;
       c.SetPanelReady(false);
-      std::uint8_t d[32] = {1, zeb::TransitionTenths(c.transitionTime), std::uint8_t(c.mainTakeFlag == 1 ? 1 : 0),
-                            std::uint8_t(c.auxTakeFlag == 2 ? 1 : 0)};
-      c.SendCommand(CMD_TAKE, d);
+      zeb::SendTake(zeb::TakeMode::TakeOrCut, zeb::TransitionTenths(c.transitionTime));
       return;
     }
     case 2:

@@ -2,8 +2,6 @@
 // functions, the USB preset-bank keys, the key groups and the state lamps.
 #include "core/panel/key_interpreter.h"
 
-#include <cmath>
-
 #include "core/device/command_codes.h"
 #include "core/log.h"
 #include "core/page_ids.h"
@@ -15,11 +13,6 @@ namespace zeb {
 
 void KeyActions::NotWired(const char* member) const {
   qCDebug(lcPanel) << "key work" << member << "has no page to do it";
-}
-
-std::uint8_t TransitionTenths(float seconds) {
-  const double tenths = std::round(static_cast<double>(seconds) * 10.0);
-  return tenths <= 0 ? 0 : tenths >= 255 ? 255 : static_cast<std::uint8_t>(tenths);
 }
 
 namespace {
@@ -44,12 +37,6 @@ void SetLampB(int k, std::uint8_t v) {
 }
 
 bool GroupActive(CSystemContext& c) { return c.groupMode == 1 && c.GroupHasMembers(c.currentGroup); }
-
-void SendTake(std::uint8_t mode, std::uint8_t p1) {
-  CSystemContext& c = Ctx();
-  std::uint8_t d[32] = {mode, p1, std::uint8_t(c.mainTakeFlag == 1 ? 1 : 0), std::uint8_t(c.auxTakeFlag == 2 ? 1 : 0)};
-  c.SendCommand(CMD_TAKE, d);
-}
 
 // The field a number-pad key chooses, 0 for the others; and back.
 int FieldOfKey(int key) {
@@ -223,7 +210,7 @@ void KeyInterpreter::RunPanelFunction(int function, int key) {
       if (c.panelReady) {
         c.transitionToggle = c.transitionToggle ? 0 : 1;
         k.lampB = c.transitionToggle, k.lampA = 0, k.mode = 0, k.changed = 1;
-        SendTake(3, c.transitionToggle);
+        SendTake(TakeMode::TransitionToggle, c.transitionToggle);
       } else {
         k.lampB = 0, k.lampA = 0, k.mode = 5, k.changed = 1;  // flash: not ready
         qCInfo(lcPanel) << "transition toggle refused: the panel is not ready";
@@ -279,10 +266,10 @@ void KeyInterpreter::Take() {
     return;
   }
   if (GroupActive(c)) {
-    SendTake(4, 0);
+    SendTake(TakeMode::GroupPreTake);
     a_.DeferTake(false);
   } else {
-    SendTake(1, TransitionTenths(c.transitionTime));
+    SendTake(TakeMode::TakeOrCut, TransitionTenths(c.transitionTime));
   }
   c.SetPanelReady(false);
 }
@@ -294,15 +281,15 @@ void KeyInterpreter::Cut() {
     return;
   }
   if (GroupActive(c)) {
-    SendTake(4, 0);
+    SendTake(TakeMode::GroupPreTake);
     a_.DeferTake(true);
   } else {
-    SendTake(1, 0);
+    SendTake(TakeMode::TakeOrCut, 0);
   }
 }
 
 void KeyInterpreter::DeferredTake(bool cut) {
-  SendTake(1, cut ? 0 : TransitionTenths(Ctx().transitionTime));
+  SendTake(TakeMode::TakeOrCut, cut ? 0 : TransitionTenths(Ctx().transitionTime));
 }
 
 // ---- Key groups -------------------------------------------------------------------

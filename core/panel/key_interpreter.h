@@ -9,6 +9,7 @@
 
 #include "core/panel/key_state.h"
 #include "core/panel/panel_keys.h"
+#include "core/panel/take.h"
 
 namespace zeb {
 
@@ -31,10 +32,6 @@ constexpr int kVkBack = 0x08, kVkReturn = 0x0D;
 
 // UI text of the refused zoom entry.
 constexpr int kTextZoomInvalid = 240;
-
-// Tenths of a second of a transition time, rounded to the nearest tenth and
-// held to one byte.
-std::uint8_t TransitionTenths(float seconds);
 
 // The page and window work the interpreter asks for. Every member does
 // nothing by default but say so (NotWired); the main window forwards each to
