@@ -84,7 +84,9 @@ void CPictureCtrl::DrawPlainCells(QPainter* dc) {
     if (!c->IsPlain() || c->IsHidden()) continue;
     if (Normalized(c->GetCanvasRect()).Intersect(clip).IsEmpty()) continue;  // draws only inside its rectangle
     c->DrawCell(dc);
-    DrawPlainCellName(dc, c.get());
+    // An unlocked box writes its own name in its label lines; only a locked
+    // one, which writes none, gets the name in its corner.
+    if (c->IsLocked()) DrawPlainCellName(dc, c.get());
   }
 }
 

@@ -12,6 +12,7 @@
 #include "core/main_window_services.h"
 #include "core/state/input_labels.h"
 #include "core/files/project_paths.h"
+#include "core/files/project_save.h"
 #include "core/system_context.h"
 #include "core/text/language.h"
 #include "core/text/ui_texts.h"
@@ -83,6 +84,7 @@ ZEB_InputSrcDlg::ZEB_InputSrcDlg(QWidget* parent)
 }
 
 ZEB_InputSrcDlg::~ZEB_InputSrcDlg() {
+  ClearInputNameSource(this);
   EndDrag();
   ClearGroups();
   for (auto& tile : m_cells) DestroyTile(tile);
@@ -96,6 +98,8 @@ bool ZEB_InputSrcDlg::OnInitDialog() {
   ImageHolder bmp;
   if (LoadImageFromResource(kDragBitmap, "BMP", &bmp) && bmp.image) m_dragBitmap = QPixmap::fromImage(*bmp.image);
   bmp.Free();
+  // Saved projects carry the names the cells show: a position without a cell has none.
+  SetInputNameSource(this, [this](int input) { return GetInputRemarkName(unsigned(input)); });
   return true;
 }
 

@@ -18,9 +18,28 @@ ProjectCommonSources& Sources() {
   return sources;
 }
 
+const void*& InputNameOwner() {
+  static const void* owner = nullptr;
+  return owner;
+}
+
 }  // namespace
 
-void SetProjectCommonSources(ProjectCommonSources sources) { Sources() = std::move(sources); }
+void SetProjectCommonSources(ProjectCommonSources sources) {
+  Sources() = std::move(sources);
+  InputNameOwner() = nullptr;
+}
+
+void SetInputNameSource(const void* owner, std::function<QString(int)> source) {
+  Sources().inputName = std::move(source);
+  InputNameOwner() = owner;
+}
+
+void ClearInputNameSource(const void* owner) {
+  if (InputNameOwner() != owner) return;
+  Sources().inputName = {};
+  InputNameOwner() = nullptr;
+}
 
 void SetPresetFlagsSource(std::function<void(int, uint8_t&, uint8_t&)> source) {
   Sources().presetFlags = std::move(source);
@@ -43,8 +62,9 @@ ProjectCommonData GatherProjectCommonData(CSystemContext& ctx) {
     common.presetAux[size_t(p)] = auxFlag;
   }
   for (int i = 0; i < ProjectCommonData::kInputs; ++i) {
-    QString name = sources.inputName ? sources.inputName(i) : ReadInputName(i);
-    // The inputs panel shows an unnamed input as "Rename": not a name.
+    // Only the inputs panel names inputs: a position it shows no cell for, or
+    // no panel at all, has no name; its placeholder "Rename" is not a name.
+    QString name = sources.inputName ? sources.inputName(i) : QString();
     if (name == QLatin1String("Rename")) name.clear();
     common.inputNames[size_t(i)] = std::move(name);
   }

@@ -16,11 +16,11 @@ struct MachineState;
 
 // Where the preset flags and the inputs' names of a saved file come from. Each
 // field has one source: the presets page's tiles and the inputs panel's cells
-// once those pages hand theirs over (SetProjectCommonSources); until then, and
-// for whatever a page leaves unset, the files the pages themselves load them
-// from: each preset's own file of the current machine (ReadPresetMainFlag,
-// ReadPresetAuxFlag) and the current machine's input names file (ReadInputName,
-// where the placeholder "Rename" means no name).
+// once those pages hand theirs over (SetProjectCommonSources). Until the
+// presets page does, each preset's own file of the current machine
+// (ReadPresetMainFlag, ReadPresetAuxFlag) gives the flags; until the inputs
+// panel does, no input has a name (the panel's placeholder "Rename" is none
+// either).
 struct ProjectCommonSources {
   // Main flag (1 or 0) and AUX flag (2 or 0) of preset 0..299.
   std::function<void(int preset, uint8_t& mainFlag, uint8_t& auxFlag)> presetFlags;
@@ -30,6 +30,12 @@ struct ProjectCommonSources {
 void SetProjectCommonSources(ProjectCommonSources sources);
 // Hands over (or, with an empty function, takes back) the preset flags alone.
 void SetPresetFlagsSource(std::function<void(int preset, uint8_t& mainFlag, uint8_t& auxFlag)> source);
+// Hands over the input names alone: the names the inputs panel shows on its
+// cells, owned by `owner`. ClearInputNameSource takes them back only while
+// `owner` is the one that handed them over, so a panel going away does not
+// take its successor's source with it.
+void SetInputNameSource(const void* owner, std::function<QString(int input)> source);
+void ClearInputNameSource(const void* owner);
 
 // Everything a saved file carries besides the machine's state: the transition
 // time and the group members from the context, the preset flags and input

@@ -144,8 +144,9 @@ TEST_F(SaveButton, SaysOkOnlyWhenTheFileWasWrittenAndKeepsTheOldFileOtherwise) {
     EXPECT_EQ(f.readAll(), QByteArray("old project"));
   }
 
-  // A current machine: written, with the preset flags and input names the
-  // pages keep in the machine's files.
+  // A current machine: written, with the preset flags the presets page keeps
+  // in the machine's files. Input names come from the inputs panel's cells
+  // alone: with no panel, a name in the machine's names file is not carried.
   AddMachine("127.0.0.3", 0, {2, 0, 0, 0, 0, 3}, "", true, true, "K8");
   const QString mac = GetSystemContext().GetCurrentMacText();
   SetProjectFilePath(CurrentProjectPath);  // the machine files lie beside the current project
@@ -158,7 +159,7 @@ TEST_F(SaveButton, SaysOkOnlyWhenTheFileWasWrittenAndKeepsTheOldFileOtherwise) {
   QFile f(CurrentProjectPath);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_TRUE(f.readAll().contains("[PRESETMAINLOAD]\r\nPreset-12=1\r\n[PRESETAUXLOAD]\r\nPreset-12=2\r\n"
-                                   "[IPBOARDREMARKENAME]\r\nIPREMARKNAME39=Stage left\r\n[GROUP0]\r\n"));
+                                   "[IPBOARDREMARKENAME]\r\n[GROUP0]\r\n"));
 
   // A folder where the file should be: the write fails and says so.
   CurrentProjectPath = dir.path() + "/Project/P/Dir.Prj";

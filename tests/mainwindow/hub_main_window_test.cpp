@@ -427,7 +427,9 @@ const QByteArray kClosingSections =
     "[GROUP0]\r\nMAC0=\r\n";
 
 // The preset flags and input names as the pages keep them, in the current
-// machine's files; the old project file says otherwise.
+// machine's files; the old project file says otherwise. The inputs panel
+// shows cells for inputs 2 and 3 with the names the file gives them; input 39
+// has a name in the file but no cell, so no saved file carries it.
 void PutPagesData(const QString& projectPath, CZEB_T1Dlg& main) {
   QFile old(projectPath);
   ASSERT_TRUE(old.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -439,6 +441,14 @@ void PutPagesData(const QString& projectPath, CZEB_T1Dlg& main) {
   IniWrite(GetPresetFilePath(5, mac), QStringLiteral("PRESETAUXLOAD"), QStringLiteral("Preset-5"), QStringLiteral("2"));
   IniWrite(GetInputNamesFilePath(mac), QStringLiteral("IPBOARDREMARKENAME"), QStringLiteral("IPREMARKNAME2"), QStringLiteral("Cam"));
   IniWrite(GetInputNamesFilePath(mac), QStringLiteral("IPBOARDREMARKENAME"), QStringLiteral("IPREMARKNAME3"), QStringLiteral("Rename"));
+  IniWrite(GetInputNamesFilePath(mac), QStringLiteral("IPBOARDREMARKENAME"), QStringLiteral("IPREMARKNAME39"), QStringLiteral("Gone"));
+  for (int i : {2, 3}) {
+    InputRecord& in = c.GetCurrentState()->inputs[size_t(i)];
+    in.IPBOARDSLOT = std::uint8_t(i), in.IPBOARDINDEX = 0, in.IPBOARDTYPE = 3;  // HDMI
+  }
+  main.InputsPanel().RebuildCells();
+  ASSERT_TRUE(main.InputsPanel().Tile(2) && main.InputsPanel().Tile(3));
+  ASSERT_FALSE(main.InputsPanel().Tile(39));
   c.groupMembers[1][0] = 7;
   // The presets page shows what those files hold.
   main.PresetsPage().MarkStored(3, 1, 0);
@@ -455,7 +465,7 @@ TEST_F(HubTest, CloseWithMachineWritesTheWholeProject) {
   // The flags and names the pages keep reach the file; the old file's do not.
   EXPECT_TRUE(now.contains(kClosingSections)) << now.right(400).constData();
   EXPECT_TRUE(now.contains("[GROUP1]\r\nMAC0=" + GetSystemContext().GetCurrentMacText().toLatin1() + "\r\nMAC1=\r\n"));
-  EXPECT_FALSE(now.contains("Preset-4") || now.contains("Stale") || now.contains("Rename"));
+  EXPECT_FALSE(now.contains("Preset-4") || now.contains("Stale") || now.contains("Rename") || now.contains("Gone"));
 }
 
 // The status strip's save, the project page's PRJOP_SAVE_AS and the close are

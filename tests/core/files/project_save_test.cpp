@@ -62,6 +62,21 @@ TEST_F(ProjectSave, TheFileCarriesWhatThePagesShow) {
   EXPECT_TRUE(ReadAll(memberPath).startsWith("[SWDISPCHOICE]\r\nSWDISPCHOICE=1\r\n"));
 }
 
+// The inputs panel hands its names over and takes them back when it goes; a
+// panel going away leaves a newer panel's names in place.
+TEST_F(ProjectSave, InputNamesFollowThePanelThatHandedThemOver) {
+  int older = 0, newer = 0;
+  SetInputNameSource(&older, [](int i) { return i == 2 ? QStringLiteral("Old") : QString(); });
+  SetInputNameSource(&newer, [](int i) { return i == 3 ? QStringLiteral("New") : QString(); });
+  ClearInputNameSource(&older);
+  ProjectCommonData common = GatherProjectCommonData(*ctx);
+  EXPECT_EQ(common.inputNames[3], QStringLiteral("New"));
+  EXPECT_TRUE(common.inputNames[2].isEmpty());
+  ClearInputNameSource(&newer);
+  common = GatherProjectCommonData(*ctx);
+  for (const QString& name : common.inputNames) EXPECT_TRUE(name.isEmpty()) << "no panel, no names";
+}
+
 TEST_F(ProjectSave, EachOutcomeIsReportedAndAFailureKeepsTheOldFile) {
   EXPECT_EQ(ProjectSaveResult::NoProject, SaveProject(*ctx, QString()));
   EXPECT_EQ(kProjectOpNothingToWrite, ProjectOpResultOf(ProjectSaveResult::NoProject));
