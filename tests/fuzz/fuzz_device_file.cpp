@@ -1,5 +1,5 @@
 // Device configuration files arrive from removable drives: any content loads
-// without a crash, in time linear in its size (the seeds include a large file
+// without a crash, in time linear in its size (its starting inputs include a large file
 // whose keys all stand away from where the reader is), and what loads is held
 // to the table's fields. What loaded, saved and loaded again, is the same.
 #include <cstddef>

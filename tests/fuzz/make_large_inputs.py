@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
-"""Writes the large seeds of the frame, XML and media-server reply fuzz targets:
+"""Writes the large starting inputs of the frame, XML and media-server reply fuzz targets:
 inputs of a few hundred KB in the shapes that cost the readers the most (a long
 reply with pictures, end tags of no open element, start tags never closed,
 back-to-back frame headers whose payloads never add up). Run from the
-repository root; the seeds are kept in tests/fuzz/corpus/."""
+repository root; the inputs are kept in tests/fuzz/corpus/."""
 import os
 import random
 
