@@ -139,6 +139,8 @@ void CZEB_T1Dlg::RegisterPage(zeb::PageClient* page) {
   for (const Reg& r : regs) {
     if (r.page != page) continue;
     zeb::PageHost::Ranks ranks;
+    // Of the pages that play one role, the one higher in the table is asked first.
+    ranks.role = static_cast<int>(&r - regs);
     ranks.language = r.language;
     ranks.deviceEvent = DeviceEventRank(r.page);
     ranks.closing = r.language;

@@ -314,7 +314,7 @@ class CZEB_T1Dlg : public MBaseDialog, public CMainDeviceServices {
   // Besides the members above.
   zeb::LatePage<ZEB_MessageDlg> m_messageDlg;
   zeb::MachineSearch m_search;
-  zeb::PageHost m_host;
+  zeb::PageHost m_host{this};  // the pages' Owner() is this window
   bool m_buttonsCreated = false;
   bool m_linkStarted = false;
   bool m_inputBlocked = false;

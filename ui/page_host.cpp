@@ -6,15 +6,46 @@
 
 namespace zeb {
 
+PageClient::~PageClient() {
+  if (host_) host_->Unregister(this);
+}
+
+PageHost::~PageHost() {
+  for (const Entry& e : entries_) {
+    e.client->host_ = nullptr;
+    e.client->owner_ = nullptr;
+  }
+}
+
 void PageHost::Register(PageClient* client, int page, Ranks ranks) {
   if (!client) return;
   Unregister(client);
   entries_.push_back({client, page, ranks, next_++});
+  client->host_ = this;
+  client->owner_ = owner_;
 }
 
 void PageHost::Unregister(PageClient* client) {
-  entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.client == client; }),
-                 entries_.end());
+  const auto gone = std::remove_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.client == client; });
+  if (gone == entries_.end()) return;
+  entries_.erase(gone, entries_.end());
+  client->host_ = nullptr;
+  client->owner_ = nullptr;
+}
+
+std::vector<const PageHost::Entry*> PageHost::RoleOrder() const {
+  std::vector<const Entry*> order;
+  order.reserve(entries_.size());
+  for (const Entry& e : entries_) order.push_back(&e);
+  std::stable_sort(order.begin(), order.end(), [](const Entry* a, const Entry* b) {
+    return a->ranks.role != b->ranks.role ? a->ranks.role < b->ranks.role : a->order < b->order;
+  });
+  return order;
+}
+
+bool PageHost::IsShown(PageClient* client) {
+  MBaseDialog* w = client->PageWindow();
+  return w && w->isVisible();
 }
 
 PageClient* PageHost::Client(int page) const {

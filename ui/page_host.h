@@ -2,26 +2,47 @@
 // The page host: pages register with it, and the main window's device events,
 // language reloads, shows and hides and its close reach the registered pages
 // through it, each kind in its own order, without a switch that grows with
-// every page. Pages talk to each other through the host's lookup by page index
-// or through the main window's messages, never by reaching into another page.
+// every page.
+//
+// Pages talk to each other through roles: a role is a small interface (see
+// the ui/role_*.h headers) that a page derives from next to PageClient. A page
+// that needs another asks the host for the visible page that plays the role
+// (Host()->Visible<Role>()) or for every page that plays it (ForEach<Role>),
+// and calls it; it never includes another page's header, and the main window
+// relays nothing between pages. What a page asks of the main window itself
+// (busy window, lock, page bars, projects, the inquiry) goes to Owner().
 #include <QString>
 #include <vector>
 
+#include "platform/messages.h"
 #include "ui/mbase_dialog.h"
 
 namespace zeb {
+
+class PageHost;
 
 // What a page offers the host. A page is an MBaseDialog that also derives from
 // PageClient; the defaults do nothing.
 class PageClient {
  public:
-  virtual ~PageClient() = default;
+  virtual ~PageClient();
   // The window of the page (shown and hidden with MBaseDialog::ShowPanel).
   virtual MBaseDialog* PageWindow() = 0;
   // A device event the page may show (UM_DEVICE_EVENT: id, value).
   virtual void OnDeviceEvent(int /*id*/, int /*value*/) {}
   // The main window is closing: last chance to save what the page keeps.
   virtual void OnHostClosing() {}
+
+  // Set by the host at registration (null before it and after Unregister):
+  // the host, for the pages that play a role, and the window that owns the
+  // page, for what the page asks of the main window.
+  PageHost* Host() const { return host_; }
+  MessageTarget* Owner() const { return owner_; }
+
+ private:
+  friend class PageHost;
+  PageHost* host_ = nullptr;
+  MessageTarget* owner_ = nullptr;
 };
 
 class PageHost {
@@ -32,7 +53,16 @@ class PageHost {
     int language = -1;  // ApplyLanguage
     int deviceEvent = -1;
     int closing = -1;
+    // Among the pages that play the same role, the one asked first.
+    int role = 0;
   };
+
+  // owner: the window the registered pages answer to (their Owner()).
+  explicit PageHost(MessageTarget* owner = nullptr) : owner_(owner) {}
+  PageHost(const PageHost&) = delete;
+  PageHost& operator=(const PageHost&) = delete;
+  ~PageHost();
+  MessageTarget* Owner() const { return owner_; }
 
   // Registers a page once; page is the PAGE_ index it is shown by (or -1 for a
   // panel or popup that has no page-bar button).
@@ -54,6 +84,27 @@ class PageHost {
 
   int Count() const { return static_cast<int>(entries_.size()); }
 
+  // The first page in role order that plays Role and shows; null when none does.
+  template <typename Role>
+  Role* Visible() const {
+    for (const Entry* e : RoleOrder())
+      if (auto* r = dynamic_cast<Role*>(e->client); r && IsShown(e->client)) return r;
+    return nullptr;
+  }
+  // Every registered page that plays Role, shown or not, in role order.
+  template <typename Role, typename F>
+  void ForEach(F&& f) const {
+    for (const Entry* e : RoleOrder())
+      if (auto* r = dynamic_cast<Role*>(e->client)) f(*r);
+  }
+  // The first registered page in role order that plays Role, shown or not.
+  template <typename Role>
+  Role* Find() const {
+    for (const Entry* e : RoleOrder())
+      if (auto* r = dynamic_cast<Role*>(e->client)) return r;
+    return nullptr;
+  }
+
  private:
   struct Entry {
     PageClient* client;
@@ -63,7 +114,10 @@ class PageHost {
   };
   template <typename RankOf, typename Call>
   void Walk(RankOf rankOf, Call call) const;
+  std::vector<const Entry*> RoleOrder() const;
+  static bool IsShown(PageClient* client);
 
+  MessageTarget* owner_ = nullptr;
   std::vector<Entry> entries_;
   int next_ = 0;
 };

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QMouseEvent>
 #include <QTemporaryDir>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -259,6 +260,69 @@ TEST(PageHost, HooksReachPagesInTheirRankOrder) {
   log.clear();
   host.DeliverDeviceEvent(22, 0);
   EXPECT_EQ(log, std::vector<int>{101});
+}
+
+// Two made-up roles, to show how the host finds the pages that play them.
+struct ChimeRole {
+  virtual ~ChimeRole() = default;
+  virtual int Chime() = 0;
+};
+struct OtherRole {
+  virtual ~OtherRole() = default;
+};
+class ChimingPage : public NotingPage, public ChimeRole {
+ public:
+  ChimingPage(std::vector<int>* log, int tag) : NotingPage(log, tag), tag_(tag) {}
+  int Chime() override { return tag_; }
+
+ private:
+  int tag_;
+};
+
+class RecordingOwner : public zeb::MessageTarget {
+ public:
+  zeb::LRESULT HandleMessage(unsigned, zeb::WPARAM, zeb::LPARAM) override { return 0; }
+};
+
+TEST(PageHost, RolesAreFoundAmongTheShownPagesInRoleOrderAndTheOwnerIsSet) {
+  EnsureApp();
+  std::vector<int> log;
+  RecordingOwner owner;
+  auto host = std::make_unique<zeb::PageHost>(&owner);
+  ChimingPage a(&log, 1), b(&log, 2);
+  NotingPage plain(&log, 3);
+  zeb::PageHost::Ranks late, early;
+  late.role = 5;
+  early.role = 1;
+  EXPECT_EQ(a.Owner(), nullptr);
+  host->Register(&a, -1, late);
+  host->Register(&b, -1, early);
+  host->Register(&plain, -1, early);
+  EXPECT_EQ(a.Owner(), &owner);
+  EXPECT_EQ(a.Host(), host.get());
+
+  EXPECT_EQ(host->Visible<ChimeRole>(), nullptr) << "no page shows";
+  a.show();
+  EXPECT_EQ(host->Visible<ChimeRole>()->Chime(), 1);
+  b.show();
+  EXPECT_EQ(host->Visible<ChimeRole>()->Chime(), 2) << "the lower role rank is asked first";
+  EXPECT_EQ(host->Visible<OtherRole>(), nullptr);
+  std::vector<int> all;
+  host->ForEach<ChimeRole>([&](ChimeRole& r) { all.push_back(r.Chime()); });
+  EXPECT_EQ(all, (std::vector<int>{2, 1}));
+
+  host->Unregister(&b);
+  EXPECT_EQ(b.Owner(), nullptr);
+  EXPECT_EQ(host->Find<ChimeRole>()->Chime(), 1);
+  {
+    // A page that goes first leaves the host; a host that goes first leaves its pages.
+    ChimingPage brief(&log, 4);
+    host->Register(&brief, -1, early);
+  }
+  EXPECT_EQ(host->Find<ChimeRole>()->Chime(), 1);
+  host.reset();
+  EXPECT_EQ(a.Host(), nullptr);
+  EXPECT_EQ(a.Owner(), nullptr);
 }
 
 TEST(MainWindowRelays, BusyLockScreenAndFloatingWindows) {
