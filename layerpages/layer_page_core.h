@@ -13,6 +13,7 @@
 #include "layerpages/layer_page_ids.h"
 #include "layerpages/layer_page_traits.h"
 #include "platform/messages.h"
+#include "ui/role_templates.h"
 
 class CPictureCtrl;
 class CCell;
@@ -34,7 +35,7 @@ struct OutputGeometry {
 
 namespace zeb::layerpages {
 
-class LayerPageCore {
+class LayerPageCore : public LayerTemplateTarget {
  public:
   LayerPageCore(const LayerPageTraits& traits, QWidget* self, MessageTarget* target);
   virtual ~LayerPageCore();
@@ -82,10 +83,11 @@ class LayerPageCore {
   // The 24 tools (command ids IDC_TOOL_FIRST + n).
   void OnToolCommand(int id);
   double GetOutputsFitZoom() const;
-  // Layer templates: apply flags bit 1 position, bit 0 size.
-  void ApplyPositionTemplate(const Rect& rect, LPARAM flags);
-  void CapturePositionTemplate(bool all);
-  void CaptureZoomTemplate(bool all);
+  // Layer templates: apply flags bit 1 position, bit 0 size; captures answer to the template store.
+  KeyBus TemplateBus() const override { return t_.main ? KeyBus::Main : KeyBus::Aux; }
+  void ApplyPositionTemplate(const Rect& rect, int flags) override;
+  void CapturePositionTemplate(bool all) override;
+  void CaptureZoomTemplate(bool all) override;
   // Key lamps.
   void UpdateOutputKeyLamps();
   void UpdateLayerKeyLamps();

@@ -13,7 +13,18 @@
 
 namespace zeb::layerpages {
 
-void LayerPageCore::ApplyPositionTemplate(const Rect& rect, LPARAM flags) {
+namespace {
+
+// The template page the captures answer to (a page registered with a host).
+LayerTemplateStore* StoreOf(const LayerPageCore& page) {
+  const auto* client = dynamic_cast<const PageClient*>(&page);
+  const PageHost* host = client ? client->Host() : nullptr;
+  return host ? host->Find<LayerTemplateStore>() : nullptr;
+}
+
+}  // namespace
+
+void LayerPageCore::ApplyPositionTemplate(const Rect& rect, int flags) {
   DisplayBlock* block = EditedBlock();
   const int bank = EditedBank();
   if (!block || !canvas_) return;
@@ -53,7 +64,6 @@ void LayerPageCore::CapturePositionTemplate(bool all) {
   const DisplayBlock* block = EditedBlock();
   const int bank = EditedBank();
   if (!block) return;
-  // Four 32-bit values a rectangle: left, top, right, bottom.
   std::vector<Rect> rects;
   if (all) {
     for (int p = 0; p < t_.layers; ++p)
@@ -63,8 +73,7 @@ void LayerPageCore::CapturePositionTemplate(bool all) {
     if (!layerBoxes_[static_cast<std::size_t>(s)] || !block->layers[s].VSONOFF) return;
     rects.push_back(LayerRectOf(block->layers[s]));
   }
-  static_assert(sizeof(Rect) == 16);
-  SendToMain(t_.positionAnswer, static_cast<WPARAM>(rects.size()), reinterpret_cast<LPARAM>(rects.data()));
+  if (LayerTemplateStore* store = StoreOf(*this)) store->StorePositionTemplates(TemplateBus(), rects);
 }
 
 void LayerPageCore::CaptureZoomTemplate(bool all) {
@@ -90,7 +99,7 @@ void LayerPageCore::CaptureZoomTemplate(bool all) {
     }
     zoomed.push_back(s);
   }
-  SendToMain(t_.zoomAnswer, static_cast<WPARAM>(zoomed.size()), reinterpret_cast<LPARAM>(zoomed.data()));
+  if (LayerTemplateStore* store = StoreOf(*this)) store->StoreZoomTemplates(TemplateBus(), zoomed);
 }
 
 }  // namespace zeb::layerpages

@@ -269,19 +269,18 @@ void ZEB_ColorKeyerDlg::CaptureKeyerTemplates(bool all) {
       }
     if (count == 0) return;
   }
-  zeb::SendMessage(dynamic_cast<zeb::MessageTarget*>(parentWidget()), UM_KEYER_TEMPLATE_DATA,
-                   static_cast<zeb::WPARAM>(count), reinterpret_cast<zeb::LPARAM>(entries));
+  if (zeb::LayerTemplateStore* store = Host() ? Host()->Find<zeb::LayerTemplateStore>() : nullptr)
+    store->StoreKeyerTemplates(std::span<const ColorKeyEntry>(entries, static_cast<std::size_t>(count)));
 }
 
-void ZEB_ColorKeyerDlg::ApplyKeyerTemplate(const ColorKeyEntry* entry) {
-  if (!entry) return;
-  ShowEntry(*entry);
+void ZEB_ColorKeyerDlg::ApplyKeyerTemplate(const ColorKeyEntry& entry) {
+  ShowEntry(entry);
   StoreKeyerAndSend();
   DisplayBlock* block = EditedBlock();
   if (!block || selected_ == kNone) return;
   for (const LayerRecord& l : block->layers)
     if (l.VSKEY == selected_) {
-      keyButtons_[selected_].SetChecked(entry->keyer1On != 0 ? 1 : 0);
+      keyButtons_[selected_].SetChecked(entry.keyer1On != 0 ? 1 : 0);
       break;
     }
 }

@@ -17,8 +17,9 @@
 #include "ui/group_box.h"
 #include "ui/num_edit.h"
 #include "ui/page_host.h"
+#include "ui/role_templates.h"
 
-class ZEB_ColorKeyerDlg : public CHostedPage {
+class ZEB_ColorKeyerDlg : public CHostedPage, public zeb::KeyerTemplateTarget {
   Q_OBJECT
  public:
   static constexpr unsigned IDD = 207;
@@ -40,12 +41,10 @@ class ZEB_ColorKeyerDlg : public CHostedPage {
   // Shows the keyers of the record at that position 0..15 of the main preview
   // block; 255 or above 15 is ignored.
   void LoadKeyerOfLayer(int position);
-  // Answers the template page with UM_KEYER_TEMPLATE_DATA: every keyable layer
-  // (all) or the selected one.
-  void CaptureKeyerTemplates(bool all);
+  // Answers the template page: every keyable layer (all) or the selected one.
+  void CaptureKeyerTemplates(bool all) override;
   // Sets both keyers of the selected layer from a template and sends them.
-  void ApplyKeyerTemplate(const ColorKeyEntry* entry);
-  void ApplyKeyerTemplate(zeb::WPARAM entry) { ApplyKeyerTemplate(reinterpret_cast<const ColorKeyEntry*>(entry)); }
+  void ApplyKeyerTemplate(const ColorKeyEntry& entry) override;
   // Writes the controls into every record that carries the selected layer number and sends each.
   void StoreKeyerAndSend();
 

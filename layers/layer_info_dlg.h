@@ -14,12 +14,13 @@
 #include "ui/group_box.h"
 #include "ui/num_edit.h"
 #include "ui/page_host.h"
+#include "ui/role_templates.h"
 
 struct DisplayBlock;
 struct LayerRecord;
 struct InputRecord;
 
-class ZEB_LayerInfoDlg : public CHostedPage {
+class ZEB_LayerInfoDlg : public CHostedPage, public zeb::ZoomTemplateTarget {
   Q_OBJECT
  public:
   static constexpr unsigned IDD = 192;
@@ -57,7 +58,7 @@ class ZEB_LayerInfoDlg : public CHostedPage {
   // 147 Reset, 156 zoom on, 159 zoom off.
   void OnZoomKey(unsigned key);
   // A zoom template: its window `zoom` captured on a source of `reference`.
-  void ApplyZoomTemplate(const zeb::Rect& zoom, const zeb::Rect& reference);
+  void ApplyZoomTemplate(const zeb::Rect& zoom, const zeb::Rect& reference) override;
 
   // What the panel shows, for the main window's number entry and for tests.
   oRealEdit& Edit(int id);

@@ -310,7 +310,7 @@ void ZEB_LayerTempDlg::mouseDoubleClickEvent(QMouseEvent* e) {
 }
 
 void ZEB_LayerTempDlg::Busy(bool on) {
-  zeb::SendMessage(dynamic_cast<zeb::MessageTarget*>(parentWidget()), UM_BUSY, on ? 1 : 0,
+  zeb::SendMessage(Owner(), UM_BUSY, on ? 1 : 0,
                    on ? reinterpret_cast<zeb::LPARAM>(&g_uiTexts[159]) : 0);
 }
 
@@ -321,21 +321,21 @@ void ZEB_LayerTempDlg::OnTimer(unsigned id) {
 }
 
 void ZEB_LayerTempDlg::ApplySelectedTemplate() {
-  auto* main = dynamic_cast<zeb::MessageTarget*>(parentWidget());
   const LayerTempCell& t = tiles_[shownKind_][std::clamp(selectedIndex_, 0, kTemplatesPerKind - 1)];
-  if (!t.IsEmpty()) {
-    zeb::Rect layer = t.GetLayerRect();
+  if (!t.IsEmpty() && Host()) {
+    const zeb::Rect layer = t.GetLayerRect();
+    const CSystemContext& context = GetSystemContext();
     if (shownKind_ == TEMPLATE_POSITION) {
       int option = 0;
       if (toolButtons_[0].IsChecked()) option |= APPLY_POSITION;
       if (toolButtons_[1].IsChecked()) option |= APPLY_SIZE;
-      zeb::SendMessage(main, UM_APPLY_POSITION_TEMPLATE, reinterpret_cast<zeb::WPARAM>(&layer), option);
+      // On the selected layer of the page the keys point at, while they point at layers.
+      zeb::LayerTemplateTarget* target =
+          context.keyGroup == zeb::KeyTarget::Layer ? zeb::TemplateTargetOfBus(*Host(), context.keyScreen) : nullptr;
+      if (target) target->ApplyPositionTemplate(layer, option);
     } else if (shownKind_ == TEMPLATE_ZOOM) {
-      if (t.GetOutputCount() > 0) {
-        zeb::Rect reference = t.GetOutputRects()[0];
-        zeb::SendMessage(main, UM_APPLY_ZOOM_TEMPLATE, reinterpret_cast<zeb::WPARAM>(&layer),
-                         reinterpret_cast<zeb::LPARAM>(&reference));
-      }
+      zeb::ZoomTemplateTarget* panel = Host()->Find<zeb::ZoomTemplateTarget>();
+      if (t.GetOutputCount() > 0 && panel) panel->ApplyZoomTemplate(layer, t.GetOutputRects()[0]);
     } else {
       ColorKeyEntry e;
       const PackedColor lo[2] = {t.GetKeyer1MinColor(), t.GetKeyer2MinColor()};
@@ -349,7 +349,7 @@ void ZEB_LayerTempDlg::ApplySelectedTemplate() {
           b[7 * k + 2 + 2 * c] = uint8_t(hi[k] >> (8 * c));
         }
       e.reserved = 0;
-      zeb::SendMessage(main, UM_APPLY_KEYER_TEMPLATE, reinterpret_cast<zeb::WPARAM>(&e), 0);
+      if (zeb::KeyerTemplateTarget* keyer = zeb::KeyerTemplates(*Host())) keyer->ApplyKeyerTemplate(e);
     }
   }
   Busy(false);
@@ -404,9 +404,14 @@ void ZEB_LayerTempDlg::ClearTemplate(int kind, int index) {
 }
 
 void ZEB_LayerTempDlg::RequestCapture(bool all) {
-  static constexpr unsigned kRequest[3] = {UM_CAPTURE_POSITION_TEMPLATE, UM_CAPTURE_ZOOM_TEMPLATE,
-                                           UM_CAPTURE_KEYER_TEMPLATE};
-  zeb::SendMessage(dynamic_cast<zeb::MessageTarget*>(parentWidget()), kRequest[shownKind_], all ? 1 : 0, 0);
+  if (!Host()) return;
+  // Position and zoom templates come from the layer page the keys point at.
+  if (shownKind_ == TEMPLATE_COLOR_KEY) {
+    if (zeb::KeyerTemplateTarget* keyer = zeb::KeyerTemplates(*Host())) keyer->CaptureKeyerTemplates(all);
+  } else if (zeb::LayerTemplateTarget* page = zeb::TemplateTargetOfBus(*Host(), GetSystemContext().keyScreen)) {
+    if (shownKind_ == TEMPLATE_POSITION) page->CapturePositionTemplate(all);
+    else page->CaptureZoomTemplate(all);
+  }
 }
 
 // ---- Rename ----------------------------------------------------------------------------------------
@@ -469,10 +474,11 @@ zeb::LRESULT ZEB_LayerTempDlg::HandleMessage(unsigned msg, zeb::WPARAM wParam, z
 
 // ---- Capture answers -------------------------------------------------------------------------------
 
-void ZEB_LayerTempDlg::StorePositions(int count, const zeb::Rect* rects, bool aux) {
+void ZEB_LayerTempDlg::StorePositionTemplates(zeb::KeyBus from, std::span<const zeb::Rect> layers) {
   CSystemContext& c = GetSystemContext();
   MachineState* s = c.GetCurrentState();
-  if (!s || !rects || shownKind_ != TEMPLATE_POSITION) return;
+  if (!s || shownKind_ != TEMPLATE_POSITION) return;
+  const bool aux = from == zeb::KeyBus::Aux;
   const int bank = aux ? c.GetAuxPreviewBlock() : c.GetMainPreviewBlock();
   if (bank < 0 || bank >= MachineState::kBlocks) return;
   const DisplayBlock& b = aux ? s->auxBlocks[bank] : s->mainBlocks[bank];
@@ -481,28 +487,29 @@ void ZEB_LayerTempDlg::StorePositions(int count, const zeb::Rect* rects, bool au
   for (const OutputRecord& o : b.outputs)
     if (o.OUTPUTONOFF) outputs[n++] = {o.OUTPUTHS, o.OUTPUTVS, o.OUTPUTHS + o.OUTPUTHACT, o.OUTPUTVS + o.OUTPUTVACT};
   int index = MarkedIndex();
-  for (int i = 0; i < count && index < kTemplatesPerKind; ++i, ++index) {
+  for (std::size_t i = 0; i < layers.size() && index < kTemplatesPerKind; ++i, ++index) {
     LayerTempCell& t = tiles_[TEMPLATE_POSITION][index];
     t.SetOutputRects(outputs, n);
-    t.SetLayerRect(rects[i]);
+    t.SetLayerRect(layers[i]);
     t.SetBankOption(aux ? 2 : 1);
     RepaintTile(TEMPLATE_POSITION, index);
     WriteTemplate(index);
   }
 }
 
-void ZEB_LayerTempDlg::StoreZooms(int count, const std::int32_t* layers, bool aux) {
+void ZEB_LayerTempDlg::StoreZoomTemplates(zeb::KeyBus from, std::span<const std::int32_t> zoomed) {
   CSystemContext& c = GetSystemContext();
   MachineState* s = c.GetCurrentState();
-  if (!s || !layers || shownKind_ != TEMPLATE_ZOOM) return;
+  if (!s || shownKind_ != TEMPLATE_ZOOM) return;
+  const bool aux = from == zeb::KeyBus::Aux;
   const int bank = aux ? c.GetAuxPreviewBlock() : c.GetMainPreviewBlock();
   if (bank < 0 || bank >= MachineState::kBlocks) return;
   const DisplayBlock& b = aux ? s->auxBlocks[bank] : s->mainBlocks[bank];
   const int limit = aux ? 8 : DisplayBlock::kLayers;
   int index = MarkedIndex();
-  for (int i = 0; i < count && index < kTemplatesPerKind; ++i) {
-    if (layers[i] < 0 || layers[i] >= limit) continue;
-    const LayerRecord& l = b.layers[layers[i]];
+  for (std::size_t i = 0; i < zoomed.size() && index < kTemplatesPerKind; ++i) {
+    if (zoomed[i] < 0 || zoomed[i] >= limit) continue;
+    const LayerRecord& l = b.layers[zoomed[i]];
     if (!l.VSZOOMONOFF) continue;
     LayerTempCell& t = tiles_[TEMPLATE_ZOOM][index];
     const zeb::Rect source{0, 0, l.VSZOOMHORG, l.VSZOOMVORG};
@@ -515,26 +522,12 @@ void ZEB_LayerTempDlg::StoreZooms(int count, const std::int32_t* layers, bool au
   }
 }
 
-void ZEB_LayerTempDlg::SaveMainPositionTemplates(zeb::WPARAM count, zeb::LPARAM rects) {
-  StorePositions(int(count), reinterpret_cast<const zeb::Rect*>(rects), false);
-}
-void ZEB_LayerTempDlg::SaveAuxPositionTemplates(zeb::WPARAM count, zeb::LPARAM rects) {
-  StorePositions(int(count), reinterpret_cast<const zeb::Rect*>(rects), true);
-}
-void ZEB_LayerTempDlg::SaveMainZoomTemplates(zeb::WPARAM count, zeb::LPARAM layers) {
-  StoreZooms(int(count), reinterpret_cast<const std::int32_t*>(layers), false);
-}
-void ZEB_LayerTempDlg::SaveAuxZoomTemplates(zeb::WPARAM count, zeb::LPARAM layers) {
-  StoreZooms(int(count), reinterpret_cast<const std::int32_t*>(layers), true);
-}
-
-void ZEB_LayerTempDlg::SaveColorKeyTemplates(zeb::WPARAM count, zeb::LPARAM entries) {
-  const auto* e = reinterpret_cast<const ColorKeyEntry*>(entries);
-  if (!GetSystemContext().GetCurrentState() || !e || shownKind_ != TEMPLATE_COLOR_KEY) return;
+void ZEB_LayerTempDlg::StoreKeyerTemplates(std::span<const ColorKeyEntry> keyers) {
+  if (!GetSystemContext().GetCurrentState() || shownKind_ != TEMPLATE_COLOR_KEY) return;
   int index = MarkedIndex();
-  for (int i = 0; i < int(count) && index < kTemplatesPerKind; ++i, ++index) {
+  for (std::size_t i = 0; i < keyers.size() && index < kTemplatesPerKind; ++i, ++index) {
     LayerTempCell& t = tiles_[TEMPLATE_COLOR_KEY][index];
-    const ColorKeyEntry& k = e[i];
+    const ColorKeyEntry& k = keyers[i];
     t.SetLayerRect({0, 0, 10, 10});
     t.SetKeyer1On(k.keyer1On != 0);
     t.SetKeyer1Range(PackedColor(k.keyer1RMin) | PackedColor(k.keyer1GMin) << 8 | PackedColor(k.keyer1BMin) << 16,

@@ -3,8 +3,8 @@
 // current machine, three kinds of 240 each, drawn as tiles in ten pages of 24.
 // A template is selected, applied (Load, double click), captured from the
 // layer pages (Save, Save All), renamed and cleared. The page never touches a
-// layer itself: captures and applies go through the main window by
-// synchronous messages, so a capture's answer arrives inside the request.
+// layer itself: captures and applies go to the pages that play the template
+// roles (ui/role_templates.h), and a capture's answer arrives inside the request.
 #include <QImage>
 #include <QLabel>
 #include <array>
@@ -17,8 +17,9 @@
 #include "ui/framed_edit.h"
 #include "ui/gdip_button.h"
 #include "ui/page_host.h"
+#include "ui/role_templates.h"
 
-class ZEB_LayerTempDlg : public CHostedPage {
+class ZEB_LayerTempDlg : public CHostedPage, public zeb::LayerTemplateStore {
   Q_OBJECT
  public:
   static constexpr unsigned IDD = 322;
@@ -51,12 +52,10 @@ class ZEB_LayerTempDlg : public CHostedPage {
 
   // Reads all 720 templates of the current machine from its three files.
   void LoadAllTemplates();
-  // The capture answers the main window relays: (count, items), the items valid during the call only.
-  void SaveMainPositionTemplates(zeb::WPARAM count, zeb::LPARAM rects);
-  void SaveAuxPositionTemplates(zeb::WPARAM count, zeb::LPARAM rects);
-  void SaveMainZoomTemplates(zeb::WPARAM count, zeb::LPARAM layers);
-  void SaveAuxZoomTemplates(zeb::WPARAM count, zeb::LPARAM layers);
-  void SaveColorKeyTemplates(zeb::WPARAM count, zeb::LPARAM entries);
+  // The capture answers of the layer pages and the colour keyer page.
+  void StorePositionTemplates(zeb::KeyBus from, std::span<const zeb::Rect> layers) override;
+  void StoreZoomTemplates(zeb::KeyBus from, std::span<const std::int32_t> zoomed) override;
+  void StoreKeyerTemplates(std::span<const ColorKeyEntry> keyers) override;
 
   // Writes template `index` of the shown kind to its file.
   void WriteTemplate(int index);
@@ -100,8 +99,6 @@ class ZEB_LayerTempDlg : public CHostedPage {
   void RepaintBand();
   void ClearTemplate(int kind, int index);
   void RequestCapture(bool all);
-  void StorePositions(int count, const zeb::Rect* rects, bool aux);
-  void StoreZooms(int count, const std::int32_t* layers, bool aux);
   QString FileOf(int kind) const;
   void Busy(bool on);
   void OpenRename();

@@ -80,6 +80,7 @@ CZEB_T1Dlg::CZEB_T1Dlg(QWidget* parent)
       m_search(this) {
   m_barFont = zeb::gdi::MakeFont(QStringLiteral("Arial"), 21, 700);
   RegisterPage(&m_projectDlg);
+  m_host.SetPageMaker([this](int page) { MakePageOnFirstUse(page); });
 }
 
 std::function<void(QWidget&)> CZEB_T1Dlg::PageBuilt() {

@@ -127,7 +127,6 @@ class CZEB_T1Dlg : public MBaseDialog, public CMainDeviceServices {
   zeb::LRESULT OnShellMessage(unsigned msg, zeb::WPARAM wParam, zeb::LPARAM lParam);
   zeb::LRESULT OnProjectMessage(unsigned msg, zeb::WPARAM wParam, zeb::LPARAM lParam);
   zeb::LRESULT OnPresetMessage(unsigned msg, zeb::WPARAM wParam, zeb::LPARAM lParam);
-  zeb::LRESULT OnTemplateMessage(unsigned msg, zeb::WPARAM wParam, zeb::LPARAM lParam);
   zeb::LRESULT OnLayerMessage(unsigned msg, zeb::WPARAM wParam, zeb::LPARAM lParam);
   zeb::LRESULT OnInputMessage(unsigned msg, zeb::WPARAM wParam, zeb::LPARAM lParam);
   struct MessageRoute {

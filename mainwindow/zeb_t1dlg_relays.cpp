@@ -26,14 +26,6 @@ bool CopyBytes(zeb::WPARAM from, unsigned char (&to)[N]) {
   return true;
 }
 
-bool CopyRect(zeb::LPARAM from, zeb::Rect& to) {
-  if (!from) return false;
-  std::int32_t v[4];
-  std::memcpy(v, reinterpret_cast<const void*>(from), sizeof v);
-  to = {v[0], v[1], v[2], v[3]};
-  return true;
-}
-
 zeb::Point PointAt(zeb::LPARAM from) {
   if (!from) return {};
   std::int32_t v[2];
@@ -383,45 +375,6 @@ zeb::LRESULT CZEB_T1Dlg::OnPresetMessage(unsigned msg, zeb::WPARAM wP, zeb::LPAR
   }
 }
 
-// Messages of the layer templates.
-zeb::LRESULT CZEB_T1Dlg::OnTemplateMessage(unsigned msg, zeb::WPARAM wP, zeb::LPARAM lP) {
-  [[maybe_unused]] CSystemContext& c = GetSystemContext();
-  [[maybe_unused]] const int w = static_cast<int>(wP);
-  [[maybe_unused]] const int l = static_cast<int>(lP);
-  switch (msg) {
-    case UM_APPLY_POSITION_TEMPLATE: {
-      zeb::Rect r;
-      if (!CopyRect(static_cast<zeb::LPARAM>(wP), r)) return 0;
-      if (c.keyScreen == zeb::KeyBus::Main && c.keyGroup == zeb::KeyTarget::Layer)
-        m_mainDlg->ApplyPositionTemplate(r, lP);
-      else if (c.keyScreen == zeb::KeyBus::Aux && c.keyGroup == zeb::KeyTarget::Layer)
-        m_auxSetDlg->ApplyPositionTemplate(r, lP);
-      return 0;
-    }
-    case UM_CAPTURE_POSITION_TEMPLATE:
-      if (c.keyScreen == zeb::KeyBus::Main) m_mainDlg->CapturePositionTemplate(w != 0);
-      else if (c.keyScreen == zeb::KeyBus::Aux) m_auxSetDlg->CapturePositionTemplate(w != 0);
-      return 0;
-    case UM_POSITION_TEMPLATE_MAIN: m_layerTempDlg->SaveMainPositionTemplates(wP, lP); return 0;
-    case UM_POSITION_TEMPLATE_AUX: m_layerTempDlg->SaveAuxPositionTemplates(wP, lP); return 0;
-    case UM_KEYER_TEMPLATE_DATA: m_layerTempDlg->SaveColorKeyTemplates(wP, lP); return 0;
-    case UM_APPLY_ZOOM_TEMPLATE: {
-      zeb::Rect zoom, window;
-      if (CopyRect(static_cast<zeb::LPARAM>(wP), zoom) && CopyRect(lP, window)) m_layerInfoDlg->ApplyZoomTemplate(zoom, window);
-      return 0;
-    }
-    case UM_APPLY_KEYER_TEMPLATE: m_colorKeyerDlg->ApplyKeyerTemplate(wP); return 0;
-    case UM_CAPTURE_ZOOM_TEMPLATE:
-      if (c.keyScreen == zeb::KeyBus::Main) m_mainDlg->CaptureZoomTemplate(w != 0);
-      else if (c.keyScreen == zeb::KeyBus::Aux) m_auxSetDlg->CaptureZoomTemplate(w != 0);
-      return 0;
-    case UM_ZOOM_TEMPLATE_MAIN: m_layerTempDlg->SaveMainZoomTemplates(wP, lP); return 0;
-    case UM_ZOOM_TEMPLATE_AUX: m_layerTempDlg->SaveAuxZoomTemplates(wP, lP); return 0;
-    case UM_CAPTURE_KEYER_TEMPLATE: m_colorKeyerDlg->CaptureKeyerTemplates(w != 0); return 0;
-    default: return 0;
-  }
-}
-
 // Messages of the layer pages and the output and layer panels.
 zeb::LRESULT CZEB_T1Dlg::OnLayerMessage(unsigned msg, zeb::WPARAM wP, zeb::LPARAM lP) {
   [[maybe_unused]] CSystemContext& c = GetSystemContext();
@@ -607,17 +560,6 @@ const CZEB_T1Dlg::MessageRoute kMessageRoutes[] = {
     {UM_MULTIVIEW_CHANGED, &CZEB_T1Dlg::OnPresetMessage},
     {UM_PRESET_NAME_CHANGED, &CZEB_T1Dlg::OnPresetMessage},
     {UM_LAYOUT_CHANGED, &CZEB_T1Dlg::OnPresetMessage},
-    {UM_APPLY_POSITION_TEMPLATE, &CZEB_T1Dlg::OnTemplateMessage},
-    {UM_CAPTURE_POSITION_TEMPLATE, &CZEB_T1Dlg::OnTemplateMessage},
-    {UM_POSITION_TEMPLATE_MAIN, &CZEB_T1Dlg::OnTemplateMessage},
-    {UM_POSITION_TEMPLATE_AUX, &CZEB_T1Dlg::OnTemplateMessage},
-    {UM_KEYER_TEMPLATE_DATA, &CZEB_T1Dlg::OnTemplateMessage},
-    {UM_APPLY_ZOOM_TEMPLATE, &CZEB_T1Dlg::OnTemplateMessage},
-    {UM_APPLY_KEYER_TEMPLATE, &CZEB_T1Dlg::OnTemplateMessage},
-    {UM_CAPTURE_ZOOM_TEMPLATE, &CZEB_T1Dlg::OnTemplateMessage},
-    {UM_ZOOM_TEMPLATE_MAIN, &CZEB_T1Dlg::OnTemplateMessage},
-    {UM_ZOOM_TEMPLATE_AUX, &CZEB_T1Dlg::OnTemplateMessage},
-    {UM_CAPTURE_KEYER_TEMPLATE, &CZEB_T1Dlg::OnTemplateMessage},
     {UM_REBUILD_LAYER_CELLS, &CZEB_T1Dlg::OnLayerMessage},
     {UM_NUMBER_ENTERED, &CZEB_T1Dlg::OnLayerMessage},
     {UM_REFRESH_WINDOWS, &CZEB_T1Dlg::OnLayerMessage},

@@ -12,6 +12,7 @@
 // relays nothing between pages. What a page asks of the main window itself
 // (busy window, lock, page bars, projects, the inquiry) goes to Owner().
 #include <QString>
+#include <functional>
 #include <vector>
 
 #include "platform/messages.h"
@@ -84,6 +85,14 @@ class PageHost {
 
   int Count() const { return static_cast<int>(entries_.size()); }
 
+  // Pages the owner makes on their first use register when made. MakePage
+  // makes the page with that PAGE_ index if it waits for its first use, so
+  // that a sender that would have made it finds it; the owner sets how.
+  void SetPageMaker(std::function<void(int page)> make) { make_ = std::move(make); }
+  void MakePage(int page) const {
+    if (make_) make_(page);
+  }
+
   // The first page in role order that plays Role and shows; null when none does.
   template <typename Role>
   Role* Visible() const {
@@ -118,6 +127,7 @@ class PageHost {
   static bool IsShown(PageClient* client);
 
   MessageTarget* owner_ = nullptr;
+  std::function<void(int page)> make_;
   std::vector<Entry> entries_;
   int next_ = 0;
 };

@@ -24,6 +24,7 @@
 #include "ui/shell_messages.h"
 #include "tests/core/device_fixture.h"
 #include "ui/gdip_button.h"
+#include "ui/role_templates.h"
 #include "tests/layerpages/layer_page_fixture.h"
 #include "tests/support/box_answers.h"
 #include "tests/support/widget_app.h"
@@ -42,24 +43,15 @@ struct Msg {
   WPARAM w;
   LPARAM l;
   QString text;            // UM_MESSAGE_BOX: the text it pointed to
-  std::vector<int> data;   // template answers: the values they pointed to
   std::array<unsigned char, 24> record{};  // UM_SHOW_OUTPUT_GEOMETRY: the 24 bytes the main window copies
 };
 
 class MainWindow : public QWidget, public MessageTarget {
  public:
   LRESULT HandleMessage(unsigned msg, WPARAM w, LPARAM l) override {
-    Msg m{msg, w, l, {}, {}};
+    Msg m{msg, w, l, {}};
     if (msg == UM_MESSAGE_BOX) m.text = *reinterpret_cast<const QString*>(w);
     if (msg == UM_SHOW_OUTPUT_GEOMETRY) std::memcpy(m.record.data(), reinterpret_cast<const void*>(w), m.record.size());
-    // The answers point into the sender's storage: copied before the send returns.
-    if (msg == UM_POSITION_TEMPLATE_MAIN)
-      for (WPARAM i = 0; i < w; ++i) {
-        const Rect& r = reinterpret_cast<const Rect*>(l)[i];
-        m.data.insert(m.data.end(), {r.left, r.top, r.right, r.bottom});
-      }
-    if (msg == UM_ZOOM_TEMPLATE_MAIN)
-      for (WPARAM i = 0; i < w; ++i) m.data.push_back(reinterpret_cast<const std::int32_t*>(l)[i]);
     got.push_back(m);
     return 0;
   }
@@ -79,6 +71,29 @@ class MainWindow : public QWidget, public MessageTarget {
 
  protected:
   bool event(QEvent* e) override { return DeliverMessageEvent(this, e) || QWidget::event(e); }
+};
+
+// The template page as the captures reach it: each answer's bus and the values
+// it held, copied during the call.
+class TemplateStore : public PageClient, public LayerTemplateStore {
+ public:
+  struct Answer {
+    char kind;  // 'p' positions, 'z' zoomed slots
+    KeyBus from;
+    std::vector<int> data;
+  };
+  MBaseDialog* PageWindow() override { return nullptr; }
+  void StorePositionTemplates(KeyBus from, std::span<const Rect> layers) override {
+    Answer a{'p', from, {}};
+    for (const Rect& r : layers) a.data.insert(a.data.end(), {r.left, r.top, r.right, r.bottom});
+    answers.push_back(a);
+  }
+  void StoreZoomTemplates(KeyBus from, std::span<const std::int32_t> zoomed) override {
+    answers.push_back({'z', from, std::vector<int>(zoomed.begin(), zoomed.end())});
+  }
+  void StoreKeyerTemplates(std::span<const ColorKeyEntry>) override { answers.push_back({'k', KeyBus::None, {}}); }
+  const Answer* Last() const { return answers.empty() ? nullptr : &answers.back(); }
+  std::vector<Answer> answers;
 };
 
 using Bytes = std::array<std::uint8_t, 32>;
@@ -170,14 +185,14 @@ class MainPage : public ::testing::Test {
 }  // namespace
 
 TEST_F(MainPage, OpeningLayersPlacesThemGradedAndSendsThem) {
-  // Keys 53..57 in turn (slots 0..4): the table of what leaves.
+  // Keys 53..57 in turn (zoomed 0..4): the table of what leaves.
   OpenKey(0);
   auto c = Commands();
   ASSERT_EQ(c.size(), 1u);
   EXPECT_EQ(c[0].code, 7);
   EXPECT_EQ(c[0].bytes, LayerPayload(2, 0, 0, 0, 960, 540, 0, 0));
 
-  // Each further layer leaves from slot 1 (the lower slots moved down under Top).
+  // Each further layer leaves from slot 1 (the lower zoomed moved down under Top).
   struct Next {
     int key;
     int x, y, w, h;
@@ -589,38 +604,44 @@ TEST_F(MainPage, PositionTemplateOnAnotherLayersPlaceAsksFirst) {
   EXPECT_EQ(+State().mainBlocks[1].layers[0].VSHACT, 960);
 }
 
+// Captures answer the template store found through the page host, as the Main bus.
 TEST_F(MainPage, CapturesAnswerWithRectanglesOrSlots) {
-  page->CapturePositionTemplate(true);  // no open layer: count 0
-  const Msg* m = host.Last(UM_POSITION_TEMPLATE_MAIN);
-  ASSERT_NE(m, nullptr);
-  EXPECT_EQ(m->w, 0u);
+  PageHost pages;
+  TemplateStore store;
+  pages.Register(page, -1, {});
+  pages.Register(&store, -1, {});
+  using Answer = TemplateStore::Answer;
+  const auto is = [](const Answer* a, char kind, std::vector<int> data) {
+    return a && a->kind == kind && a->from == KeyBus::Main && a->data == data;
+  };
+  page->CapturePositionTemplate(true);  // no open layer: an empty answer
+  EXPECT_TRUE(is(store.Last(), 'p', {}));
   OpenAt(2, 10, 20, 300, 200, false);
   OpenAt(7, 40, 50, 600, 400);
   State().mainBlocks[1].layers[2].VSZOOMONOFF = 1;
   State().mainBlocks[1].layers[7].VSZOOMONOFF = 1;
   page->CapturePositionTemplate(true);
-  EXPECT_EQ(host.Last(UM_POSITION_TEMPLATE_MAIN)->data, (std::vector<int>{10, 20, 310, 220, 40, 50, 640, 450}));
+  EXPECT_TRUE(is(store.Last(), 'p', {10, 20, 310, 220, 40, 50, 640, 450}));
   page->CapturePositionTemplate(false);
-  EXPECT_EQ(host.Last(UM_POSITION_TEMPLATE_MAIN)->data, (std::vector<int>{40, 50, 640, 450}));
+  EXPECT_TRUE(is(store.Last(), 'p', {40, 50, 640, 450}));
   page->CaptureZoomTemplate(true);
-  EXPECT_EQ(host.Last(UM_ZOOM_TEMPLATE_MAIN)->data, (std::vector<int>{2, 7}));
+  EXPECT_TRUE(is(store.Last(), 'z', {2, 7}));
 
   // Nothing zoomed: the two texts, and no answer.
   g_uiTexts[24] = UiTextEnglish(24);
   g_uiTexts[25] = UiTextEnglish(25);
   State().mainBlocks[1].layers[2].VSZOOMONOFF = 0;
   State().mainBlocks[1].layers[7].VSZOOMONOFF = 0;
-  const int answers = host.Count(UM_ZOOM_TEMPLATE_MAIN);
+  const std::size_t answers = store.answers.size();
   test::BoxAnswers box({true, true});
   page->CaptureZoomTemplate(true);
   page->CaptureZoomTemplate(false);
   EXPECT_EQ(box.texts, (std::vector<QString>{QStringLiteral("The Layers Zoom Are Off"), QStringLiteral("The Layer Zoom Is Off")}));
-  EXPECT_EQ(host.Count(UM_ZOOM_TEMPLATE_MAIN), answers);
+  EXPECT_EQ(store.answers.size(), answers);
   // A closed selection captures nothing and says nothing.
   State().mainBlocks[1].layers[7].VSONOFF = 0;
-  const int positions = host.Count(UM_POSITION_TEMPLATE_MAIN);
   page->CapturePositionTemplate(false);
-  EXPECT_EQ(host.Count(UM_POSITION_TEMPLATE_MAIN), positions);
+  EXPECT_EQ(store.answers.size(), answers);
 }
 
 TEST_F(MainPage, KeyLampsFollowTheOpenLayersAndTheSelection) {

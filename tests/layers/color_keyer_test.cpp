@@ -21,6 +21,8 @@
 #include "tests/support/edited_banks.h"
 #include "tests/support/widget_app.h"
 #include "ui/dialog_seams.h"
+#include "ui/page_host.h"
+#include "ui/role_templates.h"
 
 using zeb::test::RecordingLink;
 
@@ -59,15 +61,15 @@ std::vector<int> Keyable(const MachineState& s) {
   return out;
 }
 
-class MainWindow : public QWidget, public zeb::MessageTarget {
+// The template page as the keyer page's captures reach it through the page host.
+class TemplateStore : public zeb::PageClient, public zeb::LayerTemplateStore {
  public:
-  zeb::LRESULT HandleMessage(unsigned msg, zeb::WPARAM w, zeb::LPARAM l) override {
-    if (msg == UM_KEYER_TEMPLATE_DATA) {
-      answers.push_back(int(w));
-      const auto* e = reinterpret_cast<const ColorKeyEntry*>(l);
-      entries.assign(e, e + w);
-    }
-    return 0;
+  MBaseDialog* PageWindow() override { return nullptr; }
+  void StorePositionTemplates(zeb::KeyBus, std::span<const zeb::Rect>) override { answers.push_back(-1); }
+  void StoreZoomTemplates(zeb::KeyBus, std::span<const std::int32_t>) override { answers.push_back(-1); }
+  void StoreKeyerTemplates(std::span<const ColorKeyEntry> keyers) override {
+    answers.push_back(int(keyers.size()));
+    entries.assign(keyers.begin(), keyers.end());
   }
   std::vector<int> answers;
   std::vector<ColorKeyEntry> entries;
@@ -81,6 +83,8 @@ class ColorKeyer : public ::testing::Test {
     page = new ZEB_ColorKeyerDlg(&window);
     page->resize(1800, 900);
     page->show();
+    pages.Register(page, PAGE_COLOR_KEYER, {});
+    pages.Register(&store, PAGE_LAYER_TEMPLATE, {});
   }
   void TearDown() override {
     delete page;
@@ -88,7 +92,9 @@ class ColorKeyer : public ::testing::Test {
   }
   RecordingLink link;
   bool app = (zeb::test::EnsureWidgetApp("test_layers"), true);
-  MainWindow window;
+  QWidget window;
+  zeb::PageHost pages;
+  TemplateStore store;
   MachineState* state = nullptr;
   ZEB_ColorKeyerDlg* page = nullptr;
 };
@@ -213,14 +219,14 @@ TEST_F(ColorKeyer, CapturesAndApplies) {
   Fill(*state, {}, {});
   page->RefreshKeyableLayers();
   page->CaptureKeyerTemplates(true);
-  EXPECT_EQ(window.answers, (std::vector<int>{0}));
+  EXPECT_EQ(store.answers, (std::vector<int>{0}));
   page->CaptureKeyerTemplates(false);  // nothing selected: no answer
-  EXPECT_EQ(window.answers.size(), 1u);
+  EXPECT_EQ(store.answers.size(), 1u);
 
   ColorKeyEntry e;
   e.keyer1On = 1, e.keyer1RMin = 1, e.keyer1RMax = 2, e.keyer1GMin = 3, e.keyer1GMax = 4, e.keyer1BMin = 5,
   e.keyer1BMax = 6, e.keyer2On = 1, e.keyer2RMax = 99, e.reserved = 77;
-  page->ApplyKeyerTemplate(&e);
+  page->ApplyKeyerTemplate(e);
   EXPECT_TRUE(RecordingLink::Commands().empty());
   EXPECT_EQ(page->Keyer1Button().IsChecked(), 1);
   EXPECT_EQ(page->RangeEdit(5).GetValue(), 6);
@@ -230,7 +236,7 @@ TEST_F(ColorKeyer, CapturesAndApplies) {
   state->mainBlocks[1].layers[4].keyLayerIndex = 42;
   page->RefreshKeyableLayers();
   page->LoadKeyerOfLayer(4);
-  page->ApplyKeyerTemplate(&e);
+  page->ApplyKeyerTemplate(e);
   const LayerRecord& l = state->mainBlocks[1].layers[4];
   EXPECT_EQ((std::vector<int>{l.VSCOLORKEYONOFF, l.VSRMIN, l.VSBMAX, l.VSCOLORKEY1ONOFF, l.VSR1MAX, l.keyLayerIndex}),
             (std::vector<int>{1, 1, 6, 1, 99, 42}));
@@ -238,9 +244,9 @@ TEST_F(ColorKeyer, CapturesAndApplies) {
   EXPECT_EQ(RecordingLink::Commands()[0].bytes[30], 4);
   EXPECT_EQ(page->KeyButton(9).IsChecked(), 1);
   page->CaptureKeyerTemplates(true);
-  ASSERT_EQ(window.entries.size(), 1u);
-  EXPECT_EQ(window.entries[0].keyer2RMax, 99);
-  EXPECT_EQ(window.entries[0].reserved, 42);  // byte 49 travels with a capture
+  ASSERT_EQ(store.entries.size(), 1u);
+  EXPECT_EQ(store.entries[0].keyer2RMax, 99);
+  EXPECT_EQ(store.entries[0].reserved, 42);  // byte 49 travels with a capture
 }
 
 // A record whose layer number has no box is never selected.

@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QWidget>
 #include <cstring>
+#include <string>
 
 #include "core/files/project_paths.h"
 #include "core/system_context.h"
@@ -23,6 +24,9 @@
 #include "tests/core/device_fixture.h"
 #include "tests/support/widget_app.h"
 #include "ui/dialog_seams.h"
+#include "ui/page_host.h"
+#include "ui/role_templates.h"
+#include "ui/shell_messages.h"
 
 using namespace zeb::layers;
 
@@ -245,29 +249,85 @@ TEST(TemplateTile, LayoutAndPictureOfA240By170Tile) {
   EXPECT_EQ(narrow.TextFontHeight(), 11);
 }
 
-// The page as the main window drives it: captures answered into the marked
-// template and on, past 239 dropped; clears, names and machine switches.
+// The pages that play the template roles, as the template page reaches them:
+// each call is noted in one log as "<page> <what>".
+class FakeLayerPage : public zeb::PageClient, public zeb::LayerTemplateTarget {
+ public:
+  FakeLayerPage(zeb::KeyBus bus, std::string name, std::vector<std::string>& log)
+      : bus_(bus), name_(std::move(name)), log_(log) {}
+  MBaseDialog* PageWindow() override { return nullptr; }
+  zeb::KeyBus TemplateBus() const override { return bus_; }
+  void ApplyPositionTemplate(const zeb::Rect& rect, int flags) override {
+    log_.push_back(name_ + " apply position");
+    applied = rect, option = flags;
+  }
+  void CapturePositionTemplate(bool all) override { log_.push_back(name_ + (all ? " capture all positions" : " capture position")); }
+  void CaptureZoomTemplate(bool all) override { log_.push_back(name_ + (all ? " capture all zooms" : " capture zoom")); }
+  zeb::Rect applied;
+  int option = 0;
+
+ private:
+  zeb::KeyBus bus_;
+  std::string name_;
+  std::vector<std::string>& log_;
+};
+
+class FakeZoomPanel : public zeb::PageClient, public zeb::ZoomTemplateTarget {
+ public:
+  explicit FakeZoomPanel(std::vector<std::string>& log) : log_(log) {}
+  MBaseDialog* PageWindow() override { return nullptr; }
+  void ApplyZoomTemplate(const zeb::Rect& zoom, const zeb::Rect& reference) override {
+    log_.push_back("panel apply zoom");
+    this->zoom = zoom, this->reference = reference;
+  }
+  zeb::Rect zoom, reference;
+
+ private:
+  std::vector<std::string>& log_;
+};
+
+class FakeKeyerPage : public zeb::PageClient, public zeb::KeyerTemplateTarget {
+ public:
+  explicit FakeKeyerPage(std::vector<std::string>& log) : log_(log) {}
+  MBaseDialog* PageWindow() override { return nullptr; }
+  void ApplyKeyerTemplate(const ColorKeyEntry& keyers) override {
+    log_.push_back("keyer apply");
+    applied = keyers;
+  }
+  void CaptureKeyerTemplates(bool all) override { log_.push_back(all ? "keyer capture all" : "keyer capture"); }
+  ColorKeyEntry applied;
+
+ private:
+  std::vector<std::string>& log_;
+};
+
+// The page on a page host as the main window registers it, with the Main and
+// AUX layer pages, the layer panel and, made on its first use, the colour
+// keyer page: captures answered into the marked template and on, past 239
+// dropped; clears, names and machine switches; which page a request reaches.
 class TemplatePage : public Templates {
  protected:
   class Main : public QWidget, public zeb::MessageTarget {
    public:
-    zeb::LRESULT HandleMessage(unsigned msg, zeb::WPARAM w, zeb::LPARAM l) override {
-      got.push_back(msg);
-      if (msg == UM_APPLY_POSITION_TEMPLATE) {
-        applied = *reinterpret_cast<const zeb::Rect*>(w);
-        option = int(l);
-      }
+    zeb::LRESULT HandleMessage(unsigned msg, zeb::WPARAM w, zeb::LPARAM) override {
+      if (msg == UM_BUSY) busy.push_back(int(w));
       return 0;
     }
-    std::vector<unsigned> got;
-    zeb::Rect applied;
-    int option = 0;
+    std::vector<int> busy;
   };
   void SetUp() override {
     Templates::SetUp();
     page = new ZEB_LayerTempDlg(&main);
     page->resize(1800, 1000);
     page->show();
+    pages.Register(page, PAGE_LAYER_TEMPLATE, {});
+    pages.Register(&mainPage, -1, {});
+    pages.Register(&auxPage, PAGE_AUX_SETTING, {});
+    pages.Register(&panel, -1, {});
+    pages.SetPageMaker([this](int p) {
+      made.push_back(p);
+      if (p == PAGE_COLOR_KEYER && !keyer.Host()) pages.Register(&keyer, PAGE_COLOR_KEYER, {});
+    });
   }
   void TearDown() override {
     delete page;
@@ -277,8 +337,22 @@ class TemplatePage : public Templates {
     const zeb::Rect r = page->TileOnPage(index);
     QTest::mouseClick(page, Qt::LeftButton, {}, QPoint(r.left + 20, r.top + 20));
   }
+  // Load applies after a short wait under the busy window: done when it closes.
+  void LoadAndWait() {
+    main.busy.clear();
+    page->ToolButton(ZEB_LayerTempDlg::IDC_TEMPLATE_LOAD).click();
+    QTRY_VERIFY_WITH_TIMEOUT(main.busy.size() == 2, 5000);
+    EXPECT_EQ(main.busy, (std::vector<int>{1, 0}));
+  }
   bool app = (zeb::test::EnsureWidgetApp("test_layers"), true);
   Main main;
+  zeb::PageHost pages{&main};
+  std::vector<std::string> log;
+  std::vector<int> made;
+  FakeLayerPage mainPage{zeb::KeyBus::Main, "main", log};
+  FakeLayerPage auxPage{zeb::KeyBus::Aux, "aux", log};
+  FakeZoomPanel panel{log};
+  FakeKeyerPage keyer{log};
   ZEB_LayerTempDlg* page = nullptr;
 };
 
@@ -290,7 +364,7 @@ TEST_F(TemplatePage, CapturesFillFromTheMarkedTemplateAndStopAt240) {
   MachineState& s = *GetSystemContext().GetCurrentState();
   s.mainBlocks[1].outputs[2].OUTPUTONOFF = 1;
   s.mainBlocks[1].outputs[2].OUTPUTHACT = 1920, s.mainBlocks[1].outputs[2].OUTPUTVACT = 1080;
-  page->SaveMainPositionTemplates(5, reinterpret_cast<zeb::LPARAM>(five));
+  page->StorePositionTemplates(zeb::KeyBus::Main, five);
   EXPECT_EQ(page->Tile(0, 237).GetLayerRect(), five[0]);
   EXPECT_EQ(page->Tile(0, 239).GetLayerRect(), five[2]);
   EXPECT_EQ(page->Tile(0, 238).GetOutputCount(), 1);
@@ -299,14 +373,17 @@ TEST_F(TemplatePage, CapturesFillFromTheMarkedTemplateAndStopAt240) {
   zeb::ClearProfileCache();
   page->LoadAllTemplates();
   EXPECT_EQ(page->Tile(0, 238).GetLayerRect(), five[1]);
-  // Applying the marked one with only "Size" checked.
+  // Applying the marked one with only "Size" checked, on the Main page's layer.
+  CSystemContext& c = GetSystemContext();
+  c.keyScreen = zeb::KeyBus::Main, c.keyGroup = zeb::KeyTarget::Layer;
   CGdipButton& position = page->ToolButton(ZEB_LayerTempDlg::IDC_TEMPLATE_APPLY_POSITION);
   position.SetChecked(0);  // as the toggle leaves it when clicked
   position.click();
   EXPECT_EQ(position.IsChecked(), 0);
-  page->ApplySelectedTemplate();
-  EXPECT_EQ(main.applied, five[0]);
-  EXPECT_EQ(main.option, ZEB_LayerTempDlg::APPLY_SIZE);
+  LoadAndWait();
+  EXPECT_EQ(log, (std::vector<std::string>{"main apply position"}));
+  EXPECT_EQ(mainPage.applied, five[0]);
+  EXPECT_EQ(mainPage.option, ZEB_LayerTempDlg::APPLY_SIZE);
 }
 
 // Load and double click act on the tile clicked last, also when it was marked already.
@@ -326,7 +403,7 @@ TEST_F(TemplatePage, ClearClearAllAndRenameNeedAMachine) {
   ok.showMessage = [](const QString&, int) { return 1; };
   zeb::ScopedDialogSeams seams(std::move(ok));
   const zeb::Rect one{0, 0, 100, 100};
-  page->SaveMainPositionTemplates(1, reinterpret_cast<zeb::LPARAM>(&one));
+  page->StorePositionTemplates(zeb::KeyBus::Main, {&one, 1});
   const QString file = File(TEMPLATE_POSITION);
   ASSERT_TRUE(QFile::exists(file));
   GetSystemContext().machines.clear();
@@ -343,7 +420,7 @@ TEST_F(TemplatePage, ClearClearAllAndRenameNeedAMachine) {
 
 TEST_F(TemplatePage, RenamedNamesStayWithTheirMachine) {
   const zeb::Rect one{0, 0, 100, 100};
-  page->SaveMainPositionTemplates(1, reinterpret_cast<zeb::LPARAM>(&one));
+  page->StorePositionTemplates(zeb::KeyBus::Main, {&one, 1});
   page->ToolButton(ZEB_LayerTempDlg::IDC_TEMPLATE_RENAME).click();
   ASSERT_TRUE(page->RenameEdit() && page->RenameEdit()->isVisibleTo(page));
   page->RenameEdit()->setText("Wide");
@@ -355,6 +432,67 @@ TEST_F(TemplatePage, RenamedNamesStayWithTheirMachine) {
   page->LoadAllTemplates();
   EXPECT_EQ(page->Tile(0, 0).GetName(), "1");
   EXPECT_TRUE(page->Tile(0, 0).IsEmpty());
+}
+
+// Size/position and zoom templates go to the layer page of the keys' bus (an
+// apply of a size/position template only while the keys point at layers); a
+// zoom template is applied by the layer panel; key settings go to the colour
+// keyer page, which is made by the request when it was not yet.
+TEST_F(TemplatePage, EachRequestReachesThePageOfItsKindAndBus) {
+  using zeb::KeyBus;
+  using zeb::KeyTarget;
+  enum Action { kLoad, kSave, kSaveAll };
+  struct Case {
+    int kind;
+    KeyBus bus;
+    KeyTarget group;
+    Action action;
+    std::vector<std::string> calls;
+  } cases[] = {
+      {TEMPLATE_POSITION, KeyBus::Main, KeyTarget::Layer, kLoad, {"main apply position"}},
+      {TEMPLATE_POSITION, KeyBus::Aux, KeyTarget::Layer, kLoad, {"aux apply position"}},
+      {TEMPLATE_POSITION, KeyBus::Main, KeyTarget::Output, kLoad, {}},
+      {TEMPLATE_POSITION, KeyBus::None, KeyTarget::Layer, kLoad, {}},
+      {TEMPLATE_POSITION, KeyBus::Aux, KeyTarget::Output, kSave, {"aux capture position"}},
+      {TEMPLATE_POSITION, KeyBus::Main, KeyTarget::None, kSaveAll, {"main capture all positions"}},
+      {TEMPLATE_ZOOM, KeyBus::Aux, KeyTarget::Layer, kSaveAll, {"aux capture all zooms"}},
+      {TEMPLATE_ZOOM, KeyBus::Main, KeyTarget::Output, kSave, {"main capture zoom"}},
+      {TEMPLATE_ZOOM, KeyBus::None, KeyTarget::Layer, kSave, {}},
+      {TEMPLATE_ZOOM, KeyBus::Aux, KeyTarget::Layer, kLoad, {"panel apply zoom"}},
+      {TEMPLATE_COLOR_KEY, KeyBus::Main, KeyTarget::Layer, kLoad, {"keyer apply"}},
+      {TEMPLATE_COLOR_KEY, KeyBus::None, KeyTarget::None, kSave, {"keyer capture"}},
+      {TEMPLATE_COLOR_KEY, KeyBus::Aux, KeyTarget::Output, kSaveAll, {"keyer capture all"}},
+  };
+  // A template in the first tile of each kind.
+  const zeb::Rect source{0, 0, 1920, 1080};
+  for (int kind = 0; kind < kTemplateKinds; ++kind) {
+    page->Tile(kind, 0).SetOutputRects(&source, 1);
+    page->Tile(kind, 0).SetLayerRect({480, 270, 1440, 810});
+  }
+  page->Tile(TEMPLATE_COLOR_KEY, 0).SetKeyer1On(true);
+  page->Tile(TEMPLATE_COLOR_KEY, 0).SetKeyer1Range(0x030201, 0x605040);
+  CSystemContext& c = GetSystemContext();
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << "kind " << k.kind << ", bus " << int(k.bus) << ", group " << int(k.group)
+                                    << ", action " << k.action);
+    page->KindTab(k.kind).click();
+    ASSERT_EQ(page->ShownKind(), k.kind);
+    c.keyScreen = k.bus, c.keyGroup = k.group;
+    log.clear();
+    if (k.action == kLoad) LoadAndWait();
+    else page->ToolButton(k.action == kSave ? ZEB_LayerTempDlg::IDC_TEMPLATE_SAVE : ZEB_LayerTempDlg::IDC_TEMPLATE_SAVE_ALL).click();
+    EXPECT_EQ(log, k.calls);
+  }
+  // The keyer page was made by the first request that needed it.
+  ASSERT_FALSE(made.empty());
+  EXPECT_EQ(made[0], PAGE_COLOR_KEYER);
+  // What the applies carried: the zoom window and its source; the key settings, byte by byte.
+  EXPECT_EQ(panel.zoom, (zeb::Rect{480, 270, 1440, 810}));
+  EXPECT_EQ(panel.reference, source);
+  const ColorKeyEntry& e = keyer.applied;
+  EXPECT_EQ((std::vector<int>{e.keyer1On, e.keyer1RMin, e.keyer1RMax, e.keyer1GMin, e.keyer1GMax, e.keyer1BMin,
+                              e.keyer1BMax, e.keyer2On}),
+            (std::vector<int>{1, 0x01, 0x40, 0x02, 0x50, 0x03, 0x60, 0}));
 }
 
 }  // namespace
