@@ -10,7 +10,7 @@ PACKAGES=(
   libavcodec-dev libavutil-dev libswscale-dev
   libudev-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth x11-utils x11-xserver-utils xdotool libxtst-dev
+  xvfb xauth x11-utils x11-xserver-utils libxtst-dev
   fonts-liberation2 fontconfig libfontconfig-dev
   fonts-wqy-zenhei
   clang libclang-rt-14-dev

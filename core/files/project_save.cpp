@@ -8,10 +8,17 @@
 #include "core/files/project_paths.h"
 #include "core/log.h"
 #include "core/system_context.h"
-#include "platform/codepage.h"
-#include "platform/file_io.h"
 
 namespace {
+
+// Where the preset flags and the inputs' names of a saved file come from: the
+// presets page's tiles and the inputs panel's cells, once they are handed over.
+struct ProjectCommonSources {
+  // Main flag (1 or 0) and AUX flag (2 or 0) of preset 0..299.
+  std::function<void(int preset, uint8_t& mainFlag, uint8_t& auxFlag)> presetFlags;
+  // The user's name of input 0..39, empty for none.
+  std::function<QString(int input)> inputName;
+};
 
 ProjectCommonSources& Sources() {
   static ProjectCommonSources sources;
@@ -24,11 +31,6 @@ const void*& InputNameOwner() {
 }
 
 }  // namespace
-
-void SetProjectCommonSources(ProjectCommonSources sources) {
-  Sources() = std::move(sources);
-  InputNameOwner() = nullptr;
-}
 
 void SetInputNameSource(const void* owner, std::function<QString(int)> source) {
   Sources().inputName = std::move(source);
@@ -104,48 +106,4 @@ int ProjectOpResultOf(ProjectSaveResult r) {
     case ProjectSaveResult::Failed: break;
   }
   return kProjectOpFailed;
-}
-
-bool KeepProjectCommonData(const QString& path, ProjectCommonData& common) {
-  if (path.isEmpty()) return false;
-  QByteArray text;
-  const char* why = "";
-  const zeb::FileReadResult r = zeb::ReadRegularFile(path, kProjectFileBound, text, &why);
-  if (r != zeb::FileReadResult::ok) {
-    if (r != zeb::FileReadResult::missing)
-      qCWarning(lcFiles) << "project file not read:" << path << zeb::ReasonText(why, errno);
-    return false;
-  }
-  ParseProjectCommonData(text, common);
-  return true;
-}
-
-void ParseProjectCommonData(QByteArrayView text, ProjectCommonData& common) {
-  QByteArrayView section;
-  while (!text.isEmpty()) {
-    const qsizetype end = text.indexOf('\n');
-    QByteArrayView line = end < 0 ? text : text.first(end);
-    text = end < 0 ? QByteArrayView() : text.sliced(end + 1);
-    if (line.endsWith('\r')) line.chop(1);
-    if (line.startsWith("\xFF\xFE")) line = line.sliced(2);
-    if (line.startsWith('[') && line.endsWith(']')) {
-      section = line.sliced(1, line.size() - 2);
-      continue;
-    }
-    const qsizetype eq = line.indexOf('=');
-    if (eq <= 0) continue;
-    const QByteArrayView key = line.first(eq);
-    const QByteArrayView value = line.sliced(eq + 1);
-    bool ok = false;
-    if ((section == "PRESETMAINLOAD" || section == "PRESETAUXLOAD") && key.startsWith("Preset-")) {
-      const int p = key.sliced(7).toInt(&ok);
-      if (!ok || p < 0 || p >= ProjectCommonData::kPresets) continue;
-      if (section == "PRESETMAINLOAD" && value == "1") common.presetMain[size_t(p)] = 1;
-      if (section == "PRESETAUXLOAD" && value == "2") common.presetAux[size_t(p)] = 2;
-    } else if (section == "IPBOARDREMARKENAME" && key.startsWith("IPREMARKNAME")) {
-      const int i = key.sliced(12).toInt(&ok);
-      if (ok && i >= 0 && i < ProjectCommonData::kInputs)
-        common.inputNames[size_t(i)] = zeb::FromNarrow(std::string_view(value.data(), size_t(value.size())));
-    }
-  }
 }

@@ -3,7 +3,6 @@
 // button, the project page's operations and the presets page's group save
 // write a project or preset file, and the program-wide data every such file
 // carries after the machine's state.
-#include <QByteArrayView>
 #include <QString>
 
 #include <cstdint>
@@ -14,23 +13,15 @@
 class CSystemContext;
 struct MachineState;
 
-// Where the preset flags and the inputs' names of a saved file come from. Each
-// field has one source: the presets page's tiles and the inputs panel's cells
-// once those pages hand theirs over (SetProjectCommonSources). Until the
-// presets page does, each preset's own file of the current machine
-// (ReadPresetMainFlag, ReadPresetAuxFlag) gives the flags; until the inputs
-// panel does, no input has a name (the panel's placeholder "Rename" is none
-// either).
-struct ProjectCommonSources {
-  // Main flag (1 or 0) and AUX flag (2 or 0) of preset 0..299.
-  std::function<void(int preset, uint8_t& mainFlag, uint8_t& auxFlag)> presetFlags;
-  // The user's name of input 0..39, empty for none.
-  std::function<QString(int input)> inputName;
-};
-void SetProjectCommonSources(ProjectCommonSources sources);
-// Hands over (or, with an empty function, takes back) the preset flags alone.
+// Where the preset flags and the inputs' names of a saved file come from: each
+// has one source, the presets page's tiles and the inputs panel's cells once
+// those pages hand theirs over. Until the presets page does, each preset's own
+// file of the current machine (ReadPresetMainFlag, ReadPresetAuxFlag) gives
+// the flags; until the inputs panel does, no input has a name (the panel's
+// placeholder "Rename" is none either).
+// Hands over (or, with an empty function, takes back) the preset flags.
 void SetPresetFlagsSource(std::function<void(int preset, uint8_t& mainFlag, uint8_t& auxFlag)> source);
-// Hands over the input names alone: the names the inputs panel shows on its
+// Hands over the input names: the names the inputs panel shows on its
 // cells, owned by `owner`. ClearInputNameSource takes them back only while
 // `owner` is the one that handed them over, so a panel going away does not
 // take its successor's source with it.
@@ -66,10 +57,3 @@ inline constexpr int kProjectOpFailed = 0;
 inline constexpr int kProjectOpDone = 1;
 inline constexpr int kProjectOpNothingToWrite = 2;
 int ProjectOpResultOf(ProjectSaveResult r);
-
-// Reads the closing sections of a project file (preset flags and input names)
-// into common; entries the file lacks stay as they are. A file that is missing,
-// not a regular file or beyond kProjectFileBound is not read (false, logged).
-bool KeepProjectCommonData(const QString& path, ProjectCommonData& common);
-// The same from the file's bytes.
-void ParseProjectCommonData(QByteArrayView text, ProjectCommonData& common);

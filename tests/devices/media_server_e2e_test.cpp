@@ -7,7 +7,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPushButton>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -29,6 +28,7 @@
 #include "tests/core/device_fixture.h"
 #include "tests/devices/scene_browser_support.h"
 #include "tests/support/widget_app.h"
+#include "tests/support/x_pointer.h"
 #include "tests/ui/gallery.h"
 #include "ui/gdip_button.h"
 #include "ui/message_dlg.h"
@@ -50,8 +50,7 @@ bool EnsureXApp() {
 
 // The real pointer: moved to a point of the screen and clicked there.
 void ClickAt(QPoint global) {
-  QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(global.x()),
-                                                QString::number(global.y()), QStringLiteral("click"), QStringLiteral("1")});
+  zeb::test::XClickAt(global);
 }
 
 void ClickOn(QWidget* w, QPoint local) { ClickAt(w->mapToGlobal(local)); }

@@ -20,7 +20,7 @@
 #include "core/system_context.h"
 #include "core/text/language.h"
 #include "mainwindow/zeb_t1dlg.h"
-#include "presets/background_dlg.h"
+#include "backgrounds/background_dlg.h"
 #include "tests/e2e_app/program_by_pointer.h"
 #include "tests/support/main_window_run.h"
 #include "tests/support/sim_runner.h"

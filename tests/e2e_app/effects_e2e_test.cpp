@@ -23,8 +23,8 @@
 #include "core/text/ui_texts.h"
 #include "link/link_config.h"
 #include "mainwindow/zeb_t1dlg.h"
-#include "presets/effect_dlg.h"
-#include "presets/picture_pane.h"
+#include "transitions/effect_dlg.h"
+#include "transitions/picture_pane.h"
 #include "tests/e2e_app/program_by_pointer.h"
 #include "tests/e2e_app/system_e2e_support.h"
 #include "tests/support/main_window_run.h"
@@ -79,7 +79,7 @@ struct BannerReading {
 };
 
 BannerReading ReadBanner(ZEB_EffectDlg& page) {
-  const zeb::effects::EffectLayout& L = page.Layout();
+  const zeb::transitions::EffectLayout& L = page.Layout();
   const QRect banner = L.banner.ToQRect();
   BannerReading r;
   QFont font;
@@ -107,7 +107,7 @@ BannerReading ReadBanner(ZEB_EffectDlg& page) {
 class EffectsE2E : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!zeb::test::HaveXPointer()) GTEST_SKIP() << "needs an X display and xdotool";
+    if (!zeb::test::HaveXPointer()) GTEST_SKIP() << "needs an X display and its test extension";
     // The real X server: the pointer clicks and drags, and the picture pane's own window.
     if (!QApplication::instance()) {
       static int argc = 3;
@@ -289,7 +289,7 @@ TEST_F(EffectsE2E, OutputLabelDraggedOntoASlotJoinsTheGroup) {
   ASSERT_TRUE(Pump([&] { return Page().ToolButton(ZEB_EffectDlg::IDC_ADVANCE)->isVisible(); }, 10000));
   ASSERT_TRUE(zeb::test::XClick(Page().ToolButton(ZEB_EffectDlg::IDC_ADVANCE)));
   ASSERT_TRUE(Pump([&] { return Page().GroupButton(0, 0)->isVisible(); }, 10000));
-  const zeb::effects::EffectLayout& L = Page().Layout();
+  const zeb::transitions::EffectLayout& L = Page().Layout();
   const QPoint label = Page().mapToGlobal(L.labels[1].ToQRect().center());
   const QPoint slot = Page().mapToGlobal(L.groupRects[1][2].ToQRect().center());
   // A press and release in place: nothing.

@@ -24,8 +24,8 @@
 #include "layers/color_keyer_dlg.h"
 #include "layers/layer_temp_dlg.h"
 #include "outputs/output_info_dlg.h"
-#include "presets/effect_dlg.h"
-#include "presets/effect_model.h"
+#include "transitions/effect_dlg.h"
+#include "transitions/effect_model.h"
 #include "system/misc_dlg.h"
 #include "tests/e2e_app/program_by_pointer.h"
 
@@ -141,16 +141,16 @@ TEST_F(FirstUsePagesE2E, TheEffectsPageOpenedLaterShowsTheEffectsWhoseLampsWereL
   EXPECT_EQ(main->LayoutWindow(Win::Transition), nullptr) << "made before its first use";
   CSystemContext& c = GetSystemContext();
   const int effect = c.GetCurrentState()->effects[0].effectType;
-  ASSERT_LT(effect, zeb::effects::kEffects);
-  for (int i = 0; i < zeb::effects::kEffects; ++i)
-    EXPECT_EQ(+c.keys[zeb::effects::kEffectKeys[i]].mode, i == effect ? 4 : 0) << "effect " << i;
+  ASSERT_LT(effect, zeb::transitions::kEffects);
+  for (int i = 0; i < zeb::transitions::kEffects; ++i)
+    EXPECT_EQ(+c.keys[zeb::transitions::kEffectKeys[i]].mode, i == effect ? 4 : 0) << "effect " << i;
   ShowPage(PAGE_TRANSITION);
   auto* page = static_cast<ZEB_EffectDlg*>(main->LayoutWindow(Win::Transition));
   ASSERT_NE(page, nullptr);
   EXPECT_TRUE(page->isVisible());
   EXPECT_EQ(page->SelectedEffect(), effect);
   EXPECT_TRUE(page->ToolButton(ZEB_EffectDlg::IDC_ADVANCE)->isVisible()) << "the page shows the machine's effects";
-  EXPECT_EQ(+c.keys[zeb::effects::kEffectKeys[effect]].mode, 4);
+  EXPECT_EQ(+c.keys[zeb::transitions::kEffectKeys[effect]].mode, 4);
 }
 
 // The media-server page's pop-ups are made when first opened, while the device

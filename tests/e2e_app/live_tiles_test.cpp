@@ -11,8 +11,6 @@
 #include <QFile>
 #include <QImage>
 #include <QPixmap>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QThread>
@@ -32,6 +30,7 @@
 #include "tests/e2e_app/system_e2e_support.h"
 #include "tests/support/main_window_run.h"
 #include "tests/support/sim_runner.h"
+#include "tests/support/x_pointer.h"
 
 namespace {
 
@@ -251,19 +250,13 @@ TEST_F(LivePreviewE2E, APageWithoutTheInputsPanelPausesItsTiles) {
       << "the tile does not play again";
 }
 
-// The real pointer on the X server: xdotool moves, presses and releases.
-bool Xdo(const QStringList& args) {
-  QProcess p;
-  p.start(QStringLiteral("xdotool"), args);
-  return p.waitForFinished(5000) && p.exitCode() == 0;
-}
+// The real pointer on the X server moves, presses and releases.
 void PointerTo(QPoint at) {
-  Xdo({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
+  zeb::test::XMoveTo(at);
   Pump([] { return false; }, 40);
 }
 void ClickAt(QPoint at) {
-  PointerTo(at);
-  Xdo({QStringLiteral("click"), QStringLiteral("1")});
+  zeb::test::XClickAt(at);
   Pump([] { return false; }, 150);
 }
 // Layer commands of the main banks (codes 1, 2, 6, 7) in the simulator's log.
@@ -279,7 +272,7 @@ std::vector<zeb::test::LoggedCommand> LayerCommands(const SimRunner& sim) {
 // pointer: the drop sends a layer command. Pictures of the panel in both modes
 // and of the Input Setting page go to build/gallery/.
 TEST_F(LivePreviewE2E, InputTwelveScrollsIntoViewAndDragsOntoTheLayerCanvas) {
-  if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) GTEST_SKIP() << "needs xdotool";
+  if (!zeb::test::HaveXPointer()) GTEST_SKIP() << "needs the X test extension";
   const auto inBand = [&](int position) {
     const zeb::Rect r = panel_->TileOnScreen(position);
     return !r.IsEmpty() && r.top >= 36 && r.bottom <= panel_->VisibleBottom();
@@ -301,10 +294,10 @@ TEST_F(LivePreviewE2E, InputTwelveScrollsIntoViewAndDragsOntoTheLayerCanvas) {
   QWidget& layers = main_->MainLayer();
   const QPoint to = layers.mapToGlobal(QPoint(layers.width() / 3, layers.height() / 3));
   PointerTo(from);
-  ASSERT_TRUE(Xdo({QStringLiteral("mousedown"), QStringLiteral("1")}));
+  ASSERT_TRUE(zeb::test::XButtonDown());
   for (int k = 1; k <= 10; ++k) PointerTo(from + (to - from) * k / 10);
   EXPECT_TRUE(panel_->IsDragging());
-  ASSERT_TRUE(Xdo({QStringLiteral("mouseup"), QStringLiteral("1")}));
+  ASSERT_TRUE(zeb::test::XButtonUp());
   EXPECT_TRUE(Pump([&] { return LayerCommands(sim_).size() > before; }, 10000)) << "the drop sent no layer command";
   // The layer opened shows input 12: on a model-8 chassis inputs 9..12 sit on
   // the third input board, slot 9, so input 12 is slot 9, port 3 (P0, P1), and

@@ -51,7 +51,7 @@ class MultiviewerE2E : public zeb::test::ProgramWithLivePreviews {
  protected:
   std::vector<SimMachine> Machines() const override { return {SimMachine{kIp, 8, "02:00:00:00:00:02", 12, 4}}; }
   void SetUp() override {
-    if (!zeb::test::HaveXPointer()) GTEST_SKIP() << "needs xdotool";
+    if (!zeb::test::HaveXPointer()) GTEST_SKIP() << "needs the X test extension";
     ProgramWithLivePreviews::SetUp();
   }
   std::vector<std::string> Logged(const std::string& kind, int code, std::size_t from = 0) const {

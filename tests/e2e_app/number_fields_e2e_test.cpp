@@ -18,7 +18,7 @@
 #include "core/system_context.h"
 #include "layers/layer_info_dlg.h"
 #include "mainwindow/zeb_t1dlg.h"
-#include "presets/effect_dlg.h"
+#include "transitions/effect_dlg.h"
 #include "tests/e2e_app/program_by_pointer.h"
 #include "tests/support/sim_runner.h"
 #include "tests/support/x_pointer.h"

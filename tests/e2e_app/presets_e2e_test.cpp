@@ -70,7 +70,7 @@ ZEB_PresetsDlg* OpenPresets(MainWindowRun& run) {
 class PresetsE2E : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!EnsureXProgramApp() || !PointerAvailable()) GTEST_SKIP() << "needs an X server (xcb) and xdotool";
+    if (!EnsureXProgramApp() || !PointerAvailable()) GTEST_SKIP() << "needs an X server (xcb) and its test extension";
   }
   ZEB_PresetsDlg* Start(std::vector<SimMachine> machines = {SimMachine{"127.0.0.10", 8, "02:00:00:00:00:0a", 8, 4}},
                         const std::function<void()>& beforePage = nullptr) {

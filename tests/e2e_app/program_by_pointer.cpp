@@ -115,7 +115,7 @@ bool WaitMachineCommand(const SimRunner& sim, const std::string& ip, std::size_t
 }
 
 void ProgramByPointer::SetUp() {
-  if (!OnX()) GTEST_SKIP() << "no X display or no xdotool";
+  if (!OnX()) GTEST_SKIP() << "no X display or no X test extension";
   zeb::Seams s = zeb::CurrentSeams();
   s.inquiryTimeoutMs = 120000;
   TuneSeams(s);

@@ -27,7 +27,7 @@ namespace zeb::test {
 
 // The application on the X server (xcb), made once; false without a display.
 bool OnXServer();
-// The same, and false without xdotool too.
+// The same, and false without the X test extension too.
 bool OnX();
 // Turns the event loop for ms milliseconds.
 void Settle(int ms);

@@ -21,7 +21,7 @@ QByteArray ReadAll(const QString& path) {
 }
 
 TEST(ProjectSaveE2E, ASaveIntoAReadOnlyFolderSaysSoAndKeepsTheOldFile) {
-  if (!OnXServer() || !PointerAvailable()) GTEST_SKIP() << "needs an X server (xcb) and xdotool";
+  if (!OnXServer() || !PointerAvailable()) GTEST_SKIP() << "needs an X server (xcb) and its test extension";
   SimRunner sim({SimMachine{"127.0.0.10", 8, "02:00:00:00:00:0a", 12, 4}});
   ASSERT_TRUE(sim.Start());
   MainWindowRun run(sim);

@@ -14,6 +14,8 @@
 #include <QThread>
 #include <functional>
 
+#include "tests/support/x_pointer.h"
+
 namespace {
 
 // The message box's size and the status strip's place on a 1920 x 1080 screen:
@@ -58,9 +60,8 @@ bool WaitUntil(const std::function<bool()>& done, int ms) {
 
 TEST(TerminationE2E, SigtermWithAMessageBoxOpenEndsTheProgram) {
   if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "needs an X server";
-  if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty() ||
-      QStandardPaths::findExecutable(QStringLiteral("xwininfo")).isEmpty())
-    GTEST_SKIP() << "needs xdotool and xwininfo";
+  if (!zeb::test::HaveXPointer() || QStandardPaths::findExecutable(QStringLiteral("xwininfo")).isEmpty())
+    GTEST_SKIP() << "needs the X test extension and xwininfo";
   const QString screen = RunTool(QStringLiteral("xwininfo"), {QStringLiteral("-root")});
   if (!screen.contains(QStringLiteral("Width: 1920")) || !screen.contains(QStringLiteral("Height: 1080")))
     GTEST_SKIP() << "needs one 1920 x 1080 screen";
@@ -86,8 +87,7 @@ TEST(TerminationE2E, SigtermWithAMessageBoxOpenEndsTheProgram) {
   ASSERT_TRUE(WaitUntil([] { return WindowShown(QString::fromLatin1(kStripGeometry)); }, 30000)) << "no status strip";
   const bool boxOpen = WaitUntil(
       [] {
-        RunTool(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(kLampX), QString::number(kLampY),
-                                        QStringLiteral("click"), QStringLiteral("1")});
+        zeb::test::XClickAt(QPoint(kLampX, kLampY));
         return WaitUntil([] { return WindowShown(QString::fromLatin1(kBoxSize)); }, 1500);
       },
       15000);

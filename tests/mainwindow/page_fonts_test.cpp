@@ -16,7 +16,7 @@
 #include "layerpages/aux_info_panel.h"
 #include "layerpages/main_dlg.h"
 #include "layers/color_keyer_dlg.h"
-#include "presets/effect_dlg.h"
+#include "transitions/effect_dlg.h"
 #include "machines/destination_dlg.h"
 #include "mainwindow/keyboard_dlg.h"
 #include "mainwindow/lock_screen.h"

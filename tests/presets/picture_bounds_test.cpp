@@ -1,12 +1,10 @@
-// The Presets area's pictures from files a project from a drive may bring: a
-// name picture (PFile%d.BMP) and the effect page's picture pane refuse a file
-// far beyond what their picture can be, unread and with a log line.
+// A preset's name picture (PFile%d.BMP) from a project a drive may bring: a
+// file far beyond what the picture can be is refused, unread and with a log line.
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "presets/picture_pane.h"
 #include "presets/preset_picture.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/sparse_file.h"
@@ -52,25 +50,6 @@ TEST(PresetPictureBounds, ANamePictureFileFarBeyondANamePictureIsNotRead) {
     }
     EXPECT_EQ(log.Text().contains("preset name picture not read"), !c.read) << log.Text().toStdString();
   }
-}
-
-TEST(PresetPictureBounds, ThePicturePaneRefusesAFileBeyondOneFrame) {
-  zeb::test::EnsureWidgetApp("test_presets");
-  QTemporaryDir dir;
-  QImage blue(64, 36, QImage::Format_RGB32);
-  blue.fill(Qt::blue);
-  const QString small = dir.filePath("EffImage1.bmp"), huge = dir.filePath("EffImage2.bmp");
-  ASSERT_TRUE(blue.save(small, "BMP"));
-  ASSERT_TRUE(MakeSparseFile(huge, FileBytes(small), kThreeGiB));
-  ZEB_MemoryBkgDlg pane;
-  pane.LoadImage(small);
-  EXPECT_TRUE(pane.HasPicture());
-  zeb::test::LogCapture log;
-  const qint64 before = PictureFileBytesRead();
-  pane.LoadImage(huge);
-  EXPECT_FALSE(pane.HasPicture());
-  EXPECT_EQ(PictureFileBytesRead(), before);
-  EXPECT_TRUE(log.Text().contains("EffImage2.bmp")) << log.Text().toStdString();
 }
 
 }  // namespace

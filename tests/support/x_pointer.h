@@ -1,53 +1,37 @@
-// The real X pointer and keyboard of the display a test runs on: a move or a
-// click made here reaches the program's windows exactly as a mouse's would,
-// through the server's window stacking, grabs and the toolkit's event path.
-// XPointer speaks to the server's test extension itself; the free functions
-// below drive xdotool (the same extension underneath) and wait for it to
-// finish, after which the caller turns its event loop until the program has
-// reacted.
+// The real X pointer and keyboard of the display a test runs on: a move, a
+// click or a key made here reaches the program's windows exactly as a mouse's
+// or a keyboard's would, through the server's window stacking, grabs, focus
+// and the toolkit's event path. One mechanism: the server's test extension
+// (XTest), on a connection of the tests' own. Each function returns once the
+// server has taken the events; the caller then turns its event loop until the
+// program has reacted (XPointer below does that itself).
 #pragma once
 
 #include <QPoint>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QString>
-#include <QStringList>
 #include <QWidget>
 #include <memory>
 
 namespace zeb::test {
 
-
-// True when there is a display and xdotool to drive it.
-inline bool HaveXPointer() {
-  return !qEnvironmentVariableIsEmpty("DISPLAY") && !QStandardPaths::findExecutable("xdotool").isEmpty();
-}
-
-inline bool XDoTool(const QStringList& args) {
-  QProcess p;
-  p.start(QStringLiteral("xdotool"), args);
-  return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
+// True when there is a display with the test extension to drive it.
+bool HaveXPointer();
 
 // Moves the pointer to a point in screen coordinates.
-inline bool XMoveTo(QPoint global) {
-  return XDoTool({"mousemove", QString::number(global.x()), QString::number(global.y())});
-}
-inline bool XButtonDown(int button = 1) { return XDoTool({"mousedown", QString::number(button)}); }
-inline bool XButtonUp(int button = 1) { return XDoTool({"mouseup", QString::number(button)}); }
+bool XMoveTo(QPoint global);
+bool XButtonDown(int button = 1);
+bool XButtonUp(int button = 1);
 
-// A click at a point of a widget (its own coordinates).
-inline bool XClick(const QWidget* w, QPoint at, int button = 1) {
-  return XMoveTo(w->mapToGlobal(at)) && XDoTool({"click", QString::number(button)});
-}
+// A click at a point in screen coordinates, and at a point of a widget (its own coordinates).
+bool XClickAt(QPoint global, int button = 1);
+inline bool XClick(const QWidget* w, QPoint at, int button = 1) { return XClickAt(w->mapToGlobal(at), button); }
 inline bool XClick(const QWidget* w) { return XClick(w, w->rect().center()); }
-inline bool XDoubleClick(const QWidget* w, QPoint at) {
-  return XMoveTo(w->mapToGlobal(at)) && XDoTool({"click", "--repeat", "2", "--delay", "80", "1"});
-}
+bool XDoubleClick(const QWidget* w, QPoint at);
 
-// Types text into the focused window, and presses keys by their X names ("Return", "ctrl+a").
-inline bool XType(const QString& text) { return XDoTool({"type", "--delay", "30", text}); }
-inline bool XKey(const QString& keys) { return XDoTool({"key", keys}); }
+// Types text (printable ASCII) into the focused window, and presses keys by
+// their X names, modifiers joined with '+' ("Return", "ctrl+a", "ctrl+End").
+bool XType(const QString& text);
+bool XKey(const QString& keys);
 
 // The same, as the project-page tests name it.
 inline bool PointerAvailable() { return HaveXPointer(); }
@@ -55,19 +39,14 @@ inline bool ClickWithPointer(const QWidget& w) { return XClick(&w); }
 
 }  // namespace zeb::test
 
-
 namespace zeb::test {
 
+// The pointer again, for tests that want the event loop turned after each
+// step until the server's events have reached the program.
 class XPointer {
  public:
-  // Opens a connection of its own to $DISPLAY; Ok() is false without a display
-  // or without the test extension.
-  XPointer();
-  ~XPointer();
-  XPointer(const XPointer&) = delete;
-  XPointer& operator=(const XPointer&) = delete;
-
-  bool Ok() const;
+  // Ok() is false without a display or without the test extension.
+  bool Ok() const { return HaveXPointer(); }
   // Moves to a point in screen coordinates.
   void MoveTo(QPoint global);
   // Moves there, presses and releases the left button, and keeps the event loop
@@ -80,10 +59,6 @@ class XPointer {
   // The left button pressed at a point in screen coordinates (a drag starts here).
   void Press(QPoint global);
   void Release();
-
- private:
-  struct Impl;
-  std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace zeb::test

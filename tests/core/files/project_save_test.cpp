@@ -1,9 +1,6 @@
-// The one project save: what it reports for each outcome, the data it gathers
-// from the pages' sources, and the bounded reader of a file's closing sections.
+// The one project save: what it reports for each outcome and the data it
+// gathers from the pages' sources.
 #include <gtest/gtest.h>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <QFile>
 
@@ -25,17 +22,18 @@ class ProjectSave : public MachineFixture {
     ctx->groupMembers[0][2] = 21;  // by the last octet of its address
     // The pages' view: presets 0 and 299 hold Main data, 4 AUX data; input 1
     // is named, input 6 shows the placeholder.
-    SetProjectCommonSources({[](int p, uint8_t& m, uint8_t& a) {
-                               m = (p == 0 || p == 299) ? 1 : 0;
-                               a = p == 4 ? 2 : 0;
-                             },
-                             [](int i) {
-                               return i == 1 ? QStringLiteral("Desk") : i == 6 ? QStringLiteral("Rename") : QString();
-                             }});
+    SetPresetFlagsSource([](int p, uint8_t& m, uint8_t& a) {
+      m = (p == 0 || p == 299) ? 1 : 0;
+      a = p == 4 ? 2 : 0;
+    });
+    SetInputNameSource(this, [](int i) {
+      return i == 1 ? QStringLiteral("Desk") : i == 6 ? QStringLiteral("Rename") : QString();
+    });
     path = Folder() + "Show.Prj";
   }
   void TearDown() override {
-    SetProjectCommonSources({});
+    SetPresetFlagsSource({});
+    ClearInputNameSource(this);
     MachineFixture::TearDown();
   }
   QString path;
@@ -94,31 +92,6 @@ TEST_F(ProjectSave, EachOutcomeIsReportedAndAFailureKeepsTheOldFile) {
   ctx->machines.clear();
   EXPECT_EQ(ProjectSaveResult::NoState, SaveProject(*ctx, path, none));
   EXPECT_EQ(QByteArray("[OLD]\r\n"), ReadAll(path));
-}
-
-TEST_F(ProjectSave, TheClosingSectionsReaderIsBounded) {
-  WriteFile("Tail.Prj",
-            "\xFF\xFE[PRESETMAINLOAD]\r\nPreset-8=1\r\nPreset-300=1\r\nPreset-9=0\r\n[PRESETAUXLOAD]\r\nPreset-8=2\r\n"
-            "[IPBOARDREMARKENAME]\r\nIPREMARKNAME39=Rear\r\nIPREMARKNAME40=Gone\r\n");
-  ProjectCommonData read;
-  ASSERT_TRUE(KeepProjectCommonData(Folder() + "Tail.Prj", read));
-  EXPECT_EQ(1, read.presetMain[8]);
-  EXPECT_EQ(0, read.presetMain[9]);
-  EXPECT_EQ(2, read.presetAux[8]);
-  EXPECT_EQ(QStringLiteral("Rear"), read.inputNames[39]);
-
-  // Beyond the bound (a sparse file: nothing is read), a FIFO (never waited
-  // on), a folder and a missing file are not read and change nothing.
-  const QString big = Folder() + "Big.Prj";
-  WriteFile("Big.Prj", "[PRESETMAINLOAD]\r\nPreset-1=1\r\n");
-  ASSERT_EQ(0, ::truncate(QFile::encodeName(big).constData(), kProjectFileBound + 1));
-  const QString fifo = Folder() + "Pipe.Prj";
-  ASSERT_EQ(0, ::mkfifo(QFile::encodeName(fifo).constData(), 0600));
-  for (const QString& p : {big, fifo, Folder(), Folder() + "Gone.Prj"}) {
-    ProjectCommonData untouched;
-    EXPECT_FALSE(KeepProjectCommonData(p, untouched)) << p.toStdString();
-    EXPECT_EQ(0, untouched.presetMain[1]) << p.toStdString();
-  }
 }
 
 }  // namespace

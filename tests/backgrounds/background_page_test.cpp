@@ -19,13 +19,13 @@
 #include <string>
 #include <vector>
 
+#include "backgrounds/background_dlg.h"
 #include "core/files/project_paths.h"
 #include "core/seams.h"
 #include "core/system_context.h"
 #include "link/link.h"
 #include "platform/messages.h"
 #include "platform/profile.h"
-#include "presets/background_dlg.h"
 #include "tests/core/device_fixture.h"
 #include "tests/support/edited_banks.h"
 #include "tests/support/widget_app.h"
@@ -92,6 +92,7 @@ class BackgroundPage : public ::testing::Test {
     d.chooseColor = [](QWidget*, zeb::ColorRef) { return std::optional<zeb::ColorRef>(0x00332211); };
     dialogs = std::make_unique<zeb::ScopedDialogSeams>(d);
     page = new ZEB_BackgroundDlg(&window);
+    host.Register(page, -1, {});
     page->resize(1600, 900);
     page->show();
     page->RefreshFromMachine();
@@ -119,8 +120,9 @@ class BackgroundPage : public ::testing::Test {
 
   QTemporaryDir folder;
   RecordingLink link;
-  bool app = (zeb::test::EnsureWidgetApp("test_presets"), true);
+  bool app = (zeb::test::EnsureWidgetApp("test_backgrounds"), true);
   MainWindow window;
+  zeb::PageHost host{&window};
   std::unique_ptr<zeb::ScopedSeams> seams;
   std::unique_ptr<zeb::ScopedDialogSeams> dialogs;
   ZEB_BackgroundDlg* page = nullptr;
@@ -335,7 +337,7 @@ TEST_F(BackgroundPage, GridFollowsTheMachine) {
   page->RefreshFromMachine();
   const bool present[8] = {true, true, false, true, false, false, false, false};
   for (int o = 0; o < 8; ++o) EXPECT_EQ(page->Row(o).present, present[o]) << o;
-  EXPECT_EQ(page->SelectedSlots(), (zeb::bkg::SlotBytes{0, 5, 0xFF, 0, 0xFF, 0xFF, 0xFF, 0xFF}));
+  EXPECT_EQ(page->SelectedSlots(), (zeb::backgrounds::SlotBytes{0, 5, 0xFF, 0, 0xFF, 0xFF, 0xFF, 0xFF}));
   ClickHeader(7);
   for (int o = 0; o < 8; ++o) EXPECT_EQ(page->SelectedSlots()[o], 7) << o;
   EXPECT_EQ(page->LastColumn(), 7);

@@ -1,7 +1,7 @@
 // ZEB_EffectDlg: the page's controls, modes, commit, loading from the machine,
 // control keys and lamps, clicks, groups, area edits, output drag and drawing.
 // The user effects and the picture download are in effect_download.cpp.
-#include "presets/effect_dlg.h"
+#include "transitions/effect_dlg.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -18,7 +18,7 @@
 #include "core/text/language.h"
 #include "core/text/ui_texts.h"
 #include "link/link.h"
-#include "presets/picture_pane.h"
+#include "transitions/picture_pane.h"
 #include "ui/dialog_seams.h"
 #include "ui/gdi_paint.h"
 #include "ui/kitctl_messages.h"
@@ -26,7 +26,7 @@
 #include "ui/shell_messages.h"
 
 using zeb::Rect;
-namespace fx = zeb::effects;
+namespace fx = zeb::transitions;
 
 namespace {
 
@@ -65,10 +65,8 @@ ZEB_EffectDlg::ZEB_EffectDlg(QWidget* parent)
 
 ZEB_EffectDlg::~ZEB_EffectDlg() = default;
 
-zeb::MessageTarget* ZEB_EffectDlg::MainWindow() const { return dynamic_cast<zeb::MessageTarget*>(parentWidget()); }
-
 void ZEB_EffectDlg::Busy(bool on, int uiText) {
-  zeb::SendMessage(MainWindow(), UM_BUSY, on ? 1 : 0, on ? reinterpret_cast<zeb::LPARAM>(&g_uiTexts[uiText]) : 0);
+  zeb::SendMessage(Owner(), UM_BUSY, on ? 1 : 0, on ? reinterpret_cast<zeb::LPARAM>(&g_uiTexts[uiText]) : 0);
 }
 
 unsigned& ZEB_EffectDlg::DownloadTimeoutMs() {
@@ -347,7 +345,7 @@ void ZEB_EffectDlg::OnPanelKey(unsigned key) {
 
 void ZEB_EffectDlg::UpdateKeyLamps() {
   SetKeyLamps(tileSelected_);
-  zeb::SendMessage(MainWindow(), UM_KEYBOARD, KBN_REFRESH_LAMPS, 0);
+  zeb::SendMessage(Owner(), UM_KEYBOARD, KBN_REFRESH_LAMPS, 0);
 }
 
 void ZEB_EffectDlg::SetKeyLamps(const std::uint8_t (&lit)[fx::kEffects]) {

@@ -16,9 +16,9 @@
 #include <cstdint>
 #include <memory>
 
+#include "backgrounds/background_ops.h"
 #include "core/rect.h"
 #include "platform/messages.h"
-#include "presets/background_ops.h"
 #include "ui/framed_edit.h"
 #include "ui/gdip_button.h"
 #include "ui/page_host.h"
@@ -28,10 +28,10 @@ struct MachineState;
 
 // One output's row of the grid.
 struct BackgroundRow {
-  std::array<zeb::Rect, zeb::bkg::kColumns> cells{};
-  std::array<bool, zeb::bkg::kColumns> selected{};
-  std::array<zeb::Rect, zeb::bkg::kColumns> crop{};        // the part of the thumbnail drawn
-  std::array<QImage, zeb::bkg::kColumns> thumbnails{};     // the whole snapshot picture; null: none
+  std::array<zeb::Rect, zeb::backgrounds::kColumns> cells{};
+  std::array<bool, zeb::backgrounds::kColumns> selected{};
+  std::array<zeb::Rect, zeb::backgrounds::kColumns> crop{};        // the part of the thumbnail drawn
+  std::array<QImage, zeb::backgrounds::kColumns> thumbnails{};     // the whole snapshot picture; null: none
   std::uint8_t savedMask = 0;                              // bit s: memory slot s holds a picture
   bool present = true;                                     // absent outputs are not drawn
 };
@@ -100,7 +100,7 @@ class ZEB_BackgroundDlg : public CHostedPage {
   bool Saving() const { return timers_.IsSet(IDT_BKG_SAVE_TIMEOUT); }
   bool Checking() const { return checking_; }
   // The slot byte of each row as the operations send it.
-  zeb::bkg::SlotBytes SelectedSlots() const;
+  zeb::backgrounds::SlotBytes SelectedSlots() const;
 
  protected:
   void paintEvent(QPaintEvent* e) override;
@@ -113,7 +113,6 @@ class ZEB_BackgroundDlg : public CHostedPage {
   void OnTimer(unsigned id);
   void Busy(bool on, const QString& text = QString());
   void PostBusyOff();
-  void SendToMain(unsigned msg, zeb::WPARAM w, zeb::LPARAM l);
   void SelectInRow(int o, int column);
   void SelectColumnEverywhere(int column);
   void RepaintCell(int o, int column);
@@ -134,19 +133,19 @@ class ZEB_BackgroundDlg : public CHostedPage {
   void CutCheckThumbnails();
   void SendCheckLoad();
   void EndCheck();
-  void CutThumbnails(const DisplayBlock& block, const std::array<int, zeb::bkg::kRows>& targets);
+  void CutThumbnails(const DisplayBlock& block, const std::array<int, zeb::backgrounds::kRows>& targets);
   // Sends the load of the rows' selections and keeps them as the outputs' background slots.
   void SendSelectionsLoad(MachineState& s, int block);
 
-  std::array<BackgroundRow, zeb::bkg::kRows> rows_{};
-  std::array<zeb::Rect, zeb::bkg::kRows> labelRects_{};
+  std::array<BackgroundRow, zeb::backgrounds::kRows> rows_{};
+  std::array<zeb::Rect, zeb::backgrounds::kRows> labelRects_{};
   zeb::Rect headerStrip_{};
   std::array<CGdipButton, 6> tools_;
   QLabel* sourceText_ = nullptr;
   QImage selectedImage_;
   QImage savedImage_;
   bool picturesLoaded_ = false;
-  std::array<QString, zeb::bkg::kColumns> columnNames_{};
+  std::array<QString, zeb::backgrounds::kColumns> columnNames_{};
   std::unique_ptr<CMyEdit> nameEdit_;
   int renameColumn_ = -1;
   int lastColumn_ = 0;

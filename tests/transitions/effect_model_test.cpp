@@ -3,9 +3,9 @@
 
 #include <memory>
 
-#include "presets/effect_model.h"
+#include "transitions/effect_model.h"
 
-namespace fx = zeb::effects;
+namespace fx = zeb::transitions;
 using zeb::Rect;
 
 namespace {

@@ -1,11 +1,11 @@
-#include "presets/background_ops.h"
+#include "backgrounds/background_ops.h"
 
 #include <algorithm>
 #include <limits>
 
 #include "core/records/display_records.h"
 
-namespace zeb::bkg {
+namespace zeb::backgrounds {
 
 namespace {
 
@@ -91,4 +91,4 @@ std::int32_t WithBackgroundSlot(std::int32_t logoInfo, int slot) {
   return static_cast<std::int32_t>((static_cast<std::uint32_t>(logoInfo) & ~0xFFu) | (static_cast<std::uint32_t>(slot) & 0xFFu));
 }
 
-}  // namespace zeb::bkg
+}  // namespace zeb::backgrounds

@@ -19,13 +19,13 @@
 #include "core/system_context.h"
 #include "core/text/ui_texts.h"
 #include "platform/file_io.h"
-#include "presets/effect_dlg.h"
-#include "presets/picture_pane.h"
+#include "transitions/effect_dlg.h"
+#include "transitions/picture_pane.h"
 #include "ui/dialog_seams.h"
 #include "ui/messages_ids.h"
 #include "ui/shell_messages.h"
 
-namespace fx = zeb::effects;
+namespace fx = zeb::transitions;
 
 namespace {
 
@@ -179,7 +179,7 @@ void ZEB_EffectDlg::OnDownloadTimer() {
   const zeb::LPARAM input = sel >= 0 ? zeb::LPARAM(inputList_->GetItemData(sel)) : 0;
   // The main window lays the input over every output and sends it; its own 3 s and the
   // 2 s the picture needs to settle pass before the capture request.
-  zeb::SendMessage(MainWindow(), UM_PROJECT_OP, PRJOP_WINDOW_PER_OUTPUT, input);
+  zeb::SendMessage(Owner(), UM_PROJECT_OP, PRJOP_WINDOW_PER_OUTPUT, input);
   timers_.Set(IDT_EFFECT_CAPTURE_REQUEST, 5000);
 }
 

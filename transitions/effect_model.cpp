@@ -1,9 +1,9 @@
 // The transition effects page's arithmetic: areas, clamps, records, layout.
-#include "presets/effect_model.h"
+#include "transitions/effect_model.h"
 
 #include <algorithm>
 
-namespace zeb::effects {
+namespace zeb::transitions {
 
 int EffectForKey(int key) {
   switch (key) {
@@ -208,4 +208,4 @@ EffectLayout ComputeEffectLayout(int width, int height, Extent labelSize, Extent
   return L;
 }
 
-}  // namespace zeb::effects
+}  // namespace zeb::transitions

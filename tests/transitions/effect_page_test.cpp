@@ -21,17 +21,17 @@
 #include "core/monitor_utils.h"
 #include "core/system_context.h"
 #include "core/text/ui_texts.h"
-#include "presets/effect_dlg.h"
-#include "presets/picture_pane.h"
 #include "tests/support/edited_banks.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/widget_app.h"
 #include "tests/ui/gallery.h"
+#include "transitions/effect_dlg.h"
+#include "transitions/picture_pane.h"
 #include "ui/dialog_seams.h"
 #include "ui/image_utils.h"
 #include "ui/kitctl_messages.h"
 
-namespace fx = zeb::effects;
+namespace fx = zeb::transitions;
 
 namespace {
 
@@ -323,7 +323,7 @@ double MeanGreyOfTheDialog(const std::function<void()>& open, const char* galler
 TEST_F(EffectPage, BrowseAndColourDialogsAreDark) {
   Press(page->Layout().tiles[6]);
   const double file = MeanGreyOfTheDialog<QFileDialog>(
-      [&] { page->OnToolCommand(ZEB_EffectDlg::IDC_BROWSE); }, "presets_effect_browse_dialog");
+      [&] { page->OnToolCommand(ZEB_EffectDlg::IDC_BROWSE); }, "transitions_effect_browse_dialog");
   ASSERT_GE(file, 0) << "no file dialog was shown";
   EXPECT_LT(file, 110);
   const double colour = MeanGreyOfTheDialog<QColorDialog>(

@@ -1,4 +1,4 @@
-#include "presets/background_dlg.h"
+#include "backgrounds/background_dlg.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -23,7 +23,7 @@
 #include "ui/shell_messages.h"
 
 using zeb::Rect;
-using namespace zeb::bkg;
+using namespace zeb::backgrounds;
 namespace gdi = zeb::gdi;
 
 namespace {
@@ -126,12 +126,8 @@ zeb::LRESULT ZEB_BackgroundDlg::HandleMessage(unsigned msg, zeb::WPARAM wParam, 
   return CHostedPage::HandleMessage(msg, wParam, lParam);
 }
 
-void ZEB_BackgroundDlg::SendToMain(unsigned msg, zeb::WPARAM w, zeb::LPARAM l) {
-  zeb::SendMessage(dynamic_cast<zeb::MessageTarget*>(parentWidget()), msg, w, l);
-}
-
 void ZEB_BackgroundDlg::Busy(bool on, const QString& text) {
-  SendToMain(UM_BUSY, on ? 1 : 0, on ? reinterpret_cast<zeb::LPARAM>(&text) : 0);
+  zeb::SendMessage(Owner(), UM_BUSY, on ? 1 : 0, on ? reinterpret_cast<zeb::LPARAM>(&text) : 0);
 }
 
 void ZEB_BackgroundDlg::PostBusyOff() { zeb::PostMessage(parentWidget(), UM_BUSY, 0, 0); }
@@ -451,7 +447,7 @@ void ZEB_BackgroundDlg::OnTimer(unsigned id) {
     case IDT_BKG_SAVE: SendSave(); return;
     case IDT_BKG_SAVE_SNAPSHOT:
       if (!GetSystemContext().previewOn) return;
-      SendToMain(UM_PREVIEW_SNAPSHOT, 0, 1);
+      zeb::SendMessage(Owner(), UM_PREVIEW_SNAPSHOT, 0, 1);
       timers_.Set(IDT_BKG_SAVE_CUT, 1000);
       return;
     case IDT_BKG_SAVE_CUT: {
@@ -484,7 +480,7 @@ void ZEB_BackgroundDlg::OnTimer(unsigned id) {
     }
     case IDT_BKG_CHECK_SNAPSHOT:
       if (!checking_) return;
-      SendToMain(UM_PREVIEW_SNAPSHOT, 0, 1);
+      zeb::SendMessage(Owner(), UM_PREVIEW_SNAPSHOT, 0, 1);
       timers_.Set(IDT_BKG_CHECK_CUT, 2000);
       return;
     case IDT_BKG_CHECK_CUT: CutCheckThumbnails(); return;

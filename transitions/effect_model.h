@@ -7,7 +7,7 @@
 #include "core/rect.h"
 #include "core/records/machine_state.h"
 
-namespace zeb::effects {
+namespace zeb::transitions {
 
 constexpr int kOutputs = 8;
 constexpr int kEffects = 7;
@@ -90,4 +90,4 @@ struct EffectLayout {
 // sliderSize: the width of the slider's channel picture and the height of its thumb.
 EffectLayout ComputeEffectLayout(int width, int height, Extent labelSize, Extent sliderSize);
 
-}  // namespace zeb::effects
+}  // namespace zeb::transitions

@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "platform/messages.h"
-#include "presets/effect_model.h"
+#include "transitions/effect_model.h"
 #include "ui/bitmap_slider.h"
 #include "ui/drag_image.h"
 #include "ui/drop_button.h"
@@ -27,10 +27,10 @@ class ZEB_MemoryBkgDlg;
 
 // One effect group of advance mode: its tile (0) and eight member slots.
 struct EffectGroupPanel {
-  zeb::Rect slotRects[zeb::effects::kGroupRects];
-  std::uint8_t slotSelected[zeb::effects::kGroupRects]{};
-  std::uint8_t slotOutput[zeb::effects::kGroupRects]{};  // 1..8: the output held, 255 empty
-  std::array<std::unique_ptr<CGdipButton>, zeb::effects::kGroupRects> slotButtons;
+  zeb::Rect slotRects[zeb::transitions::kGroupRects];
+  std::uint8_t slotSelected[zeb::transitions::kGroupRects]{};
+  std::uint8_t slotOutput[zeb::transitions::kGroupRects]{};  // 1..8: the output held, 255 empty
+  std::array<std::unique_ptr<CGdipButton>, zeb::transitions::kGroupRects> slotButtons;
 };
 
 class ZEB_EffectDlg : public CHostedPage {
@@ -88,14 +88,14 @@ class ZEB_EffectDlg : public CHostedPage {
   int EffectMode() const { return effectMode_; }
   int SelectedEffect() const { return int(selectedEffect_); }
   int OutputEffect(int o) const { return outputEffect_[o & 7]; }
-  const zeb::effects::AreaTable& Areas() const { return areas_; }
-  zeb::effects::AreaTable& Areas() { return areas_; }
-  const zeb::effects::EffectLayout& Layout() const { return layout_; }
+  const zeb::transitions::AreaTable& Areas() const { return areas_; }
+  zeb::transitions::AreaTable& Areas() { return areas_; }
+  const zeb::transitions::EffectLayout& Layout() const { return layout_; }
   const EffectGroupPanel& Group(int g) const { return groups_[g & 3]; }
   int SelectedGroup() const { return int(selectedGroup_); }
   CGdipButton* ToolButton(int id) { return &toolButtons_[id - IDC_ALL_OUTPUT]; }
   CGdipButton* GroupButton(int g, int k) { return groups_[g & 3].slotButtons[k].get(); }
-  oRealEdit* AreaEdit(int id) { return areaEdits_[id - zeb::effects::kEditX].get(); }
+  oRealEdit* AreaEdit(int id) { return areaEdits_[id - zeb::transitions::kEditX].get(); }
   oSliderEdit* DurationEdit() { return durationEdit_.get(); }
   CDropButton* InputList() { return inputList_.get(); }
   ZEB_MemoryBkgDlg* PicturePane() { return picturePane_.get(); }
@@ -116,8 +116,7 @@ class ZEB_EffectDlg : public CHostedPage {
   void mouseDoubleClickEvent(QMouseEvent* e) override;
 
  private:
-  zeb::MessageTarget* MainWindow() const;
-  static void SetKeyLamps(const std::uint8_t (&lit)[zeb::effects::kEffects]);
+  static void SetKeyLamps(const std::uint8_t (&lit)[zeb::transitions::kEffects]);
   void Busy(bool on, int uiText);
   void CreateControls();
   void LayoutPage();
@@ -152,19 +151,19 @@ class ZEB_EffectDlg : public CHostedPage {
   void RepaintCellsOfEffect(int effect);
 
   zeb::IdTimers timers_;
-  zeb::effects::EffectLayout layout_;
-  std::uint8_t outputSelected_[zeb::effects::kOutputs];
-  std::uint8_t outputEffect_[zeb::effects::kOutputs]{};
-  ImageHolder tileImages_[zeb::effects::kEffects];
-  std::uint8_t tileSelected_[zeb::effects::kEffects]{1};
+  zeb::transitions::EffectLayout layout_;
+  std::uint8_t outputSelected_[zeb::transitions::kOutputs];
+  std::uint8_t outputEffect_[zeb::transitions::kOutputs]{};
+  ImageHolder tileImages_[zeb::transitions::kEffects];
+  std::uint8_t tileSelected_[zeb::transitions::kEffects]{1};
   QString userImagePaths_[2];
   QString userEffectNames_[2];
-  zeb::effects::AreaTable areas_;
+  zeb::transitions::AreaTable areas_;
   QImage selectionFrame_;
   bool selectionFrameLoaded_ = false;
   QPixmap dragPicture_;
   std::array<CGdipButton, 10> toolButtons_;
-  EffectGroupPanel groups_[zeb::effects::kGroups];
+  EffectGroupPanel groups_[zeb::transitions::kGroups];
   std::unique_ptr<CSxGroupBox> advanceBox_, areaBox_, groupBox_;
   std::unique_ptr<CDropButton> inputList_;
   std::unique_ptr<QLabel> inputLabel_;
@@ -177,7 +176,7 @@ class ZEB_EffectDlg : public CHostedPage {
   unsigned currentOutput_ = 0;
   unsigned imageSlot_ = 0;
   unsigned selectedGroup_ = 0;
-  unsigned selectedMember_[zeb::effects::kGroups]{};
+  unsigned selectedMember_[zeb::transitions::kGroups]{};
   std::uint8_t serviceMode_ = 0;
   unsigned servicePresses_ = 0;
   bool pressedOnLabel_ = false;
@@ -188,7 +187,7 @@ class ZEB_EffectDlg : public CHostedPage {
   std::unique_ptr<oSliderEdit> durationEdit_;
   std::unique_ptr<oBitmapSlider> durationSlider_;
   std::unique_ptr<QLabel> durationLabel_;
-  unsigned effectMode_ = zeb::effects::kModeAllOutput;
+  unsigned effectMode_ = zeb::transitions::kModeAllOutput;
   bool loadedOnce_ = false;
   // A download in progress: from the click to its end.
   bool downloading_ = false;

@@ -4,10 +4,10 @@
 
 #include "core/device/command_codes.h"
 #include "core/system_context.h"
-#include "presets/effect_dlg.h"
 #include "tests/core/device_fixture.h"
 #include "tests/support/edited_banks.h"
 #include "tests/support/widget_app.h"
+#include "transitions/effect_dlg.h"
 #include "ui/dialog_seams.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "presets/picture_pane.h"
+#include "transitions/picture_pane.h"
 
 #include <QPainter>
 

@@ -11,7 +11,7 @@
 
 struct DisplayBlock;
 
-namespace zeb::bkg {
+namespace zeb::backgrounds {
 
 inline constexpr int kRows = 8;        // outputs 0..7
 inline constexpr int kColumns = 8;     // memory slots 0..6 and the colour slot
@@ -60,4 +60,4 @@ Crops ThumbnailCrops(const DisplayBlock& block);
 int BackgroundSlotOf(std::int32_t logoInfo);
 std::int32_t WithBackgroundSlot(std::int32_t logoInfo, int slot);
 
-}  // namespace zeb::bkg
+}  // namespace zeb::backgrounds
