@@ -36,6 +36,7 @@
 #include "devices/media_server_dlg.h"
 #include "link/link.h"
 #include "link/link_config.h"
+#include "tests/devices/device_bytes_to.h"
 #include "tests/support/box_answers.h"
 #include "tests/support/widget_app.h"
 #include "ui/gdip_button.h"
@@ -209,7 +210,7 @@ TEST_F(DevicePage, APortAbove65535IsNeverOpened) {
 // Enter in the data, paging by key (which sends), and deleting in Edit Mode.
 TEST_F(DevicePage, CommandsAreMadeEditedPagedAndDeleted) {
   std::vector<std::string> sent;
-  SetDeviceSendForTest([&](const std::uint8_t* d, std::uint32_t n, const char*) { sent.emplace_back(d, d + n); });
+  DeviceBytesTo to([&](const std::uint8_t* d, std::uint32_t n, const char*) { sent.emplace_back(d, d + n); });
   AddThroughDialog("127.0.0.2", "Stage", DEVICE_MEDIA_SERVER, DEVICE_TCP);
   AddThroughDialog("127.0.0.3", "Desk", DEVICE_CUSTOM, DEVICE_UDP);
   ZEB_DeviceCMDDlg* ed = page_->CommandEditor();
@@ -286,7 +287,6 @@ TEST_F(DevicePage, CommandsAreMadeEditedPagedAndDeleted) {
   EXPECT_EQ(page_->CommandCell(0), nullptr);
   EXPECT_EQ(GetDeviceTable()[0].commands.count(0), 0u);
   EXPECT_EQ(GetDeviceTable()[1].commands.count(0), 0u);
-  SetDeviceSendForTest(nullptr);
 }
 
 // Export copies the configuration folder to the first removable drive; import
@@ -492,7 +492,7 @@ TEST_F(DevicePage, ADeviceFileMakesEveryTileAfresh) {
   ASSERT_TRUE(SaveDeviceFile(custom, t, cells));
 
   std::vector<std::string> sent;
-  SetDeviceSendForTest([&](const std::uint8_t* d, std::uint32_t n, const char*) { sent.emplace_back(d, d + n); });
+  DeviceBytesTo to([&](const std::uint8_t* d, std::uint32_t n, const char*) { sent.emplace_back(d, d + n); });
   const unsigned period = MediaServerCore::PollPeriodMs();
   MediaServerCore::PollPeriodMs() = 100;
   auto polls = [&] {
@@ -527,7 +527,6 @@ TEST_F(DevicePage, ADeviceFileMakesEveryTileAfresh) {
   EXPECT_EQ(polls(), before) << "a toggle that shows off does not poll";
 
   MediaServerCore::PollPeriodMs() = period;
-  SetDeviceSendForTest(nullptr);
 }
 
 // What a user reads on the page: the buttons' captions in the dialog's child
