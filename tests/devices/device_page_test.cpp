@@ -474,6 +474,34 @@ TEST_F(DevicePage, TheDeviceListShowsItsNameClearOfTheArrow) {
   EXPECT_EQ(letterPixels(field.right() - 5, field.right()), 0) << "a letter runs up to the arrow";
 }
 
+// The device setup, the command editor and the configuration files share one
+// dark style: an entry field is dark inside its amber frame in each of them.
+TEST_F(DevicePage, TheDeviceDialogsShowOneDarkStyle) {
+  page_->OnButton(ZEB_MediaServerDlg::IDC_ADD_DEVICE);
+  page_->OnButton(ZEB_MediaServerDlg::IDC_ADD_COMMAND);
+  page_->OnButton(ZEB_MediaServerDlg::IDC_CONFIG_FILES);
+  const struct {
+    const char* dialog;
+    QWidget* window;
+    QLineEdit* field;
+  } shown[] = {{"device setup", page_->SetupDialog(), page_->SetupDialog()->IpEdit()},
+               {"command editor", page_->CommandEditor(), page_->CommandEditor()->NameEdit()},
+               {"configuration files", page_->ConfigDialog(), page_->ConfigDialog()->NameEdit()}};
+  auto near = [](QColor c, QRgb want) {
+    return std::abs(c.red() - qRed(want)) < 24 && std::abs(c.green() - qGreen(want)) < 24 &&
+           std::abs(c.blue() - qBlue(want)) < 24;
+  };
+  for (const auto& d : shown) {
+    SCOPED_TRACE(d.dialog);
+    ASSERT_TRUE(d.window->isVisible());
+    const QImage img = d.field->grab().toImage();
+    ASSERT_GT(img.height(), 8);
+    const int y = img.height() / 2;
+    EXPECT_TRUE(near(img.pixelColor(0, y), 0xEF9C00)) << "frame " << img.pixelColor(0, y).name().toStdString();
+    EXPECT_TRUE(near(img.pixelColor(3, 3), 0x101010)) << "inside " << img.pixelColor(3, 3).name().toStdString();
+  }
+}
+
 // Opening another device file remakes every tile as adding its device makes
 // it: a media server's tile has the auto-inquire toggle and "Scenes", a custom
 // device's has neither; the toggles start off and so does the polling.
