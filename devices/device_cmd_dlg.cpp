@@ -22,6 +22,7 @@
 #include "devices/command_text.h"
 #include "devices/device_commands.h"
 #include "devices/device_ids.h"
+#include "devices/device_style.h"
 #include "devices/protocol/media_frames.h"
 #include "platform/messages.h"
 #include "ui/gdip_button.h"
@@ -30,11 +31,6 @@
 using namespace zeb;
 
 namespace {
-const char* kEditStyle =
-    "QLineEdit, QComboBox, QPlainTextEdit { background: #101010; color: #EBEBEB; border: 2px solid #EF9C00; }"
-    "QComboBox QAbstractItemView { background: #2E2E2E; color: #EBEBEB; selection-background-color: #FFFF50;"
-    " selection-color: #101010; } QLabel { color: #EBEBEB; }";
-
 enum Label { kDevice, kCommand, kName, kValue, kDataType, kCmd, kTake, kDelay, kSeconds, kLoad, kLabelCount };
 const char* kLabelTexts[kLabelCount] = {"Device:", "Command:",  "Name:",        "Value:", "Data Type:",
                                         "CMD:",    "Add switcher TAKE command", "Delay", "s",      "Load Preset:"};
@@ -68,7 +64,7 @@ bool ZEB_DeviceCMDDlg::OnInitDialog() {
   MBaseDialog::OnInitDialog();
   ApplyChildFont();
   CreateTitleButtons();
-  setStyleSheet(QString::fromLatin1(kEditStyle));
+  setStyleSheet(DeviceDialogStyle());
   for (int i = 0; i < kLabelCount; ++i) m_labels[i] = new QLabel(QString::fromLatin1(kLabelTexts[i]), this);
   m_ok = new CGdipButton(this);
   m_ok->Create(QStringLiteral("OK"), Rect{0, 0, 10, 10}, this, 1345);

@@ -6,7 +6,7 @@
 // command to the page (UM_SET_DEVICE_COMMAND).
 #include <QString>
 
-#include "devices/device_table.h"
+#include "devices/protocol/device_table.h"
 #include "ui/mbase_dialog.h"
 
 class QComboBox;

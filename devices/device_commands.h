@@ -4,7 +4,7 @@
 // nothing to HEX or DEC (whose line ends only separate bytes).
 #include <QString>
 
-#include "devices/device_table.h"
+#include "devices/protocol/device_table.h"
 
 namespace zeb {
 

@@ -22,6 +22,7 @@
 #include "core/text/language.h"
 #include "core/text/ui_texts.h"
 #include "devices/device_ids.h"
+#include "devices/device_style.h"
 #include "devices/media_server_dlg.h"
 #include "platform/drives.h"
 #include "platform/profile.h"
@@ -101,9 +102,7 @@ bool ZEB_DeviceConfigDlg::OnInitDialog() {
   MBaseDialog::OnInitDialog();
   ApplyChildFont();
   CreateTitleButtons();
-  setStyleSheet(QStringLiteral("QLineEdit { background: #101010; color: #EBEBEB; border: 2px solid #EF9C00; }"
-                               "QLabel { color: #EBEBEB; }"
-                               "QListWidget { background: #101010; color: #EF9C00; }"));
+  setStyleSheet(DeviceDialogStyle());
   for (int i = 0; i < 7; ++i) {
     auto* b = new CGdipButton(this);
     b->Create(QString::fromLatin1(kToolCaptions[i]), Rect{0, 0, 10, 10}, this, kToolIds[i]);

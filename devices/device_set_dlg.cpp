@@ -16,6 +16,7 @@
 #include "core/text/language.h"
 #include "core/text/ui_texts.h"
 #include "devices/device_ids.h"
+#include "devices/device_style.h"
 #include "platform/messages.h"
 #include "ui/message_dlg.h"
 #include "ui/gdip_button.h"
@@ -37,15 +38,6 @@ QString IpTextAfterEnter(const QString& text) { return IsIpv4Text(text) ? text :
 
 }  // namespace zeb
 
-namespace {
-const char* kEditStyle =
-    "QLineEdit, QComboBox { background: #101010; color: #EBEBEB; border: 2px solid #EF9C00; }"
-    "QComboBox:disabled { background: #808080; } QLabel { color: #EBEBEB; }"
-    // The open list: light entries on dark, the chosen one on yellow.
-    "QComboBox QAbstractItemView { background: #2E2E2E; color: #EBEBEB; selection-background-color: #FFFF50;"
-    " selection-color: #101010; }";
-}
-
 ZEB_DeviceSetDlg::ZEB_DeviceSetDlg(QWidget* owner)
     : MBaseDialog(IDD, owner, 0, 158, false, 0, true, false), m_owner(owner) {}
 
@@ -53,7 +45,7 @@ bool ZEB_DeviceSetDlg::OnInitDialog() {
   MBaseDialog::OnInitDialog();
   ApplyChildFont();
   CreateTitleButtons();
-  setStyleSheet(QString::fromLatin1(kEditStyle));
+  setStyleSheet(zeb::DeviceDialogStyle());
   const char* labels[] = {"Device:", "Protocol:", "Device Name:", "Device Ip Addr:", "Device Port:", "Local IpAddr:",
                           "Local Port:"};
   const int labelIds[] = {1407, 1379, 1385, 1380, 1381, 1274, 1382};

@@ -4,7 +4,7 @@
 // the media-server page (UM_ADD_DEVICE).
 #include <QString>
 
-#include "devices/device_table.h"
+#include "devices/protocol/device_table.h"
 #include "ui/mbase_dialog.h"
 
 class QComboBox;

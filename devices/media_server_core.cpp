@@ -102,11 +102,10 @@ int MediaServerCore::AddDevice(const DeviceRecord& in) {
   r.protocol = in.protocol;
   r.active = true;
   r.connected = false;
-  r.pollTimerId = IDT_DEVICE_POLL + unsigned(index);
   present_[std::size_t(index)] = true;
   // The new tile's auto-inquire toggle starts off, and so does the polling.
   autoInquire_[std::size_t(index)] = false;
-  timers_->Kill(r.pollTimerId);
+  timers_->Kill(IDT_DEVICE_POLL + unsigned(index));
   connectNext_ = index;
   timers_->Set(IDT_OPEN_DEVICE, 500);
   return index;
@@ -187,12 +186,12 @@ void MediaServerCore::OnTimer(unsigned id) {
       }
       return;
     }
-    for (const DeviceRecord& r : GetDeviceTable()) {
-      if (r.pollTimerId != id || !r.connected || r.type != DEVICE_MEDIA_SERVER) continue;
-      const QString text = BuildMediaServerRequest(MSREQ_GET_CURRENT_INFO);
-      const QString ip = QString::fromLatin1(r.ip);
-      SendMessage(this, UM_SEND_SERVER_REQUEST, WPARAM(&text), LPARAM(&ip));
-    }
+    // The timer is the device's own: it asks that server alone.
+    const DeviceRecord& r = GetDeviceTable()[std::size_t(index)];
+    if (!HasDevice(index) || !r.connected || r.type != DEVICE_MEDIA_SERVER) return;
+    const QString text = BuildMediaServerRequest(MSREQ_GET_CURRENT_INFO);
+    const QString ip = QString::fromLatin1(r.ip);
+    SendMessage(this, UM_SEND_SERVER_REQUEST, WPARAM(&text), LPARAM(&ip));
   }
 }
 

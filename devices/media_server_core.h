@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "devices/device_table.h"
+#include "devices/protocol/device_table.h"
 #include "devices/protocol/media_frames.h"
 #include "devices/protocol/media_server_info.h"
 #include "platform/messages.h"

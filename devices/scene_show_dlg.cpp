@@ -159,6 +159,10 @@ void ZEB_SceneShowDlg::RebuildScenes() {
   if (selected >= 0) Cell(selected)->SetSelectedFlag(true);
   if (m_scroll) m_scroll->SetDisplaySize(m_sceneCount * 222 + 220, (m_rowCount + 2) * 64);
   LayoutCells();
+  FinishUpdate(selected);
+}
+
+void ZEB_SceneShowDlg::FinishUpdate(int selected) {
   if (selected >= 0) {
     Cell(selected)->SetSelected(true);
     ScrollToSelection();
@@ -208,16 +212,8 @@ void ZEB_SceneShowDlg::MergeCurrentInfo(const MediaServerInfo& r, const ServerSc
       c->SetSelected(false);
     }
   }
-  if (newSelection >= 0) {
-    LayoutCells();
-    Cell(newSelection)->SetSelected(true);
-    ScrollToSelection();
-    LayoutCells();
-  }
-  SetListPlayAll(m_record.listPlay, false);
-  SetLockAll(m_record.locked, false);
-  m_ready = true;
-  m_timers->Set(IDT_SCENE_UNLOCK, 800);
+  if (newSelection >= 0) LayoutCells();
+  FinishUpdate(newSelection);
 }
 
 void ZEB_SceneShowDlg::SendRecord() {

@@ -64,6 +64,10 @@ class ZEB_SceneShowDlg : public MBaseDialog {
   ServerPlayerCell* MakeCell(int index, int id);
   void LayoutCells();
   void RebuildScenes();
+  // The common end of a rebuild and a merge: the selected cell (-1: none)
+  // shown selected and scrolled into view, the record's list-play and lock
+  // states on the cells, and the grid ready for the next record.
+  void FinishUpdate(int selected);
   void OnSceneCellCommand(int w, int cell);
   void OnTimer(unsigned id);
   void SendRequest(int kind, const QString& v1, const QString& v2);

@@ -4,7 +4,6 @@
 // scene grid. Every action sends one request to the media-server page.
 #include <array>
 #include <memory>
-#include <mutex>
 
 #include "devices/protocol/media_server_info.h"
 #include "devices/scene_show_dlg.h"
@@ -50,6 +49,8 @@ class ZEB_ServerScenceDlg : public MBaseDialog {
   void EnsureCreated();
   void OnInquireTimer();
   void SetPlayTooltip();
+  // The browser's state is the UI thread's alone: the updates check it, none locks.
+  static void AssertUiThread();
 
   QWidget* m_page;
   zeb::MessageTarget* m_pageTarget;
@@ -58,6 +59,5 @@ class ZEB_ServerScenceDlg : public MBaseDialog {
   std::array<CGdipButton*, 6> m_buttons{};
   QString m_ip;
   QString m_deviceName;
-  std::recursive_mutex m_lock;
   std::unique_ptr<zeb::IdTimers> m_timers;
 };

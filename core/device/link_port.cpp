@@ -7,7 +7,7 @@ namespace zeb {
 
 LinkPort DeviceLinkPort() {
   return {&LinkSendCommand,      &LinkSendSection,       &LinkSendPanelCommand,  &LinkSendUsbKeyboardCommand,
-          &LinkSendPresetIcon,   &LinkSendFirmwareChunk, &LinkConnectVideoBoard};
+          &LinkSendPresetIcon,   &LinkSendFirmwareChunk, &LinkConnectVideoBoard, &LinkSendToDevice};
 }
 
 LinkPort& ActiveLinkPort() {

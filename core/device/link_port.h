@@ -13,6 +13,8 @@ struct LinkPort {
   int (*sendPresetIcon)(std::uint8_t key, const std::uint8_t picture[384], std::uint8_t bank);
   int (*sendFirmwareChunk)(const std::uint8_t block[1024], std::uint8_t file);
   int (*connectVideoBoard)(const char* localIp, const char* videoBoardIp);
+  // An external device's bytes (a media server's frame, a custom device's command).
+  void (*sendToDevice)(const std::uint8_t* data, std::uint32_t length, const char* deviceIp);
 };
 
 // The port in use (the device link unless replaced).

@@ -16,7 +16,6 @@
 
 #include "core/files/ini.h"
 #include "core/files/stdio_file_ex.h"
-#include "devices/device_ids.h"
 #include "platform/codepage.h"
 #include "platform/file_io.h"
 
@@ -31,13 +30,6 @@ const QString kDeviceCmd = QStringLiteral("DEVICECMD");
 
 constexpr float kMaxDelaySeconds = 10.0f;
 constexpr int kMaxPreset = 300;
-
-// The table's IP fields hold 15 characters and the terminating zero.
-void SetIpField(char (&field)[16], const QString& ip) {
-  const QByteArray bytes = ip.toLatin1();
-  std::memset(field, 0, sizeof field);
-  std::memcpy(field, bytes.constData(), std::min<std::size_t>(std::size_t(bytes.size()), sizeof field - 1));
-}
 
 bool IsBlank(QChar c) { return c == QLatin1Char(' ') || (c.unicode() >= 9 && c.unicode() <= 13); }
 
@@ -365,15 +357,14 @@ bool LoadDeviceFile(const QString& path, DeviceTable& table, CommandCellSlots& c
       r.connected = false;
       r.commands.clear();
       if (!r.active) continue;
-      SetIpField(r.ip, rd.Text(sec, QStringLiteral("DEVICEIP")));
+      SetDeviceIpText(r.ip, rd.Text(sec, QStringLiteral("DEVICEIP")));
       r.name = rd.Text(sec, QStringLiteral("DEVICENAME"));
       QString port;
       if (rd.Get(sec, QStringLiteral("DEVICEPORT"), port)) r.port = ParseDecimalLikeC(port);
       r.type = std::clamp(rd.Int(sec, QStringLiteral("DEVICETYPE")), int(DEVICE_MEDIA_SERVER), int(DEVICE_CUSTOM));
-      SetIpField(r.localIp, rd.Text(sec, QStringLiteral("DEVICELOCALIP")));
+      SetDeviceIpText(r.localIp, rd.Text(sec, QStringLiteral("DEVICELOCALIP")));
       r.localPort = rd.Int(sec, QStringLiteral("DEVICELOCALPORT"));
       r.protocol = std::clamp(rd.Int(sec, QStringLiteral("DEVICEPROTOCOL")), int(DEVICE_TCP), int(DEVICE_UDP));
-      r.pollTimerId = IDT_DEVICE_POLL + unsigned(n);
       const int count = std::clamp(rd.Int(sec, QStringLiteral("DEVICECOMMANDNUM")), 0, kCommandCellCount);
       for (int k = 0; k < count; ++k) {
         QString id;

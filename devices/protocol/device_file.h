@@ -11,7 +11,7 @@
 #include <QByteArray>
 #include <QString>
 
-#include "devices/device_table.h"
+#include "devices/protocol/device_table.h"
 
 namespace zeb {
 
@@ -50,9 +50,9 @@ bool SaveDeviceFile(const QString& path, const DeviceTable& table, const Command
 // from the start), with the same results, at a cost linear in the file's size.
 // False, with table and cellSlots unchanged, when the file cannot be opened or
 // is larger than the bound (logged).
-// Otherwise every record is replaced (connected flags cleared, poll timer ids
-// set) and cellSlots holds the cells the file's commands need. Values are held to
-// their fields: IP texts cut to 15 characters, type and protocol to 0/1,
+// Otherwise every record is replaced (connected flags cleared) and cellSlots
+// holds the cells the file's commands need. Values are held to their fields:
+// IP texts cut to 15 characters, type and protocol to 0/1,
 // command indexes outside 0..159 skipped, at most 160 commands a device.
 // A missing DEVICEPORT keeps the record's port; other missing keys read as
 // empty or 0. A cell's DEVICECMDPOSID outside 0..31 is refused: the cell keeps

@@ -4,7 +4,7 @@
 #include <atomic>
 #include <cstring>
 
-#include "link/link.h"
+#include "core/device/link_port.h"
 #include "platform/codepage.h"
 
 namespace zeb {
@@ -12,19 +12,9 @@ namespace {
 
 std::atomic<std::uint8_t> g_sequence{0};
 
-DeviceSendFn& SendHook() {
-  static DeviceSendFn fn;
-  return fn;
-}
-
 void SendToDevice(const std::vector<std::uint8_t>& bytes, const char* ip) {
-  if (const DeviceSendFn& hook = SendHook()) {
-    hook(bytes.data(), std::uint32_t(bytes.size()), ip);
-    return;
-  }
-  LinkSendToDevice(bytes.data(), std::uint32_t(bytes.size()), ip);
+  ActiveLinkPort().sendToDevice(bytes.data(), std::uint32_t(bytes.size()), ip);
 }
-
 
 // Hexadecimal digits only, else 0.
 std::uint8_t HexPiece(const QString& piece) {
@@ -141,7 +131,6 @@ std::vector<std::uint8_t> BuildFrame(const std::vector<std::uint8_t>& payload, s
 
 std::uint8_t CurrentFrameSequence() { return g_sequence.load(); }
 void ResetFrameSequenceForTest() { g_sequence.store(0); }
-void SetDeviceSendForTest(DeviceSendFn fn) { SendHook() = std::move(fn); }
 
 bool SendFramedMessage(const QString& text, const char* deviceIp, int dataType) {
   std::vector<std::uint8_t> payload;

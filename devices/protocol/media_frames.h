@@ -37,12 +37,9 @@ std::vector<std::uint8_t> BuildFrame(const std::vector<std::uint8_t>& payload, s
 std::uint8_t CurrentFrameSequence();
 void ResetFrameSequenceForTest();
 
-// Where sent bytes go: LinkSendToDevice unless a test installs its own.
-using DeviceSendFn = std::function<void(const std::uint8_t* data, std::uint32_t length, const char* ip)>;
-void SetDeviceSendForTest(DeviceSendFn fn);
-
-// A frame of the text to a media server; the sequence byte goes up after it
-// was handed to the link. False (nothing sent) for an unknown data type.
+// A frame of the text to a media server, through the active link port; the
+// sequence byte goes up after it was handed to the link. False (nothing sent)
+// for an unknown data type.
 bool SendFramedMessage(const QString& text, const char* deviceIp, int dataType);
 // A custom device's command: TEXT as its UTF-8 bytes, HEX as its bytes, DEC
 // nothing. No frame, no sequence byte.

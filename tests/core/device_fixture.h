@@ -20,7 +20,7 @@
 namespace zeb::test {
 
 struct Sent {
-  enum Kind { Command, Section, Panel, Usb } kind;
+  enum Kind { Command, Section, Panel, Usb, Device } kind;
   int code;
   std::vector<std::uint8_t> bytes;
   std::string target;  // "<null>" for a null target
@@ -46,6 +46,9 @@ class RecordingLink {
     p.sendUsbKeyboardCommand = [](std::uint16_t code, const std::uint8_t* data, std::uint8_t n) {
       Add({Sent::Usb, code, {data, data + n}, ""});
       return 0;
+    };
+    p.sendToDevice = [](const std::uint8_t* data, std::uint32_t n, const char* ip) {
+      Add({Sent::Device, 0, {data, data + n}, ip ? ip : "<null>"});
     };
   }
   ~RecordingLink() { ActiveLinkPort() = saved_; }

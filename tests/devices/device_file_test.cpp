@@ -15,6 +15,7 @@
 #include "devices/device_commands.h"
 #include "devices/protocol/device_file.h"
 #include "devices/protocol/media_frames.h"
+#include "tests/devices/device_bytes_to.h"
 
 namespace zeb {
 namespace {
@@ -107,7 +108,6 @@ TEST_F(DeviceFileTest, WritesTheKeysInOrderAndReadsThemBack) {
     EXPECT_EQ(a.type, b.type);
     EXPECT_EQ(a.protocol, b.protocol);
     EXPECT_EQ(a.port, b.port);
-    EXPECT_EQ(b.pollTimerId, 43965u + unsigned(n));
     ASSERT_EQ(a.commands.size(), b.commands.size());
     for (const auto& [i, c] : a.commands) {
       const DeviceCommand& d = b.commands.at(i);
@@ -362,13 +362,10 @@ TEST_F(DeviceFileTest, ALoadIsLinearInTheFileAndBounded) {
 // ---- a command's data on the wire -------------------------------------------
 
 struct Sent {
-  Sent() {
-    SetDeviceSendForTest([this](const std::uint8_t* d, std::uint32_t n, const char*) {
-      bytes.push_back(std::vector<std::uint8_t>(d, d + n));
-    });
-  }
-  ~Sent() { SetDeviceSendForTest(nullptr); }
   std::vector<std::vector<std::uint8_t>> bytes;
+  test::DeviceBytesTo to{[this](const std::uint8_t* d, std::uint32_t n, const char*) {
+    bytes.push_back(std::vector<std::uint8_t>(d, d + n));
+  }};
 };
 
 TEST(DeviceCommandData, TextGetsOneLineEndHexAndDecNone) {

@@ -36,6 +36,7 @@
 #include "devices/media_server_dlg.h"
 #include "link/link.h"
 #include "link/link_config.h"
+#include "tests/devices/device_bytes_to.h"
 #include "tests/support/box_answers.h"
 #include "tests/support/widget_app.h"
 #include "ui/gdip_button.h"
@@ -209,7 +210,7 @@ TEST_F(DevicePage, APortAbove65535IsNeverOpened) {
 // Enter in the data, paging by key (which sends), and deleting in Edit Mode.
 TEST_F(DevicePage, CommandsAreMadeEditedPagedAndDeleted) {
   std::vector<std::string> sent;
-  SetDeviceSendForTest([&](const std::uint8_t* d, std::uint32_t n, const char*) { sent.emplace_back(d, d + n); });
+  DeviceBytesTo to([&](const std::uint8_t* d, std::uint32_t n, const char*) { sent.emplace_back(d, d + n); });
   AddThroughDialog("127.0.0.2", "Stage", DEVICE_MEDIA_SERVER, DEVICE_TCP);
   AddThroughDialog("127.0.0.3", "Desk", DEVICE_CUSTOM, DEVICE_UDP);
   ZEB_DeviceCMDDlg* ed = page_->CommandEditor();
@@ -286,7 +287,6 @@ TEST_F(DevicePage, CommandsAreMadeEditedPagedAndDeleted) {
   EXPECT_EQ(page_->CommandCell(0), nullptr);
   EXPECT_EQ(GetDeviceTable()[0].commands.count(0), 0u);
   EXPECT_EQ(GetDeviceTable()[1].commands.count(0), 0u);
-  SetDeviceSendForTest(nullptr);
 }
 
 // Export copies the configuration folder to the first removable drive; import
@@ -474,6 +474,34 @@ TEST_F(DevicePage, TheDeviceListShowsItsNameClearOfTheArrow) {
   EXPECT_EQ(letterPixels(field.right() - 5, field.right()), 0) << "a letter runs up to the arrow";
 }
 
+// The device setup, the command editor and the configuration files share one
+// dark style: an entry field is dark inside its amber frame in each of them.
+TEST_F(DevicePage, TheDeviceDialogsShowOneDarkStyle) {
+  page_->OnButton(ZEB_MediaServerDlg::IDC_ADD_DEVICE);
+  page_->OnButton(ZEB_MediaServerDlg::IDC_ADD_COMMAND);
+  page_->OnButton(ZEB_MediaServerDlg::IDC_CONFIG_FILES);
+  const struct {
+    const char* dialog;
+    QWidget* window;
+    QLineEdit* field;
+  } shown[] = {{"device setup", page_->SetupDialog(), page_->SetupDialog()->IpEdit()},
+               {"command editor", page_->CommandEditor(), page_->CommandEditor()->NameEdit()},
+               {"configuration files", page_->ConfigDialog(), page_->ConfigDialog()->NameEdit()}};
+  auto near = [](QColor c, QRgb want) {
+    return std::abs(c.red() - qRed(want)) < 24 && std::abs(c.green() - qGreen(want)) < 24 &&
+           std::abs(c.blue() - qBlue(want)) < 24;
+  };
+  for (const auto& d : shown) {
+    SCOPED_TRACE(d.dialog);
+    ASSERT_TRUE(d.window->isVisible());
+    const QImage img = d.field->grab().toImage();
+    ASSERT_GT(img.height(), 8);
+    const int y = img.height() / 2;
+    EXPECT_TRUE(near(img.pixelColor(0, y), 0xEF9C00)) << "frame " << img.pixelColor(0, y).name().toStdString();
+    EXPECT_TRUE(near(img.pixelColor(3, 3), 0x101010)) << "inside " << img.pixelColor(3, 3).name().toStdString();
+  }
+}
+
 // Opening another device file remakes every tile as adding its device makes
 // it: a media server's tile has the auto-inquire toggle and "Scenes", a custom
 // device's has neither; the toggles start off and so does the polling.
@@ -492,7 +520,7 @@ TEST_F(DevicePage, ADeviceFileMakesEveryTileAfresh) {
   ASSERT_TRUE(SaveDeviceFile(custom, t, cells));
 
   std::vector<std::string> sent;
-  SetDeviceSendForTest([&](const std::uint8_t* d, std::uint32_t n, const char*) { sent.emplace_back(d, d + n); });
+  DeviceBytesTo to([&](const std::uint8_t* d, std::uint32_t n, const char*) { sent.emplace_back(d, d + n); });
   const unsigned period = MediaServerCore::PollPeriodMs();
   MediaServerCore::PollPeriodMs() = 100;
   auto polls = [&] {
@@ -527,7 +555,6 @@ TEST_F(DevicePage, ADeviceFileMakesEveryTileAfresh) {
   EXPECT_EQ(polls(), before) << "a toggle that shows off does not poll";
 
   MediaServerCore::PollPeriodMs() = period;
-  SetDeviceSendForTest(nullptr);
 }
 
 // What a user reads on the page: the buttons' captions in the dialog's child

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "devices/protocol/media_frames.h"
+#include "tests/devices/device_bytes_to.h"
 
 namespace zeb {
 namespace {
@@ -37,19 +38,14 @@ Bytes Cat(std::initializer_list<Bytes> parts) {
 
 // Records what would go to the link.
 struct SentLog {
-  SentLog() {
-    ResetFrameSequenceForTest();
-    SetDeviceSendForTest([this](const std::uint8_t* d, std::uint32_t n, const char* ip) {
-      frames.emplace_back(d, d + n);
-      ips.emplace_back(ip);
-    });
-  }
-  ~SentLog() {
-    SetDeviceSendForTest(nullptr);
-    ResetFrameSequenceForTest();
-  }
+  SentLog() { ResetFrameSequenceForTest(); }
+  ~SentLog() { ResetFrameSequenceForTest(); }
   std::vector<Bytes> frames;
   std::vector<std::string> ips;
+  test::DeviceBytesTo to{[this](const std::uint8_t* d, std::uint32_t n, const char* ip) {
+    frames.emplace_back(d, d + n);
+    ips.emplace_back(ip);
+  }};
 };
 
 const char kGetAllInfo[] = "<zebConsole type = \"request\" ver= \"1\"><cmdRequest cmd=\"GetAllInfo\"/></zebConsole>";

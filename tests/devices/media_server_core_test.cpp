@@ -17,6 +17,7 @@
 #include "devices/media_server_core.h"
 #include "link/link.h"
 #include "tests/core/device_fixture.h"
+#include "tests/devices/device_bytes_to.h"
 #include "tests/support/widget_app.h"
 
 namespace zeb::test {
@@ -107,31 +108,30 @@ TEST_F(MediaCore, ACommandSendsLoadsItsPresetAndTakesAfterItsDelay) {
   CSystemContext& c = GetSystemContext();
   c.connected = 1;
   c.panelReady = 1;
-  std::vector<std::pair<std::string, std::vector<std::uint8_t>>> sent;
-  SetDeviceSendForTest([&](const std::uint8_t* d, std::uint32_t n, const char* ip) {
-    sent.emplace_back(ip, std::vector<std::uint8_t>(d, d + n));
-  });
   const int a = Add(DEVICE_CUSTOM, "10.0.0.3");
   const int b = Add(DEVICE_CUSTOM, "10.0.0.4");
   GetDeviceTable()[std::size_t(a)].commands[7] = DeviceCommand{QStringLiteral("01 FF 07"), {}, 1, 3, 0.4f, 8};
   GetDeviceTable()[std::size_t(b)].commands[7] = DeviceCommand{QStringLiteral("ab"), {}, 0, 2, 0.0f, 301};
   EXPECT_TRUE(core_.SendCommand(7));
   EXPECT_FALSE(core_.SendCommand(8)) << "no device holds command 8";
+  // The device bytes leave through the link port, as the machine commands do.
+  const auto sent = RecordingLink::Of(Sent::Device);
   ASSERT_EQ(sent.size(), 2u);
-  EXPECT_EQ(sent[0], (std::pair<std::string, std::vector<std::uint8_t>>{"10.0.0.3", {0x01, 0xFF, 0x07}}));
-  EXPECT_EQ(sent[1], (std::pair<std::string, std::vector<std::uint8_t>>{"10.0.0.4", {'a', 'b', 0x0D, 0x0A}}));
+  EXPECT_EQ(sent[0].target, "10.0.0.3");
+  EXPECT_EQ(sent[0].bytes, (std::vector<std::uint8_t>{0x01, 0xFF, 0x07}));
+  EXPECT_EQ(sent[1].target, "10.0.0.4");
+  EXPECT_EQ(sent[1].bytes, (std::vector<std::uint8_t>{'a', 'b', 0x0D, 0x0A}));
   EXPECT_EQ(owner_.projectOps, (std::vector<std::pair<WPARAM, LPARAM>>{{PRJOP_LOAD_PRESET, 7}}))
       << "preset 301 loads nothing";
   EXPECT_TRUE(core_.TakePending());
   EXPECT_FALSE(WaitFor([] { return !RecordingLink::Commands().empty(); }, 150)) << "the TAKE waits for the delay";
   ASSERT_TRUE(WaitFor([] { return !RecordingLink::Commands().empty(); }, 2000));
   EXPECT_EQ(RecordingLink::Commands()[0].code, CMD_TAKE);
-  SetDeviceSendForTest(nullptr);
 }
 
 TEST_F(MediaCore, AutoInquirePollsAConnectedServerOnly) {
   std::vector<std::string> sent;
-  SetDeviceSendForTest([&](const std::uint8_t* d, std::uint32_t n, const char* ip) {
+  DeviceBytesTo to([&](const std::uint8_t* d, std::uint32_t n, const char*) {
     sent.emplace_back(reinterpret_cast<const char*>(d) + 11, n - 12);
   });
   MediaServerCore::PollPeriodMs() = 40;
@@ -146,7 +146,6 @@ TEST_F(MediaCore, AutoInquirePollsAConnectedServerOnly) {
   EXPECT_TRUE(WaitFor([&] { return sent.size() >= 2; }, 2000));
   SendMessage(&core_, UM_DEVICE_AUTO_INQUIRE, WPARAM(i), 0);
   MediaServerCore::PollPeriodMs() = 10000;
-  SetDeviceSendForTest(nullptr);
   ASSERT_FALSE(sent.empty());
   EXPECT_EQ(sent[0], BuildMediaServerRequest(MSREQ_GET_CURRENT_INFO).toStdString());
 }

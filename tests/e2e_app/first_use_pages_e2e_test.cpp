@@ -17,7 +17,7 @@
 #include "devices/device_config_dlg.h"
 #include "devices/device_ids.h"
 #include "devices/device_set_dlg.h"
-#include "devices/device_table.h"
+#include "devices/protocol/device_table.h"
 #include "devices/media_server_dlg.h"
 #include "inputs/input_set_dlg.h"
 #include "inputs/input_src_dlg.h"

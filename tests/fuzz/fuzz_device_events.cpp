@@ -19,10 +19,11 @@ int NoBytes(std::uint16_t, const std::uint8_t*, std::uint8_t) { return 0; }
 int NoIcon(std::uint8_t, const std::uint8_t*, std::uint8_t) { return 0; }
 int NoChunk(const std::uint8_t*, std::uint8_t) { return 0; }
 int NoVideo(const char*, const char*) { return 0; }
+void NoDevice(const std::uint8_t*, std::uint32_t, const char*) {}
 
 void Prepare() {
   static bool once = [] {
-    zeb::ActiveLinkPort() = {NoCommand, NoSection, NoBytes, NoBytes, NoIcon, NoChunk, NoVideo};
+    zeb::ActiveLinkPort() = {NoCommand, NoSection, NoBytes, NoBytes, NoIcon, NoChunk, NoVideo, NoDevice};
     zeb::CurrentSeams().setDeviceLinkState = [](const QString&, bool) { return 0; };
     return true;
   }();

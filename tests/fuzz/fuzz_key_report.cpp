@@ -23,6 +23,7 @@ int NoBytes(std::uint16_t, const std::uint8_t*, std::uint8_t) { return 0; }
 int NoIcon(std::uint8_t, const std::uint8_t*, std::uint8_t) { return 0; }
 int NoChunk(const std::uint8_t*, std::uint8_t) { return 0; }
 int NoVideo(const char*, const char*) { return 0; }
+void NoDevice(const std::uint8_t*, std::uint32_t, const char*) {}
 
 // The main window as the report handlers see it, with the real interpreter
 // behind it and no pages.
@@ -48,7 +49,7 @@ class Window : public CMainWindowServices {
 
 void Prepare() {
   static bool once = [] {
-    zeb::ActiveLinkPort() = {CountCommand, CountSection, NoBytes, NoBytes, NoIcon, NoChunk, NoVideo};
+    zeb::ActiveLinkPort() = {CountCommand, CountSection, NoBytes, NoBytes, NoIcon, NoChunk, NoVideo, NoDevice};
     zeb::CurrentSeams().setDeviceLinkState = [](const QString&, bool) { return 0; };
     static Window window;
     g_pMainDlg = &window;

@@ -1,6 +1,7 @@
 // The global table of external devices.
-#include "devices/device_table.h"
+#include "devices/protocol/device_table.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace zeb {

@@ -32,7 +32,6 @@ struct DeviceRecord {
   bool active = false;
   std::map<int, DeviceCommand> commands;  // command index 0..159
   bool connected = false;
-  std::uint32_t pollTimerId = 0;
 };
 
 inline constexpr int kDeviceCount = 24;
@@ -41,7 +40,8 @@ using DeviceTable = std::array<DeviceRecord, kDeviceCount>;
 // The one table; lives for the whole program.
 DeviceTable& GetDeviceTable();
 
-// Copies an IP text into a record's 16-byte field (cut to 15 characters).
+// Copies an IP text into a record's 16-byte field: 15 characters at the most
+// and the terminating zero.
 void SetDeviceIpText(char (&field)[16], const QString& ip);
 
 }  // namespace zeb
