@@ -44,15 +44,14 @@ void RemoveIfPresent(const QString& path) {
 
 }  // namespace
 
-ZEB_PresetsDlg::ZEB_PresetsDlg(QWidget* parent) : CHostedPage(IDD, parent, QStringLiteral("Presets")) {}
+ZEB_PresetsDlg::ZEB_PresetsDlg(QWidget* parent) : CHostedPage(IDD, parent, QStringLiteral("Presets")) {
+  m_detail.SetPage(this);
+  m_rename.SetOnRenamed([this](int preset, const QString& name) { OnRenameDone(preset, name); });
+}
 
 ZEB_PresetsDlg::~ZEB_PresetsDlg() {
   StopWorker();
   if (IsInitialised()) SetPresetFlagsSource({});
-}
-
-zeb::MessageTarget* ZEB_PresetsDlg::Owner() const {
-  return m_owner ? m_owner : dynamic_cast<zeb::MessageTarget*>(parentWidget());
 }
 
 zeb::LRESULT ZEB_PresetsDlg::SendToOwner(unsigned msg, zeb::WPARAM w, zeb::LPARAM l) {
@@ -77,7 +76,6 @@ bool ZEB_PresetsDlg::OnInitDialog() {
   m_detail.Create();
   m_detail.show();
   m_rename.setParent(this, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-  m_rename.SetOwner(Owner());
   m_rename.Create();
   m_rename.hide();
   m_hiddenEdit.setParent(this);
@@ -611,10 +609,21 @@ void ZEB_PresetsDlg::LoadPresetNames() {
 void ZEB_PresetsDlg::CheckStoredPresets() {
   for (int p = 0; p < kPresets; ++p)
     if (m_cells[size_t(p)] && (m_cells[size_t(p)]->GetState() == 1 || m_cells[size_t(p)]->GetState() == 2))
-      SendToOwner(UM_CHECK_PRESET, zeb::WPARAM(p), 0);
+      CheckPresetMatch(p);
   RefreshKeyLamps();
   SendPresetPage();
 }
+
+void ZEB_PresetsDlg::CheckPresetMatch(int preset) {
+  CSystemContext& c = GetSystemContext();
+  MachineState* now = c.GetCurrentState();
+  MachineState* stored = now ? c.GetCurrentPresetState(preset) : nullptr;
+  if (!stored) return;
+  const bool same = c.InputsEqual(now->inputs, stored->inputs) && c.OutputBoardsEqual(now->boards, stored->boards);
+  SetPresetMatchState(preset, same ? 1 : 2);
+}
+
+void ZEB_PresetsDlg::ShowCurrentLayout() { m_detail.LoadPresetIntoCanvases(GetSystemContext().GetCurrentState(), ZEB_PresetDetailDlg::kLiveCanvas); }
 
 void ZEB_PresetsDlg::RequestReload() {
   // Coalesced and run from the event loop, after the caller's own work.
