@@ -20,6 +20,8 @@
 #include "core/text/language.h"
 #include "core/text/ui_texts.h"
 #include "mainwindow/zeb_t1dlg.h"
+#include "canvas/picture_ctrl.h"
+#include "presets/presets_dlg.h"
 #include "tests/support/widget_app.h"
 #include "ui/font_size.h"
 
@@ -430,6 +432,33 @@ TEST(MainWindowDisplayChange, BusyTextThenRelayoutAfterFiveSeconds) {
   EXPECT_TRUE(s->IsWindowEnabled());
   EXPECT_EQ(s->geometry(), QRect(0, 0, 1280, 720));
   EXPECT_EQ(s->Host().PageWindow(PAGE_PROJECT)->geometry(), QRect(237, 0, 1280 - 237, 720));
+}
+
+// After the canvases are rebuilt the Presets page's live canvas draws the
+// current layout again, from the event loop (after the rebuild's own work).
+TEST(MainWindowRelays, ARefreshRedrawsTheLiveCanvasOfThePresetSlotsLater) {
+  Shell s(kOne);
+  CSystemContext& c = GetSystemContext();
+  const auto saved = c.machines;
+  c.machines.clear();
+  c.machines.push_back(MachineRecord{});
+  c.machines[0].current = 1;
+  MachineState& st = c.machines[0].state;
+  st.mainProgramBlock = 0;
+  OutputRecord& o = st.mainBlocks[1].outputs[0];
+  o.OUTPUTHACT = 1920, o.OUTPUTVACT = 1080, o.OUTPUTONOFF = 1, o.OPBOARDSLOT = 1;
+  QCoreApplication::processEvents();
+  auto* presets = dynamic_cast<ZEB_PresetsDlg*>(s->Host().PageWindow(PAGE_PRESETS));
+  ASSERT_NE(presets, nullptr);
+  CPictureCtrl* live = presets->DetailPanel().Canvas(ZEB_PresetDetailDlg::kLiveCanvas);
+  ASSERT_NE(live, nullptr);
+  presets->DetailPanel().ClearCanvas(ZEB_PresetDetailDlg::kLiveCanvas);
+  ASSERT_TRUE(live->Cells().empty());
+  zeb::SendMessage(&*s, UM_REFRESH_WINDOWS, 0);
+  EXPECT_TRUE(live->Cells().empty()) << "not yet: the rebuild finishes first";
+  QCoreApplication::processEvents();
+  EXPECT_EQ(live->Cells().size(), 1u) << "the one Main output";
+  c.machines = saved;
 }
 
 TEST(MainWindowRelays, SelectMachineMakesOneCurrentWithTheDefaultState) {

@@ -30,6 +30,11 @@ class PresetSlotsProbe : public QObject, public zeb::PageClient, public zeb::Pre
   int placements_ = 0;
 };
 
+// A registered page with nothing of its own: what a panel of a page needs of its page.
+struct PlainPage : zeb::PageClient {
+  MBaseDialog* PageWindow() override { return nullptr; }
+};
+
 // A page host owned by the test's main window, with the probe and the page under test registered.
 struct ProbedHost {
   explicit ProbedHost(zeb::MessageTarget* owner) : host(owner) { host.Register(&probe, -1, {}); }
