@@ -252,10 +252,10 @@ void ZEB_PresetDetailDlg::DrawFrames(QPainter* dc) {
 
 // ---- messages -----------------------------------------------------------------------
 
-zeb::MessageTarget* ZEB_PresetDetailDlg::MainTarget() const { return m_page ? m_page->Owner() : nullptr; }
+zeb::MessageTarget* ZEB_PresetDetailDlg::Owner() const { return m_page ? m_page->Owner() : nullptr; }
 
 void ZEB_PresetDetailDlg::PostToMain(unsigned msg, zeb::WPARAM w, zeb::LPARAM l) {
-  if (auto* main = dynamic_cast<QObject*>(MainTarget())) zeb::PostMessage(main, msg, w, l);
+  if (auto* main = dynamic_cast<QObject*>(Owner())) zeb::PostMessage(main, msg, w, l);
 }
 
 zeb::MessageTarget* ZEB_PresetDetailDlg::PageTarget() const { return dynamic_cast<zeb::MessageTarget*>(parentWidget()); }
@@ -306,7 +306,7 @@ bool ZEB_PresetDetailDlg::DropPresetOnSlot(int preset, QPoint screenPoint) {
     m_title[slot] = pz::SlotTitle(preset, name);
     m_slotPreset[slot] = preset;
     update(m_strip[slot].ToQRect());
-    zeb::SendMessage(MainTarget(), UM_BUSY, 1, reinterpret_cast<zeb::LPARAM>(&g_uiTexts[kTextLoadingPreset]));
+    zeb::SendMessage(Owner(), UM_BUSY, 1, reinterpret_cast<zeb::LPARAM>(&g_uiTexts[kTextLoadingPreset]));
     m_timers.Set(IDT_BUSY_DEFER, kBusyDeferMs);
     return true;
   }
@@ -385,7 +385,7 @@ void ZEB_PresetDetailDlg::SetTarget(bool aux, bool on) {
 }
 
 void ZEB_PresetDetailDlg::SendTargetMessages() {
-  zeb::MessageTarget* main = MainTarget();
+  zeb::MessageTarget* main = Owner();
   zeb::SendMessage(main, UM_KEYBOARD, KBN_REFRESH_LAMPS, 0);
   zeb::SendMessage(main, UM_KEYBOARD, KBN_REFRESH_LAMPS, KBN_USB_LAMPS);
   zeb::SendMessage(main, UM_MAIN_AUX_SWITCHED, 0, 0);

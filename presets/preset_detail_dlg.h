@@ -91,7 +91,8 @@ class ZEB_PresetDetailDlg : public MBaseDialog {
   void mousePressEvent(QMouseEvent* e) override;
 
  private:
-  zeb::MessageTarget* MainTarget() const;
+  // The main window: the owner of the page that owns the panel.
+  zeb::MessageTarget* Owner() const;
   void PostToMain(unsigned msg, zeb::WPARAM w, zeb::LPARAM l);
   zeb::MessageTarget* PageTarget() const;
   void CreateButtons();

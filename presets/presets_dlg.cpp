@@ -54,11 +54,6 @@ ZEB_PresetsDlg::~ZEB_PresetsDlg() {
   if (IsInitialised()) SetPresetFlagsSource({});
 }
 
-zeb::LRESULT ZEB_PresetsDlg::SendToOwner(unsigned msg, zeb::WPARAM w, zeb::LPARAM l) {
-  zeb::MessageTarget* o = Owner();
-  return o ? zeb::SendMessage(o, msg, w, l) : 0;
-}
-
 const PresetCell* ZEB_PresetsDlg::Cell(int preset) const { return Valid(preset) ? m_cells[size_t(preset)].get() : nullptr; }
 
 CGdipButton* ZEB_PresetsDlg::Button(int id) {
@@ -266,7 +261,7 @@ void ZEB_PresetsDlg::OnSelectPreset(int value, int mode) {
       if (!Valid(value)) return;
       m_shownPage = value / 30;
       SetPageNumber();
-      SendToOwner(UM_SHOW_PRESET_BANK, zeb::WPARAM(m_shownPage), 0);
+      zeb::SendMessage(Owner(), UM_SHOW_PRESET_BANK, zeb::WPARAM(m_shownPage), 0);
       if (value == m_selected) return;
       SelectPreset(value);
       if (m_cells[size_t(value)]) m_rename.SetPreset(value, m_cells[size_t(value)]->GetName());
@@ -497,7 +492,7 @@ void ZEB_PresetsDlg::OnMainAux(int id) {
   CGdipButton& other = m_actions[main ? 5 : 4];
   // One of the two always stays on.
   SetSaveToggle(main, me.IsChecked() || !other.IsChecked());
-  SendToOwner(UM_KEYBOARD, KBN_REFRESH_LAMPS, 0);
+  zeb::SendMessage(Owner(), UM_KEYBOARD, KBN_REFRESH_LAMPS, 0);
 }
 
 void ZEB_PresetsDlg::OnLoad() {
@@ -505,7 +500,7 @@ void ZEB_PresetsDlg::OnLoad() {
   if (!Valid(n)) return;
   PresetCell* cell = m_cells[size_t(n)].get();
   if (cell && cell->GetState() == 1) {
-    SendToOwner(UM_PROJECT_OP, PRJOP_LOAD_PRESET, zeb::LPARAM(n));
+    zeb::SendMessage(Owner(), UM_PROJECT_OP, PRJOP_LOAD_PRESET, zeb::LPARAM(n));
     CSystemContext& c = GetSystemContext();
     uint8_t m = 0, a = 0;
     GetSelectedPresetFlags(m, a);
@@ -557,7 +552,7 @@ void ZEB_PresetsDlg::StepPageBy(int delta) {
   }
   SetPageNumber();
   m_rename.SetShownPage(m_shownPage);
-  SendToOwner(UM_SHOW_PRESET_BANK, zeb::WPARAM(m_shownPage), 0);
+  zeb::SendMessage(Owner(), UM_SHOW_PRESET_BANK, zeb::WPARAM(m_shownPage), 0);
   GetSystemContext().presetBank = m_shownPage;
   UpdateBankKeyLamps(m_shownPage);
 }
@@ -566,7 +561,7 @@ void ZEB_PresetsDlg::ShowPage(int page) {
   if (page < 0 || page >= zeb::presets::kPresetPages) return;
   m_shownPage = page;
   SetPageNumber();
-  SendToOwner(UM_SHOW_PRESET_BANK, zeb::WPARAM(page), 0);
+  zeb::SendMessage(Owner(), UM_SHOW_PRESET_BANK, zeb::WPARAM(page), 0);
   InvalidateTiles();
   UpdateBankKeyLamps(page);
   SendPresetPage();
@@ -660,7 +655,7 @@ void ZEB_PresetsDlg::UpdatePresetKeyLamps(int page) {
     aux.lampA = 0, aux.mode = 0, aux.changed = 1;
   }
   // While a keyboard takes new firmware nothing else goes to it.
-  if (!c.updateMode) SendToOwner(UM_KEYBOARD, KBN_REFRESH_LAMPS, 0);
+  if (!c.updateMode) zeb::SendMessage(Owner(), UM_KEYBOARD, KBN_REFRESH_LAMPS, 0);
 }
 
 void ZEB_PresetsDlg::UpdateBankKeyLamps(int bank) {

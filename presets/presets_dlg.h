@@ -135,7 +135,6 @@ class ZEB_PresetsDlg : public CHostedPage, public zeb::PresetSlots {
     zeb::presets::KeyPicture fallback{};
   };
 
-  zeb::LRESULT SendToOwner(unsigned msg, zeb::WPARAM w, zeb::LPARAM l);
   // Sets preset's tile matched (1) or not (2) by comparing its stored state with the machine's.
   void CheckPresetMatch(int preset);
   void CreateButtons();
