@@ -320,7 +320,7 @@ void ZEB_AuxSetDlg::OnLayerPerOutput() {
       }
     }
     SendIndexed(t_.layerCmd[bank], i);
-    PostToMain(UM_LAYOUT_CHANGED);
+    LayoutChanged();
   }
   if (isVisible()) {
     UpdateLayerKeyLamps();

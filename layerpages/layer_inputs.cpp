@@ -14,6 +14,7 @@
 #include "layerpages/layer_page_access.h"
 #include "ui/shell_messages.h"
 #include "ui/message_dlg.h"
+#include "ui/role_preset_slots.h"
 
 using namespace zeb;
 using namespace zeb::layerpages;
@@ -111,7 +112,7 @@ bool DropOnLayer(P& page, Point w, MachineState* st, int j, int part) {
   PageAccess::Canvas(page)->RestackCellWindows();
   ShowAndSend(page, bank, s, box, j, *in, label);
   KeyLampsAfterDrop(page);
-  PageAccess::PostToMain(page, UM_LAYOUT_CHANGED);
+  PostLayoutChanged(&page);
   Repaint(page);
   return true;
 }
@@ -157,10 +158,10 @@ void OpenAt(P& page, Point w, int j, int part) {
       }
       page.UpdateLayerCrop(s);
       page.UpdateLayerKeyLamps();
-      PageAccess::PostToMain(page, UM_LAYOUT_CHANGED);
+      PostLayoutChanged(&page);
     } else {
       SendIndexed(T::kLayerCmd[bank], s);
-      PageAccess::PostToMain(page, UM_LAYOUT_CHANGED);
+      PostLayoutChanged(&page);
       if (box) {
         canvas->SelectCell(box);
         SendMessage(&page, UM_CELL_SELECTED, reinterpret_cast<WPARAM>(box));
@@ -274,7 +275,7 @@ void AuxPutInput(ZEB_AuxSetDlg& page, int j, int part, AuxPut how) {
         PageAccess::SendToMain(page, UM_SELECT_INPUT, WPARAM(SourceIdOf(in.IPBOARDSLOT, in.IPBOARDINDEX)),
                                ReportedPart(in, part, how == AuxPut::Split));
       }
-      PageAccess::PostToMain(page, UM_LAYOUT_CHANGED);
+      PostLayoutChanged(&page);
       PageAccess::Canvas(page)->update();
       break;
     }
@@ -294,7 +295,7 @@ void MainPutInput(ZEB_MainDlg& page, int j, int part, bool whole) {
     const InputRecord& in = st->inputs[j];
     PageAccess::SendToMain(page, UM_SELECT_LAYER, WPARAM(s), ROUTE_SIDE);
     PageAccess::SendToMain(page, UM_SELECT_INPUT, WPARAM(SourceIdOf(in.IPBOARDSLOT, in.IPBOARDINDEX)), part);
-    PageAccess::PostToMain(page, UM_LAYOUT_CHANGED);
+    PostLayoutChanged(&page);
   }
   PageAccess::Canvas(page)->update();
 }
@@ -345,7 +346,7 @@ void PutIntoOpenLayers(P& page, int j, int part) {
     SendIndexed(T::kSourceCmd[bank], s);
   }
   SendSourcesChanged<P>();
-  PageAccess::PostToMain(page, UM_LAYOUT_CHANGED);
+  PostLayoutChanged(&page);
   PageAccess::Canvas(page)->update();
 }
 

@@ -8,6 +8,7 @@
 #include "core/panel/key_interpreter.h"
 #include "layerpages/layer_geometry.h"
 #include "layerpages/layer_page_access.h"
+#include "ui/role_preset_slots.h"
 #include "ui/shell_messages.h"
 
 using namespace zeb;
@@ -70,7 +71,7 @@ void ResetLayer(P& page, int bank) {
   SendIndexed(T::kLayerCmd[bank], s);
   if constexpr (T::kMain) PageAccess::SendToMain(page, UM_SELECT_LAYER, WPARAM(s), ROUTE_SIDE);
   else if (page.isVisible()) PageAccess::SendToMain(page, UM_SELECT_LAYER, WPARAM(s), ROUTE_SIDE_ONLY);
-  PageAccess::PostToMain(page, UM_LAYOUT_CHANGED);
+  PostLayoutChanged(&page);
 }
 
 template <class T>

@@ -235,7 +235,7 @@ void LayerPageCore::SetOutputEnabled(int o, int on, int /*send*/) {
     UpdateLoopKeyLamps();
   }
   PostToMain(UM_OUTPUT_STATE_CHANGED, static_cast<WPARAM>(o), t_.stateRoute);
-  PostToMain(UM_LAYOUT_CHANGED);
+  LayoutChanged();
   if (!t_.main) FitZoom();
 }
 
@@ -314,7 +314,7 @@ void LayerPageCore::OnScreenChoiceChanged() {
   if (t_.main) {
     UpdateLayerKeyLamps();
     UpdateOutputKeyLamps();
-    PostToMain(UM_LAYOUT_CHANGED);
+    LayoutChanged();
   } else {
     if (PageShown()) UpdateLayerKeyLamps(), UpdateOutputKeyLamps();
     UpdateLoopKeyLamps();
@@ -330,7 +330,7 @@ void LayerPageCore::OnLayerGeometryEdited(int p) {
   canvas_->SetCellDeviceRect(LayerRectOf(block->layers[p]), box);
   if (t_.main && EnforceScreenLayerLimit(p, false)) return;  // no per-screen limit on the AUX page
   SendIndexed(t_.layerCmd[bank], p);
-  PostToMain(UM_LAYOUT_CHANGED);
+  LayoutChanged();
 }
 
 void LayerPageCore::OnOutputGeometryEdited(const unsigned char (&bytes)[24]) {
@@ -351,7 +351,7 @@ void LayerPageCore::OnOutputGeometryEdited(const unsigned char (&bytes)[24]) {
   r->OUTPUTDISPHS = e.dispX, r->OUTPUTDISPVS = e.dispY, r->OUTPUTDISPHACT = e.dispWidth, r->OUTPUTDISPVACT = e.dispHeight;
   canvas_->SetCellDeviceRect({e.x, e.y, e.x + e.width, e.y + e.height}, box);
   SendIndexed(t_.outputCmd[bank], o);
-  PostToMain(UM_LAYOUT_CHANGED);
+  LayoutChanged();
 }
 
 void LayerPageCore::RefreshLayerLabels(int i) {

@@ -12,6 +12,7 @@
 #include "core/system_context.h"
 #include "layerpages/layer_geometry.h"
 #include "layerpages/layer_tools.h"
+#include "ui/role_preset_slots.h"
 #include "ui/gdip_button.h"
 #include "ui/gdi_paint.h"
 
@@ -228,6 +229,8 @@ LRESULT LayerPageCore::SendToMain(unsigned msg, WPARAM w, LPARAM l) {
 }
 
 void LayerPageCore::PostToMain(unsigned msg, WPARAM w, LPARAM l) { PostMessage(self_->parentWidget(), msg, w, l); }
+
+void LayerPageCore::LayoutChanged() { PostLayoutChanged(dynamic_cast<const PageClient*>(self_)); }
 
 void LayerPageCore::SelectAndReport(CCell* box) {
   canvas_->SelectCell(box);

@@ -126,6 +126,8 @@ class LayerPageCore : public LayerTemplateTarget {
   QString OutputLabel(const MachineState& st, int output, int bank) const;
   LRESULT SendToMain(unsigned msg, WPARAM w = 0, LPARAM l = 0);
   void PostToMain(unsigned msg, WPARAM w = 0, LPARAM l = 0);
+  // The preset slots draw the current layout again (from the event loop).
+  void LayoutChanged();
   void SelectAndReport(CCell* box);
   // The side panels see the layer: Main always, AUX only while the page is shown.
   void ReportLayer(int slot);

@@ -120,7 +120,7 @@ void LayerPageCore::OnCellChanged(CCell* box, bool plain) {
     if (t_.main && EnforceScreenLayerLimit(s, false)) return;
     SendIndexed(t_.layerCmd[bank], s);
     ReportLayer(s);
-    PostToMain(UM_LAYOUT_CHANGED);
+    LayoutChanged();
     return;
   }
   int o = -1;
@@ -148,7 +148,7 @@ void LayerPageCore::OnCellChanged(CCell* box, bool plain) {
   const GeometryMessage shown = GeometryMessageOf(g);
   SendToMain(UM_SHOW_OUTPUT_GEOMETRY, reinterpret_cast<WPARAM>(shown.data()), o);
   SendIndexed(t_.outputCmd[bank], o);
-  PostToMain(UM_LAYOUT_CHANGED);
+  LayoutChanged();
 }
 
 // ---- opening a layer ----------------------------------------------------------------------
@@ -189,20 +189,20 @@ void LayerPageCore::OpenLayer(int s, int k) {
         SendIndexed(t_.layerCmd[bank], s);
         UpdateLayerCrop(s);
         SendMessage(target_, UM_CELL_SELECTED, reinterpret_cast<WPARAM>(box));
-        PostToMain(UM_LAYOUT_CHANGED);
+        LayoutChanged();
       } else {
         // A further layer goes with its source command and then on top.
         SendIndexed(t_.sourceCmd[bank], s);
         UpdateLayerCrop(s);
         SendMessage(target_, WM_COMMAND, IDC_TOOL_FIRST + 2);
-        PostToMain(UM_LAYOUT_CHANGED);
+        LayoutChanged();
         SendMessage(target_, UM_CELL_SELECTED, reinterpret_cast<WPARAM>(layerBoxes_[15]));
       }
     } else {
       SendIndexed(t_.layerCmd[bank], s);
       UpdateLayerCrop(s);
       ReportLayer(s);
-      PostToMain(UM_LAYOUT_CHANGED);
+      LayoutChanged();
     }
   }
   if (t_.main) {

@@ -57,7 +57,7 @@ void LayerPageCore::ApplyPositionTemplate(const Rect& rect, int flags) {
   if (t_.main && EnforceScreenLayerLimit(s, false)) return;
   SendIndexed(t_.layerCmd[bank], s);
   ReportLayer(s);
-  if (t_.main) PostToMain(UM_LAYOUT_CHANGED);
+  if (t_.main) LayoutChanged();
 }
 
 void LayerPageCore::CapturePositionTemplate(bool all) {

@@ -54,7 +54,7 @@ void LayerPageCore::ApplyLayerGeometry(int s, bool limit, bool layoutChanged) {
   if (t_.main && limit && EnforceScreenLayerLimit(s, false)) return;                      // B (Main only)
   SendIndexed(t_.layerCmd[bank], s);                                                      // C
   ReportLayer(s);                                                                         // D
-  if (layoutChanged) PostToMain(UM_LAYOUT_CHANGED);                                       // E
+  if (layoutChanged) LayoutChanged();                                       // E
 }
 
 void LayerPageCore::ToolClearLayer() {
@@ -91,7 +91,7 @@ void LayerPageCore::ToolClearLayer() {
   }
   canvas_->update();
   if (t_.main || PageShown()) UpdateLayerKeyLamps();
-  PostToMain(UM_LAYOUT_CHANGED);
+  LayoutChanged();
 }
 
 void LayerPageCore::CloseBankLayers(DisplayBlock& block) {
@@ -124,7 +124,7 @@ void LayerPageCore::ToolClearAll() {
   if (!t_.main) selLayer_[bank] = 0;
   canvas_->update();
   if (t_.main || PageShown()) UpdateLayerKeyLamps();
-  PostToMain(UM_LAYOUT_CHANGED);
+  LayoutChanged();
 }
 
 void LayerPageCore::ToolTopBottom(bool top) {

@@ -50,7 +50,7 @@ void LayerPageCore::ToolSendOutputs() {
     UpdateLoopKeyLamps();
     FitZoom();
   }
-  PostToMain(UM_LAYOUT_CHANGED);
+  LayoutChanged();
 }
 
 void LayerPageCore::ToolLayout(int tool) {
@@ -198,7 +198,7 @@ void LayerPageCore::ToolCopyLayer() {
   SelectAndReport(box);
   UpdateLayerCrop(k);
   if (t_.main || PageShown()) UpdateLayerKeyLamps();
-  PostToMain(UM_LAYOUT_CHANGED);
+  LayoutChanged();
   if (!t_.main) FitZoom();
 }
 

@@ -25,6 +25,9 @@ using namespace zeb::machines;
 
 namespace {
 
+// The main window the page answers to, as the receiver of posted messages.
+QObject* OwnerObject(const zeb::PageClient& page) { return dynamic_cast<QObject*>(page.Owner()); }
+
 constexpr zeb::ColorRef kCurrentFill = 0x4080C0;
 constexpr zeb::ColorRef kCurrentText = 0x101010;
 constexpr zeb::ColorRef kOtherFill = 0x404040;
@@ -467,8 +470,7 @@ void ZEB_DestinationDlg::OnLButtonDown(zeb::Point pt) {
 }
 
 void ZEB_DestinationDlg::ConnectTo(int number) {
-  if (auto* owner = dynamic_cast<zeb::MessageTarget*>(parent()))
-    zeb::SendMessage(owner, UM_BUSY, 1, reinterpret_cast<zeb::LPARAM>(&g_uiTexts[66]));
+  zeb::SendMessage(Owner(), UM_BUSY, 1, reinterpret_cast<zeb::LPARAM>(&g_uiTexts[66]));
   selected_ = number;
   GetSystemContext().answered = 1;
   timers_->Set(IDT_CONNECT_SELECTED, 200);
@@ -477,7 +479,7 @@ void ZEB_DestinationDlg::ConnectTo(int number) {
 void ZEB_DestinationDlg::OnTimerId(unsigned id) {
   if (id != IDT_CONNECT_SELECTED) return;
   timers_->Kill(id);
-  if (parent()) zeb::PostMessage(parent(), UM_SELECT_MACHINE, static_cast<zeb::WPARAM>(selected_), 0);
+  zeb::PostMessage(OwnerObject(*this), UM_SELECT_MACHINE, static_cast<zeb::WPARAM>(selected_), 0);
 }
 
 // --- Video-board link walk -----------------------------------------------
@@ -511,9 +513,9 @@ void ZEB_DestinationDlg::ApplyWalkStep(int action, const QString& adapter) {
     case zeb::VideoLinkWalk::Action::Linked: c.videoLinkRequested = 0; break;
     case zeb::VideoLinkWalk::Action::GiveUp:
       qCInfo(lcUi) << "video board link failed on every adapter";
-      if (parent()) zeb::PostMessage(parent(), UM_STOP_INQUIRY_TIMEOUT, 0, 0);
+      zeb::PostMessage(OwnerObject(*this), UM_STOP_INQUIRY_TIMEOUT, 0, 0);
       if (c.answered) {
-        if (parent()) zeb::PostMessage(parent(), UM_BUSY, 0, 0);
+        zeb::PostMessage(OwnerObject(*this), UM_BUSY, 0, 0);
         c.QueryOtherMachines();
         PostPreviewStateEvent(false);
         c.answered = 0;

@@ -126,7 +126,8 @@ class CZEB_T1Dlg : public MBaseDialog, public CMainDeviceServices {
   zeb::LRESULT HandleMessage(unsigned msg, zeb::WPARAM wParam, zeb::LPARAM lParam) override;
   zeb::LRESULT OnShellMessage(unsigned msg, zeb::WPARAM wParam, zeb::LPARAM lParam);
   zeb::LRESULT OnProjectMessage(unsigned msg, zeb::WPARAM wParam, zeb::LPARAM lParam);
-  zeb::LRESULT OnPresetMessage(unsigned msg, zeb::WPARAM wParam, zeb::LPARAM lParam);
+  // Calls the Presets page's preview slots from the event loop, after the caller's own processing.
+  void PostToPresetSlots(void (zeb::PresetSlots::*call)());
   zeb::LRESULT OnLayerMessage(unsigned msg, zeb::WPARAM wParam, zeb::LPARAM lParam);
   zeb::LRESULT OnInputMessage(unsigned msg, zeb::WPARAM wParam, zeb::LPARAM lParam);
   struct MessageRoute {

@@ -143,7 +143,7 @@ void CZEB_T1Dlg::OnDeviceEvent(int id, int value) {
       if (!c.panelReady && (c.tbarPosition == 0 || c.tbarPosition == 100)) c.SetPanelReady(true);
       OnScreenChoiceChanged();
       break;
-    case EVT_MV_BUS_WINDOW: zeb::PostMessage(this, UM_MULTIVIEW_CHANGED, 0, 0); break;
+    case EVT_MV_BUS_WINDOW: PostToPresetSlots(&zeb::PresetSlots::PlaceLiveViewers); break;
     case EVT_HEARTBEAT:
       if (value > 60 && c.ethBoardSeen && !c.videoLinkRequested && !c.previewOn)
         zeb::PostMessage(m_destinationDlg.get(), zeb::machines::UM_LINK_ADAPTER, 0, 0);

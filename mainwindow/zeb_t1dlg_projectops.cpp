@@ -231,7 +231,7 @@ void CZEB_T1Dlg::LoadPreset(int preset) {
     }
   }
   RebuildCanvasCells(true, true);
-  zeb::PostMessage(this, UM_LAYOUT_CHANGED, 0, 0);
+  PostToPresetSlots(&zeb::PresetSlots::ShowCurrentLayout);
   RaiseFloatingWindows();
   if (m_outputDlg->isVisible()) m_outputDlg->update();
   if (m_auxSetDlg->isVisible()) m_auxSetDlg->update();

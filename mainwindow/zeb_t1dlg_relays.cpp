@@ -350,29 +350,10 @@ zeb::LRESULT CZEB_T1Dlg::OnProjectMessage(unsigned msg, zeb::WPARAM wP, zeb::LPA
   }
 }
 
-// Messages of the Presets page.
-zeb::LRESULT CZEB_T1Dlg::OnPresetMessage(unsigned msg, zeb::WPARAM wP, zeb::LPARAM lP) {
-  [[maybe_unused]] CSystemContext& c = GetSystemContext();
-  [[maybe_unused]] const int w = static_cast<int>(wP);
-  [[maybe_unused]] const int l = static_cast<int>(lP);
-  switch (msg) {
-    case UM_SHOW_PRESET:
-      if (MachineState* s = c.GetCurrentPresetState(w)) m_presetsDlg->ShowPresetInSlot(s, l);
-      else zeb::PostMessage(this, UM_BUSY, 0, 0);
-      return 0;
-    case UM_CHECK_PRESET: {
-      MachineState* now = c.GetCurrentState();
-      MachineState* preset = now ? c.GetCurrentPresetState(w) : nullptr;
-      if (!preset) return 0;
-      const bool same = c.InputsEqual(now->inputs, preset->inputs) && c.OutputBoardsEqual(now->boards, preset->boards);
-      m_presetsDlg->SetPresetMatchState(w, same ? 1 : 2);
-      return 0;
-    }
-    case UM_MULTIVIEW_CHANGED: m_presetsDlg->PlaceLiveViewers(); return 0;
-    case UM_PRESET_NAME_CHANGED: m_presetsDlg->OnRenameDone(l, TextAt(static_cast<zeb::LPARAM>(wP))); return 0;
-    case UM_LAYOUT_CHANGED: m_presetsDlg->ShowPresetInSlot(c.GetCurrentState(), 2); return 0;
-    default: return 0;
-  }
+void CZEB_T1Dlg::PostToPresetSlots(void (zeb::PresetSlots::*call)()) {
+  // The page is made when first called, as for every other use of it here.
+  QMetaObject::invokeMethod(
+      this, [this, call] { (static_cast<zeb::PresetSlots&>(*m_presetsDlg).*call)(); }, Qt::QueuedConnection);
 }
 
 // Messages of the layer pages and the output and layer panels.
@@ -394,7 +375,7 @@ zeb::LRESULT CZEB_T1Dlg::OnLayerMessage(unsigned msg, zeb::WPARAM wP, zeb::LPARA
       return 0;
     case UM_REFRESH_WINDOWS:
       RebuildCanvasCells(w == 3, w == 4);
-      zeb::PostMessage(this, UM_LAYOUT_CHANGED, 0, 0);
+      PostToPresetSlots(&zeb::PresetSlots::ShowCurrentLayout);
       RaiseFloatingWindows();
       return 0;
     case UM_INPUT_IMAGE_CHANGED:  // wParam: the input position, 0 for the first
@@ -555,11 +536,6 @@ const CZEB_T1Dlg::MessageRoute kMessageRoutes[] = {
     {UM_MAIN_AUX_SWITCHED, &CZEB_T1Dlg::OnShellMessage},
     {UM_PROJECT_OP, &CZEB_T1Dlg::OnProjectMessage},
     {UM_SAVE_PROJECT, &CZEB_T1Dlg::OnProjectMessage},
-    {UM_SHOW_PRESET, &CZEB_T1Dlg::OnPresetMessage},
-    {UM_CHECK_PRESET, &CZEB_T1Dlg::OnPresetMessage},
-    {UM_MULTIVIEW_CHANGED, &CZEB_T1Dlg::OnPresetMessage},
-    {UM_PRESET_NAME_CHANGED, &CZEB_T1Dlg::OnPresetMessage},
-    {UM_LAYOUT_CHANGED, &CZEB_T1Dlg::OnPresetMessage},
     {UM_REBUILD_LAYER_CELLS, &CZEB_T1Dlg::OnLayerMessage},
     {UM_NUMBER_ENTERED, &CZEB_T1Dlg::OnLayerMessage},
     {UM_REFRESH_WINDOWS, &CZEB_T1Dlg::OnLayerMessage},

@@ -18,6 +18,7 @@
 #include "ui/kitctl_messages.h"
 #include "ui/message_dlg.h"
 #include "ui/rect_tracker.h"
+#include "ui/role_preset_slots.h"
 #include "ui/shell_messages.h"
 
 namespace {
@@ -38,8 +39,8 @@ void Place(QWidget* w, const zeb::Rect& r) {
 
 }  // namespace
 
-ZEB_AuxPvwDlg::ZEB_AuxPvwDlg(QWidget* parent, QObject* owner)
-    : MBaseDialog(IDD, parent, 0, 158, false, 0, true, false), m_owner(owner), m_group(QStringLiteral("Label Setting"), this) {
+ZEB_AuxPvwDlg::ZEB_AuxPvwDlg(QWidget* parent, const zeb::PageClient* page)
+    : MBaseDialog(IDD, parent, 0, 158, false, 0, true, false), m_page(page), m_group(QStringLiteral("Label Setting"), this) {
   for (int k = 0; k < mv::kInputWindows; ++k) m_captions[static_cast<std::size_t>(k)] = k;
   m_applyTimer.setSingleShot(true);
   // A coarse timer may fire a little early; the machine needs the full pause.
@@ -820,7 +821,7 @@ void ZEB_AuxPvwDlg::LoadLayoutFromMachine() {
     RecomputeItem(mv::kWindows + p);
   }
   if (m_selected < mv::kWindows) ShowItemValues();
-  if (m_owner) zeb::PostMessage(m_owner, UM_MULTIVIEW_CHANGED, 0, 0);
+  zeb::PostMultiviewChanged(m_page);
   if (shown > 0) m_edits[4].SetValue(static_cast<float>(shown));
   if (m_inputPage) {
     m_inputPage->SetPageCells(items);

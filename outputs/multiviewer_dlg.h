@@ -20,6 +20,7 @@
 #include "ui/group_box.h"
 #include "ui/mbase_dialog.h"
 #include "ui/num_edit.h"
+#include "ui/page_host.h"
 
 class ZEB_AuxPvwDlg : public MBaseDialog {
   Q_OBJECT
@@ -38,7 +39,8 @@ class ZEB_AuxPvwDlg : public MBaseDialog {
   // The pause between the layout sections and the apply command.
   static constexpr int kApplyDelayMs = 200;
 
-  ZEB_AuxPvwDlg(QWidget* parent, QObject* owner);
+  // page: the registered page that holds the editor (the preset slots learn of a new layout through its host).
+  ZEB_AuxPvwDlg(QWidget* parent, const zeb::PageClient* page);
   ~ZEB_AuxPvwDlg() override;
 
   bool OnInitDialog() override;
@@ -122,7 +124,7 @@ class ZEB_AuxPvwDlg : public MBaseDialog {
   void OnColourSwatch();
   void SendApply();
 
-  QObject* m_owner;
+  const zeb::PageClient* m_page;
   std::unique_ptr<ZEB_InputSetOSDDlg> m_inputPage;
   std::array<zeb::Rect, 6> m_layoutRects{};
   std::array<zeb::Rect, kItems> m_itemRects{};

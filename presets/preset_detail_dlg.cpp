@@ -252,16 +252,11 @@ void ZEB_PresetDetailDlg::DrawFrames(QPainter* dc) {
 
 // ---- messages -----------------------------------------------------------------------
 
-QWidget* ZEB_PresetDetailDlg::MainWindow() const {
-  // The outermost window above the panel that takes messages: the main window,
-  // whose presets page hosts the panel.
-  QWidget* main = nullptr;
-  for (QWidget* w = parentWidget(); w; w = w->parentWidget())
-    if (dynamic_cast<zeb::MessageTarget*>(w)) main = w;
-  return main;
-}
+zeb::MessageTarget* ZEB_PresetDetailDlg::Owner() const { return m_page ? m_page->Owner() : nullptr; }
 
-zeb::MessageTarget* ZEB_PresetDetailDlg::MainTarget() const { return dynamic_cast<zeb::MessageTarget*>(MainWindow()); }
+void ZEB_PresetDetailDlg::PostToMain(unsigned msg, zeb::WPARAM w, zeb::LPARAM l) {
+  if (auto* main = dynamic_cast<QObject*>(Owner())) zeb::PostMessage(main, msg, w, l);
+}
 
 zeb::MessageTarget* ZEB_PresetDetailDlg::PageTarget() const { return dynamic_cast<zeb::MessageTarget*>(parentWidget()); }
 
@@ -273,7 +268,14 @@ void ZEB_PresetDetailDlg::OnTimer(unsigned id) {
   if (id != IDT_BUSY_DEFER) return;
   m_timers.Kill(id);
   const int slot = m_dropSlot == 1 ? 1 : 0;
-  zeb::PostMessage(MainWindow(), UM_SHOW_PRESET, static_cast<zeb::WPARAM>(m_slotPreset[slot]), slot);
+  // Drawn from the event loop, after the timer's own processing.
+  QMetaObject::invokeMethod(this, [this, slot] { ShowSlotPreset(slot); }, Qt::QueuedConnection);
+}
+
+void ZEB_PresetDetailDlg::ShowSlotPreset(int slot) {
+  if (slot != 0 && slot != 1) return;
+  if (MachineState* s = GetSystemContext().GetCurrentPresetState(m_slotPreset[slot])) LoadPresetIntoCanvases(s, slot);
+  else PostToMain(UM_BUSY, 0, 0);
 }
 
 // ---- slots --------------------------------------------------------------------------
@@ -304,7 +306,7 @@ bool ZEB_PresetDetailDlg::DropPresetOnSlot(int preset, QPoint screenPoint) {
     m_title[slot] = pz::SlotTitle(preset, name);
     m_slotPreset[slot] = preset;
     update(m_strip[slot].ToQRect());
-    zeb::SendMessage(MainTarget(), UM_BUSY, 1, reinterpret_cast<zeb::LPARAM>(&g_uiTexts[kTextLoadingPreset]));
+    zeb::SendMessage(Owner(), UM_BUSY, 1, reinterpret_cast<zeb::LPARAM>(&g_uiTexts[kTextLoadingPreset]));
     m_timers.Set(IDT_BUSY_DEFER, kBusyDeferMs);
     return true;
   }
@@ -341,7 +343,7 @@ void ZEB_PresetDetailDlg::ResetSlots() {
 void ZEB_PresetDetailDlg::ReloadSlotPresets() {
   for (int slot = 0; slot < 2; ++slot)
     if (m_slotPreset[slot] >= 0)
-      zeb::SendMessage(MainTarget(), UM_SHOW_PRESET, static_cast<zeb::WPARAM>(m_slotPreset[slot]), slot);
+      ShowSlotPreset(slot);
 }
 
 // ---- buttons and take targets -------------------------------------------------------
@@ -383,7 +385,7 @@ void ZEB_PresetDetailDlg::SetTarget(bool aux, bool on) {
 }
 
 void ZEB_PresetDetailDlg::SendTargetMessages() {
-  zeb::MessageTarget* main = MainTarget();
+  zeb::MessageTarget* main = Owner();
   zeb::SendMessage(main, UM_KEYBOARD, KBN_REFRESH_LAMPS, 0);
   zeb::SendMessage(main, UM_KEYBOARD, KBN_REFRESH_LAMPS, KBN_USB_LAMPS);
   zeb::SendMessage(main, UM_MAIN_AUX_SWITCHED, 0, 0);
@@ -500,7 +502,7 @@ void ZEB_PresetDetailDlg::LoadPresetIntoCanvases(const MachineState* state, int 
     DrawPresetLayers(*state, canvas);
     FinishPresetCanvas(canvas);
   }
-  if (canvas != kLiveCanvas) zeb::PostMessage(MainWindow(), UM_BUSY, 0, 0);
+  if (canvas != kLiveCanvas) PostToMain(UM_BUSY, 0, 0);
 }
 
 void ZEB_PresetDetailDlg::CalcPresetExtents(const MachineState& state, int canvas) {

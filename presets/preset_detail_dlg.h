@@ -3,9 +3,8 @@
 // Load Preset / Take / Main / Aux buttons and two preset slots that draw the
 // presets dropped on them. The presets page owns it for the whole run.
 //
-// Messages go to the main window (the outermost window above the panel that
-// takes messages) and, for the preset selection, to the presets page (the
-// panel's parent).
+// Messages go to the main window through the page that owns the panel (its
+// Owner()) and, for the preset selection, to that page (the panel's parent).
 #include <QPoint>
 #include <QString>
 #include <array>
@@ -19,6 +18,7 @@
 #include "presets/preset_canvas.h"
 #include "presets/preset_messages.h"
 #include "ui/mbase_dialog.h"
+#include "ui/page_host.h"
 
 class CGdipButton;
 class CPictureCtrl;
@@ -49,6 +49,10 @@ class ZEB_PresetDetailDlg : public MBaseDialog {
   // Preset number or -1 (pointer feedback while dragging), point in screen
   // coordinates; true when the point lies on a slot.
   bool DropPresetOnSlot(int preset, QPoint screenPoint);
+  // The registered page that owns the panel; its owner takes the busy window and the lamps.
+  void SetPage(const zeb::PageClient* page) { m_page = page; }
+  // Draws slot 0 or 1's preset from the machine's stored states (the busy window ends without one).
+  void ShowSlotPreset(int slot);
   void ReloadSlotPresets();
   void ResetSlots();
   void StartLivePreview(CPreviewChannel* channels);
@@ -87,8 +91,9 @@ class ZEB_PresetDetailDlg : public MBaseDialog {
   void mousePressEvent(QMouseEvent* e) override;
 
  private:
-  QWidget* MainWindow() const;
-  zeb::MessageTarget* MainTarget() const;
+  // The main window: the owner of the page that owns the panel.
+  zeb::MessageTarget* Owner() const;
+  void PostToMain(unsigned msg, zeb::WPARAM w, zeb::LPARAM l);
   zeb::MessageTarget* PageTarget() const;
   void CreateButtons();
   void InitCanvases();
@@ -106,6 +111,7 @@ class ZEB_PresetDetailDlg : public MBaseDialog {
   void SetTarget(bool aux, bool on);
   void SendTargetMessages();
 
+  const zeb::PageClient* m_page = nullptr;
   int m_dropSlot = -1;
   std::array<CPictureCtrl*, 3> m_canvas{};
   zeb::Rect m_strip[2];

@@ -44,20 +44,14 @@ void RemoveIfPresent(const QString& path) {
 
 }  // namespace
 
-ZEB_PresetsDlg::ZEB_PresetsDlg(QWidget* parent) : CHostedPage(IDD, parent, QStringLiteral("Presets")) {}
+ZEB_PresetsDlg::ZEB_PresetsDlg(QWidget* parent) : CHostedPage(IDD, parent, QStringLiteral("Presets")) {
+  m_detail.SetPage(this);
+  m_rename.SetOnRenamed([this](int preset, const QString& name) { OnRenameDone(preset, name); });
+}
 
 ZEB_PresetsDlg::~ZEB_PresetsDlg() {
   StopWorker();
   if (IsInitialised()) SetPresetFlagsSource({});
-}
-
-zeb::MessageTarget* ZEB_PresetsDlg::Owner() const {
-  return m_owner ? m_owner : dynamic_cast<zeb::MessageTarget*>(parentWidget());
-}
-
-zeb::LRESULT ZEB_PresetsDlg::SendToOwner(unsigned msg, zeb::WPARAM w, zeb::LPARAM l) {
-  zeb::MessageTarget* o = Owner();
-  return o ? zeb::SendMessage(o, msg, w, l) : 0;
 }
 
 const PresetCell* ZEB_PresetsDlg::Cell(int preset) const { return Valid(preset) ? m_cells[size_t(preset)].get() : nullptr; }
@@ -77,7 +71,6 @@ bool ZEB_PresetsDlg::OnInitDialog() {
   m_detail.Create();
   m_detail.show();
   m_rename.setParent(this, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-  m_rename.SetOwner(Owner());
   m_rename.Create();
   m_rename.hide();
   m_hiddenEdit.setParent(this);
@@ -268,7 +261,7 @@ void ZEB_PresetsDlg::OnSelectPreset(int value, int mode) {
       if (!Valid(value)) return;
       m_shownPage = value / 30;
       SetPageNumber();
-      SendToOwner(UM_SHOW_PRESET_BANK, zeb::WPARAM(m_shownPage), 0);
+      zeb::SendMessage(Owner(), UM_SHOW_PRESET_BANK, zeb::WPARAM(m_shownPage), 0);
       if (value == m_selected) return;
       SelectPreset(value);
       if (m_cells[size_t(value)]) m_rename.SetPreset(value, m_cells[size_t(value)]->GetName());
@@ -499,7 +492,7 @@ void ZEB_PresetsDlg::OnMainAux(int id) {
   CGdipButton& other = m_actions[main ? 5 : 4];
   // One of the two always stays on.
   SetSaveToggle(main, me.IsChecked() || !other.IsChecked());
-  SendToOwner(UM_KEYBOARD, KBN_REFRESH_LAMPS, 0);
+  zeb::SendMessage(Owner(), UM_KEYBOARD, KBN_REFRESH_LAMPS, 0);
 }
 
 void ZEB_PresetsDlg::OnLoad() {
@@ -507,7 +500,7 @@ void ZEB_PresetsDlg::OnLoad() {
   if (!Valid(n)) return;
   PresetCell* cell = m_cells[size_t(n)].get();
   if (cell && cell->GetState() == 1) {
-    SendToOwner(UM_PROJECT_OP, PRJOP_LOAD_PRESET, zeb::LPARAM(n));
+    zeb::SendMessage(Owner(), UM_PROJECT_OP, PRJOP_LOAD_PRESET, zeb::LPARAM(n));
     CSystemContext& c = GetSystemContext();
     uint8_t m = 0, a = 0;
     GetSelectedPresetFlags(m, a);
@@ -559,7 +552,7 @@ void ZEB_PresetsDlg::StepPageBy(int delta) {
   }
   SetPageNumber();
   m_rename.SetShownPage(m_shownPage);
-  SendToOwner(UM_SHOW_PRESET_BANK, zeb::WPARAM(m_shownPage), 0);
+  zeb::SendMessage(Owner(), UM_SHOW_PRESET_BANK, zeb::WPARAM(m_shownPage), 0);
   GetSystemContext().presetBank = m_shownPage;
   UpdateBankKeyLamps(m_shownPage);
 }
@@ -568,7 +561,7 @@ void ZEB_PresetsDlg::ShowPage(int page) {
   if (page < 0 || page >= zeb::presets::kPresetPages) return;
   m_shownPage = page;
   SetPageNumber();
-  SendToOwner(UM_SHOW_PRESET_BANK, zeb::WPARAM(page), 0);
+  zeb::SendMessage(Owner(), UM_SHOW_PRESET_BANK, zeb::WPARAM(page), 0);
   InvalidateTiles();
   UpdateBankKeyLamps(page);
   SendPresetPage();
@@ -611,10 +604,21 @@ void ZEB_PresetsDlg::LoadPresetNames() {
 void ZEB_PresetsDlg::CheckStoredPresets() {
   for (int p = 0; p < kPresets; ++p)
     if (m_cells[size_t(p)] && (m_cells[size_t(p)]->GetState() == 1 || m_cells[size_t(p)]->GetState() == 2))
-      SendToOwner(UM_CHECK_PRESET, zeb::WPARAM(p), 0);
+      CheckPresetMatch(p);
   RefreshKeyLamps();
   SendPresetPage();
 }
+
+void ZEB_PresetsDlg::CheckPresetMatch(int preset) {
+  CSystemContext& c = GetSystemContext();
+  MachineState* now = c.GetCurrentState();
+  MachineState* stored = now ? c.GetCurrentPresetState(preset) : nullptr;
+  if (!stored) return;
+  const bool same = c.InputsEqual(now->inputs, stored->inputs) && c.OutputBoardsEqual(now->boards, stored->boards);
+  SetPresetMatchState(preset, same ? 1 : 2);
+}
+
+void ZEB_PresetsDlg::ShowCurrentLayout() { m_detail.LoadPresetIntoCanvases(GetSystemContext().GetCurrentState(), ZEB_PresetDetailDlg::kLiveCanvas); }
 
 void ZEB_PresetsDlg::RequestReload() {
   // Coalesced and run from the event loop, after the caller's own work.
@@ -651,7 +655,7 @@ void ZEB_PresetsDlg::UpdatePresetKeyLamps(int page) {
     aux.lampA = 0, aux.mode = 0, aux.changed = 1;
   }
   // While a keyboard takes new firmware nothing else goes to it.
-  if (!c.updateMode) SendToOwner(UM_KEYBOARD, KBN_REFRESH_LAMPS, 0);
+  if (!c.updateMode) zeb::SendMessage(Owner(), UM_KEYBOARD, KBN_REFRESH_LAMPS, 0);
 }
 
 void ZEB_PresetsDlg::UpdateBankKeyLamps(int bank) {

@@ -29,6 +29,7 @@
 #include "ui/image_utils.h"
 #include "ui/num_edit.h"
 #include "ui/page_host.h"
+#include "ui/role_preset_slots.h"
 
 // The selected tile takes the name wParam points to (nothing is stored).
 inline constexpr unsigned UM_PRESET_SET_NAME = 0x484;
@@ -44,7 +45,7 @@ inline constexpr int IDC_PRESET_PAGE_DOWN = 47792;
 inline constexpr int IDC_PRESET_PAGE_UP = 47793;
 inline constexpr int IDC_PRESET_PAGE_NUMBER = 1263;
 
-class ZEB_PresetsDlg : public CHostedPage {
+class ZEB_PresetsDlg : public CHostedPage, public zeb::PresetSlots {
   Q_OBJECT
  public:
   static constexpr unsigned IDD = 201;
@@ -64,9 +65,6 @@ class ZEB_PresetsDlg : public CHostedPage {
   void ShowPanel(bool show) override;
   zeb::LRESULT HandleMessage(unsigned msg, zeb::WPARAM wParam, zeb::LPARAM lParam) override;
 
-  // Where the page's requests go (the main window); null: the parent.
-  void SetOwner(zeb::MessageTarget* owner) { m_owner = owner; }
-
   // Commands of the buttons (and of the posted WM_COMMANDs of the keys).
   void OnPresetButton(int id);
   void OnPageButton(int id);
@@ -81,7 +79,7 @@ class ZEB_PresetsDlg : public CHostedPage {
 
   void SetPresetMatchState(int preset, int state);
   void RequestReload();
-  // The rename dialog committed name for preset (UM_PRESET_NAME_CHANGED).
+  // The rename dialog committed name for preset.
   void OnRenameDone(int preset, const QString& name);
   void GetSelectedPresetFlags(uint8_t& mainFlag, uint8_t& auxFlag) const;
   void GetPresetFlags(int preset, uint8_t& mainFlag, uint8_t& auxFlag) const;
@@ -99,9 +97,9 @@ class ZEB_PresetsDlg : public CHostedPage {
   void SendDefaultIcon(int preset);
   void SendPresetPage();
 
-  // Forwards to the preview panel.
-  void ShowPresetInSlot(const MachineState* state, int slot) { m_detail.LoadPresetIntoCanvases(state, slot); }
-  void PlaceLiveViewers() { m_detail.PlaceLiveViewers(); }
+  // The preset slots (the preview panel).
+  void ShowCurrentLayout() override;
+  void PlaceLiveViewers() override { m_detail.PlaceLiveViewers(); }
   void ReloadSlotPresets() { m_detail.ReloadSlotPresets(); }
   void SetLivePreviewChannels(CPreviewChannel* channels) { m_detail.StartLivePreview(channels); }
   void ShowLiveViewers() { m_detail.RefreshLivePreview(); }
@@ -137,8 +135,8 @@ class ZEB_PresetsDlg : public CHostedPage {
     zeb::presets::KeyPicture fallback{};
   };
 
-  zeb::MessageTarget* Owner() const;
-  zeb::LRESULT SendToOwner(unsigned msg, zeb::WPARAM w, zeb::LPARAM l);
+  // Sets preset's tile matched (1) or not (2) by comparing its stored state with the machine's.
+  void CheckPresetMatch(int preset);
   void CreateButtons();
   void PlaceChildren();
   void LoadPresetNames();
@@ -183,7 +181,6 @@ class ZEB_PresetsDlg : public CHostedPage {
   QPixmap m_dragBitmap;
   zeb::DragImage m_drag;
   zeb::presets::PresetPageLayout m_layout;
-  zeb::MessageTarget* m_owner = nullptr;
   int m_selected = 0;
   int m_shownPage = 0;
   bool m_pressed = false;

@@ -121,7 +121,6 @@ void ZEB_RenameDlg::OnOk() {
     if (zeb::presets::ReadKeyPicture(written, rows))
       c.SendPresetIcon(uint8_t(zeb::presets::KeyOfPreset(n)), rows.data(), uint8_t(zeb::presets::DisplayOfPreset(n)));
   }
-  zeb::MessageTarget* to = m_owner ? m_owner : dynamic_cast<zeb::MessageTarget*>(parentWidget());
-  QString name = m_name;
-  zeb::SendMessage(to, UM_PRESET_NAME_CHANGED, reinterpret_cast<zeb::WPARAM>(&name), zeb::LPARAM(n));
+  const QString name = m_name;
+  if (m_renamed) m_renamed(n, name);
 }

@@ -2,9 +2,10 @@
 // The rename dialog of the presets page: one name edit the size of a name
 // picture and an OK button. A commit stores the picture of the name for the
 // preset the dialog was opened for, sends it to the keyboard when that preset
-// is on the shown page, and tells the owner (UM_PRESET_NAME_CHANGED with the
-// name and that preset's number).
+// is on the shown page, and hands the name and that preset's number to the
+// page that opened it.
 #include <QString>
+#include <functional>
 
 #include "ui/framed_edit.h"
 #include "ui/gdip_button.h"
@@ -29,8 +30,8 @@ class ZEB_RenameDlg : public MBaseDialog {
 
   void SetPreset(int preset, const QString& name);
   void SetShownPage(int page) { m_shownPage = page; }
-  // Where UM_PRESET_NAME_CHANGED goes (the main window); null: the parent.
-  void SetOwner(zeb::MessageTarget* owner) { m_owner = owner; }
+  // What a commit calls (at once) with the preset and its new name.
+  void SetOnRenamed(std::function<void(int preset, const QString& name)> renamed) { m_renamed = std::move(renamed); }
   QString GetName() const { return m_name; }
   int Preset() const { return m_preset; }
   int ShownPage() const { return m_shownPage; }
@@ -49,5 +50,5 @@ class ZEB_RenameDlg : public MBaseDialog {
   CMyEdit m_edit;
   CGdipButton m_ok;
   QString m_name;
-  zeb::MessageTarget* m_owner = nullptr;
+  std::function<void(int, const QString&)> m_renamed;
 };

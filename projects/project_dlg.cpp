@@ -74,11 +74,6 @@ ZEB_ProjectDlg::ZEB_ProjectDlg(QWidget* parent) : CHostedPage(IDD, parent, QStri
 
 ZEB_ProjectDlg::~ZEB_ProjectDlg() = default;
 
-zeb::MessageTarget* ZEB_ProjectDlg::Owner() const {
-  if (m_owner) return m_owner;
-  return dynamic_cast<zeb::MessageTarget*>(parentWidget());
-}
-
 CGdipButton* ZEB_ProjectDlg::Button(int id) {
   if (id == IDC_PRJ_OK) return &m_ok;
   for (size_t i = 0; i < m_buttons.size(); ++i)
@@ -272,13 +267,13 @@ void ZEB_ProjectDlg::UpdateOkEnabled() { m_ok.SetEnabled(AcceptableName(m_name.t
 void ZEB_ProjectDlg::SaveCurrentProject() {
   // Written before the page moves on; a file that could not be written is
   // reported (with no machine there is nothing to write, and nothing to say).
-  if (SendToOwner(zeb::projop::PRJOP_SAVE_AS, CurrentProjectPath) == kProjectOpFailed)
+  if (RunProjectOp(PRJOP_SAVE_AS, CurrentProjectPath) == kProjectOpFailed)
     ShowMessage(SIDS_299, nullptr, 0);
 }
 
-zeb::LRESULT ZEB_ProjectDlg::SendToOwner(int op, const QString& path) {
+zeb::LRESULT ZEB_ProjectDlg::RunProjectOp(int op, const QString& path) {
   const QString copy = path;
-  return zeb::SendMessage(Owner(), zeb::projop::UM_PROJECT_OP, zeb::WPARAM(op), reinterpret_cast<zeb::LPARAM>(&copy));
+  return zeb::SendMessage(Owner(), UM_PROJECT_OP, zeb::WPARAM(op), reinterpret_cast<zeb::LPARAM>(&copy));
 }
 
 void ZEB_ProjectDlg::OnOk() {
@@ -300,7 +295,7 @@ void ZEB_ProjectDlg::OnOk() {
         return;
       }
       CreateEmptyProjectFile(path);
-      SendToOwner(zeb::projop::PRJOP_SET_PATH, path);
+      RunProjectOp(PRJOP_SET_PATH, path);
       AppendProject(name);
       m_list.clearSelection();
       m_list.SelectItem(int(m_names.size()) - 1);
@@ -319,7 +314,7 @@ void ZEB_ProjectDlg::OnOk() {
         ShowMessage(SIDS_227, nullptr, 0);
         return;
       }
-      if (SendToOwner(zeb::projop::PRJOP_OPEN, path) != kProjectOpDone) {
+      if (RunProjectOp(PRJOP_OPEN, path) != kProjectOpDone) {
         // The main window kept the project it had: this file does not fit the machine.
         qCInfo(lcFiles) << "project not opened:" << path;
         SelectProjectByName(GetPathFileTitle(CurrentProjectPath));
@@ -354,7 +349,7 @@ void ZEB_ProjectDlg::OnOk() {
       // Saving over the current file: the writer replaces it whole, so it is
       // not deleted first (a failed write then leaves the old project).
       // "Save Project Ok" only once the file holds the whole project.
-      const bool saved = SendToOwner(zeb::projop::PRJOP_SAVE_AS, path) == kProjectOpDone;
+      const bool saved = RunProjectOp(PRJOP_SAVE_AS, path) == kProjectOpDone;
       if (!saved) qCWarning(lcFiles) << "project not saved:" << path;
       ShowMessage(saved ? SIDS_198 : SIDS_299, nullptr, 0);
       return;

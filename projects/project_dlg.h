@@ -21,15 +21,6 @@
 #include "ui/report_list.h"
 #include "ui/shell_messages.h"
 
-// The main window's project operations as the page sends them (SendMessage,
-// lParam: const QString* path), by their names in the shared message header.
-namespace zeb::projop {
-using ::PRJOP_OPEN;
-using ::PRJOP_SAVE_AS;
-using ::PRJOP_SET_PATH;
-using ::UM_PROJECT_OP;
-}  // namespace zeb::projop
-
 // Control ids of dialog 162.
 inline constexpr int IDC_PRJ_NEW = 1197;
 inline constexpr int IDC_PRJ_OPEN = 1198;
@@ -84,8 +75,6 @@ class ZEB_ProjectDlg : public CHostedPage {
   void RescanProjects();
   void InitCurrentProject();
 
-  // Where UM_PROJECT_OP and UM_BUSY go: the parent window unless set.
-  void SetOwner(zeb::MessageTarget* owner) { m_owner = owner; }
   // What the send job hands to the machine, step by step (a command code, or a
   // state section when section is true). Unset: the system context's senders.
   using SendStep = std::function<void(bool section, int code)>;
@@ -109,8 +98,8 @@ class ZEB_ProjectDlg : public CHostedPage {
   void RebuildRows();
   void Layout();
   void UpdateOkEnabled();
-  // Sends a project operation with a copy of path; the owner's answer.
-  zeb::LRESULT SendToOwner(int op, const QString& path);
+  // Asks the owner for a project operation (UM_PROJECT_OP, lParam: a copy of path); its answer.
+  zeb::LRESULT RunProjectOp(int op, const QString& path);
   // PRJOP_SAVE_AS of the current project, saying so when the write failed.
   void SaveCurrentProject();
   void Busy(bool show, const QString* text = nullptr);
@@ -119,7 +108,6 @@ class ZEB_ProjectDlg : public CHostedPage {
   void RunExport();
   void RunImport();
   void SendStepNow(bool section, int code);
-  zeb::MessageTarget* Owner() const;
 
   // Page buttons in the order New, Open, Save, Delete, Delete All, Send, Get, Import, Export.
   std::array<CGdipButton, 9> m_buttons;
@@ -130,7 +118,6 @@ class ZEB_ProjectDlg : public CHostedPage {
   int m_mode = -1;
   QStringList m_names;
   std::unique_ptr<zeb::IdTimers> m_timers;
-  zeb::MessageTarget* m_owner = nullptr;
   SendStep m_sendStep;
   unsigned m_sendPauseMs = 5000;
   QString m_busyText;

@@ -53,11 +53,7 @@ constexpr unsigned kKeyboardDetectMs = 320000;
 constexpr unsigned kVideoBoardUploadMs = 120000;
 constexpr int kCaptions[kFactoryButtons] = {121, 123, 122, 126, 124, 127, 125, 113, 129, 128, 130, 131, 84, 98, 295, 120};
 
-zeb::MessageTarget* MainOwner(QWidget* w) {
-  QWidget* top = w;
-  while (top->parentWidget()) top = top->parentWidget();
-  return top == w ? nullptr : dynamic_cast<zeb::MessageTarget*>(top);
-}
+zeb::MessageTarget* OwnerOf(const zeb::PageClient* page) { return page ? page->Owner() : nullptr; }
 
 QString Question(int n) { return g_uiTexts[n] + QStringLiteral("?"); }
 
@@ -138,8 +134,13 @@ void ZEB_FirmwareUpdateDlg::RefreshUpdateFiles() {
   Busy(nullptr);
 }
 
+void ZEB_FirmwareUpdateDlg::SetPage(const zeb::PageClient* page) {
+  m_page = page;
+  m_network.SetPage(page);
+}
+
 void ZEB_FirmwareUpdateDlg::Busy(const QString* text) {
-  if (zeb::MessageTarget* owner = MainOwner(this))
+  if (zeb::MessageTarget* owner = OwnerOf(m_page))
     zeb::SendMessage(owner, UM_BUSY, text ? 1 : 0, reinterpret_cast<zeb::LPARAM>(text));
 }
 
@@ -342,7 +343,7 @@ void ZEB_FirmwareUpdateDlg::OnKeyboardDetectionError(std::uint8_t flag) {
   ShowMessage(g_uiTexts[97], &title, 0);
   Busy(nullptr);
   GetSystemContext().SendPanelLedMasks();
-  if (zeb::MessageTarget* owner = MainOwner(this)) zeb::SendMessage(owner, kUmSearchMachines, 0, 0);
+  if (zeb::MessageTarget* owner = OwnerOf(m_page)) zeb::SendMessage(owner, kUmSearchMachines, 0, 0);
 }
 
 zeb::LRESULT ZEB_FirmwareUpdateDlg::HandleMessage(unsigned msg, zeb::WPARAM wParam, zeb::LPARAM lParam) {

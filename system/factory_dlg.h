@@ -41,6 +41,9 @@ class ZEB_FirmwareUpdateDlg : public MBaseDialog {
 
   explicit ZEB_FirmwareUpdateDlg(QWidget* parent);
   ~ZEB_FirmwareUpdateDlg() override;
+  // The registered page the panel belongs to (the MISC page); its owner, the
+  // main window, shows the busy window and searches for machines.
+  void SetPage(const zeb::PageClient* page);
 
   bool OnInitDialog() override;
   void ShowPanel(bool show) override;
@@ -88,4 +91,5 @@ class ZEB_FirmwareUpdateDlg : public MBaseDialog {
   std::unique_ptr<zeb::FirmwareUpdater> m_updater;
   zeb::IdTimers m_timers;
   bool m_uploadRunning = false;
+  const zeb::PageClient* m_page = nullptr;
 };

@@ -109,10 +109,11 @@ void ZEB_MiscDlg::CreateTabButtons() {
 }
 
 void ZEB_MiscDlg::CreateEmbeddedPages() {
-  m_auxPvwDlg = std::make_unique<ZEB_AuxPvwDlg>(this, parentWidget());
+  m_auxPvwDlg = std::make_unique<ZEB_AuxPvwDlg>(this, this);
   m_machineInfoDlg = std::make_unique<ZEB_MachineInfoDlg>(this);
   m_auxCloneDlg = std::make_unique<ZEB_AuxCloneMainDlg>(this);
   m_factoryDlg = std::make_unique<ZEB_FirmwareUpdateDlg>(this);
+  m_factoryDlg->SetPage(this);
   m_mediaServerDlg = std::make_unique<ZEB_MediaServerDlg>(this, Owner());
   m_logoDlg = std::make_unique<ZEB_CustomLogoDlg>(this);
   m_preferenceDlg = std::make_unique<ZEB_PreferenceDlg>(this);

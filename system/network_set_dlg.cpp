@@ -46,15 +46,6 @@ bool IsStrictIpv4(const QString& text) {
 
 }  // namespace zeb
 
-namespace {
-// The top of the window chain: the main window, which shows the busy window.
-zeb::MessageTarget* MainOwner(QWidget* w) {
-  QWidget* top = w;
-  while (top->parentWidget()) top = top->parentWidget();
-  return top == w ? nullptr : dynamic_cast<zeb::MessageTarget*>(top);
-}
-}  // namespace
-
 ZEB_NetworkSetDLg::ZEB_NetworkSetDLg(QWidget* parent)
     : MBaseDialog(IDD, parent, 0, 158, false, 0, true),
       m_timers(this, [this](unsigned id) { OnTimer(id); }) {}
@@ -145,8 +136,7 @@ void ZEB_NetworkSetDLg::SetEntries(std::vector<NetInterfaceEntry> entries) {
 bool ZEB_NetworkSetDLg::Applying() const { return m_sequence && m_sequence->Running(); }
 
 void ZEB_NetworkSetDLg::Busy(const QString* text) {
-  if (zeb::MessageTarget* owner = MainOwner(this))
-    zeb::SendMessage(owner, UM_BUSY, text ? 1 : 0, reinterpret_cast<zeb::LPARAM>(text));
+  if (m_page) zeb::SendMessage(m_page->Owner(), UM_BUSY, text ? 1 : 0, reinterpret_cast<zeb::LPARAM>(text));
 }
 
 void ZEB_NetworkSetDLg::OnApply() {

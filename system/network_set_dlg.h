@@ -14,6 +14,7 @@
 #include "ui/gdip_button.h"
 #include "ui/group_box.h"
 #include "ui/mbase_dialog.h"
+#include "ui/page_host.h"
 
 class QLabel;
 namespace zeb {
@@ -50,6 +51,8 @@ class ZEB_NetworkSetDLg : public MBaseDialog {
 
   explicit ZEB_NetworkSetDLg(QWidget* parent);
   ~ZEB_NetworkSetDLg() override;
+  // The registered page the panel belongs to; its owner shows the busy window.
+  void SetPage(const zeb::PageClient* page) { m_page = page; }
 
   bool OnInitDialog() override;
   void ShowPanel(bool show) override;
@@ -86,4 +89,5 @@ class ZEB_NetworkSetDLg : public MBaseDialog {
   std::vector<NetInterfaceEntry> m_entries;
   std::unique_ptr<zeb::CommandSequence> m_sequence;
   zeb::IdTimers m_timers;
+  const zeb::PageClient* m_page = nullptr;
 };

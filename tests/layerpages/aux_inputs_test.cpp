@@ -22,6 +22,7 @@ class AuxInputs : public MainPageFixture {
     aux->Create();
     aux->setGeometry(0, 0, 1440, 900);
     aux->ShowPanel(true);
+    pages.Add(aux);
     RecordingLink::Clear();
   }
   void TearDown() override {
@@ -39,6 +40,7 @@ class AuxInputs : public MainPageFixture {
     RecordingLink::Clear();
     QCoreApplication::processEvents();
     host.got.clear();
+    LayoutsShown();
   }
 
   ZEB_AuxSetDlg* aux = nullptr;
@@ -60,7 +62,7 @@ TEST_F(AuxInputs, EveryLayerKeyFollowsTheEditMode) {
   sources[0] = 1, sources[1] = 1, sources[2] = 0, sources[3] = 1;
   EXPECT_EQ(c[2].p, sources);
   EXPECT_EQ(AuxLayer(2).VSBOARDINDEX, 3);
-  EXPECT_EQ(host.Of(UM_LAYOUT_CHANGED).size(), 1u);
+  EXPECT_EQ(LayoutsShown(), 1);
 
   SendMessage(aux, WM_COMMAND, IDC_AUX_MODE_OUTPUT);
   RecordingLink::Clear();

@@ -14,6 +14,7 @@
 #include "core/system_context.h"
 #include "layerpages/aux_set_dlg.h"
 #include "tests/support/box_answers.h"
+#include "tests/support/preset_slots_probe.h"
 #include "ui/shell_messages.h"
 #include "tests/core/device_fixture.h"
 #include "ui/gdip_button.h"
@@ -70,6 +71,7 @@ class AuxPage : public ::testing::Test {
     page->Create();
     page->setGeometry(0, 0, 1440, 900);
     page->ShowPanel(true);
+    pages.Add(page);
     RecordingLink::Clear();
   }
   void TearDown() override {
@@ -100,6 +102,7 @@ class AuxPage : public ::testing::Test {
   } app_;
   RecordingLink link;
   MainWindow host;
+  test::ProbedHost pages{&host};
   ZEB_AuxSetDlg* page = nullptr;
 };
 
@@ -136,7 +139,7 @@ TEST_F(AuxPage, LayerPerOutputOpensTheLayersOfEnabledOutputs) {
   Output(0, 0, 0);
   Output(2, 1920, 0);
   Output(5, 0, 1080);
-  const int before = host.Count(UM_LAYOUT_CHANGED);
+  pages.probe.TakeLayoutsShown();
   SendMessage(page, UM_LAYER_PER_OUTPUT);
   const auto c = RecordingLink::Commands();
   ASSERT_EQ(c.size(), 3u);
@@ -151,7 +154,7 @@ TEST_F(AuxPage, LayerPerOutputOpensTheLayersOfEnabledOutputs) {
     EXPECT_EQ(+l.VSVS, +o.OUTPUTVS);
     EXPECT_EQ(+l.VSHACT, 1920);
   }
-  EXPECT_EQ(host.Count(UM_LAYOUT_CHANGED), before + 3);
+  EXPECT_EQ(pages.probe.TakeLayoutsShown(), 3);
 }
 
 TEST_F(AuxPage, OpeningFillsTheFreeOutputThenRefusesWithTheSlotKey) {

@@ -43,7 +43,7 @@ TEST_F(MainInputs, ClickPutsTheInputIntoTheSelectedLayerOnly) {
   ASSERT_EQ(host.Of(UM_SELECT_INPUT).size(), 1u);
   EXPECT_EQ(host.Of(UM_SELECT_INPUT)[0].w, 0x0202u);
   EXPECT_EQ(host.Of(UM_SELECT_LAYER).size(), 1u);
-  EXPECT_EQ(host.Of(UM_LAYOUT_CHANGED).size(), 1u);
+  EXPECT_EQ(LayoutsShown(), 1);
 
   // Input 255 changes nothing.
   page->PutInput(255);
@@ -116,6 +116,7 @@ TEST_F(MainInputs, DpKeysGiveTheHalvesOnOneLayerAndOnEveryOpenLayer) {
   // Every open layer: the right half, one source command per layer, then the sources-changed report
   // (P0 the edited Main bank, P1 the edited AUX bank, P2 1, P3 0, the rest filler).
   host.got.clear();
+  LayoutsShown();
   SendMessage(page, UM_INPUT_KEY, 1, 1);
   const auto c = Commands();
   ASSERT_EQ(Codes(c), (std::vector<int>{2, 2, 43}));
@@ -127,7 +128,7 @@ TEST_F(MainInputs, DpKeysGiveTheHalvesOnOneLayerAndOnEveryOpenLayer) {
   EXPECT_EQ(c[2].p, sources);
   EXPECT_EQ(Layer(0).VSAREA, 1);
   EXPECT_EQ(Layer(4).VSAREA, 1);
-  EXPECT_EQ(host.Of(UM_LAYOUT_CHANGED).size(), 1u);
+  EXPECT_EQ(LayoutsShown(), 1);
 }
 
 TEST_F(MainInputs, EveryLayerSkipsLayersWithoutABoxAndUnassignedKeysDoNothing) {

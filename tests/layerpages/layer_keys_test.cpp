@@ -74,7 +74,7 @@ TEST_F(MainKeys, ResetPutsTheLayerBelowTheLowestOutput) {
   EXPECT_EQ(c[0].code, 7);
   EXPECT_EQ(LayerRectIn(c[0]), (Rect{0, 1080, 1920, 2160}));
   EXPECT_EQ(host.Of(UM_SELECT_LAYER).size(), 1u);
-  EXPECT_EQ(host.Of(UM_LAYOUT_CHANGED).size(), 1u);
+  EXPECT_EQ(LayoutsShown(), 1);
 }
 
 TEST_F(MainKeys, ResetOfAnOutputRestoresSizePictureAndBlending) {

@@ -16,6 +16,7 @@
 #include "layerpages/main_dlg.h"
 #include "ui/shell_messages.h"
 #include "tests/core/device_fixture.h"
+#include "tests/support/preset_slots_probe.h"
 #include "tests/support/widget_app.h"
 
 namespace zeb::test {
@@ -102,6 +103,7 @@ class MainPageFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     page = OpenStandardMainPage(host);
+    pages.Add(page);
     RecordingLink::Clear();
     host.got.clear();
   }
@@ -122,12 +124,16 @@ class MainPageFixture : public ::testing::Test {
     page->RebuildLayerCells();
     RecordingLink::Clear();
     host.got.clear();
+    LayoutsShown();
   }
   void Select(int slot) {
     SendMessage(page, UM_CELL_SELECTED, reinterpret_cast<WPARAM>(page->LayerBox(slot)));
     RecordingLink::Clear();
     host.got.clear();
+    LayoutsShown();
   }
+  // How often the preset slots were told to draw the layout again since the last look.
+  int LayoutsShown() { return pages.probe.TakeLayoutsShown(); }
   static std::vector<Cmd> Commands() {
     std::vector<Cmd> out;
     for (const Sent& s : RecordingLink::Commands()) {
@@ -157,6 +163,7 @@ class MainPageFixture : public ::testing::Test {
   } app_;
   RecordingLink link;
   RecordingMainWindow host;
+  ProbedHost pages{&host};
   ZEB_MainDlg* page = nullptr;
 };
 

@@ -10,6 +10,10 @@
 #include "link/link.h"
 #include "machines/destination_dlg.h"
 #include "machines_fixture.h"
+#include "tests/support/recording_host.h"
+#include "ui/messages_ids.h"
+#include "ui/shell_messages.h"
+#include "tests/support/widget_app.h"
 #include "ui/gdip_button.h"
 #include "ui/message_dlg.h"
 
@@ -111,15 +115,33 @@ TEST_F(DestinationPage, ABurstOfAnswersBuildsTheRowsOnceAfterTheBurst) {
 }
 
 TEST_F(DestinationPage, CardClickAsksAndConnectsOnlyOnOk) {
+  // The window the page answers to, known through the host it is registered with.
+  zeb::test::RecordingHost main;
+  zeb::PageHost pages(&main);
+  pages.Register(page.get(), PAGE_DESTINATION, {});
   QString shown;
   AnswerNextBox(&shown, false);
   page->OnLButtonDown(CardBody(1));
   EXPECT_EQ(shown, QStringLiteral("Select The Machine?"));
   EXPECT_EQ(page->SelectedMachine(), 0);
+  EXPECT_TRUE(main.Take().empty());
 
   AnswerNextBox(&shown, true);
   page->OnLButtonDown(CardBody(1));
   EXPECT_EQ(page->SelectedMachine(), 2);
+  // The busy window at once, the machine chosen once the click's pause is over.
+  ASSERT_EQ(main.got.size(), 1u);
+  EXPECT_EQ(main.got[0].msg, UM_BUSY);
+  EXPECT_EQ(main.got[0].w, 1u);
+  main.got.clear();
+  std::vector<zeb::test::Posted> later;
+  ASSERT_TRUE(zeb::test::WaitFor(
+      [&] {
+        for (const zeb::test::Posted& p : main.Take()) later.push_back(p);
+        return !later.empty();
+      },
+      3000));
+  EXPECT_EQ(later, (std::vector<zeb::test::Posted>{{UM_SELECT_MACHINE, 2, 0}}));
 
   // A click between cards only resets the selection.
   page->OnLButtonDown({2, 400});

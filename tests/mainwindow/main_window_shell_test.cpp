@@ -20,6 +20,8 @@
 #include "core/text/language.h"
 #include "core/text/ui_texts.h"
 #include "mainwindow/zeb_t1dlg.h"
+#include "canvas/picture_ctrl.h"
+#include "presets/presets_dlg.h"
 #include "tests/support/widget_app.h"
 #include "ui/font_size.h"
 
@@ -193,14 +195,14 @@ TEST(MainWindowMessages, ValuesAreTheTablesValues) {
   // Written out from the message table, not from the header.
   const std::pair<unsigned, unsigned> table[] = {
       {UM_PREVIEW_CHANGED, 0x46D}, {UM_FULL_REFRESH, 0x46E}, {UM_PROJECT_OP, 0x46F}, {UM_SAVE_PROJECT, 0x471},
-      {UM_SHOW_PRESET, 0x474}, {UM_CHECK_PRESET, 0x475}, {UM_KEYBOARD, 0x47C}, {UM_REBUILD_LAYER_CELLS, 0x47D},
+      {UM_KEYBOARD, 0x47C}, {UM_REBUILD_LAYER_CELLS, 0x47D},
       {UM_SHOW_INPUT_PANEL, 0x481}, {UM_SHOW_OUTPUT_PANEL, 0x482}, {UM_SHOW_LAYER_PANEL, 0x483},
       {UM_SHOW_KEYBOARD, 0x489}, {UM_INPUT_CROP_CHANGED, 0x48B}, {UM_CANVAS_CROP_CHANGED, 0x48C},
-      {UM_INPUT_MODE_CHANGED, 0x48D}, {UM_BUSY, 0x48E}, {UM_PREVIEW_SNAPSHOT, 0x48F}, {UM_MULTIVIEW_CHANGED, 0x490},
+      {UM_INPUT_MODE_CHANGED, 0x48D}, {UM_BUSY, 0x48E}, {UM_PREVIEW_SNAPSHOT, 0x48F},
       {UM_OPEN_SECOND_PAGE, 0x492}, {UM_MESSAGE_BOX, 0x494}, {UM_UPDATE_PAGE_LEDS, 0x495},
-      {UM_PRESET_NAME_CHANGED, 0x496}, {UM_NUMBER_ENTERED, 0x497}, {UM_DEVICE_EVENT, 0x498},
+      {UM_NUMBER_ENTERED, 0x497}, {UM_DEVICE_EVENT, 0x498},
       {UM_TOGGLE_DUAL_SCREEN, 0x499}, {UM_SELECT_MACHINE, 0x49A}, {UM_SHOW_LOCK_SCREEN, 0x49B},
-      {UM_LAYOUT_CHANGED, 0x49C}, {UM_SEARCH_MACHINES, 0x49D}, {UM_CLEAR_MACHINE_PAGES, 0x49E},
+      {UM_SEARCH_MACHINES, 0x49D}, {UM_CLEAR_MACHINE_PAGES, 0x49E},
       {UM_STOP_INQUIRY_TIMEOUT, 0x49F}, {UM_BLENDING_SENT, 0x4A0}, {UM_NUMEDIT_COMMIT, 0x4A1},
       {UM_SHOW_PRESET_BANK, 0x4A2}, {UM_PANEL_FUNCTION, 0x4A3},
       {UM_REFRESH_WINDOWS, 0x4B0}, {UM_MAIN_AUX_SWITCHED, 0x4B3},
@@ -427,6 +429,33 @@ TEST(MainWindowDisplayChange, BusyTextThenRelayoutAfterFiveSeconds) {
   EXPECT_TRUE(s->IsWindowEnabled());
   EXPECT_EQ(s->geometry(), QRect(0, 0, 1280, 720));
   EXPECT_EQ(s->Host().PageWindow(PAGE_PROJECT)->geometry(), QRect(237, 0, 1280 - 237, 720));
+}
+
+// After the canvases are rebuilt the Presets page's live canvas draws the
+// current layout again, from the event loop (after the rebuild's own work).
+TEST(MainWindowRelays, ARefreshRedrawsTheLiveCanvasOfThePresetSlotsLater) {
+  Shell s(kOne);
+  CSystemContext& c = GetSystemContext();
+  const auto saved = c.machines;
+  c.machines.clear();
+  c.machines.push_back(MachineRecord{});
+  c.machines[0].current = 1;
+  MachineState& st = c.machines[0].state;
+  st.mainProgramBlock = 0;
+  OutputRecord& o = st.mainBlocks[1].outputs[0];
+  o.OUTPUTHACT = 1920, o.OUTPUTVACT = 1080, o.OUTPUTONOFF = 1, o.OPBOARDSLOT = 1;
+  QCoreApplication::processEvents();
+  auto* presets = dynamic_cast<ZEB_PresetsDlg*>(s->Host().PageWindow(PAGE_PRESETS));
+  ASSERT_NE(presets, nullptr);
+  CPictureCtrl* live = presets->DetailPanel().Canvas(ZEB_PresetDetailDlg::kLiveCanvas);
+  ASSERT_NE(live, nullptr);
+  presets->DetailPanel().ClearCanvas(ZEB_PresetDetailDlg::kLiveCanvas);
+  ASSERT_TRUE(live->Cells().empty());
+  zeb::SendMessage(&*s, UM_REFRESH_WINDOWS, 0);
+  EXPECT_TRUE(live->Cells().empty()) << "not yet: the rebuild finishes first";
+  QCoreApplication::processEvents();
+  EXPECT_EQ(live->Cells().size(), 1u) << "the one Main output";
+  c.machines = saved;
 }
 
 TEST(MainWindowRelays, SelectMachineMakesOneCurrentWithTheDefaultState) {

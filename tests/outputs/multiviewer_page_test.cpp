@@ -19,6 +19,7 @@
 #include "outputs/multiviewer_dlg.h"
 #include "tests/core/device_fixture.h"
 #include "tests/support/edited_banks.h"
+#include "tests/support/preset_slots_probe.h"
 #include "tests/support/widget_app.h"
 #include "ui/dialog_seams.h"
 
@@ -43,7 +44,8 @@ class MultiviewerPage : public ::testing::Test {
       r.IPBOARDSLOT = std::uint8_t(1 + i / 4), r.IPBOARDINDEX = std::uint8_t(i % 4), r.IPBOARDTYPE = 1;
     }
     GetSystemContext().NumberInputs(&s);
-    page = std::make_unique<ZEB_AuxPvwDlg>(nullptr, nullptr);
+    pages.Add(&misc);
+    page = std::make_unique<ZEB_AuxPvwDlg>(nullptr, &misc);
     page->Create();
     page->resize(1500, 1040);  // as the MISC page gives it on a 1920 x 1080 screen
     page->show();
@@ -82,6 +84,8 @@ class MultiviewerPage : public ::testing::Test {
                                                   return 1;
                                                 },
                                                 {}, {}, {}, {}}};
+  zeb::test::ProbedHost pages{nullptr};
+  zeb::test::PlainPage misc;
   std::unique_ptr<ZEB_AuxPvwDlg> page;
 };
 
@@ -293,7 +297,9 @@ TEST_F(MultiviewerPage, ReloadTakesTheMachinesLayoutAndFillsUnknownCells) {
   s.mvBusWindows[0].mvShown = 0;
   s.osdLabels[5].labelShown = 1;
   s.osdLabels[5].labelText.Assign(u"CAM");
+  pages.probe.TakeViewersPlaced();
   page->LoadLayoutFromMachine();
+  EXPECT_EQ(pages.probe.TakeViewersPlaced(), 1) << "the preset slots' live viewers follow the new layout";
   EXPECT_EQ(page->InputsPerPage(), 3);
   EXPECT_EQ(page->InputPage().Pages().PerPage(), 3u);
   const mv::Layout& l = mv::Layouts()[mv::kEditedLayout];

@@ -1,5 +1,6 @@
 // The preset preview panel standing alone under a window that plays the main
-// window and the presets page: dropping a preset on a slot, the deferred
+// window and the presets page (a registered page owned by that window lends the
+// panel its owner): dropping a preset on a slot, the deferred
 // drawing, Take with its bytes and its guard, the take targets with their
 // lamps and messages, and the canvas extents of a drawn state.
 #include <gtest/gtest.h>
@@ -30,7 +31,7 @@ namespace {
 
 constexpr unsigned kSelectPreset = 0x47A;  // UM_SELECT_PRESET
 constexpr int kLoadSelected = 1139, kAbsolute = 1146;
-constexpr unsigned kShowPreset = 0x474, kBusy = 0x48E, kKeyboard = 0x47C, kMainAuxSwitched = 0x4B3;
+constexpr unsigned kBusy = 0x48E, kKeyboard = 0x47C, kMainAuxSwitched = 0x4B3;
 constexpr int kRefreshLamps = 1157, kUsbLamps = 1202;
 
 class PresetPanel : public ::testing::Test {
@@ -39,7 +40,10 @@ class PresetPanel : public ::testing::Test {
     zeb::test::EnsureWidgetApp("test_presets", true);
     zeb::test::ResetContext();
     host_ = std::make_unique<zeb::test::RecordingHost>(QSize(900, 1000));
+    pages_ = std::make_unique<zeb::PageHost>(host_.get());
+    pages_->Register(&page_, -1, {});
     panel_ = new ZEB_PresetDetailDlg(host_.get());
+    panel_->SetPage(&page_);
     panel_->Create();
     panel_->setGeometry(0, 0, 828, 1000);
     panel_->show();
@@ -49,6 +53,7 @@ class PresetPanel : public ::testing::Test {
   }
   void TearDown() override {
     host_.reset();
+    pages_.reset();
     zeb::test::ResetContext();
   }
   QPoint StripCentre(int slot) const {
@@ -62,12 +67,27 @@ class PresetPanel : public ::testing::Test {
     return out;
   }
 
+  // The presets page as far as the panel needs it: registered, so it has the owner.
+  struct OwningPage : zeb::PageClient {
+    MBaseDialog* PageWindow() override { return nullptr; }
+  };
   std::unique_ptr<zeb::test::RecordingHost> host_;
+  std::unique_ptr<zeb::PageHost> pages_;
+  OwningPage page_;
   ZEB_PresetDetailDlg* panel_ = nullptr;
 };
 
 TEST_F(PresetPanel, ADroppedPresetTitlesItsSlotShowsTheBusyWindowAndIsDrawnAfterTheDeferral) {
   zeb::test::AddMachineEditingMain1Aux0();
+  // Preset 7 is read; the slot's last drawing measured something, so a new drawing shows in the extents.
+  MachineRecord& m = GetSystemContext().machines[0];
+  m.presetSnapshots[7] = std::make_shared<MachineState>(m.state);
+  MachineState measured{};
+  measured.mainBlocks[1].outputs[0].OUTPUTHACT = 1920, measured.mainBlocks[1].outputs[0].OUTPUTVACT = 1080;
+  measured.mainBlocks[1].outputs[0].OUTPUTONOFF = 1;
+  panel_->SetDrawnBanks(true, true);
+  panel_->CalcPresetExtents(measured, 0);
+  ASSERT_NE(panel_->Extents(), zeb::presets::PresetExtents{});
   // While a tile is dragged, only the slot strips take it.
   EXPECT_TRUE(panel_->DropPresetOnSlot(-1, StripCentre(1)));
   EXPECT_FALSE(panel_->DropPresetOnSlot(-1, panel_->mapToGlobal(QPoint(400, 100))));
@@ -83,11 +103,13 @@ TEST_F(PresetPanel, ADroppedPresetTitlesItsSlotShowsTheBusyWindowAndIsDrawnAfter
   EXPECT_EQ(host_->got[0].msg, kBusy);
   EXPECT_EQ(host_->got[0].w, 1u);
   EXPECT_EQ(*reinterpret_cast<const QString*>(host_->got[0].l), QStringLiteral("Loading Preset"));
-  // Drawn only after the deferral (a timer, not a wait).
-  QApplication::processEvents();
-  EXPECT_TRUE(Of(kShowPreset).empty());
-  ASSERT_TRUE(zeb::test::WaitFor([&] { return !Of(kShowPreset).empty(); }, 3000));
-  EXPECT_EQ(Of(kShowPreset).front(), (Posted{kShowPreset, 7, 0}));
+  // Drawn only after the deferral (a timer, not a wait); then the busy window goes.
+  host_->Take();
+  EXPECT_TRUE(host_->got.empty());
+  EXPECT_NE(panel_->Extents(), zeb::presets::PresetExtents{});
+  ASSERT_TRUE(zeb::test::WaitFor([&] { return !Of(kBusy).empty(); }, 3000));
+  EXPECT_EQ(Of(kBusy), (std::vector<Posted>{{kBusy, 0, 0}}));
+  EXPECT_EQ(panel_->Extents(), zeb::presets::PresetExtents{}) << "preset 7 drawn: its file gives no banks";
 
   // The slot's clear button empties it again.
   host_->Take();
@@ -96,6 +118,12 @@ TEST_F(PresetPanel, ADroppedPresetTitlesItsSlotShowsTheBusyWindowAndIsDrawnAfter
   EXPECT_EQ(panel_->SlotTitle(0), QStringLiteral("Live Preview"));
   panel_->ReloadSlotPresets();
   EXPECT_TRUE(host_->Take().empty()) << "an empty slot is not drawn again";
+
+  // A preset the machine has not reported still ends the busy window.
+  ASSERT_TRUE(panel_->DropPresetOnSlot(8, StripCentre(1)));
+  host_->Take();
+  ASSERT_TRUE(zeb::test::WaitFor([&] { return !Of(kBusy).empty(); }, 3000));
+  EXPECT_EQ(Of(kBusy), (std::vector<Posted>{{kBusy, 0, 0}}));
 }
 
 TEST_F(PresetPanel, LoadPresetAsksThePageAndAClickOnAnOccupiedSlotSelectsItsPreset) {

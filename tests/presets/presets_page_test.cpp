@@ -38,6 +38,7 @@ class PresetsPageTest : public ::testing::Test {
   }
   void TearDown() override {
     page_.reset();
+    pages_.reset();
     host_.reset();
     GetSystemContext().machines.clear();
     qunsetenv("ZEB_PROGRAM_DIR");
@@ -60,7 +61,9 @@ class PresetsPageTest : public ::testing::Test {
   ZEB_PresetsDlg& Page() {
     if (!page_) {
       host_ = std::make_unique<RecordingHostOf<QWidget>>(QSize(1920, 1040));
+      pages_ = std::make_unique<zeb::PageHost>(host_.get());
       page_ = std::make_unique<ZEB_PresetsDlg>(host_.get());
+      pages_->Register(page_.get(), PAGE_PRESETS, {});
       page_->Create();
       page_->setGeometry(0, 0, 1920, 1040);
       page_->show();
@@ -69,6 +72,7 @@ class PresetsPageTest : public ::testing::Test {
   }
   QTemporaryDir dir_;
   std::unique_ptr<RecordingHostOf<QWidget>> host_;
+  std::unique_ptr<zeb::PageHost> pages_;
   std::unique_ptr<ZEB_PresetsDlg> page_;
 };
 
@@ -137,22 +141,37 @@ TEST_F(PresetsPageTest, ARenameStaysWithThePresetItWasOpenedFor) {
   page.RenameDialog().Edit().setText(QStringLiteral("Alpha"));
   // Another tile is clicked while the dialog is open; Rename then commits what was typed.
   page.OnSelectPreset(9, PSEL_ABSOLUTE);
-  host_->got.clear();
   page.OnPresetButton(IDC_PRESET_RENAME);
   EXPECT_FALSE(page.RenameDialog().isVisible());
-  const std::vector<zeb::test::Posted> got = host_->Take();
-  auto named = std::find_if(got.begin(), got.end(), [](const zeb::test::Posted& p) { return p.msg == UM_PRESET_NAME_CHANGED; });
-  ASSERT_NE(named, got.end());
-  EXPECT_EQ(named->l, 3);
   const QString mac = QStringLiteral("02000000000a");
   EXPECT_TRUE(QFileInfo(GetPresetBitmapPath(3, mac)).isFile());
   EXPECT_FALSE(QFileInfo(GetPresetBitmapPath(9, mac)).isFile());
 
-  // What the main window does with the message.
-  page.OnRenameDone(3, QStringLiteral("Alpha"));
+  // The commit itself names the tile and stores the name.
   EXPECT_EQ(page.Cell(3)->GetName(), QStringLiteral("Alpha"));
   EXPECT_EQ(page.Cell(9)->GetName(), QStringLiteral("10"));
   EXPECT_EQ(IniRead(GetPresetNamesFilePath(mac), "PRESETREMARKNAME", "Preset-3"), QStringLiteral("Alpha"));
+}
+
+// A stored tile shows whether its preset matches what the machine shows now
+// (inputs and output boards); a file without a read preset stays as stored.
+TEST_F(PresetsPageTest, AReloadMarksEachStoredPresetMatchedOrChanged) {
+  MakeMachineAndProject();
+  const QString mac = QStringLiteral("02000000000a");
+  for (int p : {2, 4, 6}) {
+    QFile f(GetPresetFilePath(p, mac));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+  MachineRecord& m = GetSystemContext().machines[0];
+  m.state.inputs[0].IPBOARDSLOT = 2;
+  m.presetSnapshots[2] = std::make_shared<MachineState>(m.state);
+  m.presetSnapshots[4] = std::make_shared<MachineState>(m.state);
+  m.presetSnapshots[4]->boards[1].OPBOARDSLOT = 7;
+  ZEB_PresetsDlg& page = Page();
+  page.RequestReload();
+  QCoreApplication::processEvents();
+  const std::pair<int, int> states[] = {{2, 1}, {4, 2}, {6, 1}, {8, 0}};
+  for (auto [preset, state] : states) EXPECT_EQ(page.Cell(preset)->GetState(), state) << "preset " << preset;
 }
 
 TEST_F(PresetsPageTest, WithoutAMachineNothingIsWrittenOrDeletedInTheProjectFolder) {

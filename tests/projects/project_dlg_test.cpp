@@ -32,7 +32,6 @@
 
 namespace {
 
-using namespace zeb::projop;
 using zeb::test::BoxAnswers;
 
 void EnsureApp() { zeb::test::EnsureWidgetApp("test_projects", true); }
@@ -128,7 +127,7 @@ class ProjectPageTest : public ::testing::Test {
   }
   ZEB_ProjectDlg& Open() {
     page_ = std::make_unique<ZEB_ProjectDlg>();
-    page_->SetOwner(&main_);
+    pages_.Register(page_.get(), PAGE_PROJECT, {});
     page_->resize(1500, 900);
     page_->Create();
     return *page_;
@@ -159,6 +158,7 @@ class ProjectPageTest : public ::testing::Test {
   QTemporaryDir dir_;
   QString root_;
   FakeMain main_;
+  zeb::PageHost pages_{&main_};
   std::unique_ptr<ZEB_ProjectDlg> page_;
 };
 

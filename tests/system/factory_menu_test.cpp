@@ -47,6 +47,7 @@ class FactoryMenu : public ::testing::Test {
     GetSystemContext().updateMode = updateMode;
     main().resize(1400, 720);
     page = new ZEB_FirmwareUpdateDlg(&main());
+    page->SetPage(&main().misc);
     page->Create();
     page->setGeometry(0, 0, 1400, 720);
     page->ShowPanel(true);

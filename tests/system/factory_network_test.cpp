@@ -39,6 +39,7 @@ class NetworkPage : public ::testing::Test {
 
     main().resize(1200, 800);
     page = new ZEB_NetworkSetDLg(&main());
+    page->SetPage(&main().misc);
     page->Create();
     page->setGeometry(600, 0, 600, 800);
     page->SetEntries({{"eth-a", "Wired A", "Wired A", "192.168.1.10", "255.255.255.0", "192.168.1.1"},

@@ -11,6 +11,7 @@
 #include "platform/messages.h"
 #include "tests/support/box_answers.h"
 #include "ui/message_dlg.h"
+#include "ui/page_host.h"
 #include "ui/messages_ids.h"
 
 namespace zeb::test {
@@ -25,8 +26,14 @@ inline void EnsureFactoryApp() {
 }
 
 // Stands in for the main window: records UM_BUSY (the text, or "" for hide).
+// It owns a page host with one registered page, the MISC page as far as its
+// panels need it: they reach the main window through that page.
 class FakeMain : public QWidget, public zeb::MessageTarget {
  public:
+  struct Page : zeb::PageClient {
+    MBaseDialog* PageWindow() override { return nullptr; }
+  };
+  FakeMain() { pages.Register(&misc, -1, {}); }
   zeb::LRESULT HandleMessage(unsigned msg, zeb::WPARAM w, zeb::LPARAM l) override {
     if (msg == UM_BUSY) busy.push_back(w ? *reinterpret_cast<const QString*>(l) : QString());
     else others.push_back(msg);
@@ -34,6 +41,8 @@ class FakeMain : public QWidget, public zeb::MessageTarget {
   }
   std::vector<QString> busy;
   std::vector<unsigned> others;
+  zeb::PageHost pages{this};
+  Page misc;
 };
 
 
