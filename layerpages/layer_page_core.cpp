@@ -235,7 +235,27 @@ void LayerPageCore::SelectAndReport(CCell* box) {
 }
 
 void LayerPageCore::ReportLayer(int slot) {
-  if (t_.main || PageShown()) SendToMain(UM_SELECT_LAYER, static_cast<WPARAM>(slot), t_.selectRoute);
+  if (t_.main || PageShown()) ShowLayerOnPanel(slot, t_.main);
+}
+
+PageHost* LayerPageCore::RoleHost() const {
+  const auto* client = dynamic_cast<const PageClient*>(this);
+  return client ? client->Host() : nullptr;
+}
+
+void LayerPageCore::ShowLayerOnPanel(int slot, bool keyerFollows) const {
+  ShowSelectedLayer(RoleHost(), slot, keyerFollows);
+}
+
+void LayerPageCore::RedrawOutputCardLater() {
+  QMetaObject::invokeMethod(
+      self_,
+      [this] {
+        if (!t_.main) return RedrawMachineEntry();
+        if (PageHost* host = RoleHost())
+          if (OutputCards* cards = host->Find<OutputCards>()) cards->RedrawOutputCard();
+      },
+      Qt::QueuedConnection);
 }
 
 void LayerPageCore::ApplyZoom(double z) {

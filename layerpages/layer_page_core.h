@@ -13,6 +13,8 @@
 #include "layerpages/layer_page_ids.h"
 #include "layerpages/layer_page_traits.h"
 #include "platform/messages.h"
+#include "ui/role_layer.h"
+#include "ui/role_output.h"
 
 class CPictureCtrl;
 class CCell;
@@ -22,7 +24,7 @@ struct DisplayBlock;
 struct LayerRecord;
 struct MachineState;
 
-// A layer page's edit copy of one output (also the record of UM_SHOW_OUTPUT_GEOMETRY).
+// A layer page's edit copy of one output (also the record the output panel is shown).
 #pragma pack(push, 1)
 struct OutputGeometry {
   std::int32_t x = 0, y = 0;
@@ -34,7 +36,7 @@ struct OutputGeometry {
 
 namespace zeb::layerpages {
 
-class LayerPageCore {
+class LayerPageCore : public BusOutputs, public BusLayers {
  public:
   LayerPageCore(const LayerPageTraits& traits, QWidget* self, MessageTarget* target);
   virtual ~LayerPageCore();
@@ -94,6 +96,14 @@ class LayerPageCore {
   // The layer's source crop (layer_crop.cpp, per page).
   virtual int UpdateLayerCrop(int layer) = 0;
 
+  // The roles the page plays for the output and layer panels, the output page and the rear panel.
+  OutputBus Bus() const override { return t_.main ? OutputBus::Main : OutputBus::Aux; }
+  void PickOutput(int output) override { SelectOutputCell(output); }
+  void SwitchOutput(int output, int on) override { SetOutputEnabled(output, on, 0); }
+  void TakeOutputGeometry(const unsigned char (&geometry)[24]) override { OnOutputGeometryEdited(geometry); }
+  void LayerEdited(int layer) override { OnLayerGeometryEdited(layer); }
+  void RefreshLayerCrop(int layer) override { UpdateLayerCrop(layer); }
+
  protected:
   friend struct PageAccess;  // the inputs, crop and key modules (layer_page_access.h)
 
@@ -127,6 +137,13 @@ class LayerPageCore {
   void SelectAndReport(CCell* box);
   // The side panels see the layer: Main always, AUX only while the page is shown.
   void ReportLayer(int slot);
+  // The host the page is registered with (null before), for the pages that play a role.
+  PageHost* RoleHost() const;
+  // The layer panel shows the layer; the colour keyer follows it when keyerFollows.
+  void ShowLayerOnPanel(int slot, bool keyerFollows) const;
+  // The output page redraws its card after an output of the Main bus changed; the AUX page
+  // redraws its own machine entry. Both later, as a posted message would.
+  void RedrawOutputCardLater();
   void ApplyZoom(double z);
   void SetErrorLamp(int key);
 
@@ -160,6 +177,7 @@ class LayerPageCore {
   virtual void FitZoom() {}
   virtual void RefreshCanvas() {}
   virtual void RebuildLoopCells() {}
+  virtual void RedrawMachineEntry() {}
 
   const LayerPageTraits& t_;
   QWidget* self_;

@@ -16,6 +16,7 @@
 #include "layerpages/main_dlg.h"
 #include "ui/shell_messages.h"
 #include "tests/core/device_fixture.h"
+#include "tests/support/role_recorder.h"
 #include "tests/support/widget_app.h"
 
 namespace zeb::test {
@@ -102,6 +103,8 @@ class MainPageFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     page = OpenStandardMainPage(host);
+    pages.Register(page, -1, {});
+    pages.Register(&panels, -1, {});
     RecordingLink::Clear();
     host.got.clear();
   }
@@ -122,11 +125,13 @@ class MainPageFixture : public ::testing::Test {
     page->RebuildLayerCells();
     RecordingLink::Clear();
     host.got.clear();
+    roles.calls.clear();
   }
   void Select(int slot) {
     SendMessage(page, UM_CELL_SELECTED, reinterpret_cast<WPARAM>(page->LayerBox(slot)));
     RecordingLink::Clear();
     host.got.clear();
+    roles.calls.clear();
   }
   static std::vector<Cmd> Commands() {
     std::vector<Cmd> out;
@@ -157,6 +162,10 @@ class MainPageFixture : public ::testing::Test {
   } app_;
   RecordingLink link;
   RecordingMainWindow host;
+  // The page's host, and the panels it reaches through it.
+  PageHost pages{&host};
+  RoleLog roles;
+  PanelsStandIn panels{roles};
   ZEB_MainDlg* page = nullptr;
 };
 
