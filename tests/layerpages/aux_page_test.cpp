@@ -452,3 +452,25 @@ TEST_F(AuxPage, SendOutputDataAndTheFirstTwoLayoutsWriteTheOutputsAndFillTheWall
     EXPECT_NEAR(page->Zoom(), k.zoom, 1e-6);
   }
 }
+
+// An output or a loop function picked from outside (the rear panel) is opened
+// on the AUX page: the mode it belongs to, its box selected.
+TEST_F(AuxPage, PickedFromOutsideOpensTheOutputOrTheLoopFunction) {
+  Output(0, 0, 0);
+  Output(1, 1920, 0);
+  page->RebuildOutputCells(1);
+  page->RebuildLoopCells();
+  page->OnModeButton(IDC_AUX_MODE_OUTPUT);
+  page->PickOutput(1);
+  ASSERT_NE(page->OutputBox(1, 1), nullptr);
+  EXPECT_TRUE(page->OutputBox(1, 1)->IsSelected());
+  // From another mode the page comes back to Output Edit.
+  page->OnModeButton(IDC_AUX_MODE_LAYER);
+  ASSERT_EQ(page->GetEditMode(), ZEB_AuxSetDlg::kLayerEdit);
+  page->PickOutput(1);
+  EXPECT_EQ(page->GetEditMode(), ZEB_AuxSetDlg::kOutputEdit);
+  page->PickLoopFunction(2);
+  EXPECT_EQ(page->GetEditMode(), ZEB_AuxSetDlg::kAuxLoop);
+  ASSERT_NE(page->LoopBox(2), nullptr);
+  EXPECT_TRUE(page->LoopBox(2)->IsSelected());
+}

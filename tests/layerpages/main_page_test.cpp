@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QTimer>
+#include <algorithm>
 #include <array>
 #include <deque>
 #include <cstring>
@@ -887,4 +888,16 @@ TEST_F(MainPage, OutputMoveIsRefusedOnlyWhenItWouldCoverAFifthLayer) {
     }
     page->SwitchEditMode(MAIN_MODE_LAYERS);
   }
+}
+
+// An output switched on or off redraws the output page's card, after the
+// switch's own work (as a posted message would).
+TEST_F(MainPage, AnOutputSwitchedRedrawsTheOutputCardLater) {
+  EnableOutput(1, 1920);
+  page->RebuildOutputCells(1);
+  roles.calls.clear();
+  page->SetOutputEnabled(1, 0, 0);
+  EXPECT_TRUE(std::none_of(roles.calls.begin(), roles.calls.end(),
+                           [](const test::RoleCall& c) { return c.what == "RedrawOutputCard"; }));
+  EXPECT_EQ(roles.Of("RedrawOutputCard").size(), 1u);
 }
