@@ -223,11 +223,16 @@ QString LayerPageCore::OutputLabel(const MachineState& st, int o, int bank) cons
       .arg(GetSystemContext().GetSourceLabel(r.OPBOARDSLOT, r.OPBOARDINDEX, &st, 0));
 }
 
-LRESULT LayerPageCore::SendToMain(unsigned msg, WPARAM w, LPARAM l) {
-  return SendMessage(dynamic_cast<MessageTarget*>(self_->parentWidget()), msg, w, l);
+MessageTarget* LayerPageCore::PageOwner() const {
+  const auto* client = dynamic_cast<const PageClient*>(this);
+  return client ? client->Owner() : nullptr;
 }
 
-void LayerPageCore::PostToMain(unsigned msg, WPARAM w, LPARAM l) { PostMessage(self_->parentWidget(), msg, w, l); }
+LRESULT LayerPageCore::SendToMain(unsigned msg, WPARAM w, LPARAM l) { return SendMessage(PageOwner(), msg, w, l); }
+
+void LayerPageCore::PostToMain(unsigned msg, WPARAM w, LPARAM l) {
+  if (auto* owner = dynamic_cast<QObject*>(PageOwner())) PostMessage(owner, msg, w, l);
+}
 
 void LayerPageCore::SelectAndReport(CCell* box) {
   canvas_->SelectCell(box);

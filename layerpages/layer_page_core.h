@@ -137,8 +137,11 @@ class LayerPageCore : public BusOutputs, public BusLayers {
   void SelectAndReport(CCell* box);
   // The side panels see the layer: Main always, AUX only while the page is shown.
   void ReportLayer(int slot);
-  // The host the page is registered with (null before), for the pages that play a role.
+  // The host the page is registered with and the window that owns the page (null
+  // before the registration): the pages that play a role, and what the page asks
+  // of the main window.
   PageHost* RoleHost() const;
+  MessageTarget* PageOwner() const;
   // The layer panel shows the layer; the colour keyer follows it when keyerFollows.
   void ShowLayerOnPanel(int slot, bool keyerFollows) const;
   // The output page redraws its card after an output of the Main bus changed; the AUX page

@@ -18,6 +18,7 @@ class AuxInputs : public MainPageFixture {
     MainPageFixture::SetUp();
     page->hide();
     aux = new ZEB_AuxSetDlg(&host);
+    pages.Register(aux, PAGE_AUX_SETTING, {});
     aux->setParent(&host, Qt::Widget);
     aux->Create();
     aux->setGeometry(0, 0, 1440, 900);

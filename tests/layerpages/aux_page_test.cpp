@@ -64,6 +64,7 @@ class AuxPage : public ::testing::Test {
     host.resize(1600, 1000);
     host.show();
     page = new ZEB_AuxSetDlg(&host);
+    pages.Register(page, PAGE_AUX_SETTING, {});
     page->setParent(&host, Qt::Widget);
     page->Create();
     page->setGeometry(0, 0, 1440, 900);
@@ -98,6 +99,7 @@ class AuxPage : public ::testing::Test {
   } app_;
   RecordingLink link;
   MainWindow host;
+  PageHost pages{&host};  // the page's Owner() is the recording main window
   ZEB_AuxSetDlg* page = nullptr;
 };
 
