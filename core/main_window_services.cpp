@@ -12,7 +12,3 @@ void PostPreviewStateEvent(bool on) {
 void PostFullRefreshMessage() {
   if (g_pMainDlg) g_pMainDlg->PostFullRefresh();
 }
-
-void RefreshLayerCell(int layer, int route) {
-  if (g_pMainDlg) g_pMainDlg->UpdateLayerCropOnCanvas(layer, route);
-}

@@ -63,10 +63,6 @@ class CMainWindowServices {
 
   // Bytes from an external device, passed on to the device pages.
   virtual void OnExternalDeviceData(int id, const std::uint8_t* data, std::int32_t* length, const char* sender) = 0;
-
-  // The canvas page of the route recomputes the part of its source that a
-  // layer's cell shows (RefreshLayerCell).
-  virtual int UpdateLayerCropOnCanvas(int /*layer*/, int /*route*/) { return 0; }
 };
 
 extern CMainWindowServices* g_pMainDlg;
@@ -75,6 +71,3 @@ extern CMainWindowServices* g_pMainDlg;
 void PostPreviewStateEvent(bool on);
 // Posts UM_FULL_REFRESH to the main window.
 void PostFullRefreshMessage();
-// Hands a layer and its route (the main or the AUX canvas) to the main window,
-// whose canvas page recomputes the part of its source that the layer's cell shows.
-void RefreshLayerCell(int layer, int route);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "canvas/picture_ctrl.h"
+#include "core/panel/panel_keys.h"
 #include "core/log.h"
 #include "core/state/input_labels.h"
 #include "core/system_context.h"
@@ -350,6 +351,13 @@ void ZEB_AuxSetDlg::InvalidateInfoPanel() {
   update(QRect(g.StripLeft() + 10, g.R.top + 10, g.P - 20, g.R.Height() - 10));
 }
 
+void ZEB_AuxSetDlg::PickOutput(int output) {
+  SelectOutputCell(output);
+  SendMessage(this, WM_COMMAND, IDC_AUX_MODE_OUTPUT);
+}
+
+void ZEB_AuxSetDlg::PickLoopFunction(int function) { OnLoopKey(2, function + zeb::kKeyFirstLoop); }
+
 void ZEB_AuxSetDlg::InvalidateMachineEntry(WPARAM) {
   Rect e;
   if (CurrentEntry(InfoGeometry(), &e)) update(e.ToQRect());
@@ -359,7 +367,7 @@ void ZEB_AuxSetDlg::OnLButtonDblClk(Point p) {
   Rect box;
   const int k = HitInfoBox(InfoGeometry(), p, &box);
   if (k < 0) return;
-  SendToMain(UM_ENABLE_AUX_OUTPUT, static_cast<WPARAM>(k), 1);
+  SetOutputEnabled(k, 1, 0);
   update(box.ToQRect());
 }
 

@@ -13,12 +13,13 @@
 #include "layerpages/main_dlg.h"  // OutputGeometry
 #include "platform/messages.h"
 #include "ui/page_host.h"
+#include "ui/role_output.h"
 
 class CPictureCtrl;
 class CCell;
 class CGdipButton;
 
-class ZEB_AuxSetDlg : public CHostedPage, public zeb::layerpages::LayerPageCore {
+class ZEB_AuxSetDlg : public CHostedPage, public zeb::layerpages::LayerPageCore, public zeb::LoopFunctions {
  public:
   static constexpr unsigned IDD = 220;
   enum Mode { kOutputEdit = 0, kLayerEdit = 1, kAuxLoop = 2 };
@@ -50,6 +51,11 @@ class ZEB_AuxSetDlg : public CHostedPage, public zeb::layerpages::LayerPageCore 
   zeb::layerpages::InfoPanelGeometry InfoGeometry() const;
   void InvalidateInfoPanel();
   void InvalidateMachineEntry(zeb::WPARAM /*entry*/ = 0);
+  void RedrawMachineEntry() override { InvalidateMachineEntry(); }
+  // An output picked from outside is opened for editing; a loop function picked from outside
+  // is selected as its key would.
+  void PickOutput(int output) override;
+  void PickLoopFunction(int function) override;
   void OnLButtonDblClk(zeb::Point p);
 
   // For tests.

@@ -270,7 +270,7 @@ void AuxPutInput(ZEB_AuxSetDlg& page, int j, int part, AuxPut how) {
       if (how == AuxPut::Whole) {
         SendMessage(&page, UM_CELL_SELECTED, reinterpret_cast<WPARAM>(page.LayerBox(s)));
       } else {
-        if (page.isVisible()) PageAccess::SendToMain(page, UM_SELECT_LAYER, WPARAM(s), ROUTE_SIDE_ONLY);
+        if (page.isVisible()) PageAccess::ShowLayerOnPanel(page, s, false);
         const InputRecord& in = st->inputs[j];
         PageAccess::SendToMain(page, UM_SELECT_INPUT, WPARAM(SourceIdOf(in.IPBOARDSLOT, in.IPBOARDINDEX)),
                                ReportedPart(in, part, how == AuxPut::Split));
@@ -293,7 +293,7 @@ void MainPutInput(ZEB_MainDlg& page, int j, int part, bool whole) {
   const int s = PutIntoSelected(page, bank, j, static_cast<std::uint8_t>(part));
   if (s >= 0) {
     const InputRecord& in = st->inputs[j];
-    PageAccess::SendToMain(page, UM_SELECT_LAYER, WPARAM(s), ROUTE_SIDE);
+    PageAccess::ShowLayerOnPanel(page, s, true);
     PageAccess::SendToMain(page, UM_SELECT_INPUT, WPARAM(SourceIdOf(in.IPBOARDSLOT, in.IPBOARDINDEX)), part);
     PostLayoutChanged(&page);
   }

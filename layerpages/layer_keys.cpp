@@ -69,8 +69,8 @@ void ResetLayer(P& page, int bank) {
     if (page.EnforceScreenLayerLimit(s, false)) return;
   }
   SendIndexed(T::kLayerCmd[bank], s);
-  if constexpr (T::kMain) PageAccess::SendToMain(page, UM_SELECT_LAYER, WPARAM(s), ROUTE_SIDE);
-  else if (page.isVisible()) PageAccess::SendToMain(page, UM_SELECT_LAYER, WPARAM(s), ROUTE_SIDE_ONLY);
+  if constexpr (T::kMain) PageAccess::ShowLayerOnPanel(page, s, true);
+  else if (page.isVisible()) PageAccess::ShowLayerOnPanel(page, s, false);
   PostLayoutChanged(&page);
 }
 

@@ -103,6 +103,10 @@ struct PageAccess {
   static void PostToMain(P& p, unsigned msg, WPARAM w = 0, LPARAM l = 0) {
     p.PostToMain(msg, w, l);
   }
+  template <class P>
+  static void ShowLayerOnPanel(P& p, int slot, bool keyerFollows) {
+    p.ShowLayerOnPanel(slot, keyerFollows);
+  }
   // The page takes new layers: Main not in OUTPUT mode, AUX in Layer Edit mode.
   template <class P>
   static bool LayerMode(P& p) {

@@ -234,7 +234,7 @@ void LayerPageCore::SetOutputEnabled(int o, int on, int /*send*/) {
     if (PageShown()) UpdateOutputKeyLamps();
     UpdateLoopKeyLamps();
   }
-  PostToMain(UM_OUTPUT_STATE_CHANGED, static_cast<WPARAM>(o), t_.stateRoute);
+  RedrawOutputCardLater();
   LayoutChanged();
   if (!t_.main) FitZoom();
 }

@@ -224,11 +224,16 @@ QString LayerPageCore::OutputLabel(const MachineState& st, int o, int bank) cons
       .arg(GetSystemContext().GetSourceLabel(r.OPBOARDSLOT, r.OPBOARDINDEX, &st, 0));
 }
 
-LRESULT LayerPageCore::SendToMain(unsigned msg, WPARAM w, LPARAM l) {
-  return SendMessage(dynamic_cast<MessageTarget*>(self_->parentWidget()), msg, w, l);
+MessageTarget* LayerPageCore::PageOwner() const {
+  const auto* client = dynamic_cast<const PageClient*>(this);
+  return client ? client->Owner() : nullptr;
 }
 
-void LayerPageCore::PostToMain(unsigned msg, WPARAM w, LPARAM l) { PostMessage(self_->parentWidget(), msg, w, l); }
+LRESULT LayerPageCore::SendToMain(unsigned msg, WPARAM w, LPARAM l) { return SendMessage(PageOwner(), msg, w, l); }
+
+void LayerPageCore::PostToMain(unsigned msg, WPARAM w, LPARAM l) {
+  if (auto* owner = dynamic_cast<QObject*>(PageOwner())) PostMessage(owner, msg, w, l);
+}
 
 void LayerPageCore::LayoutChanged() { PostLayoutChanged(dynamic_cast<const PageClient*>(self_)); }
 
@@ -238,7 +243,27 @@ void LayerPageCore::SelectAndReport(CCell* box) {
 }
 
 void LayerPageCore::ReportLayer(int slot) {
-  if (t_.main || PageShown()) SendToMain(UM_SELECT_LAYER, static_cast<WPARAM>(slot), t_.selectRoute);
+  if (t_.main || PageShown()) ShowLayerOnPanel(slot, t_.main);
+}
+
+PageHost* LayerPageCore::RoleHost() const {
+  const auto* client = dynamic_cast<const PageClient*>(this);
+  return client ? client->Host() : nullptr;
+}
+
+void LayerPageCore::ShowLayerOnPanel(int slot, bool keyerFollows) const {
+  ShowSelectedLayer(RoleHost(), slot, keyerFollows);
+}
+
+void LayerPageCore::RedrawOutputCardLater() {
+  QMetaObject::invokeMethod(
+      self_,
+      [this] {
+        if (!t_.main) return RedrawMachineEntry();
+        if (PageHost* host = RoleHost())
+          if (OutputCards* cards = host->Find<OutputCards>()) cards->RedrawOutputCard();
+      },
+      Qt::QueuedConnection);
 }
 
 void LayerPageCore::ApplyZoom(double z) {

@@ -13,6 +13,8 @@
 #include "layerpages/layer_page_ids.h"
 #include "layerpages/layer_page_traits.h"
 #include "platform/messages.h"
+#include "ui/role_layer.h"
+#include "ui/role_output.h"
 #include "ui/role_templates.h"
 
 class CPictureCtrl;
@@ -23,7 +25,7 @@ struct DisplayBlock;
 struct LayerRecord;
 struct MachineState;
 
-// A layer page's edit copy of one output (also the record of UM_SHOW_OUTPUT_GEOMETRY).
+// A layer page's edit copy of one output (also the record the output panel is shown).
 #pragma pack(push, 1)
 struct OutputGeometry {
   std::int32_t x = 0, y = 0;
@@ -35,7 +37,7 @@ struct OutputGeometry {
 
 namespace zeb::layerpages {
 
-class LayerPageCore : public LayerTemplateTarget {
+class LayerPageCore : public LayerTemplateTarget, public BusOutputs, public BusLayers {
  public:
   LayerPageCore(const LayerPageTraits& traits, QWidget* self, MessageTarget* target);
   virtual ~LayerPageCore();
@@ -96,6 +98,14 @@ class LayerPageCore : public LayerTemplateTarget {
   // The layer's source crop (layer_crop.cpp, per page).
   virtual int UpdateLayerCrop(int layer) = 0;
 
+  // The roles the page plays for the output and layer panels, the output page and the rear panel.
+  OutputBus Bus() const override { return t_.main ? OutputBus::Main : OutputBus::Aux; }
+  void PickOutput(int output) override { SelectOutputCell(output); }
+  void SwitchOutput(int output, int on) override { SetOutputEnabled(output, on, 0); }
+  void TakeOutputGeometry(const unsigned char (&geometry)[24]) override { OnOutputGeometryEdited(geometry); }
+  void LayerEdited(int layer) override { OnLayerGeometryEdited(layer); }
+  void RefreshLayerCrop(int layer) override { UpdateLayerCrop(layer); }
+
  protected:
   friend struct PageAccess;  // the inputs, crop and key modules (layer_page_access.h)
 
@@ -131,6 +141,16 @@ class LayerPageCore : public LayerTemplateTarget {
   void SelectAndReport(CCell* box);
   // The side panels see the layer: Main always, AUX only while the page is shown.
   void ReportLayer(int slot);
+  // The host the page is registered with and the window that owns the page (null
+  // before the registration): the pages that play a role, and what the page asks
+  // of the main window.
+  PageHost* RoleHost() const;
+  MessageTarget* PageOwner() const;
+  // The layer panel shows the layer; the colour keyer follows it when keyerFollows.
+  void ShowLayerOnPanel(int slot, bool keyerFollows) const;
+  // The output page redraws its card after an output of the Main bus changed; the AUX page
+  // redraws its own machine entry. Both later, as a posted message would.
+  void RedrawOutputCardLater();
   void ApplyZoom(double z);
   void SetErrorLamp(int key);
 
@@ -164,6 +184,7 @@ class LayerPageCore : public LayerTemplateTarget {
   virtual void FitZoom() {}
   virtual void RefreshCanvas() {}
   virtual void RebuildLoopCells() {}
+  virtual void RedrawMachineEntry() {}
 
   const LayerPageTraits& t_;
   QWidget* self_;

@@ -29,6 +29,12 @@ GeometryMessage GeometryMessageOf(const OutputGeometry& g) {
   std::memcpy(m.data(), &g, sizeof g);
   return m;
 }
+
+// Only a panel that is made shows it: made later, it is shown the output by the page that shows it.
+void ShowOnOutputPanel(const PageHost* host, const GeometryMessage& g, int output) {
+  if (OutputPanel* panel = host ? host->Find<OutputPanel>() : nullptr)
+    panel->ShowOutput(*reinterpret_cast<const unsigned char(*)[24]>(g.data()), output);
+}
 }  // namespace
 
 // ---- selection ----------------------------------------------------------------------------
@@ -51,7 +57,7 @@ void LayerPageCore::OnCellSelected(CCell* box) {
     g.dispX = r->OUTPUTDISPHS, g.dispY = r->OUTPUTDISPVS, g.dispWidth = r->OUTPUTDISPHACT, g.dispHeight = r->OUTPUTDISPVACT;
     g.enabled = r->OUTPUTONOFF;
     const GeometryMessage shown = GeometryMessageOf(g);
-    SendToMain(UM_SHOW_OUTPUT_GEOMETRY, reinterpret_cast<WPARAM>(shown.data()), o);
+    ShowOnOutputPanel(RoleHost(), shown, o);
     if (t_.main) {
       UpdateOutputKeyLamps();
     } else {
@@ -69,7 +75,7 @@ void LayerPageCore::OnCellSelected(CCell* box) {
     int input = -1;
     if (sys.FindInputIndex(l.VSBOARDSLOT, l.VSBOARDINDEX, input))
       SendToMain(UM_SELECT_INPUT, static_cast<WPARAM>(l.VSBOARDSLOT | (l.VSBOARDINDEX << 8)), l.VSAREA);
-    SendToMain(UM_SELECT_LAYER, static_cast<WPARAM>(s), t_.selectRoute);
+    ShowLayerOnPanel(s, t_.main);
     UpdateLayerKeyLamps();
     return;
   }
@@ -146,7 +152,7 @@ void LayerPageCore::OnCellChanged(CCell* box, bool plain) {
   r->OUTPUTHS = g.x, r->OUTPUTVS = g.y, r->OUTPUTHACT = g.width, r->OUTPUTVACT = g.height;
   g.dispX = r->OUTPUTDISPHS, g.dispY = r->OUTPUTDISPVS, g.dispWidth = r->OUTPUTDISPHACT, g.dispHeight = r->OUTPUTDISPVACT;
   const GeometryMessage shown = GeometryMessageOf(g);
-  SendToMain(UM_SHOW_OUTPUT_GEOMETRY, reinterpret_cast<WPARAM>(shown.data()), o);
+  ShowOnOutputPanel(RoleHost(), shown, o);
   SendIndexed(t_.outputCmd[bank], o);
   LayoutChanged();
 }
@@ -252,7 +258,7 @@ bool LayerPageCore::EnforceScreenLayerLimit(int slot, bool close) {
     canvas_->SetCellDeviceRect(WallToRect(w), box);
     box->SetPrevDeviceRect(box->GetDeviceRect());
     box->SetPrevCanvasRect(box->GetCanvasRect());
-    SendToMain(UM_SELECT_LAYER, static_cast<WPARAM>(slot), ROUTE_SIDE);
+    ShowLayerOnPanel(slot, true);
   }
   SendIndexed(t_.layerCmd[bank], slot);
   messageText_ = QStringLiteral("%1\t\t\t\t\t  \r\n%2:%3").arg(g_uiTexts[174], g_uiTexts[176]).arg(l.VSKEY + 1);

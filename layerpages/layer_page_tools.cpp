@@ -152,7 +152,7 @@ void LayerPageCore::ToolTopBottom(bool top) {
   canvas_->update();
   std::uint8_t data[32] = {static_cast<std::uint8_t>(bank), moved.VSKEY, static_cast<std::uint8_t>(top ? 1 : 0)};
   GetSystemContext().SendCommand(CMD_MAIN_LAYER_ORDER, data);
-  SendToMain(UM_SELECT_LAYER, static_cast<WPARAM>(to), ROUTE_SIDE);
+  ShowLayerOnPanel(to, true);
 }
 
 namespace {

@@ -91,7 +91,7 @@ void LayerPageCore::ToolLayout(int tool) {
       box->SetVisible(true);
       canvas_->SetCellDeviceRect({x, y, x + 1920, y + 1080}, box);
     }
-    PostToMain(UM_OUTPUT_STATE_CHANGED, static_cast<WPARAM>(n), t_.stateRoute);
+    RedrawOutputCardLater();
     ++n;
   }
   SendMessage(target_, WM_COMMAND, IDC_TOOL_FIRST + 14);
@@ -222,6 +222,11 @@ void LayerPageCore::ToolCopyProgram() {
   CSystemContext& sys = GetSystemContext();
   for (std::uint8_t section : t_.copySections[bank])
     if (section != kNoSection) sys.SendStateSection(section);
+  // The page shows the copied block; the main window lifts its floating windows again.
+  RebuildOutputCells(0);
+  RebuildOutputCells(1);
+  RebuildLayerCells();
+  LayoutChanged();
   SendToMain(UM_REFRESH_WINDOWS, static_cast<WPARAM>(t_.refreshCode), 0);
 }
 

@@ -29,10 +29,7 @@ struct LayerPageTraits {
   std::uint16_t clearCmd[2];    // the machine clears the bank's layers
   std::uint8_t outputSection[2];   // Send Output Data
   std::uint8_t copySections[2][2]; // Copy Program Data, by edited bank; 0xFF = none
-  int rebuildCode;              // UM_REBUILD_LAYER_CELLS
   int refreshCode;              // UM_REFRESH_WINDOWS
-  LPARAM selectRoute;           // UM_SELECT_LAYER after a selection or an edit
-  LPARAM stateRoute;            // UM_OUTPUT_STATE_CHANGED
   // Inputs on layers, keys and lamps.
   int lastLayerKey;             // the last key that carries a layer of the page
   int clearKeyMode;             // a layer key in this key mode clears its layer
@@ -50,7 +47,7 @@ inline constexpr LayerPageTraits kMainPage{
     {CMD_MAIN_CLEAR_0, CMD_MAIN_CLEAR_1},
     {SEC_MAIN_OUTPUTS_0, SEC_MAIN_OUTPUTS_1},
     {{SEC_MAIN_KEYS_0, SEC_MAIN_BLOCK_0}, {SEC_MAIN_KEYS_1, SEC_MAIN_BLOCK_1}},
-    REBUILD_MAIN_LAYERS, 3, ROUTE_SIDE, ROUTE_SIDE,
+    3,
     68, kLayerModeClearMain, {1, 0}, 0};
 
 inline constexpr LayerPageTraits kAuxPage{
@@ -61,7 +58,7 @@ inline constexpr LayerPageTraits kAuxPage{
     {CMD_AUX_CLEAR_0, CMD_AUX_CLEAR_1},
     {SEC_AUX_OUTPUTS_0, SEC_AUX_OUTPUTS_1},
     {{SEC_AUX_BLOCK_0, kNoSection}, {SEC_AUX_BLOCK_1, kNoSection}},
-    REBUILD_AUX_LAYERS, 4, ROUTE_SIDE_ONLY, ROUTE_SIDE_ONLY,
+    4,
     60, kLayerModeClearAux, {0, 1}, 1};
 
 // The page's pair of display blocks in a machine state, its display choice (the program

@@ -166,7 +166,6 @@ void ZEB_MainDlg::OnOutputDropped(WPARAM output, Point screen) {
   // back, and would otherwise switch the dropped output off again.
   OutputGeometry& g = editCopies_[o];
   g.enabled = 1, g.x = r.OUTPUTHS, g.y = r.OUTPUTVS, g.width = r.OUTPUTHACT, g.height = r.OUTPUTVACT;
-  SendToMain(UM_OUTPUT_GEOMETRY, r.OutputId(), ROUTE_SIDE);
   SelectAndReport(box);
 }
 
@@ -187,7 +186,7 @@ void ZEB_MainDlg::OnInputChanged(int i) {
   const int key = in.IPBOARDSLOT | (in.IPBOARDINDEX << 8);
   if (CCell* box = SelectedLayerBox(); box && box->GetItemId() == key) {
     const int id = box->GetLayerId();
-    SendToMain(UM_SELECT_LAYER, static_cast<WPARAM>(id >= 16 ? id - 16 : id), ROUTE_SIDE);
+    ShowLayerOnPanel(id >= 16 ? id - 16 : id, true);
     canvas_->update();
   }
   if (in.IPBOARDTYPE != kInputTypeDisplayPort) return;

@@ -18,7 +18,8 @@
 class ZEB_MainDlg : public QWidget,
                     public zeb::MessageTarget,
                     public zeb::PageClient,
-                    public zeb::layerpages::LayerPageCore {
+                    public zeb::layerpages::LayerPageCore,
+                    public zeb::OutputDropTarget {
  public:
   static constexpr unsigned IDD = 182;
   explicit ZEB_MainDlg(QWidget* parent = nullptr);
@@ -46,6 +47,9 @@ class ZEB_MainDlg : public QWidget,
   // number} (32-bit each), `screen` is the drop point. Enables that output of the edited bank
   // and shows its box there; nothing is sent to the machine until Send Output Data.
   void OnOutputDropped(zeb::WPARAM output, zeb::Point screen);
+  void DropOutput(const std::int32_t (&pair)[2], zeb::Point screen) override {
+    OnOutputDropped(reinterpret_cast<zeb::WPARAM>(pair), screen);
+  }
   // An input changed (its record came again): the side pages reload the selected layer when it
   // shows that input, and the layers of a DP input take their labels and crops anew.
   void OnInputChanged(int input);

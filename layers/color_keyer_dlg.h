@@ -17,9 +17,10 @@
 #include "ui/group_box.h"
 #include "ui/num_edit.h"
 #include "ui/page_host.h"
+#include "ui/role_layer.h"
 #include "ui/role_templates.h"
 
-class ZEB_ColorKeyerDlg : public CHostedPage, public zeb::KeyerTemplateTarget {
+class ZEB_ColorKeyerDlg : public CHostedPage, public zeb::KeyerTemplateTarget, public zeb::LayerKeyer {
   Q_OBJECT
  public:
   static constexpr unsigned IDD = 207;
@@ -41,6 +42,12 @@ class ZEB_ColorKeyerDlg : public CHostedPage, public zeb::KeyerTemplateTarget {
   // Shows the keyers of the record at that position 0..15 of the main preview
   // block; 255 or above 15 is ignored.
   void LoadKeyerOfLayer(int position);
+  // A layer selected on the Main page: the keyable layers are marked anew while
+  // the page shows, and that layer's keyers are loaded.
+  void FollowLayer(int layer) override {
+    if (isVisible()) RefreshKeyableLayers();
+    LoadKeyerOfLayer(layer);
+  }
   // Answers the template page: every keyable layer (all) or the selected one.
   void CaptureKeyerTemplates(bool all) override;
   // Sets both keyers of the selected layer from a template and sends them.

@@ -188,6 +188,11 @@ const InputRecord* ZEB_LayerInfoDlg::SourceInput(const LayerRecord& l, bool* fou
   return &state->inputs[pos];
 }
 
+void ZEB_LayerInfoDlg::FollowSelection(int layer, bool keyerFollows) {
+  ShowLayer(layer);
+  if (keyerFollows) keyerLayer_ = layer;
+}
+
 void ZEB_LayerInfoDlg::ShowLayer(int layer) {
   if (!GetSystemContext().GetCurrentState()) return;
   if (layer == kNoLayer) {
@@ -309,8 +314,7 @@ void ZEB_LayerInfoDlg::OnEditCommit(int id) {
     case kHAct: l->VSHACT = value; break;
     default: l->VSVACT = value; break;
   }
-  zeb::SendMessage(dynamic_cast<zeb::MessageTarget*>(parentWidget()), UM_SELECT_LAYER,
-                   static_cast<zeb::WPARAM>(selected_), mainAux_ == 1 ? ROUTE_AUX : ROUTE_MAIN);
+  if (zeb::BusLayers* page = zeb::BusLayersOf(Host(), EditedBus())) page->LayerEdited(selected_);
   InvalidateDrawing(20);
 }
 
@@ -363,8 +367,7 @@ void ZEB_LayerInfoDlg::ApplyEnteredNumber(int value, int parameter) {
     default: qCInfo(lcUi) << "layer panel: no position field for parameter" << parameter; return;
   }
   // The page under the panel sends the record (and the Main page holds the per-screen limit).
-  zeb::SendMessage(dynamic_cast<zeb::MessageTarget*>(parentWidget()), UM_SELECT_LAYER,
-                   static_cast<zeb::WPARAM>(selected_), mainAux_ == 1 ? ROUTE_AUX : ROUTE_MAIN);
+  if (zeb::BusLayers* page = zeb::BusLayersOf(Host(), EditedBus())) page->LayerEdited(selected_);
   InvalidateDrawing(20);
 }
 
@@ -433,7 +436,7 @@ void ZEB_LayerInfoDlg::SendLayerZoom() {
   uint8_t data[32] = {};
   data[0] = uint8_t(selected_);
   GetSystemContext().SendCommand(code, data);
-  RefreshLayerCell(selected_, aux ? ROUTE_AUX : ROUTE_MAIN);
+  if (zeb::BusLayers* page = zeb::BusLayersOf(Host(), EditedBus())) page->RefreshLayerCrop(selected_);
 }
 
 // ---- Layout and drawing ---------------------------------------------------------------------

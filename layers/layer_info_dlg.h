@@ -14,13 +14,14 @@
 #include "ui/group_box.h"
 #include "ui/num_edit.h"
 #include "ui/page_host.h"
+#include "ui/role_layer.h"
 #include "ui/role_templates.h"
 
 struct DisplayBlock;
 struct LayerRecord;
 struct InputRecord;
 
-class ZEB_LayerInfoDlg : public CHostedPage, public zeb::ZoomTemplateTarget {
+class ZEB_LayerInfoDlg : public CHostedPage, public zeb::ZoomTemplateTarget, public zeb::LayerPanel {
   Q_OBJECT
  public:
   static constexpr unsigned IDD = 192;
@@ -44,8 +45,12 @@ class ZEB_LayerInfoDlg : public CHostedPage, public zeb::ZoomTemplateTarget {
   // 0 MAIN, 1 AUX: the bank whose layers the panel edits.
   void SetMainAux(int which) { mainAux_ = which; }
   int MainAux() const { return mainAux_; }
+  zeb::OutputBus EditedBus() const { return mainAux_ == 1 ? zeb::OutputBus::Aux : zeb::OutputBus::Main; }
   // Shows a layer of the edited bank (0..15 MAIN, 0..7 AUX); 255 disables the panel.
   void ShowLayer(int layer);
+  // A layer selected on a layer page (its role for the layer pages).
+  void FollowSelection(int layer, bool keyerFollows) override;
+  int KeyerLayer() const override { return keyerLayer_; }
   // The layer the panel shows, 255 while none.
   int GetSelectedLayer() const { return selected_; }
   // A number typed on the control keyboard: with the edit target 6 the layer's
@@ -121,4 +126,5 @@ class ZEB_LayerInfoDlg : public CHostedPage, public zeb::ZoomTemplateTarget {
   int sourceWidth_ = zeb::layers::kDefaultSourceWidth;
   int sourceHeight_ = zeb::layers::kDefaultSourceHeight;
   int mainAux_ = 0;
+  int keyerLayer_ = -1;  // the layer last selected on the Main page, whose keyer the colour keyer shows
 };

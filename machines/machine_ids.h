@@ -12,15 +12,11 @@ using ::PAGE_AUX_SETTING;
 using ::PAGE_INPUT_SETTING;
 using ::PAGE_OUTPUT;
 using ::PAGE_PRESETS;
-using ::ROUTE_AUX;
-using ::ROUTE_AUX_FUNCTION;
-using ::ROUTE_MAIN;
 using ::UM_CLEAR_MACHINE_PAGES;
 using ::UM_MACHINE_OFFLINE;
 using ::UM_PROJECT_OP;
 using ::UM_SELECT_INPUT;   // wParam slot | port << 8
 using ::UM_SELECT_MACHINE;  // wParam machine number
-using ::UM_SELECT_OUTPUT;  // wParam output, lParam route
 using ::UM_STOP_INQUIRY_TIMEOUT;
 using ::WM_COMMAND;
 

@@ -10,6 +10,7 @@
 #include "core/text/language.h"
 #include "machines/machine_ids.h"
 #include "ui/gdi_paint.h"
+#include "ui/role_output.h"
 
 using namespace zeb::machines;
 using zeb::Rect;
@@ -388,6 +389,27 @@ void ZEB_MachineBackDlg::PostToMainWindow(unsigned msg, zeb::WPARAM w, zeb::LPAR
   zeb::PostMessage(main, msg, w, l);
 }
 
+void ZEB_MachineBackDlg::PickOutputLater(bool aux, int output, int function) const {
+  const auto* page = dynamic_cast<const zeb::PageClient*>(parent());
+  const zeb::PageHost* host = page ? page->Host() : nullptr;
+  QObject* main = parent() ? parent()->parent() : nullptr;
+  if (!host || !main) {
+    qCInfo(lcUi) << "rear panel: no page host for the output" << output;
+    return;
+  }
+  // Queued on the main window, as the page switch before it.
+  QMetaObject::invokeMethod(
+      main,
+      [host, aux, output, function] {
+        if (function >= 0) {
+          if (zeb::LoopFunctions* loops = host->Find<zeb::LoopFunctions>()) loops->PickLoopFunction(function);
+        } else if (zeb::BusOutputs* bus = zeb::BusOutputsOf(host, aux ? zeb::OutputBus::Aux : zeb::OutputBus::Main)) {
+          bus->PickOutput(output);
+        }
+      },
+      Qt::QueuedConnection);
+}
+
 void ZEB_MachineBackDlg::OnLButtonDown(zeb::Point pt) {
   for (int i = 0; i < kSlots; ++i) {
     const RearSlot& s = Slot(i);
@@ -403,14 +425,14 @@ void ZEB_MachineBackDlg::OnLButtonDown(zeb::Point pt) {
       const bool first = j == 0 || j == 2;
       if (first && code <= 7) {
         PostToMainWindow(WM_COMMAND, IDC_PAGE_FIRST + PAGE_OUTPUT, 0);
-        PostToMainWindow(UM_SELECT_OUTPUT, static_cast<zeb::WPARAM>(code), ROUTE_MAIN);
+        PickOutputLater(false, code);
       } else if (first && code == 8) {
         PostToMainWindow(WM_COMMAND, IDC_PAGE_FIRST + PAGE_PRESETS, 0);
       } else {
         // Every other socket is an AUX-page output: an AUX of its main output or a loop.
         PostToMainWindow(WM_COMMAND, IDC_PAGE_FIRST + PAGE_AUX_SETTING, 0);
-        if (code <= 7) PostToMainWindow(UM_SELECT_OUTPUT, static_cast<zeb::WPARAM>(code), ROUTE_AUX);
-        else PostToMainWindow(UM_SELECT_OUTPUT, first ? 1 : code == 8 ? 0 : 2, ROUTE_AUX_FUNCTION);
+        if (code <= 7) PickOutputLater(true, code);
+        else PickOutputLater(true, 0, first ? 1 : code == 8 ? 0 : 2);
       }
     }
   }

@@ -84,6 +84,9 @@ class ZEB_MachineBackDlg : public MBaseDialog {
   int ActiveConnector(int mode) const;
   void InvalidatePort(const RearSlot& s, int p);
   void PostToMainWindow(unsigned msg, zeb::WPARAM w, zeb::LPARAM l) const;
+  // After the page switch posted before it: the layer page of the bus picks the
+  // output (aux: an AUX output), or the AUX page picks a loop function (function >= 0).
+  void PickOutputLater(bool aux, int output, int function = -1) const;
 
   std::array<RearSlot, kSlots> slots_;
   // Each socket picture decoded (and turned) once; the ports share it.

@@ -56,8 +56,6 @@ class CZEB_T1Dlg : public MBaseDialog, public CMainDeviceServices {
   static constexpr unsigned kRelayoutDelayMs = 5000;
   // The MISC page's factory-menu tab.
   static constexpr int kMiscFactoryTabCommand = 56773;
-  // The AUX page's output-edit mode button.
-  static constexpr int kAuxOutputEditCommand = 52704;
   // UI texts of the page-bar captions, by PAGE_ index.
   static constexpr int kPageCaptionText[PAGE_COUNT] = {218, 67, 236, 237, 210, 140, 26, 75, 59, 39, 61, 238};
   // Pages that never open on screen 2.
@@ -145,7 +143,6 @@ class CZEB_T1Dlg : public MBaseDialog, public CMainDeviceServices {
   // The floating windows a raise brings to the front now, in order.
   std::vector<QWidget*> FloatingWindowsToRaise();
   int UpdateInputCropOnCanvases(int input, int part, const zeb::Rect& crop, const zeb::Rect& source);
-  int UpdateLayerCropOnCanvas(int layer, int route) override;
   void OnSelectMachine(int machine);
   void OnShowLockScreen(bool show);
   void OnToggleDualScreen();
@@ -335,7 +332,6 @@ class CZEB_T1Dlg : public MBaseDialog, public CMainDeviceServices {
     std::int32_t part[2] = {};  // input (or input position) and part
   };
   std::optional<InputSelection> m_inputSelection;
-  int m_keyerLayer = -1;  // the layer last selected, whose keyer the colour keyer page shows
   unsigned m_effectShown = 0;  // the effect the effects page, not made yet, would show selected
   int m_outputPanelBank = 0;  // the bank the output parameter panel edits (0 Main, 1 AUX)
   zeb::layout::Areas m_pageAreas; // the page areas on monitor 1 when the pages were first laid out

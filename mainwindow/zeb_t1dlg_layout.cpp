@@ -7,6 +7,7 @@
 #include "core/monitor_utils.h"
 #include "core/text/ui_texts.h"
 #include "mainwindow/zeb_t1dlg.h"
+#include "ui/role_layer.h"
 
 using zeb::layout::Win;
 
@@ -133,7 +134,10 @@ void CZEB_T1Dlg::OnPageBuilt(QWidget* page) {
   if (m_pagesPlaced) PlacePage(page);
   // The input chosen before the Input Setting page was made.
   if (page == m_inputSetDlg.IfBuilt() && m_pagesPlaced) ApplyInputSelection(*m_inputSetDlg);
-  if (page == m_colorKeyerDlg.IfBuilt() && m_pagesPlaced && m_keyerLayer >= 0) m_colorKeyerDlg->LoadKeyerOfLayer(m_keyerLayer);
+  // The colour keyer made after a layer was selected shows that layer's keyer.
+  if (const zeb::LayerPanel* panel = m_host.Find<zeb::LayerPanel>();
+      page == m_colorKeyerDlg.IfBuilt() && m_pagesPlaced && panel && panel->KeyerLayer() >= 0)
+    m_colorKeyerDlg->LoadKeyerOfLayer(panel->KeyerLayer());
   if (page == m_outputInfoDlg.IfBuilt() && m_outputInfoDlg->MainAux() != m_outputPanelBank)
     m_outputInfoDlg->SetMainAux(m_outputPanelBank);
   if (m_pagesComplete) {

@@ -18,14 +18,6 @@
 
 namespace {
 
-// Pointers that travel in a message are read at once and copied.
-template <std::size_t N>
-bool CopyBytes(zeb::WPARAM from, unsigned char (&to)[N]) {
-  if (!from) return false;
-  std::memcpy(to, reinterpret_cast<const void*>(from), N);
-  return true;
-}
-
 zeb::Point PointAt(zeb::LPARAM from) {
   if (!from) return {};
   std::int32_t v[2];
@@ -133,12 +125,6 @@ int CZEB_T1Dlg::UpdateInputCropOnCanvases(int input, int part, const zeb::Rect& 
   const int key = s->inputs[input].IPBOARDSLOT | (s->inputs[input].IPBOARDINDEX << 8);
   m_mainDlg->ApplyInputCrop(key, part, crop, source);
   return m_auxSetDlg->ApplyInputCrop(key, part, crop, source);
-}
-
-int CZEB_T1Dlg::UpdateLayerCropOnCanvas(int layer, int route) {
-  if (route == ROUTE_MAIN) return m_mainDlg->UpdateLayerCrop(layer);
-  if (route == ROUTE_AUX) return m_auxSetDlg->UpdateLayerCrop(layer);
-  return route;
 }
 
 void CZEB_T1Dlg::OnSelectMachine(int machine) {
@@ -356,83 +342,25 @@ void CZEB_T1Dlg::PostToPresetSlots(void (zeb::PresetSlots::*call)()) {
       this, [this, call] { (static_cast<zeb::PresetSlots&>(*m_presetsDlg).*call)(); }, Qt::QueuedConnection);
 }
 
-// Messages of the layer pages and the output and layer panels.
+// Messages of the layer pages and the output and layer panels: the number-entry
+// window's value for the panel whose field it edits, and a layer page that
+// rebuilt its canvas (the floating windows are lifted above it again).
 zeb::LRESULT CZEB_T1Dlg::OnLayerMessage(unsigned msg, zeb::WPARAM wP, zeb::LPARAM lP) {
   [[maybe_unused]] CSystemContext& c = GetSystemContext();
   [[maybe_unused]] const int w = static_cast<int>(wP);
   [[maybe_unused]] const int l = static_cast<int>(lP);
   switch (msg) {
-    case UM_REBUILD_LAYER_CELLS:
-      if (w == REBUILD_MAIN_LAYERS) m_mainDlg->RebuildLayerCells();
-      else if (w == REBUILD_AUX_LAYERS) m_auxSetDlg->RebuildLayerCells();
-      else if (w == REBUILD_AUX_LOOPS) m_auxSetDlg->RebuildLoopCells();
-      RaiseFloatingWindows();
-      return 0;
     case UM_NUMBER_ENTERED:
       if (c.keyGroup == zeb::KeyTarget::Output) m_outputInfoDlg->SetGeometryValue(w, l);
       else if (c.keyGroup == zeb::KeyTarget::Layer || c.keyGroup == zeb::KeyTarget::Zoom)
         m_layerInfoDlg->ApplyEnteredNumber(w, l);
       return 0;
-    case UM_REFRESH_WINDOWS:
-      RebuildCanvasCells(w == 3, w == 4);
-      PostToPresetSlots(&zeb::PresetSlots::ShowCurrentLayout);
-      RaiseFloatingWindows();
-      return 0;
+    case UM_REFRESH_WINDOWS: RaiseFloatingWindows(); return 0;
     case UM_INPUT_IMAGE_CHANGED:  // wParam: the input position, 0 for the first
       if (wP < zeb::WPARAM(MachineState::kInputs)) {
         m_mainDlg->ReloadLayerPictures(w);
         m_auxSetDlg->ReloadLayerPictures(w);
         m_presetsDlg->ReloadSlotPresets();
-      }
-      return 0;
-    case UM_ENABLE_OUTPUT: m_mainDlg->SetOutputEnabled(w, l, 0); return 0;
-    case UM_ENABLE_AUX_OUTPUT: m_auxSetDlg->SetOutputEnabled(w, l, 0); return 0;
-    case UM_OUTPUT_DROP: m_mainDlg->OnOutputDropped(wP, PointAt(lP)); return 0;
-    case UM_SELECT_OUTPUT:
-      if (l == ROUTE_MAIN) {
-        m_mainDlg->SelectOutputCell(w);
-      } else if (l == ROUTE_AUX) {
-        m_auxSetDlg->SelectOutputCell(w);
-        zeb::SendMessage(m_auxSetDlg.get(), WM_COMMAND, kAuxOutputEditCommand);
-      } else if (l == ROUTE_AUX_FUNCTION) {
-        m_auxSetDlg->OnLoopKey(2, w + 47);
-      }
-      return 0;
-    case UM_OUTPUT_GEOMETRY:
-      if (l == ROUTE_SIDE) {
-        m_outputDlg->OnOutputGeometryChanged(wP);
-      } else if (l == ROUTE_MAIN || l == ROUTE_AUX) {
-        unsigned char g[24];
-        if (!CopyBytes(wP, g)) return 0;
-        if (l == ROUTE_MAIN) m_mainDlg->OnOutputGeometryEdited(g);
-        else m_auxSetDlg->OnOutputGeometryEdited(g);
-      }
-      return 0;
-    case UM_SHOW_OUTPUT_GEOMETRY: {
-      unsigned char g[24];
-      // Only the panel's view: made later, it is shown the output again by the page that shows it.
-      if (ZEB_OutputInfoDlg* panel = m_outputInfoDlg.IfBuilt(); panel && CopyBytes(wP, g)) panel->ShowOutput(g, l);
-      return 0;
-    }
-    case UM_OUTPUT_STATE_CHANGED:
-      if (l == ROUTE_SIDE) m_outputDlg->RedrawMachineCard(wP);
-      else if (l == ROUTE_SIDE_ONLY) m_auxSetDlg->InvalidateMachineEntry(wP);
-      return 0;
-    case UM_SELECT_LAYER:
-      if (l == ROUTE_SIDE) {
-        m_layerInfoDlg->ShowLayer(w);
-        // A colour keyer page not made yet takes the layer's keyer when it is made.
-        m_keyerLayer = w;
-        if (ZEB_ColorKeyerDlg* keyer = m_colorKeyerDlg.IfBuilt()) {
-          if (keyer->isVisible()) keyer->RefreshKeyableLayers();
-          keyer->LoadKeyerOfLayer(w);
-        }
-      } else if (l == ROUTE_SIDE_ONLY) {
-        m_layerInfoDlg->ShowLayer(w);
-      } else if (l == ROUTE_MAIN) {
-        m_mainDlg->OnLayerGeometryEdited(w);
-      } else if (l == ROUTE_AUX) {
-        m_auxSetDlg->OnLayerGeometryEdited(w);
       }
       return 0;
     default: return 0;
@@ -536,18 +464,9 @@ const CZEB_T1Dlg::MessageRoute kMessageRoutes[] = {
     {UM_MAIN_AUX_SWITCHED, &CZEB_T1Dlg::OnShellMessage},
     {UM_PROJECT_OP, &CZEB_T1Dlg::OnProjectMessage},
     {UM_SAVE_PROJECT, &CZEB_T1Dlg::OnProjectMessage},
-    {UM_REBUILD_LAYER_CELLS, &CZEB_T1Dlg::OnLayerMessage},
     {UM_NUMBER_ENTERED, &CZEB_T1Dlg::OnLayerMessage},
     {UM_REFRESH_WINDOWS, &CZEB_T1Dlg::OnLayerMessage},
     {UM_INPUT_IMAGE_CHANGED, &CZEB_T1Dlg::OnLayerMessage},
-    {UM_ENABLE_OUTPUT, &CZEB_T1Dlg::OnLayerMessage},
-    {UM_ENABLE_AUX_OUTPUT, &CZEB_T1Dlg::OnLayerMessage},
-    {UM_OUTPUT_DROP, &CZEB_T1Dlg::OnLayerMessage},
-    {UM_SELECT_OUTPUT, &CZEB_T1Dlg::OnLayerMessage},
-    {UM_OUTPUT_GEOMETRY, &CZEB_T1Dlg::OnLayerMessage},
-    {UM_SHOW_OUTPUT_GEOMETRY, &CZEB_T1Dlg::OnLayerMessage},
-    {UM_OUTPUT_STATE_CHANGED, &CZEB_T1Dlg::OnLayerMessage},
-    {UM_SELECT_LAYER, &CZEB_T1Dlg::OnLayerMessage},
     {UM_INPUT_CROP_CHANGED, &CZEB_T1Dlg::OnInputMessage},
     {UM_CANVAS_CROP_CHANGED, &CZEB_T1Dlg::OnInputMessage},
     {UM_INPUT_MODE_CHANGED, &CZEB_T1Dlg::OnInputMessage},

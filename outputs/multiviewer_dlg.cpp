@@ -41,7 +41,7 @@ void Place(QWidget* w, const zeb::Rect& r) {
 
 ZEB_AuxPvwDlg::ZEB_AuxPvwDlg(QWidget* parent, const zeb::PageClient* page)
     : MBaseDialog(IDD, parent, 0, 158, false, 0, true, false), m_page(page), m_group(QStringLiteral("Label Setting"), this) {
-  for (int k = 0; k < mv::kInputWindows; ++k) m_captions[static_cast<std::size_t>(k)] = k;
+  for (int k = 0; k < zeb::outputs::kInputWindows; ++k) m_captions[static_cast<std::size_t>(k)] = k;
   m_applyTimer.setSingleShot(true);
   // A coarse timer may fire a little early; the machine needs the full pause.
   m_applyTimer.setTimerType(Qt::PreciseTimer);
@@ -63,7 +63,7 @@ bool ZEB_AuxPvwDlg::OnInitDialog() {
   ImageHolder bmp;
   if (LoadImageFromResource(191, "BMP", &bmp) && bmp.image) m_dragBitmap = QPixmap::fromImage(*bmp.image);
   m_colour = kRed;
-  for (int i = 0; i < 3; ++i) mv::LoadUserLayoutFile(mv::UserLayoutPath(i), mv::Layouts()[static_cast<std::size_t>(2 + i)]);
+  for (int i = 0; i < 3; ++i) zeb::outputs::LoadUserLayoutFile(zeb::outputs::UserLayoutPath(i), zeb::outputs::Layouts()[static_cast<std::size_t>(2 + i)]);
   ApplyChildFont();
   StyleGroupBox(&m_group, 2);
   m_group.setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -114,7 +114,7 @@ void ZEB_AuxPvwDlg::SetupEdits() {
     e.Setup(1, sets[i].value, sets[i].lo, sets[i].hi, 2, kOrange, 0x303030, "%d");
   }
   m_labelEdit.setParent(this);
-  m_labelEdit.setMaxLength(mv::kLabelMaxChars);
+  m_labelEdit.setMaxLength(zeb::outputs::kLabelMaxChars);
   zeb::SetKitCtrlId(&m_labelEdit, IDC_MV_LABEL_TEXT);
   zeb::SetKitCtrlId(&m_group, IDC_MV_LABEL_GROUP);
 }
@@ -169,34 +169,34 @@ zeb::Rect ZEB_AuxPvwDlg::CanvasInner() const {
 }
 
 std::array<std::int32_t, 4> ZEB_AuxPvwDlg::ItemValues(int i) const {
-  if (i < mv::kWindows) {
-    const mv::Window& w = mv::Layouts()[mv::kEditedLayout][static_cast<std::size_t>(i)];
+  if (i < zeb::outputs::kWindows) {
+    const zeb::outputs::Window& w = zeb::outputs::Layouts()[zeb::outputs::kEditedLayout][static_cast<std::size_t>(i)];
     return {w.hs, w.vs, w.hact, w.vact};
   }
-  const OsdLabelRecord& l = m_labels[static_cast<std::size_t>(i - mv::kWindows)];
+  const OsdLabelRecord& l = m_labels[static_cast<std::size_t>(i - zeb::outputs::kWindows)];
   return {l.labelX, l.labelY, static_cast<std::int32_t>(l.labelWidth), static_cast<std::int32_t>(l.labelHeight)};
 }
 
 void ZEB_AuxPvwDlg::SetItemValues(int i, const std::array<std::int32_t, 4>& v) {
-  if (i < mv::kWindows) {
-    mv::Window& w = mv::Layouts()[mv::kEditedLayout][static_cast<std::size_t>(i)];
+  if (i < zeb::outputs::kWindows) {
+    zeb::outputs::Window& w = zeb::outputs::Layouts()[zeb::outputs::kEditedLayout][static_cast<std::size_t>(i)];
     w.hs = v[0], w.vs = v[1], w.hact = v[2], w.vact = v[3];
     return;
   }
-  OsdLabelRecord& l = m_labels[static_cast<std::size_t>(i - mv::kWindows)];
+  OsdLabelRecord& l = m_labels[static_cast<std::size_t>(i - zeb::outputs::kWindows)];
   l.labelX = v[0], l.labelY = v[1];
   l.labelWidth = static_cast<std::uint32_t>(std::max(v[2], 0));
   l.labelHeight = static_cast<std::uint32_t>(std::max(v[3], 0));
 }
 
 bool ZEB_AuxPvwDlg::ItemShown(int i) const {
-  if (i < mv::kWindows) return mv::Layouts()[mv::kEditedLayout][static_cast<std::size_t>(i)].on;
-  return m_labels[static_cast<std::size_t>(i - mv::kWindows)].labelShown != 0;
+  if (i < zeb::outputs::kWindows) return zeb::outputs::Layouts()[zeb::outputs::kEditedLayout][static_cast<std::size_t>(i)].on;
+  return m_labels[static_cast<std::size_t>(i - zeb::outputs::kWindows)].labelShown != 0;
 }
 
 void ZEB_AuxPvwDlg::RecomputeItem(int i) {
   const auto v = ItemValues(i);
-  m_itemRects[static_cast<std::size_t>(i)] = mv::RasterToScreen(CanvasInner(), v[0], v[1], v[2], v[3]);
+  m_itemRects[static_cast<std::size_t>(i)] = zeb::outputs::RasterToScreen(CanvasInner(), v[0], v[1], v[2], v[3]);
 }
 
 void ZEB_AuxPvwDlg::RecomputeItems() {
@@ -206,7 +206,7 @@ void ZEB_AuxPvwDlg::RecomputeItems() {
 void ZEB_AuxPvwDlg::Select(int i) {
   m_selected = i;
   ShowItemValues();
-  if (i >= mv::kWindows) m_labelEdit.setText(QString::fromStdU16String(std::u16string(m_labels[static_cast<std::size_t>(i - mv::kWindows)].labelText.View())));
+  if (i >= zeb::outputs::kWindows) m_labelEdit.setText(QString::fromStdU16String(std::u16string(m_labels[static_cast<std::size_t>(i - zeb::outputs::kWindows)].labelText.View())));
   update();
 }
 
@@ -316,14 +316,14 @@ void ZEB_AuxPvwDlg::DrawLayouts(QPainter& p) {
   for (int i = 0; i < 6; ++i)
     zeb::gdi::FrameGdi(&p, m_layoutRects[static_cast<std::size_t>(i)], i == m_applied && i < 5 ? kRed : kGreen, 4);
   for (int t = 0; t < 6; ++t) {
-    const mv::Layout& l = mv::Layouts()[static_cast<std::size_t>(t)];
+    const zeb::outputs::Layout& l = zeb::outputs::Layouts()[static_cast<std::size_t>(t)];
     zeb::Rect inner = m_layoutRects[static_cast<std::size_t>(t)];
     inner.Inflate(-4, -4);
-    for (int w = 0; w < mv::kWindows; ++w) {
-      const mv::Window& win = l[static_cast<std::size_t>(w)];
+    for (int w = 0; w < zeb::outputs::kWindows; ++w) {
+      const zeb::outputs::Window& win = l[static_cast<std::size_t>(w)];
       if (!win.on) continue;
       const bool canvas = t == 5;
-      const zeb::Rect r = canvas ? m_itemRects[static_cast<std::size_t>(w)] : mv::ThumbnailRect(inner, win);
+      const zeb::Rect r = canvas ? m_itemRects[static_cast<std::size_t>(w)] : zeb::outputs::ThumbnailRect(inner, win);
       zeb::gdi::RectangleGdi(&p, r, w == m_selected ? kRed : kOrange);
       QString caption;
       zeb::ColorRef colour = kOrange;
@@ -331,7 +331,7 @@ void ZEB_AuxPvwDlg::DrawLayouts(QPainter& p) {
         caption = g_uiTexts[12 + w].isEmpty() ? QString::fromLatin1(kBusCaption[w]) : g_uiTexts[12 + w];
         colour = kBusColour[w];
       } else {
-        caption = canvas ? mv::WindowCaptionText(m_captions[static_cast<std::size_t>(w - 4)]) : QString::number(w - 3);
+        caption = canvas ? zeb::outputs::WindowCaptionText(m_captions[static_cast<std::size_t>(w - 4)]) : QString::number(w - 3);
       }
       zeb::gdi::TextOutLeftGdi(&p, r.left + 2, r.top + 2, caption, colour, &r);
     }
@@ -348,11 +348,11 @@ void ZEB_AuxPvwDlg::DrawLayouts(QPainter& p) {
     zeb::gdi::FillRectGdi(&p, fill, m_colour);
     zeb::gdi::RectangleGdi(&p, fill, kOrange);
   }
-  for (int i = 0; i < mv::kLabels; ++i) {
+  for (int i = 0; i < zeb::outputs::kLabels; ++i) {
     const OsdLabelRecord& l = m_labels[static_cast<std::size_t>(i)];
     if (!l.labelShown) continue;
-    const zeb::Rect& r = m_itemRects[static_cast<std::size_t>(mv::kWindows + i)];
-    zeb::gdi::RectangleGdi(&p, r, m_selected == mv::kWindows + i ? kRed : LabelColour(l));
+    const zeb::Rect& r = m_itemRects[static_cast<std::size_t>(zeb::outputs::kWindows + i)];
+    zeb::gdi::RectangleGdi(&p, r, m_selected == zeb::outputs::kWindows + i ? kRed : LabelColour(l));
     zeb::gdi::TextOutLeftGdi(&p, r.left + 2, r.top + 2, QString::fromStdU16String(std::u16string(l.labelText.View())), LabelColour(l));
   }
 }
@@ -370,7 +370,7 @@ void ZEB_AuxPvwDlg::EnforceMinimum(zeb::Rect& r, int i, bool updateRaster) {
     if (r.right > in.right) {
       r.right = in.right;
       r.left = in.right - mw;
-      if (updateRaster) v[0] = mv::ScreenToRaster(in, r).left;
+      if (updateRaster) v[0] = zeb::outputs::ScreenToRaster(in, r).left;
     }
   }
   if (r.Height() < mh) {
@@ -378,7 +378,7 @@ void ZEB_AuxPvwDlg::EnforceMinimum(zeb::Rect& r, int i, bool updateRaster) {
     if (r.bottom > in.bottom) {
       r.bottom = in.bottom;
       r.top = in.bottom - mh;
-      if (updateRaster) v[1] = mv::ScreenToRaster(in, r).top;
+      if (updateRaster) v[1] = zeb::outputs::ScreenToRaster(in, r).top;
     }
   }
   if (updateRaster) SetItemValues(i, v);
@@ -400,16 +400,16 @@ void ZEB_AuxPvwDlg::mousePressEvent(QMouseEvent* e) {
   if (!m_layoutRects[5].Contains(pt)) return MBaseDialog::mousePressEvent(e);
   m_mode = MODE_NONE;
   bool hit = false;
-  for (int i = 0; i < mv::kLabels && !hit; ++i) {
+  for (int i = 0; i < zeb::outputs::kLabels && !hit; ++i) {
     if (!m_labels[static_cast<std::size_t>(i)].labelShown) continue;
-    const int zone = TrackerHitTest(pt, &m_itemRects[static_cast<std::size_t>(mv::kWindows + i)]);
+    const int zone = TrackerHitTest(pt, &m_itemRects[static_cast<std::size_t>(zeb::outputs::kWindows + i)]);
     if (zone == TZ_OUTSIDE) continue;
     hit = true;
     m_zone = zone;
     m_mode = zone == TZ_INSIDE ? MODE_MOVE : MODE_NONE;
-    Select(mv::kWindows + i);
+    Select(zeb::outputs::kWindows + i);
   }
-  for (int w = 0; w < mv::kWindows && !hit; ++w) {
+  for (int w = 0; w < zeb::outputs::kWindows && !hit; ++w) {
     if (!ItemShown(w)) continue;
     const int zone = TrackerHitTest(pt, &m_itemRects[static_cast<std::size_t>(w)]);
     if (zone == TZ_OUTSIDE) continue;
@@ -440,10 +440,10 @@ void ZEB_AuxPvwDlg::mouseMoveEvent(QMouseEvent* e) {
     if (r.top < in.top) r.Offset(0, in.top - r.top);
     if (r.bottom > in.bottom) r.Offset(0, in.bottom - r.bottom);
     auto v = ItemValues(m_selected);
-    const zeb::Rect raster = mv::ScreenToRaster(in, r);
+    const zeb::Rect raster = zeb::outputs::ScreenToRaster(in, r);
     v[0] = raster.left, v[1] = raster.top;
     SetItemValues(m_selected, v);
-    const TrackerConverter toRaster = [in](const zeb::Rect* s, zeb::Rect* d) { *d = mv::ScreenToRaster(in, *s); };
+    const TrackerConverter toRaster = [in](const zeb::Rect* s, zeb::Rect* d) { *d = zeb::outputs::ScreenToRaster(in, *s); };
     for (int k = 0; k < kItems; ++k) {
       if (k == m_selected || !ItemShown(k)) continue;
       const auto o = ItemValues(k);
@@ -455,7 +455,7 @@ void ZEB_AuxPvwDlg::mouseMoveEvent(QMouseEvent* e) {
         break;
       }
     }
-  } else if (m_mode == MODE_RESIZE && m_selected < mv::kWindows) {
+  } else if (m_mode == MODE_RESIZE && m_selected < zeb::outputs::kWindows) {
     TrackerResize(m_zone, zeb::Point{q.x(), q.y()}, &r, &in, false);
     if (m_selected >= 5) {
       const int xw = static_cast<int>(static_cast<float>(in.Width()) * 960.0f / 1920.0f);
@@ -468,7 +468,7 @@ void ZEB_AuxPvwDlg::mouseMoveEvent(QMouseEvent* e) {
     if (r.top < in.top) r.Offset(0, in.top - r.top);
     r.bottom = std::min(r.bottom, in.bottom);
     EnforceMinimum(r, m_selected, true);
-    const zeb::Rect raster = mv::ScreenToRaster(in, r);
+    const zeb::Rect raster = zeb::outputs::ScreenToRaster(in, r);
     auto v = ItemValues(m_selected);
     const bool hs = m_zone == TZ_LEFT || m_zone == TZ_TOP_LEFT || m_zone == TZ_BOTTOM_LEFT;
     const bool vs = m_zone == TZ_TOP || m_zone == TZ_TOP_LEFT || m_zone == TZ_TOP_RIGHT;
@@ -506,9 +506,9 @@ void ZEB_AuxPvwDlg::mouseReleaseEvent(QMouseEvent* e) {
   m_mode = MODE_NONE;
   EnforceMinimum(m_itemRects[static_cast<std::size_t>(m_selected)], m_selected, false);
   ShowItemValues();
-  if (m_selected >= mv::kWindows) {
+  if (m_selected >= zeb::outputs::kWindows) {
     if (!GetSystemContext().GetCurrentState()) return;
-    SendLabel(m_selected - mv::kWindows);
+    SendLabel(m_selected - zeb::outputs::kWindows);
   }
   update();
 }
@@ -533,20 +533,20 @@ void ZEB_AuxPvwDlg::EndLayoutDrag() {
 void ZEB_AuxPvwDlg::ApplyThumbnail(int t) {
   if (t < 0 || t >= 5) return;
   m_applied = t;
-  const mv::Layout& l = mv::Layouts()[static_cast<std::size_t>(t)];
-  mv::Layouts()[mv::kEditedLayout] = l;
+  const zeb::outputs::Layout& l = zeb::outputs::Layouts()[static_cast<std::size_t>(t)];
+  zeb::outputs::Layouts()[zeb::outputs::kEditedLayout] = l;
   if (t <= 1) {
     m_perPage = 10;
   } else {
     m_perPage = 0;
-    for (int w = 4; w < mv::kWindows; ++w) m_perPage += l[static_cast<std::size_t>(w)].on ? 1 : 0;
+    for (int w = 4; w < zeb::outputs::kWindows; ++w) m_perPage += l[static_cast<std::size_t>(w)].on ? 1 : 0;
   }
   m_edits[4].SetValue(static_cast<float>(m_perPage));
   if (m_inputPage) m_inputPage->SetInputsPerPage(static_cast<std::uint32_t>(m_perPage));
   for (int i = 0; i < 4; ++i) SetToolState(i, l[static_cast<std::size_t>(i)].on);
   RecomputeItems();
   Select(0);
-  if (MachineState* s = GetSystemContext().GetCurrentState()) mv::RebuildInputWindowSources(*s, m_captions);
+  if (MachineState* s = GetSystemContext().GetCurrentState()) zeb::outputs::RebuildInputWindowSources(*s, m_captions);
   update();
 }
 
@@ -563,15 +563,15 @@ void ZEB_AuxPvwDlg::OnEditCommitted(int id) {
   const int value = static_cast<int>(Edit(id).GetValue());
   if (id == IDC_MV_INPUTS_PER_PAGE) {
     m_perPage = std::clamp(value, 1, 10);
-    mv::Layout& l = mv::Layouts()[mv::kEditedLayout];
-    for (int k = 0; k < mv::kInputWindows; ++k) l[static_cast<std::size_t>(4 + k)].on = k < m_perPage;
+    zeb::outputs::Layout& l = zeb::outputs::Layouts()[zeb::outputs::kEditedLayout];
+    for (int k = 0; k < zeb::outputs::kInputWindows; ++k) l[static_cast<std::size_t>(4 + k)].on = k < m_perPage;
     if (m_inputPage) m_inputPage->SetInputsPerPage(static_cast<std::uint32_t>(m_perPage));
     update();
     return;
   }
   if (id < IDC_MV_HPOS || id > IDC_MV_VACTIVE) return;
   auto v = ItemValues(m_selected);
-  const bool inputWindow2Plus = m_selected >= 5 && m_selected < mv::kWindows;
+  const bool inputWindow2Plus = m_selected >= 5 && m_selected < zeb::outputs::kWindows;
   const int hpos = static_cast<int>(Edit(IDC_MV_HPOS).GetValue()), vpos = static_cast<int>(Edit(IDC_MV_VPOS).GetValue());
   const int hact = static_cast<int>(Edit(IDC_MV_HACTIVE).GetValue()), vact = static_cast<int>(Edit(IDC_MV_VACTIVE).GetValue());
   int shown = value;
@@ -603,7 +603,7 @@ void ZEB_AuxPvwDlg::OnToolButton(int id) {
   if (i <= TOOL_INPUT_PAGE) b.SetTextColor(b.IsChecked() ? kOrange : kLight);
   switch (i) {
     case TOOL_PROGRAM: case TOOL_PREVIEW: case TOOL_AUX_PGM: case TOOL_AUX_PVW:
-      mv::Layouts()[mv::kEditedLayout][static_cast<std::size_t>(i)].on = b.IsChecked() != 0;
+      zeb::outputs::Layouts()[zeb::outputs::kEditedLayout][static_cast<std::size_t>(i)].on = b.IsChecked() != 0;
       break;
     case TOOL_INPUT_PAGE:
       if (m_inputPage) {
@@ -626,14 +626,14 @@ void ZEB_AuxPvwDlg::OnToolButton(int id) {
 // ---------------------------------------------------------------------------
 // Labels
 
-void ZEB_AuxPvwDlg::LabelSizeFromText(OsdLabelRecord& l, mv::LabelWidth width) {
+void ZEB_AuxPvwDlg::LabelSizeFromText(OsdLabelRecord& l, zeb::outputs::LabelWidth width) {
   const QFontMetrics fm(font());
   const QString text = QString::fromStdU16String(std::u16string(l.labelText.View()));
-  mv::LabelSize(fm.horizontalAdvance(text), fm.height(), CanvasInner().Width(), l.labelWidth, l.labelHeight, width);
+  zeb::outputs::LabelSize(fm.horizontalAdvance(text), fm.height(), CanvasInner().Width(), l.labelWidth, l.labelHeight, width);
 }
 
 void ZEB_AuxPvwDlg::SendLabel(int p) {
-  if (p < 0 || p >= mv::kLabels) return;
+  if (p < 0 || p >= zeb::outputs::kLabels) return;
   CSystemContext& c = GetSystemContext();
   MachineState* s = c.GetCurrentState();
   if (!s) return;
@@ -652,11 +652,11 @@ void ZEB_AuxPvwDlg::OnAddLabel() {
     return;
   }
   int p = 0;
-  while (p < mv::kLabels && m_labels[static_cast<std::size_t>(p)].labelShown) ++p;
-  if (p == mv::kLabels) return;
+  while (p < zeb::outputs::kLabels && m_labels[static_cast<std::size_t>(p)].labelShown) ++p;
+  if (p == zeb::outputs::kLabels) return;
   OsdLabelRecord& l = m_labels[static_cast<std::size_t>(p)];
   l.labelShown = 1;
-  const QString text = mv::NormalizeLabelText(typed);
+  const QString text = zeb::outputs::NormalizeLabelText(typed);
   l.labelText.Assign(text.toStdU16String());
   m_labelEdit.setText(text);
   LabelSizeFromText(l);
@@ -665,7 +665,7 @@ void ZEB_AuxPvwDlg::OnAddLabel() {
   l.labelGreen = static_cast<std::uint8_t>((m_colour >> 8) & 0xFF);
   l.labelBlue = static_cast<std::uint8_t>((m_colour >> 16) & 0xFF);
   l.labelSize = 7;
-  RecomputeItem(mv::kWindows + p);
+  RecomputeItem(zeb::outputs::kWindows + p);
   SendLabel(p);
   update();
 }
@@ -674,11 +674,11 @@ void ZEB_AuxPvwDlg::OnDeleteLabel() {
   if (!GetSystemContext().GetCurrentState()) return;
   zeb::DialogSeams& ask = zeb::CurrentDialogSeams();
   if (ask.showMessage(SIDS_7, MB_OKCANCEL_FLAG) != 1) return;
-  if (m_selected < mv::kWindows) {
+  if (m_selected < zeb::outputs::kWindows) {
     ask.showMessage(SIDS_8, 0);
     return;
   }
-  const int p = m_selected - mv::kWindows;
+  const int p = m_selected - zeb::outputs::kWindows;
   OsdLabelRecord& l = m_labels[static_cast<std::size_t>(p)];
   if (!l.labelShown) return;
   l.labelShown = 0;
@@ -689,14 +689,14 @@ void ZEB_AuxPvwDlg::OnDeleteLabel() {
 
 void ZEB_AuxPvwDlg::OnModifyLabel() {
   if (!GetSystemContext().GetCurrentState()) return;
-  if (m_selected < mv::kWindows) {
+  if (m_selected < zeb::outputs::kWindows) {
     zeb::CurrentDialogSeams().showMessage(SIDS_8, 0);
     return;
   }
-  const int p = m_selected - mv::kWindows;
+  const int p = m_selected - zeb::outputs::kWindows;
   OsdLabelRecord& l = m_labels[static_cast<std::size_t>(p)];
   if (!l.labelShown) return;
-  const QString text = mv::NormalizeLabelText(m_labelEdit.text());
+  const QString text = zeb::outputs::NormalizeLabelText(m_labelEdit.text());
   l.labelText.Assign(text.toStdU16String());
   m_labelEdit.setText(text);
   LabelSizeFromText(l);
@@ -713,7 +713,7 @@ void ZEB_AuxPvwDlg::OnDeleteAllLabels() {
   MachineState* s = c.GetCurrentState();
   if (!s) return;
   if (zeb::CurrentDialogSeams().showMessage(SIDS_9, MB_OKCANCEL_FLAG) != 1) return;
-  for (int p = 0; p < mv::kLabels; ++p) {
+  for (int p = 0; p < zeb::outputs::kLabels; ++p) {
     OsdLabelRecord& l = m_labels[static_cast<std::size_t>(p)];
     l.labelShown = 0;
     l.labelText.Assign({});
@@ -727,16 +727,16 @@ void ZEB_AuxPvwDlg::OnDeleteAllLabels() {
 }
 
 void ZEB_AuxPvwDlg::OnColourSwatch() {
-  if (m_selected >= mv::kWindows) m_colour = LabelColour(m_labels[static_cast<std::size_t>(m_selected - mv::kWindows)]);
+  if (m_selected >= zeb::outputs::kWindows) m_colour = LabelColour(m_labels[static_cast<std::size_t>(m_selected - zeb::outputs::kWindows)]);
   if (const auto chosen = zeb::CurrentDialogSeams().chooseColor(this, m_colour)) m_colour = *chosen;
   update();
 }
 
 void ZEB_AuxPvwDlg::OnEditChar(int ch) {
   if (!m_labelEdit.hasFocus()) return;
-  if (ch == 8 || mv::IsLabelChar(static_cast<char16_t>(ch))) return;
+  if (ch == 8 || zeb::outputs::IsLabelChar(static_cast<char16_t>(ch))) return;
   zeb::CurrentDialogSeams().showMessage(SIDS_10, 0);
-  const QString text = mv::RemoveChar(m_labelEdit.text(), QChar(static_cast<char16_t>(ch)));
+  const QString text = zeb::outputs::RemoveChar(m_labelEdit.text(), QChar(static_cast<char16_t>(ch)));
   m_labelEdit.setText(text);
   m_labelEdit.setSelection(static_cast<int>(text.size()), 0);
   m_labelEdit.setCursorPosition(static_cast<int>(text.size()));
@@ -765,8 +765,8 @@ void ZEB_AuxPvwDlg::OnDownload() {
     zeb::CurrentDialogSeams().showMessage(SIDS_5, 0);
     return;
   }
-  mv::WriteLayoutToState(mv::Layouts()[mv::kEditedLayout], *s);
-  for (int p = 0; p < mv::kLabels; ++p) s->osdLabels[p] = m_labels[static_cast<std::size_t>(p)];
+  zeb::outputs::WriteLayoutToState(zeb::outputs::Layouts()[zeb::outputs::kEditedLayout], *s);
+  for (int p = 0; p < zeb::outputs::kLabels; ++p) s->osdLabels[p] = m_labels[static_cast<std::size_t>(p)];
   c.SendStateSection(SEC_MULTIVIEW_A);
   c.SendStateSection(SEC_MULTIVIEW_B);
   // The machine takes the sections first; the apply follows on a timer, the UI stays free.
@@ -782,11 +782,11 @@ void ZEB_AuxPvwDlg::SetInputWindows(const std::uint32_t* keys, const std::int32_
   CSystemContext& c = GetSystemContext();
   MachineState* s = c.GetCurrentState();
   if (!s || !keys || !subs) return;
-  std::array<std::uint32_t, mv::kInputWindows> k{};
-  std::array<std::int32_t, mv::kInputWindows> u{};
-  std::copy(keys, keys + mv::kInputWindows, k.begin());
-  std::copy(subs, subs + mv::kInputWindows, u.begin());
-  mv::SetInputWindowSources(*s, k, u, m_captions);
+  std::array<std::uint32_t, zeb::outputs::kInputWindows> k{};
+  std::array<std::int32_t, zeb::outputs::kInputWindows> u{};
+  std::copy(keys, keys + zeb::outputs::kInputWindows, k.begin());
+  std::copy(subs, subs + zeb::outputs::kInputWindows, u.begin());
+  zeb::outputs::SetInputWindowSources(*s, k, u, m_captions);
   update();
   std::uint8_t d[32] = {};
   c.SendCommand(CMD_MV_INPUT_WINDOWS, d);
@@ -797,30 +797,30 @@ void ZEB_AuxPvwDlg::LoadLayoutFromMachine() {
   const MachineState* s = c.GetCurrentState();
   if (!s) return;
   if (m_inputPage) m_inputPage->ResetCells();
-  mv::Layout& l = mv::Layouts()[mv::kEditedLayout];
-  const int shown = mv::ReadLayoutFromState(*s, l);
-  for (int p = 0; p < mv::kLabels; ++p) m_labels[static_cast<std::size_t>(p)] = s->osdLabels[p];
+  zeb::outputs::Layout& l = zeb::outputs::Layouts()[zeb::outputs::kEditedLayout];
+  const int shown = zeb::outputs::ReadLayoutFromState(*s, l);
+  for (int p = 0; p < zeb::outputs::kLabels; ++p) m_labels[static_cast<std::size_t>(p)] = s->osdLabels[p];
   // Cell items of windows whose source is unknown keep a plain caption rather than whatever was there.
-  std::array<mv::Cell, mv::kInputWindows> items{};
-  for (int k = 0; k < mv::kInputWindows; ++k) {
+  std::array<zeb::outputs::Cell, zeb::outputs::kInputWindows> items{};
+  for (int k = 0; k < zeb::outputs::kInputWindows; ++k) {
     const int cell = m_inputPage ? m_inputPage->Pages().PageCellIndex(k) : k;
-    items[static_cast<std::size_t>(k)] = mv::Cell{static_cast<std::uint32_t>(cell), 0, 0};
+    items[static_cast<std::size_t>(k)] = zeb::outputs::Cell{static_cast<std::uint32_t>(cell), 0, 0};
     const MvInputWindow& r = s->mvInputWindows[k];
     const std::uint8_t port = r.mvPage & 0x0F;
     const int sub = r.mvPage >> 4;
-    if (const auto cap = mv::CaptionFor(*s, r.mvInput, port, sub)) {
+    if (const auto cap = zeb::outputs::CaptionFor(*s, r.mvInput, port, sub)) {
       m_captions[static_cast<std::size_t>(k)] = *cap;
       items[static_cast<std::size_t>(k)] =
-          mv::Cell{static_cast<std::uint32_t>(*cap), static_cast<std::uint16_t>(r.mvInput | port << 8), sub};
+          zeb::outputs::Cell{static_cast<std::uint32_t>(*cap), static_cast<std::uint16_t>(r.mvInput | port << 8), sub};
     }
   }
   m_perPage = shown;
   RecomputeItems();
-  for (int p = 0; p < mv::kLabels; ++p) {
-    LabelSizeFromText(m_labels[static_cast<std::size_t>(p)], mv::LabelWidth::OfText);
-    RecomputeItem(mv::kWindows + p);
+  for (int p = 0; p < zeb::outputs::kLabels; ++p) {
+    LabelSizeFromText(m_labels[static_cast<std::size_t>(p)], zeb::outputs::LabelWidth::OfText);
+    RecomputeItem(zeb::outputs::kWindows + p);
   }
-  if (m_selected < mv::kWindows) ShowItemValues();
+  if (m_selected < zeb::outputs::kWindows) ShowItemValues();
   zeb::PostMultiviewChanged(m_page);
   if (shown > 0) m_edits[4].SetValue(static_cast<float>(shown));
   if (m_inputPage) {
@@ -833,7 +833,7 @@ void ZEB_AuxPvwDlg::LoadLayoutFromMachine() {
 void ZEB_AuxPvwDlg::ApplyFollowKeyboardPreference() {
   CSystemContext& c = GetSystemContext();
   if (!c.preferences[0]) return;
-  mv::Layout& l = mv::Layouts()[mv::kEditedLayout];
+  zeb::outputs::Layout& l = zeb::outputs::Layouts()[zeb::outputs::kEditedLayout];
   l[0].on = l[1].on = c.mainTakeFlag == 1;
   l[2].on = l[3].on = c.auxTakeFlag == 2;
   zeb::SendMessage(this, WM_COMMAND, IDC_MV_DOWNLOAD, 0);
@@ -846,10 +846,10 @@ void ZEB_AuxPvwDlg::OnSaveUserLayout(int id) {
     zeb::CurrentDialogSeams().showMessage(SIDS_5, 0);
     return;
   }
-  mv::Layouts()[static_cast<std::size_t>(n + 1)] = mv::Layouts()[mv::kEditedLayout];
-  const QString path = mv::UserLayoutPath(n - 1);
+  zeb::outputs::Layouts()[static_cast<std::size_t>(n + 1)] = zeb::outputs::Layouts()[zeb::outputs::kEditedLayout];
+  const QString path = zeb::outputs::UserLayoutPath(n - 1);
   if (path.isEmpty()) qCInfo(lcUi) << "user layout" << n << "kept in memory only: no project";
-  else mv::SaveUserLayoutFile(path, mv::Layouts()[static_cast<std::size_t>(n + 1)]);
+  else zeb::outputs::SaveUserLayoutFile(path, zeb::outputs::Layouts()[static_cast<std::size_t>(n + 1)]);
   update();
 }
 

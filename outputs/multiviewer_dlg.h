@@ -35,7 +35,7 @@ class ZEB_AuxPvwDlg : public MBaseDialog {
     TOOL_PROGRAM = 0, TOOL_PREVIEW, TOOL_AUX_PGM, TOOL_AUX_PVW, TOOL_INPUT_PAGE,
     TOOL_ADD_LABEL, TOOL_DELETE_LABEL, TOOL_MODIFY_LABEL, TOOL_DELETE_ALL_LABELS,
   };
-  static constexpr int kItems = mv::kWindows + mv::kLabels;
+  static constexpr int kItems = zeb::outputs::kWindows + zeb::outputs::kLabels;
   // The pause between the layout sections and the apply command.
   static constexpr int kApplyDelayMs = 200;
 
@@ -66,7 +66,7 @@ class ZEB_AuxPvwDlg : public MBaseDialog {
   void OnSaveUserLayout(int id);
   void OnEditCommitted(int id);
   void OnEditChar(int ch);
-  bool WindowsOverlap() const { return mv::WindowsOverlap(mv::Layouts()[mv::kEditedLayout]); }
+  bool WindowsOverlap() const { return zeb::outputs::WindowsOverlap(zeb::outputs::Layouts()[zeb::outputs::kEditedLayout]); }
   void SetInputWindows(const std::uint32_t* keys, const std::int32_t* subs);
   void SendLabel(int position);
 
@@ -114,7 +114,7 @@ class ZEB_AuxPvwDlg : public MBaseDialog {
   void ApplyThumbnail(int t);
   void BeginLayoutDrag(QPoint screen);
   void EndLayoutDrag();
-  void LabelSizeFromText(OsdLabelRecord& l, mv::LabelWidth width = mv::LabelWidth::AtLeast64);
+  void LabelSizeFromText(OsdLabelRecord& l, zeb::outputs::LabelWidth width = zeb::outputs::LabelWidth::AtLeast64);
   void EnforceMinimum(zeb::Rect& r, int i, bool updateRaster);
   void DrawLayouts(QPainter& p);
   void OnAddLabel();
@@ -128,9 +128,9 @@ class ZEB_AuxPvwDlg : public MBaseDialog {
   std::unique_ptr<ZEB_InputSetOSDDlg> m_inputPage;
   std::array<zeb::Rect, 6> m_layoutRects{};
   std::array<zeb::Rect, kItems> m_itemRects{};
-  std::array<OsdLabelRecord, mv::kLabels> m_labels{};
+  std::array<OsdLabelRecord, zeb::outputs::kLabels> m_labels{};
   zeb::Rect m_swatch{};
-  std::array<int, mv::kInputWindows> m_captions{};
+  std::array<int, zeb::outputs::kInputWindows> m_captions{};
   CGdipButton m_download;
   std::array<CGdipButton, 9> m_tools;
   std::array<CGdipButton, 3> m_save;

@@ -50,9 +50,9 @@ void ZEB_InputSetOSDDlg::SetInputsPerPage(std::uint32_t n) {
   Relayout();
 }
 
-void ZEB_InputSetOSDDlg::Relayout() { m_geometry = mv::LayoutPages(zeb::Rect{0, 0, width(), height()}, m_pages.PerPage()); }
+void ZEB_InputSetOSDDlg::Relayout() { m_geometry = zeb::outputs::LayoutPages(zeb::Rect{0, 0, width(), height()}, m_pages.PerPage()); }
 
-void ZEB_InputSetOSDDlg::SetPageCells(const std::array<mv::Cell, mv::kInputWindows>& items) {
+void ZEB_InputSetOSDDlg::SetPageCells(const std::array<zeb::outputs::Cell, zeb::outputs::kInputWindows>& items) {
   m_pages.SetPageCells(items);
   update();
 }
@@ -65,7 +65,7 @@ void ZEB_InputSetOSDDlg::ResetCells() {
 }
 
 int ZEB_InputSetOSDDlg::CellAt(zeb::Point p) const {
-  for (int i = 0; i < mv::kCells; ++i)
+  for (int i = 0; i < zeb::outputs::kCells; ++i)
     if (m_pages.IsLiveCell(i) && m_geometry.cells[static_cast<std::size_t>(i)].Contains(p)) return i;
   return -1;
 }
@@ -78,10 +78,10 @@ void ZEB_InputSetOSDDlg::SendPage() {
 }
 
 void ZEB_InputSetOSDDlg::PutInto(int cell, int input, int quarter, int part) {
-  if (input == 255 || cell < 0 || cell >= mv::kCells) return;
+  if (input == 255 || cell < 0 || cell >= zeb::outputs::kCells) return;
   const MachineState* s = GetSystemContext().GetCurrentState();
   if (!s) return;
-  const auto c = mv::CellForInput(*s, input, quarter, part);
+  const auto c = zeb::outputs::CellForInput(*s, input, quarter, part);
   if (!c) {
     qCWarning(lcUi) << "multiviewer input page: input" << input << "ignored";
     return;
@@ -178,10 +178,10 @@ void ZEB_InputSetOSDDlg::paintEvent(QPaintEvent*) {
                           0x00EB00);
     for (int j = 0; j < n; ++j) {
       const int c = k * n + j;
-      if (c >= mv::kCells) break;
+      if (c >= zeb::outputs::kCells) break;
       const zeb::Rect& cell = m_geometry.cells[static_cast<std::size_t>(c)];
       RoundFill(p, cell, 8, 0x484848);
-      zeb::gdi::DrawTextGdi(&p, cell, mv::CellCaptionText(m_pages.At(c).caption),
+      zeb::gdi::DrawTextGdi(&p, cell, zeb::outputs::CellCaptionText(m_pages.At(c).caption),
                             zeb::gdi::DT_CENTER | zeb::gdi::DT_VCENTER | zeb::gdi::DT_SINGLELINE, kLight);
       if (c == m_pages.SelectedCell() && m_highlight) DrawImageStretched(m_highlight.get(), &p, &cell);
     }

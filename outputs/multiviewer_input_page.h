@@ -33,7 +33,7 @@ class ZEB_InputSetOSDDlg : public MBaseDialog {
   void ApplyLanguage() override;
 
   void SetInputsPerPage(std::uint32_t n);
-  void SetPageCells(const std::array<mv::Cell, mv::kInputWindows>& items);
+  void SetPageCells(const std::array<zeb::outputs::Cell, zeb::outputs::kInputWindows>& items);
   void ResetCells();
   // input -1: cursor feedback only.
   void DragInputOver(int input, zeb::Point screen);
@@ -45,8 +45,8 @@ class ZEB_InputSetOSDDlg : public MBaseDialog {
   void StepPageSelection(bool forward);
   void OnReset();
 
-  const mv::InputPages& Pages() const { return m_pages; }
-  const mv::PageGeometry& Geometry() const { return m_geometry; }
+  const zeb::outputs::InputPages& Pages() const { return m_pages; }
+  const zeb::outputs::PageGeometry& Geometry() const { return m_geometry; }
   CGdipButton& ResetButton() { return m_reset; }
   // The cell under a client point, -1 for none.
   int CellAt(zeb::Point client) const;
@@ -63,11 +63,11 @@ class ZEB_InputSetOSDDlg : public MBaseDialog {
   void PutInto(int cell, int input, int quarter, int part);
   void DragOver(int input, int quarter, int part, zeb::Point screen);
 
-  mv::InputPages m_pages;
-  mv::PageGeometry m_geometry;
+  zeb::outputs::InputPages m_pages;
+  zeb::outputs::PageGeometry m_geometry;
   std::unique_ptr<QImage> m_highlight;
   bool m_highlightLoaded = false;
-  std::array<std::uint32_t, mv::kInputWindows> m_keys{};
-  std::array<std::int32_t, mv::kInputWindows> m_subs{};
+  std::array<std::uint32_t, zeb::outputs::kInputWindows> m_keys{};
+  std::array<std::int32_t, zeb::outputs::kInputWindows> m_subs{};
   CGdipButton m_reset;
 };

@@ -9,7 +9,7 @@
 #include "core/files/project_paths.h"
 #include "core/records/machine_state.h"
 
-namespace mv {
+namespace zeb::outputs {
 
 namespace {
 
@@ -425,4 +425,4 @@ bool LoadUserLayoutFile(const QString& path, Layout& l) {
   return true;
 }
 
-}  // namespace mv
+}  // namespace zeb::outputs

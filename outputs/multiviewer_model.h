@@ -14,7 +14,7 @@
 struct MachineState;
 struct OsdLabelRecord;
 
-namespace mv {
+namespace zeb::outputs {
 
 inline constexpr int kRasterWidth = 1920;
 inline constexpr int kRasterHeight = 1080;
@@ -160,4 +160,4 @@ void SaveUserLayoutFile(const QString& path, const Layout& layout);
 // False when the file does not exist (the layout is left as it is).
 bool LoadUserLayoutFile(const QString& path, Layout& layout);
 
-}  // namespace mv
+}  // namespace zeb::outputs

@@ -53,11 +53,9 @@ void ZEB_OutputDlg::ApplyLanguage() {
   update();
 }
 
-zeb::MessageTarget* ZEB_OutputDlg::Owner() const { return dynamic_cast<zeb::MessageTarget*>(parentWidget()); }
-
 zeb::LRESULT ZEB_OutputDlg::HandleMessage(unsigned msg, zeb::WPARAM wParam, zeb::LPARAM lParam) {
   if (msg == UM_ENABLE_OUTPUT) {
-    if (auto* o = Owner()) zeb::SendMessage(o, UM_ENABLE_OUTPUT, wParam, lParam);
+    if (zeb::BusOutputs* page = MainOutputs()) page->SwitchOutput(static_cast<int>(wParam), static_cast<int>(lParam));
     update();
     return 0;
   }
@@ -233,7 +231,6 @@ void ZEB_OutputDlg::mouseMoveEvent(QMouseEvent* e) {
 
 void ZEB_OutputDlg::mouseReleaseEvent(QMouseEvent* e) {
   if (e->button() != Qt::LeftButton) return CHostedPage::mouseReleaseEvent(e);
-  zeb::MessageTarget* owner = Owner();
   if (armed_) {
     armed_ = false;
     if (!started_) return;
@@ -241,13 +238,12 @@ void ZEB_OutputDlg::mouseReleaseEvent(QMouseEvent* e) {
     drag_.End();
     const QPoint screen = e->globalPosition().toPoint();
     dropPoint_[0] = screen.x(), dropPoint_[1] = screen.y();
-    if (owner)
-      zeb::SendMessage(owner, UM_OUTPUT_DROP, reinterpret_cast<zeb::WPARAM>(picked_),
-                       reinterpret_cast<zeb::LPARAM>(dropPoint_));
+    if (zeb::OutputDropTarget* target = Host() ? Host()->Find<zeb::OutputDropTarget>() : nullptr)
+      target->DropOutput(picked_, {dropPoint_[0], dropPoint_[1]});
     update(Q(pressedBox_));
     return;
   }
-  if (owner) zeb::SendMessage(owner, UM_SELECT_OUTPUT, static_cast<zeb::WPARAM>(picked_[1]), ROUTE_MAIN);
+  if (zeb::BusOutputs* page = MainOutputs()) page->PickOutput(picked_[1]);
 }
 
 void ZEB_OutputDlg::mouseDoubleClickEvent(QMouseEvent* e) {

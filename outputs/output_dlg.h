@@ -15,10 +15,11 @@
 #include "ui/drag_image.h"
 #include "ui/gdip_button.h"
 #include "ui/page_host.h"
+#include "ui/role_output.h"
 
 struct MachineState;
 
-class ZEB_OutputDlg : public CHostedPage {
+class ZEB_OutputDlg : public CHostedPage, public zeb::OutputCards {
   Q_OBJECT
  public:
   static constexpr unsigned IDD = 166;
@@ -31,9 +32,9 @@ class ZEB_OutputDlg : public CHostedPage {
   void ApplyLanguage() override;
   zeb::LRESULT HandleMessage(unsigned msg, zeb::WPARAM wParam, zeb::LPARAM lParam) override;
 
-  // The main window's calls.
-  void OnOutputGeometryChanged(zeb::WPARAM /*geometry*/) {}
+  // An output of the Main bus changed on the Main layer page: the current card repaints.
   void RedrawMachineCard(zeb::WPARAM /*unused*/);
+  void RedrawOutputCard() override { RedrawMachineCard(0); }
   // Main output bank 1 came again: a shown page repaints.
   void OnDeviceEvent(int id, int) override {
     if (id == EVT_MAIN_OUTPUT_1 && isVisible()) update();
@@ -73,7 +74,8 @@ class ZEB_OutputDlg : public CHostedPage {
   // The box of the current card under p, or -1.
   int BoxAt(QPoint p, zeb::Rect* box) const;
   void BeginOutputDrag(QPoint screen);
-  zeb::MessageTarget* Owner() const;
+  // The Main layer page, which shows the Main bus's outputs (null before it is registered).
+  zeb::BusOutputs* MainOutputs() const { return zeb::BusOutputsOf(Host(), zeb::OutputBus::Main); }
 
   bool armed_ = false;
   bool started_ = false;

@@ -221,9 +221,7 @@ void ZEB_OutputInfoDlg::SendGeometry() {
   const int ids[6] = {IDC_MOSAIC_HACT, IDC_MOSAIC_VACT, IDC_WINDOW_HPOS, IDC_WINDOW_VPOS, IDC_WINDOW_HACT, IDC_WINDOW_VACT};
   for (int k = 0; k < 6; ++k)
     Put<std::uint16_t>(geometry_, 8 + 2 * k, static_cast<std::uint16_t>(Edit(ids[k]).GetValue()));
-  if (auto* owner = dynamic_cast<zeb::MessageTarget*>(parentWidget()))
-    zeb::SendMessage(owner, UM_OUTPUT_GEOMETRY, reinterpret_cast<zeb::WPARAM>(geometry_),
-                     mainAux_ == 1 ? ROUTE_AUX : ROUTE_MAIN);
+  if (zeb::BusOutputs* page = EditedOutputs()) page->TakeOutputGeometry(geometry_);
 }
 
 // ---- The main window's calls ------------------------------------------------------------
@@ -348,9 +346,7 @@ void ZEB_OutputInfoDlg::OnCommand(int id) {
   switch (id) {
     case IDC_SWITCH: {
       if (mainAux_ != 0 && mainAux_ != 1) return;
-      if (auto* owner = dynamic_cast<zeb::MessageTarget*>(parentWidget()))
-        zeb::SendMessage(owner, mainAux_ == 1 ? UM_ENABLE_AUX_OUTPUT : UM_ENABLE_OUTPUT,
-                         static_cast<zeb::WPARAM>(selected_), switch_.IsChecked() ? 1 : 0);
+      if (zeb::BusOutputs* page = EditedOutputs()) page->SwitchOutput(selected_, switch_.IsChecked() ? 1 : 0);
       return;
     }
     case IDC_EDGE_BLENDING:

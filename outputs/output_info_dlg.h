@@ -17,10 +17,11 @@
 #include "ui/group_box.h"
 #include "ui/num_edit.h"
 #include "ui/page_host.h"
+#include "ui/role_output.h"
 
 struct OutputRecord;
 
-class ZEB_OutputInfoDlg : public CHostedPage {
+class ZEB_OutputInfoDlg : public CHostedPage, public zeb::OutputPanel {
   Q_OBJECT
  public:
   static constexpr unsigned IDD = 178;
@@ -59,9 +60,13 @@ class ZEB_OutputInfoDlg : public CHostedPage {
   // 0 MAIN, 1 AUX: the bank whose outputs the panel edits.
   void SetMainAux(int which);
   int MainAux() const { return mainAux_; }
+  // The layer page of the bank the panel edits (null before it is registered).
+  zeb::BusOutputs* EditedOutputs() const {
+    return zeb::BusOutputsOf(Host(), mainAux_ == 1 ? zeb::OutputBus::Aux : zeb::OutputBus::Main);
+  }
   // Loads the panel for an output selected on a canvas (0..7) with its 24-byte
   // geometry; 255 disables the mosaic edits, the switch and "Edge Blending".
-  void ShowOutput(const unsigned char (&geometry)[24], int output);
+  void ShowOutput(const unsigned char (&geometry)[24], int output) override;
   // A number typed on the control keyboard: 8 x, 9 y, 10 width, 11 height of
   // the mosaic. Shown in its edit and handed to the main window for the canvas.
   void SetGeometryValue(int value, int parameter);

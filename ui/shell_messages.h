@@ -12,22 +12,15 @@
 #include "ui/kitctl_messages.h"
 #include "ui/messages_ids.h"
 
-// Route codes carried in wParam or lParam of the relays.
+// Route codes carried in wParam or lParam of the main window's messages.
 inline constexpr int ROUTE_DESTINATION = 1127;
 inline constexpr int ROUTE_SIDE = 1128;
-inline constexpr int ROUTE_SIDE_ONLY = 1129;
 inline constexpr int ROUTE_MAIN = 1130;
 inline constexpr int ROUTE_AUX = 1131;
-inline constexpr int ROUTE_AUX_FUNCTION = 1132;
 inline constexpr int ROUTE_INPUT_PANEL = 1169;
 
 // wParam values of UM_KEYBOARD (KBN_REFRESH_LAMPS 1157 is the core's).
 inline constexpr unsigned KBN_KEY_PRESSED = 1158;
-
-// wParam values of UM_REBUILD_LAYER_CELLS.
-inline constexpr int REBUILD_MAIN_LAYERS = 1149;
-inline constexpr int REBUILD_AUX_LAYERS = 1150;
-inline constexpr int REBUILD_AUX_LOOPS = 1151;
 
 // Private messages of the main window (besides UM_FULL_REFRESH, UM_KEYBOARD,
 // UM_DEVICE_EVENT, UM_SCREEN_CHOICE_CHANGED of the core and UM_SHOW_INPUT_PANEL,
@@ -43,7 +36,6 @@ inline constexpr int PRJOP_WINDOW_PER_OUTPUT = 1142;
 inline constexpr int PRJOP_WINDOW_SPAN = 1143;
 inline constexpr int PRJOP_DELETE_FILE = 1145;
 inline constexpr unsigned UM_SAVE_PROJECT = 0x471;
-inline constexpr unsigned UM_REBUILD_LAYER_CELLS = 0x47D;
 inline constexpr unsigned UM_SHOW_OUTPUT_PANEL = 0x482;
 inline constexpr unsigned UM_SHOW_LAYER_PANEL = 0x483;
 inline constexpr unsigned UM_SHOW_KEYBOARD = 0x489;
@@ -74,7 +66,6 @@ inline constexpr unsigned UM_HEADER_CLICK = 0x4C2;
 inline constexpr unsigned UM_INPUT_KEY = 0x4C3;
 inline constexpr unsigned UM_OPEN_LAYER = 0x4C4;
 inline constexpr unsigned UM_ENABLE_OUTPUT = 0x5A2;
-inline constexpr unsigned UM_ENABLE_AUX_OUTPUT = 0x5A3;
 inline constexpr unsigned UM_INPUT_DRAG = 0x5A4;
 inline constexpr unsigned UM_INPUT_DROP = 0x5A5;
 inline constexpr unsigned UM_INPUT_QUAD_DRAG = 0x5A6;
@@ -82,12 +73,7 @@ inline constexpr unsigned UM_INPUT_QUAD_DROP = 0x5A7;
 inline constexpr unsigned UM_INPUT_SPLIT_DRAG = 0x5A8;
 inline constexpr unsigned UM_INPUT_SPLIT_DROP = 0x5A9;
 inline constexpr unsigned UM_OUTPUT_DROP = 0x5AA;
-inline constexpr unsigned UM_SELECT_OUTPUT = 0x5AB;
 inline constexpr unsigned UM_SELECT_INPUT = 0x5AC;
-inline constexpr unsigned UM_OUTPUT_GEOMETRY = 0x5AD;
-inline constexpr unsigned UM_SHOW_OUTPUT_GEOMETRY = 0x5AE;
-inline constexpr unsigned UM_OUTPUT_STATE_CHANGED = 0x5B0;
-inline constexpr unsigned UM_SELECT_LAYER = 0x5B1;
 
 
 // A command of a control or a command sent by another window: wParam = command id.
@@ -110,7 +96,7 @@ constexpr bool AllDistinct(const std::array<T, N>& a) {
 // Every message the main window handles.
 inline constexpr std::array kMessages = {
     WM_CLOSE, WM_COMMAND, UM_PREVIEW_CHANGED, UM_FULL_REFRESH, UM_PROJECT_OP, UM_SAVE_PROJECT,
-    UM_KEYBOARD, UM_REBUILD_LAYER_CELLS, UM_SHOW_INPUT_PANEL, UM_SHOW_OUTPUT_PANEL, UM_SHOW_LAYER_PANEL,
+    UM_KEYBOARD, UM_SHOW_INPUT_PANEL, UM_SHOW_OUTPUT_PANEL, UM_SHOW_LAYER_PANEL,
     UM_SHOW_KEYBOARD, UM_INPUT_CROP_CHANGED, UM_CANVAS_CROP_CHANGED, UM_INPUT_MODE_CHANGED, UM_BUSY,
     UM_PREVIEW_SNAPSHOT, UM_OPEN_SECOND_PAGE, UM_MESSAGE_BOX, UM_UPDATE_PAGE_LEDS,
     UM_NUMBER_ENTERED, UM_DEVICE_EVENT, UM_TOGGLE_DUAL_SCREEN, UM_SELECT_MACHINE,
@@ -118,25 +104,21 @@ inline constexpr std::array kMessages = {
     UM_BLENDING_SENT, UM_NUMEDIT_COMMIT, UM_SHOW_PRESET_BANK, UM_PANEL_FUNCTION,
     UM_REFRESH_WINDOWS, UM_MAIN_AUX_SWITCHED,
     UM_INPUT_IMAGE_CHANGED, UM_SET_LANGUAGE, UM_LANGUAGE_OPTION_CHANGED, UM_MACHINE_OFFLINE, UM_HEADER_CLICK,
-    UM_INPUT_KEY, UM_OPEN_LAYER, UM_PANEL_CLOSED, UM_ENABLE_OUTPUT, UM_ENABLE_AUX_OUTPUT, UM_INPUT_DRAG,
+    UM_INPUT_KEY, UM_OPEN_LAYER, UM_PANEL_CLOSED, UM_ENABLE_OUTPUT, UM_INPUT_DRAG,
     UM_INPUT_DROP, UM_INPUT_QUAD_DRAG, UM_INPUT_QUAD_DROP, UM_INPUT_SPLIT_DRAG, UM_INPUT_SPLIT_DROP,
-    UM_OUTPUT_DROP, UM_SELECT_OUTPUT, UM_SELECT_INPUT, UM_OUTPUT_GEOMETRY, UM_SHOW_OUTPUT_GEOMETRY,
-    UM_OUTPUT_STATE_CHANGED, UM_SELECT_LAYER, UM_SCREEN_CHOICE_CHANGED};
+    UM_OUTPUT_DROP, UM_SELECT_INPUT, UM_SCREEN_CHOICE_CHANGED};
 
-inline constexpr std::array kRoutes = {ROUTE_DESTINATION, ROUTE_SIDE, ROUTE_SIDE_ONLY, ROUTE_MAIN,
-                                       ROUTE_AUX,         ROUTE_AUX_FUNCTION, ROUTE_INPUT_PANEL};
+inline constexpr std::array kRoutes = {ROUTE_DESTINATION, ROUTE_SIDE, ROUTE_MAIN, ROUTE_AUX, ROUTE_INPUT_PANEL};
 inline constexpr std::array kProjectOps = {PRJOP_OPEN,        PRJOP_SAVE_AS,         PRJOP_SET_PATH,    PRJOP_LOAD_PRESET,
                                            PRJOP_WINDOW_PER_OUTPUT, PRJOP_WINDOW_SPAN, PRJOP_DELETE_FILE};
 inline constexpr std::array kPages = {PAGE_PROJECT,   PAGE_DESTINATION, PAGE_OUTPUT,          PAGE_LAYER,
                                       PAGE_PRESETS,   PAGE_INPUT_SETTING, PAGE_AUX_SETTING,   PAGE_TRANSITION,
                                       PAGE_COLOR_KEYER, PAGE_BACKGROUND, PAGE_LAYER_TEMPLATE, PAGE_MISC, PAGE_NONE};
-inline constexpr std::array kRebuilds = {REBUILD_MAIN_LAYERS, REBUILD_AUX_LAYERS, REBUILD_AUX_LOOPS};
 
 static_assert(AllDistinct(kMessages), "two messages of the main window share a value");
 static_assert(AllDistinct(kRoutes), "two route codes share a value");
 static_assert(AllDistinct(kProjectOps), "two project operations share a value");
 static_assert(AllDistinct(kPages) && kPages.size() == PAGE_COUNT + 1, "two pages share an index");
-static_assert(AllDistinct(kRebuilds), "two cell rebuilds share a value");
 static_assert(KBN_KEY_PRESSED != KBN_REFRESH_LAMPS);
 
 }  // namespace zeb::shell_messages

@@ -28,6 +28,8 @@
 #include "transitions/effect_model.h"
 #include "system/misc_dlg.h"
 #include "tests/e2e_app/program_by_pointer.h"
+#include "ui/role_layer.h"
+#include "ui/role_output.h"
 
 namespace {
 
@@ -97,7 +99,8 @@ TEST_F(FirstUsePagesE2E, APageOpenedAfterTheInquiryShowsWhatTheMachineReportedBe
   const int layer = 3;
   const int keyer = c.GetCurrentState()->mainBlocks[c.GetMainPreviewBlock()].layers[layer].VSKEY;
   ASSERT_LE(keyer, 15);
-  zeb::SendMessage(main.get(), UM_SELECT_LAYER, layer, ROUTE_SIDE);
+  // Selected as the Main page reports its selection to the pages that follow it.
+  zeb::ShowSelectedLayer(&main->Host(), layer, true);
   EXPECT_EQ(main->LayoutWindow(Win::ColorKeyer), nullptr) << "a layer selected makes no page";
   ShowPage(PAGE_COLOR_KEYER);
   auto* keyerPage = static_cast<ZEB_ColorKeyerDlg*>(main->LayoutWindow(Win::ColorKeyer));
@@ -118,7 +121,10 @@ TEST_F(FirstUsePagesE2E, TheOutputPanelOpenedLaterShowsTheOutputChosenBefore) {
   int output = 1;
   while (output < DisplayBlock::kOutputs && !block.outputs[output].OUTPUTONOFF) ++output;
   ASSERT_LT(output, DisplayBlock::kOutputs) << "the machine has a second output on";
-  zeb::SendMessage(main.get(), UM_SELECT_OUTPUT, output, ROUTE_MAIN);
+  // Picked on the Main page as the output page or the rear panel picks it.
+  zeb::BusOutputs* mainOutputs = zeb::BusOutputsOf(&main->Host(), zeb::OutputBus::Main);
+  ASSERT_NE(mainOutputs, nullptr);
+  mainOutputs->PickOutput(output);
   EXPECT_EQ(main->LayoutWindow(Win::OutputInfo), nullptr) << "an output chosen makes no panel";
   ShowPage(PAGE_OUTPUT);
   auto* panel = static_cast<ZEB_OutputInfoDlg*>(main->LayoutWindow(Win::OutputInfo));

@@ -18,6 +18,7 @@
 #include "core/system_context.h"
 #include "core/text/language.h"
 #include "mainwindow/zeb_t1dlg.h"
+#include "outputs/output_dlg.h"
 #include "tests/e2e_app/program_by_pointer.h"
 #include "tests/support/main_window_run.h"
 #include "tests/support/sim_runner.h"
@@ -336,7 +337,8 @@ TEST_F(LayerPagesE2E, CopyProgramDataSendsTheEditedBankOnlyWhenConfirmed) {
 
 namespace {
 
-// Output 1 off, OUTPUT page: the output page drops output 1's box at page point (400, 100).
+// Output 1 off, OUTPUT page: output 1's box dragged from the output page's card and let go
+// at the Main page's point (400, 100).
 // Nothing leaves for the machine; Send Output Data then sends it on at (2400, 600).
 TEST_F(LayerPagesE2E, DroppedOutputIsSentBySendOutputData) {
   Start(2);
@@ -350,11 +352,16 @@ TEST_F(LayerPagesE2E, DroppedOutputIsSentBySendOutputData) {
 
   const std::size_t mark = Commands().size();
   const std::size_t sections = Sections().size();
-  const std::int32_t drop[2] = {GetSystemContext().machines[0].number, 1};
-  const QPoint at = Page().mapToGlobal(QPoint(400, 100));
-  const std::int32_t point[2] = {at.x(), at.y()};
-  zeb::SendMessage(main.get(), UM_OUTPUT_DROP, reinterpret_cast<zeb::WPARAM>(drop),
-                   reinterpret_cast<zeb::LPARAM>(point));
+  auto* cards = dynamic_cast<ZEB_OutputDlg*>(main->Host().PageWindow(PAGE_OUTPUT));
+  ASSERT_NE(cards, nullptr);
+  ASSERT_TRUE(cards->isVisible());
+  const zeb::Rect b = ZEB_OutputDlg::BoxRect(ZEB_OutputDlg::CardRect({0, 0, cards->width(), cards->height()}, 0), 1);
+  const QPoint from(b.left + 15, b.top + 15);
+  const QPoint to = cards->mapFromGlobal(Page().mapToGlobal(QPoint(400, 100)));
+  QTest::mousePress(cards, Qt::LeftButton, {}, from);
+  QTest::mouseMove(cards, from + QPoint(8, 0));
+  QTest::mouseMove(cards, to);
+  QTest::mouseRelease(cards, Qt::LeftButton, {}, to);
   ASSERT_NE(Page().OutputBox(1, 1), nullptr);
   EXPECT_FALSE(Page().OutputBox(1, 1)->IsHidden());
   Settle(400);

@@ -137,13 +137,13 @@ TEST_F(MultiviewerE2E, LabelsAndDownloadReachTheMachine) {
   Pump([] { return false; }, 1500);
   const MachineState& s = *GetSystemContext().GetCurrentState();
   for (int w = 0; w < 4; ++w) {
-    EXPECT_EQ(+mv::Layouts()[mv::kEditedLayout][std::size_t(w)].hact, +s.mvBusWindows[w].mvWidth) << w;
-    EXPECT_EQ(+mv::Layouts()[mv::kEditedLayout][std::size_t(w)].vs, +s.mvBusWindows[w].mvY) << w;
+    EXPECT_EQ(+zeb::outputs::Layouts()[zeb::outputs::kEditedLayout][std::size_t(w)].hact, +s.mvBusWindows[w].mvWidth) << w;
+    EXPECT_EQ(+zeb::outputs::Layouts()[zeb::outputs::kEditedLayout][std::size_t(w)].vs, +s.mvBusWindows[w].mvY) << w;
   }
-  mv::Layouts()[mv::kEditedLayout] = mv::BuiltInLayouts()[0];
+  zeb::outputs::Layouts()[zeb::outputs::kEditedLayout] = zeb::outputs::BuiltInLayouts()[0];
 
   // Overlapping windows: the message and nothing sent.
-  mv::Layouts()[mv::kEditedLayout][5].hs = 191;
+  zeb::outputs::Layouts()[zeb::outputs::kEditedLayout][5].hs = 191;
   const std::size_t boxesBefore = messages.size();
   mark = Lines();
   pointer.Click(page.DownloadButton());
@@ -152,7 +152,7 @@ TEST_F(MultiviewerE2E, LabelsAndDownloadReachTheMachine) {
   Pump([] { return false; }, 400);
   EXPECT_TRUE(Logged("SEC", 13, mark).empty());
   EXPECT_TRUE(Logged("CMD", 86, mark).empty());
-  mv::Layouts()[mv::kEditedLayout][5].hs = 192;
+  zeb::outputs::Layouts()[zeb::outputs::kEditedLayout][5].hs = 192;
 
   ASSERT_NE(page.CloseButton(), nullptr);
   pointer.Click(*page.CloseButton());
@@ -166,8 +166,8 @@ TEST_F(MultiviewerE2E, LabelsAndDownloadReachTheMachine) {
 TEST_F(MultiviewerE2E, InputPageSendsTheChosenPage) {
   ZEB_AuxPvwDlg& page = OpenEditor();
   // The machine's start layout, reloaded: input windows 1..10 show its inputs 1..10.
-  for (int k = 0; k < mv::kInputWindows; ++k)
-    EXPECT_EQ(mv::WindowCaptionText(page.WindowCaption(k)), QString::number(k + 1)) << "window " << k + 1;
+  for (int k = 0; k < zeb::outputs::kInputWindows; ++k)
+    EXPECT_EQ(zeb::outputs::WindowCaptionText(page.WindowCaption(k)), QString::number(k + 1)) << "window " << k + 1;
   // The machine's forty inputs are plain inputs and four LINK inputs: one cell each, in order.
   const MachineState& s = *GetSystemContext().GetCurrentState();
   for (int i = 0; i < 40; ++i) {

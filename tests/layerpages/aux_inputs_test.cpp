@@ -18,11 +18,11 @@ class AuxInputs : public MainPageFixture {
     MainPageFixture::SetUp();
     page->hide();
     aux = new ZEB_AuxSetDlg(&host);
+    pages.host.Register(aux, PAGE_AUX_SETTING, {});
     aux->setParent(&host, Qt::Widget);
     aux->Create();
     aux->setGeometry(0, 0, 1440, 900);
     aux->ShowPanel(true);
-    pages.Add(aux);
     RecordingLink::Clear();
   }
   void TearDown() override {

@@ -31,10 +31,8 @@ class MainWindow : public QWidget, public MessageTarget {
  public:
   LRESULT HandleMessage(unsigned msg, WPARAM w, LPARAM l) override {
     got.push_back(msg);
-    if (msg == UM_ENABLE_AUX_OUTPUT) enabled.push_back({int(w), int(l)});
     return 0;
   }
-  std::vector<std::pair<int, int>> enabled;
   int Count(unsigned msg) {
     QCoreApplication::processEvents();
     int n = 0;
@@ -67,11 +65,11 @@ class AuxPage : public ::testing::Test {
     host.resize(1600, 1000);
     host.show();
     page = new ZEB_AuxSetDlg(&host);
+    pages.host.Register(page, PAGE_AUX_SETTING, {});
     page->setParent(&host, Qt::Widget);
     page->Create();
     page->setGeometry(0, 0, 1440, 900);
     page->ShowPanel(true);
-    pages.Add(page);
     RecordingLink::Clear();
   }
   void TearDown() override {
@@ -294,7 +292,10 @@ TEST_F(AuxPage, CopyProgramDataSendsTheBlockOnOkAndNothingOnCancel) {
   Output(0, 0, 0);
   OpenAt(2, 10, 20, 300, 200);
   DisplayBlock& program = State().auxBlocks[0];
-  program.layers[5].VSONOFF = 1, program.layers[5].VSHS = 777;
+  // On input 0, of a size and zoom window the page keeps when it rebuilds its boxes after the copy.
+  LayerRecord& copied = program.layers[5];
+  copied.VSONOFF = 1, copied.VSHS = 777, copied.VSBOARDSLOT = 2, copied.VSHACT = 300, copied.VSVACT = 200;
+  copied.VSZOOMHACT = copied.VSZOOMVACT = 3840;
   program.outputs[3].OUTPUTONOFF = 1, program.outputs[3].OUTPUTHS = 1234;
   program.blends[1].edges[0].edgeOn = 1;
   {
@@ -341,14 +342,23 @@ TEST_F(AuxPage, MachineStripGeometryAndDoubleClick) {
   QDir().mkpath(dir);
   EXPECT_TRUE(page->grab().save(dir + QStringLiteral("/layerpages_aux_machine_strip.png")));
 
-  // Box 0 of the second entry switches output 0 of the current machine's edited bank on.
+  // Box 0 of the second entry switches output 0 of the current machine's edited bank on
+  // (its board is present), without a command.
+  State().boards[0].OPBOARDACKED = 1;
+  ASSERT_EQ(+State().auxBlocks[1].outputs[0].OUTPUTONOFF, 0);
   page->OnLButtonDblClk({1270, 190});
-  ASSERT_EQ(host.enabled.size(), 1u);
-  EXPECT_EQ(host.enabled[0], std::make_pair(0, 1));
+  EXPECT_EQ(+State().auxBlocks[1].outputs[0].OUTPUTONOFF, 1);
+  EXPECT_EQ(+page->EditCopy(0).enabled, 1);
+  EXPECT_NE(page->OutputBox(1, 0), nullptr);
+  const auto sent = RecordingLink::Commands();
+  ASSERT_EQ(sent.size(), 1u);  // the output's record of the edited bank
+  EXPECT_EQ(sent[0].code, CMD_AUX_OUTPUT_1);
+  EXPECT_EQ(+sent[0].bytes[0], 0);
   // Box 1 of that machine is absent, and a click between boxes hits nothing.
+  const DisplayBlock before = State().auxBlocks[1];
   page->OnLButtonDblClk({1310, 190});
   page->OnLButtonDblClk({1300, 190});
-  EXPECT_EQ(host.enabled.size(), 1u);
+  EXPECT_EQ(std::memcmp(&before, &State().auxBlocks[1], sizeof before), 0);
 }
 
 TEST_F(AuxPage, LayerKeyLampsCoverEightSlotsAndLeaveTheRestDark) {
@@ -444,4 +454,26 @@ TEST_F(AuxPage, SendOutputDataAndTheFirstTwoLayoutsWriteTheOutputsAndFillTheWall
     EXPECT_EQ(+s.auxBlocks[1].layers[0].VSONOFF, 1);
     EXPECT_NEAR(page->Zoom(), k.zoom, 1e-6);
   }
+}
+
+// An output or a loop function picked from outside (the rear panel) is opened
+// on the AUX page: the mode it belongs to, its box selected.
+TEST_F(AuxPage, PickedFromOutsideOpensTheOutputOrTheLoopFunction) {
+  Output(0, 0, 0);
+  Output(1, 1920, 0);
+  page->RebuildOutputCells(1);
+  page->RebuildLoopCells();
+  page->OnModeButton(IDC_AUX_MODE_OUTPUT);
+  page->PickOutput(1);
+  ASSERT_NE(page->OutputBox(1, 1), nullptr);
+  EXPECT_TRUE(page->OutputBox(1, 1)->IsSelected());
+  // From another mode the page comes back to Output Edit.
+  page->OnModeButton(IDC_AUX_MODE_LAYER);
+  ASSERT_EQ(page->GetEditMode(), ZEB_AuxSetDlg::kLayerEdit);
+  page->PickOutput(1);
+  EXPECT_EQ(page->GetEditMode(), ZEB_AuxSetDlg::kOutputEdit);
+  page->PickLoopFunction(2);
+  EXPECT_EQ(page->GetEditMode(), ZEB_AuxSetDlg::kAuxLoop);
+  ASSERT_NE(page->LoopBox(2), nullptr);
+  EXPECT_TRUE(page->LoopBox(2)->IsSelected());
 }

@@ -42,7 +42,7 @@ TEST_F(MainInputs, ClickPutsTheInputIntoTheSelectedLayerOnly) {
   EXPECT_EQ(page->LayerBox(1)->GetItemId(), 0x0202);
   ASSERT_EQ(host.Of(UM_SELECT_INPUT).size(), 1u);
   EXPECT_EQ(host.Of(UM_SELECT_INPUT)[0].w, 0x0202u);
-  EXPECT_EQ(host.Of(UM_SELECT_LAYER).size(), 1u);
+  EXPECT_EQ(roles.Of("FollowSelection").size(), 1u);
   EXPECT_EQ(LayoutsShown(), 1);
 
   // Input 255 changes nothing.
@@ -187,12 +187,14 @@ TEST_F(MainInputs, AnInputChangeReloadsTheSelectedLayerAndRelabelsDpLayers) {
   Select(1);
   // Input 1 shows on no layer: nothing; input 0 on the selected layer: the side pages reload it.
   page->OnDeviceEvent(EVT_INPUT_CHANGED, 1);
-  EXPECT_TRUE(host.Of(UM_SELECT_LAYER).empty());
+  EXPECT_TRUE(roles.Of("FollowSelection").empty());
   page->OnDeviceEvent(EVT_INPUT_CHANGED, 0);
-  auto selected = host.Of(UM_SELECT_LAYER);
+  // The layer panel shows the layer and the colour keyer follows it.
+  auto selected = roles.Of("FollowSelection");
   ASSERT_EQ(selected.size(), 1u);
-  EXPECT_EQ(selected[0].w, 1u);
-  EXPECT_EQ(selected[0].l, LPARAM(ROUTE_SIDE));
+  EXPECT_EQ(selected[0].a, 1);
+  EXPECT_EQ(selected[0].b, 1);
+  EXPECT_EQ(roles.Of("FollowLayer"), (std::vector<RoleCall>{{"FollowLayer", 1}}));
   EXPECT_TRUE(host.Of(UM_CANVAS_CROP_CHANGED).empty());  // not a DP input: no crop asked
 
   // Input 0 turns out a wide DP input: both its layers take the half in their label and ask

@@ -25,8 +25,8 @@ TEST_F(MainKeys, LayerKeyByNumberSelectsOpensOrClears) {
   Select(0);
   page->OnLayerKey(0, 55);
   EXPECT_EQ(page->SelectedLayer(1), 9);
-  ASSERT_FALSE(host.Of(UM_SELECT_LAYER).empty());
-  EXPECT_EQ(host.Of(UM_SELECT_LAYER).back().w, 9u);
+  ASSERT_FALSE(roles.Of("FollowSelection").empty());
+  EXPECT_EQ(roles.Of("FollowSelection").back().a, 9);
   EXPECT_TRUE(Commands().empty());
 
   // The clear mode clears the layer the key chose.
@@ -73,7 +73,7 @@ TEST_F(MainKeys, ResetPutsTheLayerBelowTheLowestOutput) {
   ASSERT_EQ(c.size(), 1u);
   EXPECT_EQ(c[0].code, 7);
   EXPECT_EQ(LayerRectIn(c[0]), (Rect{0, 1080, 1920, 2160}));
-  EXPECT_EQ(host.Of(UM_SELECT_LAYER).size(), 1u);
+  EXPECT_EQ(roles.Of("FollowSelection").size(), 1u);
   EXPECT_EQ(LayoutsShown(), 1);
 }
 

@@ -17,6 +17,7 @@
 #include "ui/shell_messages.h"
 #include "tests/core/device_fixture.h"
 #include "tests/support/preset_slots_probe.h"
+#include "tests/support/role_recorder.h"
 #include "tests/support/widget_app.h"
 
 namespace zeb::test {
@@ -104,6 +105,7 @@ class MainPageFixture : public ::testing::Test {
   void SetUp() override {
     page = OpenStandardMainPage(host);
     pages.Add(page);
+    pages.Add(&panels);
     RecordingLink::Clear();
     host.got.clear();
   }
@@ -125,12 +127,14 @@ class MainPageFixture : public ::testing::Test {
     RecordingLink::Clear();
     host.got.clear();
     LayoutsShown();
+    roles.calls.clear();
   }
   void Select(int slot) {
     SendMessage(page, UM_CELL_SELECTED, reinterpret_cast<WPARAM>(page->LayerBox(slot)));
     RecordingLink::Clear();
     host.got.clear();
     LayoutsShown();
+    roles.calls.clear();
   }
   // How often the preset slots were told to draw the layout again since the last look.
   int LayoutsShown() { return pages.probe.TakeLayoutsShown(); }
@@ -164,6 +168,9 @@ class MainPageFixture : public ::testing::Test {
   RecordingLink link;
   RecordingMainWindow host;
   ProbedHost pages{&host};
+  // The panels the page reaches through its host.
+  RoleLog roles;
+  PanelsStandIn panels{roles};
   ZEB_MainDlg* page = nullptr;
 };
 

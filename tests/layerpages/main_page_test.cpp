@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QTimer>
+#include <algorithm>
 #include <array>
 #include <deque>
 #include <cstring>
@@ -27,6 +28,7 @@
 #include "ui/role_templates.h"
 #include "tests/layerpages/layer_page_fixture.h"
 #include "tests/support/box_answers.h"
+#include "tests/support/role_recorder.h"
 #include "tests/support/widget_app.h"
 
 using namespace zeb;
@@ -43,7 +45,6 @@ struct Msg {
   WPARAM w;
   LPARAM l;
   QString text;            // UM_MESSAGE_BOX: the text it pointed to
-  std::array<unsigned char, 24> record{};  // UM_SHOW_OUTPUT_GEOMETRY: the 24 bytes the main window copies
 };
 
 class MainWindow : public QWidget, public MessageTarget {
@@ -51,7 +52,6 @@ class MainWindow : public QWidget, public MessageTarget {
   LRESULT HandleMessage(unsigned msg, WPARAM w, LPARAM l) override {
     Msg m{msg, w, l, {}};
     if (msg == UM_MESSAGE_BOX) m.text = *reinterpret_cast<const QString*>(w);
-    if (msg == UM_SHOW_OUTPUT_GEOMETRY) std::memcpy(m.record.data(), reinterpret_cast<const void*>(w), m.record.size());
     got.push_back(m);
     return 0;
   }
@@ -137,6 +137,8 @@ class MainPage : public ::testing::Test {
   void SetUp() override {
     EnsureApp();
     page = test::OpenStandardMainPage(host);
+    pages.Register(page, -1, {});
+    pages.Register(&panels, -1, {});
   }
   void TearDown() override {
     delete page;
@@ -179,6 +181,10 @@ class MainPage : public ::testing::Test {
   } app_;
   RecordingLink link;
   MainWindow host;
+  // The page's host, and the panels and output page it reaches through it.
+  PageHost pages{&host};
+  test::RoleLog roles;
+  test::PanelsStandIn panels{roles};
   ZEB_MainDlg* page = nullptr;
 };
 
@@ -537,7 +543,8 @@ TEST_F(MainPage, CopyIsMirroredAboutHalfTheSpanUnlessTheAxisCutsTheSource) {
 TEST_F(MainPage, CopyProgramDataSendsKeysThenBlockOnOkAndNothingOnCancel) {
   OpenKey(0);
   DisplayBlock& program = State().mainBlocks[0];
-  program.layers[4].VSONOFF = 1, program.layers[4].VSHS = 640;
+  // On input 0, as the page shows it once it rebuilt its boxes after the copy.
+  program.layers[4].VSONOFF = 1, program.layers[4].VSHS = 640, program.layers[4].VSBOARDSLOT = 2;
   program.outputs[2].OUTPUTONOFF = 1;
   const DisplayBlock before = State().mainBlocks[1];
   RecordingLink::Clear();
@@ -714,24 +721,21 @@ TEST_F(MainPage, DroppedOutputIsSwitchedOnWhereItLandsWithoutACommand) {
   const Point origin = box->GetViewOrigin();
   const Rect wall{d.left - origin.x, d.top - origin.y, d.right - origin.x, d.bottom - origin.y};
   EXPECT_EQ(wall, (Rect{600, 300, 2520, 1380}));
-  // The output page hears of it, then the selection shows the output in the panel.
-  const Msg* geometry = host.Last(UM_OUTPUT_GEOMETRY);
-  ASSERT_NE(geometry, nullptr);
-  EXPECT_EQ(geometry->w, WPARAM(0x0005));
-  EXPECT_EQ(geometry->l, LPARAM(ROUTE_SIDE));
-  const Msg* shown = host.Last(UM_SHOW_OUTPUT_GEOMETRY);
-  ASSERT_NE(shown, nullptr);
-  EXPECT_EQ(shown->l, 2);
+  // The selection shows the output in the output panel.
+  const std::vector<test::RoleCall> shownCalls = roles.Of("ShowOutput");
+  ASSERT_FALSE(shownCalls.empty());
+  const test::RoleCall* shown = &shownCalls.back();
+  EXPECT_EQ(shown->a, 2);
   {
     // x, y (32-bit), width, height and the display window (16-bit), the on byte, then padding to 24.
-    const auto at32 = [&](int o) { std::int32_t v; std::memcpy(&v, shown->record.data() + o, 4); return v; };
-    const auto at16 = [&](int o) { std::uint16_t v; std::memcpy(&v, shown->record.data() + o, 2); return int(v); };
+    const auto at32 = [&](int o) { std::int32_t v; std::memcpy(&v, shown->bytes.data() + o, 4); return v; };
+    const auto at16 = [&](int o) { std::uint16_t v; std::memcpy(&v, shown->bytes.data() + o, 2); return int(v); };
     EXPECT_EQ(at32(0), 600);
     EXPECT_EQ(at32(4), 300);
     EXPECT_EQ(at16(8), 1920);
     EXPECT_EQ(at16(10), 1080);
-    EXPECT_EQ(shown->record[20], 1);
-    EXPECT_EQ((std::array<int, 3>{shown->record[21], shown->record[22], shown->record[23]}), (std::array<int, 3>{0, 0, 0}));
+    EXPECT_EQ(shown->bytes[20], 1);
+    EXPECT_EQ((std::array<int, 3>{shown->bytes[21], shown->bytes[22], shown->bytes[23]}), (std::array<int, 3>{0, 0, 0}));
   }
   EXPECT_EQ(page->SelectedOutput(1), 2);
   // Nothing leaves for the machine; the edit copy holds the output for Send Output Data.
@@ -799,12 +803,13 @@ TEST_F(MainPage, OutputDropsThatAreIgnored) {
     const DisplayBlock before = State().mainBlocks[1];
     const DisplayBlock otherBefore = GetSystemContext().machines[1].state.mainBlocks[1];
     host.got.clear();
+    roles.calls.clear();
     SendMessage(page, UM_OUTPUT_DROP, reinterpret_cast<WPARAM>(&c.drop), reinterpret_cast<LPARAM>(point));
     EXPECT_EQ(std::memcmp(&before, &State().mainBlocks[1], sizeof before), 0) << c.what;
     EXPECT_EQ(std::memcmp(&otherBefore, &GetSystemContext().machines[1].state.mainBlocks[1], sizeof before), 0)
         << c.what;
     EXPECT_EQ(page->OutputBox(1, 3), nullptr) << c.what;
-    EXPECT_EQ(host.Count(UM_OUTPUT_GEOMETRY), 0) << c.what;
+    EXPECT_TRUE(roles.Of("ShowOutput").empty()) << c.what;
     EXPECT_TRUE(Commands().empty()) << c.what;
   }
 }
@@ -857,6 +862,7 @@ TEST_F(MainPage, ScreenLimitWithTheCloseFlagClosesANewLayerAndRemovesItsBox) {
   OpenAt(5, 100, 100, 400, 300, false);  // a fifth layer on output 0, as just opened
   ASSERT_NE(page->LayerBox(5), nullptr);
   host.got.clear();
+  roles.calls.clear();
   EXPECT_TRUE(page->EnforceScreenLayerLimit(5, true));
   EXPECT_EQ(+State().mainBlocks[1].layers[5].VSONOFF, 0);
   EXPECT_EQ(page->LayerBox(5), nullptr);
@@ -866,7 +872,7 @@ TEST_F(MainPage, ScreenLimitWithTheCloseFlagClosesANewLayerAndRemovesItsBox) {
   EXPECT_EQ(c[0].bytes[26], 0);  // sent closed
   EXPECT_EQ(c[0].bytes[30], 5);
   EXPECT_EQ(host.Count(UM_MESSAGE_BOX), 1);
-  EXPECT_EQ(host.Count(UM_SELECT_LAYER), 0);  // nothing to show: the layer is gone
+  EXPECT_TRUE(roles.Of("FollowSelection").empty());  // nothing to show: the layer is gone
 }
 
 // An output moved on the Main page may cover at most four open layers: four
@@ -903,4 +909,16 @@ TEST_F(MainPage, OutputMoveIsRefusedOnlyWhenItWouldCoverAFifthLayer) {
     }
     page->SwitchEditMode(MAIN_MODE_LAYERS);
   }
+}
+
+// An output switched on or off redraws the output page's card, after the
+// switch's own work (as a posted message would).
+TEST_F(MainPage, AnOutputSwitchedRedrawsTheOutputCardLater) {
+  EnableOutput(1, 1920);
+  page->RebuildOutputCells(1);
+  roles.calls.clear();
+  page->SetOutputEnabled(1, 0, 0);
+  EXPECT_TRUE(std::none_of(roles.calls.begin(), roles.calls.end(),
+                           [](const test::RoleCall& c) { return c.what == "RedrawOutputCard"; }));
+  EXPECT_EQ(roles.Of("RedrawOutputCard").size(), 1u);
 }

@@ -17,6 +17,7 @@
 #include "platform/messages.h"
 #include "tests/core/device_fixture.h"
 #include "tests/support/edited_banks.h"
+#include "tests/support/role_recorder.h"
 #include "tests/support/widget_app.h"
 #include <QTest>
 
@@ -24,15 +25,19 @@ using zeb::test::RecordingLink;
 
 namespace {
 
-// Keeps the layer messages the panel sends: (layer, route).
+using zeb::test::RoleCall;
+
 class MainWindow : public QWidget, public zeb::MessageTarget {
  public:
-  zeb::LRESULT HandleMessage(unsigned msg, zeb::WPARAM w, zeb::LPARAM l) override {
-    if (msg == UM_SELECT_LAYER) got.emplace_back(static_cast<int>(w), static_cast<int>(l));
-    return 0;
-  }
-  std::vector<std::pair<int, int>> got;
+  zeb::LRESULT HandleMessage(unsigned, zeb::WPARAM, zeb::LPARAM) override { return 0; }
 };
+
+// The call the page of a bank (0 Main, 1 AUX) takes when the panel edited one of its layers.
+RoleCall Edited(int layer, int bank) {
+  RoleCall c{"LayerEdited", layer};
+  c.bus = bank;
+  return c;
+}
 
 class LayerPanel : public ::testing::Test {
  protected:
@@ -41,6 +46,10 @@ class LayerPanel : public ::testing::Test {
     zeb::test::AddMachineEditingMain1Aux0();
     GetSystemContext().keyGroup = zeb::KeyTarget::Layer;  // the layer's position and size
     panel = new ZEB_LayerInfoDlg(&window);
+    // The layer pages of both buses, registered before the panel as the main window does.
+    pages.Register(&mainPage, -1, {});
+    pages.Register(&auxPage, -1, {});
+    pages.Register(panel, -1, {});
   }
   void TearDown() override {
     delete panel;
@@ -61,6 +70,10 @@ class LayerPanel : public ::testing::Test {
   RecordingLink link;
   bool app = (zeb::test::EnsureWidgetApp("test_layers"), true);
   MainWindow window;
+  zeb::PageHost pages{&window};
+  zeb::test::RoleLog roles;
+  zeb::test::MainPageStandIn mainPage{roles};
+  zeb::test::AuxPageStandIn auxPage{roles};
   ZEB_LayerInfoDlg* panel = nullptr;
 };
 
@@ -86,7 +99,7 @@ TEST_F(LayerPanel, EnteredNumbersAreStoredAndSent) {
     panel->SetMainAux(k.mode);
     panel->ShowLayer(5);
     ASSERT_EQ(panel->GetSelectedLayer(), 5);
-    window.got.clear();
+    roles.calls.clear();
     RecordingLink::Clear();
 
     panel->ApplyEnteredNumber(k.value, k.parameter);
@@ -98,7 +111,7 @@ TEST_F(LayerPanel, EnteredNumbersAreStoredAndSent) {
     EXPECT_EQ(+l.VSVACT, k.h);
     // The page under the panel sends the record, once (it also holds the per-screen limit).
     EXPECT_TRUE(RecordingLink::Commands().empty());
-    EXPECT_EQ(window.got, (std::vector<std::pair<int, int>>{{5, aux ? ROUTE_AUX : ROUTE_MAIN}}));
+    EXPECT_EQ(roles.calls, (std::vector<RoleCall>{Edited(5, k.mode)}));
   }
 }
 
@@ -121,7 +134,7 @@ TEST_F(LayerPanel, NothingIsSentWithoutALayerOrAField) {
   GetSystemContext().machines.clear();
   panel->ApplyEnteredNumber(300, 8);
   EXPECT_TRUE(RecordingLink::Commands().empty());
-  EXPECT_TRUE(window.got.empty());
+  EXPECT_TRUE(roles.calls.empty());
 }
 
 // "No layer" greys the panel but keeps the layer shown last: a number typed
@@ -134,10 +147,10 @@ TEST_F(LayerPanel, NoLayerGreysThePanelAndKeepsTheLastLayer) {
   panel->ShowLayer(255);
   EXPECT_FALSE(panel->Edit(1204).isEnabled());
   EXPECT_EQ(panel->GetSelectedLayer(), 5);
-  window.got.clear();
+  roles.calls.clear();
   panel->ApplyEnteredNumber(300, 8);
   EXPECT_EQ(+Record(false).VSHS, 300);
-  EXPECT_EQ(window.got, (std::vector<std::pair<int, int>>{{5, ROUTE_MAIN}}));
+  EXPECT_EQ(roles.calls, (std::vector<RoleCall>{Edited(5, 0)}));
 }
 
 // The zoom window of a layer with a signal: layer 5 of Main bank 1 on input
@@ -186,6 +199,10 @@ TEST_F(LayerZoom, CentredStartTypedOnTheKeyboardAndTheZoomKeys) {
             (std::vector<int>{0x02, 0x01, 0xA0, 0x03, 0x40, 0x00, 0x11, 0x05}));
   EXPECT_EQ(U16(p, 10), 1920);  // the source size
   EXPECT_EQ(RecordingLink::Commands().size(), 1u);
+  // The Main page's box of the layer shows the new crop; the page is not asked to send.
+  RoleCall crop{"RefreshLayerCrop", 5};
+  crop.bus = 0;
+  EXPECT_EQ(roles.calls, (std::vector<RoleCall>{crop}));
 
   panel->OnZoomKey(159);
   p = LastPayload();

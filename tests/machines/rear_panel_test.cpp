@@ -7,6 +7,7 @@
 #include "machines/rear_panel.h"
 #include "machines_fixture.h"
 #include "platform/messages.h"
+#include "tests/support/role_recorder.h"
 #include "tests/ui/gallery.h"
 
 using machines_test::MachinesTest;
@@ -14,17 +15,29 @@ using zeb::Rect;
 
 namespace {
 
-// Stands in for the main window: records what the panel posts to it.
+using zeb::test::RoleCall;
+
+// Stands in for the main window: writes what the panel posts to it into the
+// log the layer pages' stand-ins write their calls to, as {"post", msg, wParam}.
 class Recorder : public QWidget, public zeb::MessageTarget {
  public:
-  std::vector<std::array<long long, 3>> got;
+  explicit Recorder(zeb::test::RoleLog& log) : log_(log) {}
   zeb::LRESULT HandleMessage(unsigned msg, zeb::WPARAM w, zeb::LPARAM l) override {
-    got.push_back({static_cast<long long>(msg), static_cast<long long>(w), static_cast<long long>(l)});
+    EXPECT_EQ(l, 0);
+    log_.calls.push_back({"post", static_cast<int>(msg), static_cast<int>(w)});
     return 0;
   }
+  zeb::test::RoleLog& log_;
 
  protected:
   bool event(QEvent* e) override { return zeb::DeliverMessageEvent(this, e) || QWidget::event(e); }
+};
+
+// The Destination page the panel sits on, registered with the main window's host.
+class DestinationPage : public QWidget, public zeb::PageClient {
+ public:
+  using QWidget::QWidget;
+  MBaseDialog* PageWindow() override { return nullptr; }
 };
 
 class RearPanelTest : public MachinesTest {
@@ -203,8 +216,15 @@ TEST_F(RearPanelTest, OutputStatesAndClicks) {
   Board(2, 2, 0, 9);
   Board(3, 2, 2, 10);          // code 10: no page
   Input(0, 7, 2, 2, 9);
-  Recorder main;
-  QWidget page(&main);
+  zeb::test::RoleLog log;
+  Recorder main(log);
+  DestinationPage page(&main);
+  zeb::PageHost host(&main);
+  zeb::test::MainPageStandIn mainLayers(log);
+  zeb::test::AuxPageStandIn auxLayers(log);
+  host.Register(&auxLayers, -1, {});
+  host.Register(&mainLayers, -1, {});
+  host.Register(&page, -1, {});
   ZEB_MachineBackDlg v(&page);
   Show(v, 1100, 700);  // rows tall enough that no label box reaches into the next row
   v.RefreshOutputStates();
@@ -213,23 +233,34 @@ TEST_F(RearPanelTest, OutputStatesAndClicks) {
   EXPECT_EQ(v.Slot(1).outputActive[2], 0);
   EXPECT_EQ(v.Slot(1).outputActive[3], 1);
 
-  constexpr long long kCmd = 0x111, kOut = 0x5AB, kIn = 0x5AC, kPage = 0x7000;
-  struct Click { int slot, port; bool onLabel; std::vector<std::array<long long, 3>> want; } clicks[] = {
-      {1, 0, false, {{kCmd, kPage + 2, 0}, {kOut, 3, 1130}}},       // MAIN: output page
-      {1, 1, true, {{kCmd, kPage + 6, 0}, {kOut, 3, 1131}}},        // AUX of the same number
-      {1, 2, false, {{kCmd, kPage + 4, 0}}},                        // PVW: presets page
-      {1, 3, false, {{kCmd, kPage + 6, 0}, {kOut, 0, 1132}}},       // LOOP 1
-      {2, 0, false, {{kCmd, kPage + 6, 0}, {kOut, 1, 1132}}},       // LOOP 2
-      {2, 1, true, {{kCmd, kPage + 6, 0}, {kOut, 2, 1132}}},        // LOOP 3
-      {2, 2, false, {}},                                            // board code 10
-      {7, 2, false, {{kCmd, kPage + 5, 0}, {kIn, 7 | 2 << 8, 0}}},  // input: slot | port << 8
+  constexpr int kCmd = 0x111, kIn = 0x5AC, kPage = 0x7000;
+  // The page switch first, then the layer page of the bus picks the output (or the loop function).
+  const auto pick = [](int output, int bus) {
+    RoleCall c{"PickOutput", output};
+    c.bus = bus;
+    return c;
+  };
+  const auto loop = [](int function) {
+    RoleCall c{"PickLoopFunction", function};
+    c.bus = 1;
+    return c;
+  };
+  struct Click { int slot, port; bool onLabel; std::vector<RoleCall> want; } clicks[] = {
+      {1, 0, false, {{"post", kCmd, kPage + 2}, pick(3, 0)}},          // MAIN: output page
+      {1, 1, true, {{"post", kCmd, kPage + 6}, pick(3, 1)}},           // AUX of the same number
+      {1, 2, false, {{"post", kCmd, kPage + 4}}},                      // PVW: presets page
+      {1, 3, false, {{"post", kCmd, kPage + 6}, loop(0)}},             // LOOP 1
+      {2, 0, false, {{"post", kCmd, kPage + 6}, loop(1)}},             // LOOP 2
+      {2, 1, true, {{"post", kCmd, kPage + 6}, loop(2)}},              // LOOP 3
+      {2, 2, false, {}},                                               // board code 10
+      {7, 2, false, {{"post", kCmd, kPage + 5}, {"post", kIn, 7 | 2 << 8}}},  // input: slot | port << 8
   };
   for (const Click& c : clicks) {
-    main.got.clear();
+    log.calls.clear();
     const Rect& r = c.onLabel ? v.Slot(c.slot).labelRect[c.port] : v.Slot(c.slot).portRect[c.port];
     v.OnLButtonDown({r.left + 3, r.top + 3});
     QCoreApplication::processEvents();
-    EXPECT_EQ(main.got, c.want) << c.slot << "/" << c.port;
+    EXPECT_EQ(log.calls, c.want) << c.slot << "/" << c.port;
   }
 }
 

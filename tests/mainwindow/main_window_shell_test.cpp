@@ -195,7 +195,7 @@ TEST(MainWindowMessages, ValuesAreTheTablesValues) {
   // Written out from the message table, not from the header.
   const std::pair<unsigned, unsigned> table[] = {
       {UM_PREVIEW_CHANGED, 0x46D}, {UM_FULL_REFRESH, 0x46E}, {UM_PROJECT_OP, 0x46F}, {UM_SAVE_PROJECT, 0x471},
-      {UM_KEYBOARD, 0x47C}, {UM_REBUILD_LAYER_CELLS, 0x47D},
+      {UM_KEYBOARD, 0x47C},
       {UM_SHOW_INPUT_PANEL, 0x481}, {UM_SHOW_OUTPUT_PANEL, 0x482}, {UM_SHOW_LAYER_PANEL, 0x483},
       {UM_SHOW_KEYBOARD, 0x489}, {UM_INPUT_CROP_CHANGED, 0x48B}, {UM_CANVAS_CROP_CHANGED, 0x48C},
       {UM_INPUT_MODE_CHANGED, 0x48D}, {UM_BUSY, 0x48E}, {UM_PREVIEW_SNAPSHOT, 0x48F},
@@ -207,19 +207,16 @@ TEST(MainWindowMessages, ValuesAreTheTablesValues) {
       {UM_SHOW_PRESET_BANK, 0x4A2}, {UM_PANEL_FUNCTION, 0x4A3},
       {UM_REFRESH_WINDOWS, 0x4B0}, {UM_MAIN_AUX_SWITCHED, 0x4B3},
       {UM_INPUT_IMAGE_CHANGED, 0x4B4}, {UM_SET_LANGUAGE, 0x4B7}, {UM_LANGUAGE_OPTION_CHANGED, 0x4BC},
-      {UM_MACHINE_OFFLINE, 0x4C1}, {UM_PANEL_CLOSED, 0x5A1}, {UM_ENABLE_OUTPUT, 0x5A2}, {UM_ENABLE_AUX_OUTPUT, 0x5A3},
+      {UM_MACHINE_OFFLINE, 0x4C1}, {UM_PANEL_CLOSED, 0x5A1}, {UM_ENABLE_OUTPUT, 0x5A2},
       {UM_INPUT_DRAG, 0x5A4}, {UM_INPUT_DROP, 0x5A5}, {UM_INPUT_QUAD_DRAG, 0x5A6}, {UM_INPUT_QUAD_DROP, 0x5A7},
-      {UM_INPUT_SPLIT_DRAG, 0x5A8}, {UM_INPUT_SPLIT_DROP, 0x5A9}, {UM_OUTPUT_DROP, 0x5AA}, {UM_SELECT_OUTPUT, 0x5AB},
-      {UM_SELECT_INPUT, 0x5AC}, {UM_OUTPUT_GEOMETRY, 0x5AD}, {UM_SHOW_OUTPUT_GEOMETRY, 0x5AE},
-      {UM_OUTPUT_STATE_CHANGED, 0x5B0}, {UM_SELECT_LAYER, 0x5B1}, {UM_SCREEN_CHOICE_CHANGED, 0x5B2},
+      {UM_INPUT_SPLIT_DRAG, 0x5A8}, {UM_INPUT_SPLIT_DROP, 0x5A9}, {UM_OUTPUT_DROP, 0x5AA},
+      {UM_SELECT_INPUT, 0x5AC}, {UM_SCREEN_CHOICE_CHANGED, 0x5B2},
   };
   for (const auto& [value, want] : table) EXPECT_EQ(value, want);
   EXPECT_EQ(ROUTE_DESTINATION, 1127);
   EXPECT_EQ(ROUTE_SIDE, 1128);
-  EXPECT_EQ(ROUTE_SIDE_ONLY, 1129);
   EXPECT_EQ(ROUTE_MAIN, 1130);
   EXPECT_EQ(ROUTE_AUX, 1131);
-  EXPECT_EQ(ROUTE_AUX_FUNCTION, 1132);
   EXPECT_EQ(ROUTE_INPUT_PANEL, 1169);
   EXPECT_EQ(IDC_PAGE_FIRST + PAGE_MISC, 0x700B);
   EXPECT_EQ(IDC_PAGE_FIRST + PAGE_TRANSITION, 28679);
@@ -531,10 +528,10 @@ TEST(MainWindowRelays, KeyPressesGoToTheInterpreterOrTheNumberEntry) {
 namespace {
 
 // Every message the main window lists has a handler in its routing table,
-// except the two the layer pages exchange directly.
+// except those a page sends to itself or to another page directly.
 TEST(MainWindowRelays, EveryListedMessageHasARoute) {
   for (unsigned m : zeb::shell_messages::kMessages) {
-    if (m == UM_INPUT_KEY || m == UM_OPEN_LAYER) continue;
+    if (m == UM_INPUT_KEY || m == UM_OPEN_LAYER || m == UM_ENABLE_OUTPUT || m == UM_OUTPUT_DROP) continue;
     int rows = 0;
     for (const CZEB_T1Dlg::MessageRoute& r : CZEB_T1Dlg::MessageRoutes()) rows += r.msg == m;
     EXPECT_EQ(rows, 1) << "message 0x" << std::hex << m;
@@ -622,6 +619,42 @@ TEST(DestinationRows, RepaintsOnlyWhenARowChanged) {
   QCoreApplication::processEvents();
   EXPECT_EQ(page.RowRepaints(), first + 1);
   c.machines = saved;
+}
+
+}  // namespace
+
+namespace {
+
+// The pages reach each other through the roles the main window's pages play:
+// each role of the layers and outputs is found on its page, by bus where a
+// bus asks.
+TEST(MainWindowRoles, EachLayerAndOutputRoleIsPlayedByItsPage) {
+  Shell s(kOne);
+  const zeb::PageHost* host = &s->Host();
+  QWidget* aux = s->Host().PageWindow(PAGE_AUX_SETTING);
+  ASSERT_NE(aux, nullptr);
+  const auto widget = [](auto* role) { return dynamic_cast<QWidget*>(role); };
+  EXPECT_EQ(widget(zeb::BusOutputsOf(host, zeb::OutputBus::Main)), &s->MainLayer());
+  EXPECT_EQ(widget(zeb::BusOutputsOf(host, zeb::OutputBus::Aux)), aux);
+  EXPECT_EQ(widget(zeb::BusLayersOf(host, zeb::OutputBus::Main)), &s->MainLayer());
+  EXPECT_EQ(widget(zeb::BusLayersOf(host, zeb::OutputBus::Aux)), aux);
+  EXPECT_EQ(widget(host->Find<zeb::OutputDropTarget>()), &s->MainLayer());
+  EXPECT_EQ(widget(host->Find<zeb::LoopFunctions>()), aux);
+  EXPECT_EQ(widget(host->Find<zeb::OutputCards>()), s->Host().PageWindow(PAGE_OUTPUT));
+  EXPECT_EQ(widget(host->Find<zeb::OutputPanel>()), &s->OutputInfo());
+  EXPECT_EQ(widget(host->Find<zeb::LayerPanel>()), &s->LayerInfo());
+  EXPECT_EQ(widget(host->Find<zeb::LayerKeyer>()), s->Host().PageWindow(PAGE_COLOR_KEYER));
+}
+
+// A layer selected on the Main page reaches the layer panel and the colour
+// keyer; one selected on the AUX page the panel only.
+TEST(MainWindowRoles, TheColourKeyerFollowsTheMainPagesSelectionOnly) {
+  Shell s(kOne);
+  const zeb::PageHost* host = &s->Host();
+  zeb::ShowSelectedLayer(host, 3, true);
+  EXPECT_EQ(s->LayerInfo().KeyerLayer(), 3);
+  zeb::ShowSelectedLayer(host, 5, false);
+  EXPECT_EQ(s->LayerInfo().KeyerLayer(), 3);
 }
 
 }  // namespace

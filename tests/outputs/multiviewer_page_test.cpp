@@ -34,7 +34,7 @@ class MultiviewerPage : public ::testing::Test {
  protected:
   void SetUp() override {
     zeb::test::ResetContext();
-    mv::Layouts() = mv::BuiltInLayouts();
+    zeb::outputs::Layouts() = zeb::outputs::BuiltInLayouts();
     qputenv("ZEB_PROGRAM_DIR", (dir.path() + "/").toUtf8());
     MachineState& s = zeb::test::AddMachineEditingMain1Aux0();
     for (InputRecord& r : s.inputs) r.IPBOARDSLOT = r.IPBOARDINDEX = 0xFF;
@@ -162,7 +162,7 @@ TEST_F(MultiviewerPage, DownloadSendsBothSectionsThenApplyLater) {
 
   // Overlapping shown windows: the message and nothing sent.
   RecordingLink::Clear();
-  mv::Layouts()[mv::kEditedLayout][5].hs = 191;
+  zeb::outputs::Layouts()[zeb::outputs::kEditedLayout][5].hs = 191;
   page->DownloadButton().click();
   Pump(300);
   EXPECT_EQ(shown, std::vector<QString>{QStringLiteral("OSD Windows Have Overlapping!")});
@@ -177,10 +177,10 @@ TEST_F(MultiviewerPage, BusWindowsFollowTheTakeTargets) {
   c.preferences[0] = 0;
   page->ApplyFollowKeyboardPreference();
   EXPECT_TRUE(RecordingLink::Of(zeb::test::Sent::Section).empty());
-  EXPECT_TRUE(mv::Layouts()[mv::kEditedLayout][2].on);
+  EXPECT_TRUE(zeb::outputs::Layouts()[zeb::outputs::kEditedLayout][2].on);
   c.preferences[0] = 1;
   page->ApplyFollowKeyboardPreference();
-  const mv::Layout& l = mv::Layouts()[mv::kEditedLayout];
+  const zeb::outputs::Layout& l = zeb::outputs::Layouts()[zeb::outputs::kEditedLayout];
   EXPECT_TRUE(l[0].on && l[1].on);
   EXPECT_FALSE(l[2].on || l[3].on);
   EXPECT_EQ(RecordingLink::Of(zeb::test::Sent::Section).size(), 2u);
@@ -302,13 +302,13 @@ TEST_F(MultiviewerPage, ReloadTakesTheMachinesLayoutAndFillsUnknownCells) {
   EXPECT_EQ(pages.probe.TakeViewersPlaced(), 1) << "the preset slots' live viewers follow the new layout";
   EXPECT_EQ(page->InputsPerPage(), 3);
   EXPECT_EQ(page->InputPage().Pages().PerPage(), 3u);
-  const mv::Layout& l = mv::Layouts()[mv::kEditedLayout];
+  const zeb::outputs::Layout& l = zeb::outputs::Layouts()[zeb::outputs::kEditedLayout];
   EXPECT_FALSE(l[0].on);
   EXPECT_EQ(l[5].hs, 300);
   EXPECT_EQ(page->WindowCaption(0), 5);  // slot 2 port 1: input 5
   EXPECT_EQ(+page->Label(5).labelShown, 1);
-  const mv::Cell unknown = page->InputPage().Pages().At(1);
-  EXPECT_EQ(unknown, (mv::Cell{1, 0, 0}));
+  const zeb::outputs::Cell unknown = page->InputPage().Pages().At(1);
+  EXPECT_EQ(unknown, (zeb::outputs::Cell{1, 0, 0}));
   EXPECT_EQ(page->InputPage().Pages().At(0).key, 2 | 1 << 8);
 }
 
@@ -322,15 +322,15 @@ TEST_F(MultiviewerPage, MouseMovesAndResizesWithinLimits) {
   QApplication::sendEvent(page.get(), &move);
   QTest::mouseRelease(page.get(), Qt::LeftButton, {}, left);
   EXPECT_EQ(page->SelectedItem(), 2);
-  EXPECT_EQ(mv::Layouts()[mv::kEditedLayout][2].hs, 0);
-  EXPECT_EQ(mv::Layouts()[mv::kEditedLayout][2].hact, 960);
+  EXPECT_EQ(zeb::outputs::Layouts()[zeb::outputs::kEditedLayout][2].hs, 0);
+  EXPECT_EQ(zeb::outputs::Layouts()[zeb::outputs::kEditedLayout][2].hact, 960);
 
   // Input windows 2 and 1 grabbed at their bottom-right corners and pulled to the far corner.
-  mv::Layout& l = mv::Layouts()[mv::kEditedLayout];
-  l = mv::BuiltInLayouts()[0];
+  zeb::outputs::Layout& l = zeb::outputs::Layouts()[zeb::outputs::kEditedLayout];
+  l = zeb::outputs::BuiltInLayouts()[0];
   for (int w = 0; w < 4; ++w) l[std::size_t(w)].on = false;
-  l[4] = mv::Window{0, 100, 192, 120, true};
-  l[5] = mv::Window{400, 100, 192, 120, true};
+  l[4] = zeb::outputs::Window{0, 100, 192, 120, true};
+  l[5] = zeb::outputs::Window{400, 100, 192, 120, true};
   page->resize(1501, 1040);
   QApplication::processEvents();
   for (int w : {5, 4}) {
@@ -342,7 +342,7 @@ TEST_F(MultiviewerPage, MouseMovesAndResizesWithinLimits) {
     QMouseEvent drag(QEvent::MouseMove, QPointF(far), page->mapToGlobal(QPointF(far)), Qt::NoButton, Qt::LeftButton, {});
     QApplication::sendEvent(page.get(), &drag);
     QTest::mouseRelease(page.get(), Qt::LeftButton, {}, far);
-    const mv::Window& win = l[std::size_t(w)];
+    const zeb::outputs::Window& win = l[std::size_t(w)];
     if (w == 5) {
       EXPECT_LE(win.hact, 960);
       EXPECT_GE(win.hact, 950);
@@ -360,7 +360,7 @@ TEST_F(MultiviewerPage, ThumbnailDraggedOntoTheCanvasIsApplied) {
   const QPoint thumb = Centre(page->LayoutRect(2));
   QTest::mouseClick(page.get(), Qt::LeftButton, {}, thumb);
   EXPECT_EQ(page->AppliedLayout(), 0);
-  EXPECT_EQ(mv::Layouts()[mv::kEditedLayout], mv::BuiltInLayouts()[0]);
+  EXPECT_EQ(zeb::outputs::Layouts()[zeb::outputs::kEditedLayout], zeb::outputs::BuiltInLayouts()[0]);
 
   const QPoint onCanvas = Centre(page->LayoutRect(5));
   for (const QPoint& release : {QPoint(thumb.x() + 40, thumb.y()), onCanvas}) {
@@ -370,7 +370,7 @@ TEST_F(MultiviewerPage, ThumbnailDraggedOntoTheCanvasIsApplied) {
     QTest::mouseRelease(page.get(), Qt::LeftButton, {}, release);
   }
   EXPECT_EQ(page->AppliedLayout(), 2);
-  EXPECT_EQ(mv::Layouts()[mv::kEditedLayout], mv::BuiltInLayouts()[2]);
+  EXPECT_EQ(zeb::outputs::Layouts()[zeb::outputs::kEditedLayout], zeb::outputs::BuiltInLayouts()[2]);
   EXPECT_EQ(page->InputsPerPage(), 4);
   EXPECT_EQ(int(page->Edit(ZEB_AuxPvwDlg::IDC_MV_INPUTS_PER_PAGE).GetValue()), 4);
   EXPECT_EQ(page->InputPage().Pages().PerPage(), 4u);
@@ -392,8 +392,8 @@ TEST_F(MultiviewerPage, TypedValuesAreHeldInsideTheRaster) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.window);
-    mv::Layouts()[mv::kEditedLayout] = mv::BuiltInLayouts()[0];
-    mv::Layouts()[mv::kEditedLayout][std::size_t(c.window)].hs = c.hs;
+    zeb::outputs::Layouts()[zeb::outputs::kEditedLayout] = zeb::outputs::BuiltInLayouts()[0];
+    zeb::outputs::Layouts()[zeb::outputs::kEditedLayout][std::size_t(c.window)].hs = c.hs;
     page->resize(page->width() + 1, 1040);  // a layout pass selects window 0
     QApplication::processEvents();
     const zeb::Rect r = page->ItemRect(c.window);
@@ -401,33 +401,33 @@ TEST_F(MultiviewerPage, TypedValuesAreHeldInsideTheRaster) {
     ASSERT_EQ(page->SelectedItem(), c.window);
     page->Edit(c.edit).SetValue(float(c.value));
     page->OnEditCommitted(c.edit);
-    const mv::Window& w = mv::Layouts()[mv::kEditedLayout][std::size_t(c.window)];
+    const zeb::outputs::Window& w = zeb::outputs::Layouts()[zeb::outputs::kEditedLayout][std::size_t(c.window)];
     const std::int32_t got[4] = {w.hs, w.vs, w.hact, w.vact};
     EXPECT_EQ(got[c.field], c.want);
     EXPECT_EQ(int(page->Edit(c.edit).GetValue()), c.want);
   }
   page->Edit(ZEB_AuxPvwDlg::IDC_MV_INPUTS_PER_PAGE).SetValue(3);
   page->OnEditCommitted(ZEB_AuxPvwDlg::IDC_MV_INPUTS_PER_PAGE);
-  for (int w = 4; w < 14; ++w) EXPECT_EQ(mv::Layouts()[mv::kEditedLayout][std::size_t(w)].on, w < 7) << w;
+  for (int w = 4; w < 14; ++w) EXPECT_EQ(zeb::outputs::Layouts()[zeb::outputs::kEditedLayout][std::size_t(w)].on, w < 7) << w;
 }
 
 TEST_F(MultiviewerPage, UserLayoutsAreSavedInTheirFiles) {
   page->OnSaveUserLayout(ZEB_AuxPvwDlg::IDC_MV_SAVE_USER_FIRST + 1);
   const QString two = dir.path() + "/PVWUSER2.ini";
   EXPECT_EQ(IniRead(two, QStringLiteral("PREVIEWNODESTR4"), QStringLiteral("PREVIEWVS")), QStringLiteral("960"));
-  EXPECT_EQ(mv::Layouts()[3], mv::Layouts()[mv::kEditedLayout]);
+  EXPECT_EQ(zeb::outputs::Layouts()[3], zeb::outputs::Layouts()[zeb::outputs::kEditedLayout]);
   // Without a project user layout 3 has no file: nothing is created anywhere.
   IniWrite(dir.path() + "/Info.ini", QStringLiteral("Project"), QStringLiteral("FilePath"), QString());
   page->OnSaveUserLayout(ZEB_AuxPvwDlg::IDC_MV_SAVE_USER_FIRST + 2);
-  EXPECT_TRUE(mv::UserLayoutPath(2).isEmpty());
+  EXPECT_TRUE(zeb::outputs::UserLayoutPath(2).isEmpty());
   EXPECT_FALSE(QFile::exists(QStringLiteral("PVWUSER3.ini")));
-  EXPECT_EQ(mv::Layouts()[4], mv::Layouts()[mv::kEditedLayout]);
+  EXPECT_EQ(zeb::outputs::Layouts()[4], zeb::outputs::Layouts()[zeb::outputs::kEditedLayout]);
   // Overlapping: neither table nor file changes.
-  mv::Layouts()[mv::kEditedLayout][4].hs = 100;
+  zeb::outputs::Layouts()[zeb::outputs::kEditedLayout][4].hs = 100;
   page->OnSaveUserLayout(ZEB_AuxPvwDlg::IDC_MV_SAVE_USER_FIRST);
   EXPECT_EQ(shown, std::vector<QString>{QStringLiteral("OSD Windows Have Overlapping!")});
   EXPECT_FALSE(QFile::exists(dir.path() + "/PVWUSER1.ini"));
-  EXPECT_EQ(mv::Layouts()[2], mv::BuiltInLayouts()[2]);
+  EXPECT_EQ(zeb::outputs::Layouts()[2], zeb::outputs::BuiltInLayouts()[2]);
 }
 
 }  // namespace

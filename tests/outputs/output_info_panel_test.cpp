@@ -18,6 +18,7 @@
 #include "platform/messages.h"
 #include "tests/core/device_fixture.h"
 #include "tests/support/edited_banks.h"
+#include "tests/support/role_recorder.h"
 #include "tests/support/widget_app.h"
 #include "ui/shell_messages.h"
 
@@ -29,23 +30,9 @@ namespace {
 // A real click: press and release on the button's face.
 void Click(QAbstractButton& b) { QTest::mouseClick(&b, Qt::LeftButton, {}, b.rect().center()); }
 
-struct Message {
-  unsigned msg;
-  std::array<unsigned char, 24> geometry;
-  zeb::WPARAM w;
-  zeb::LPARAM l;
-};
-
-// Keeps what the panel sends the main window.
 class MainWindow : public QWidget, public zeb::MessageTarget {
  public:
-  zeb::LRESULT HandleMessage(unsigned msg, zeb::WPARAM w, zeb::LPARAM l) override {
-    Message m{msg, {}, w, l};
-    if (msg == UM_OUTPUT_GEOMETRY) std::memcpy(m.geometry.data(), reinterpret_cast<const void*>(w), 24);
-    got.push_back(m);
-    return 0;
-  }
-  std::vector<Message> got;
+  zeb::LRESULT HandleMessage(unsigned, zeb::WPARAM, zeb::LPARAM) override { return 0; }
 };
 
 void Put16(Bytes& p, int at, int v) { p[at] = std::uint8_t(v), p[at + 1] = std::uint8_t(v >> 8); }
@@ -68,6 +55,10 @@ class OutputPanel : public ::testing::Test {
       o.OUTPUTHACT = 1920, o.OUTPUTVACT = 1080;
     }
     panel = new ZEB_OutputInfoDlg(&window);
+    // The layer pages of both buses, registered before the panel as the main window does.
+    pages.Register(&mainPage, -1, {});
+    pages.Register(&auxPage, -1, {});
+    pages.Register(panel, -1, {});
     panel->Create();
     panel->resize(1600, 260);
     panel->show();
@@ -83,7 +74,7 @@ class OutputPanel : public ::testing::Test {
     g[12] = std::uint8_t(windowX), g[13] = std::uint8_t(windowX >> 8);
     g[16] = 0x80, g[17] = 0x07, g[18] = 0x38, g[19] = 0x04;
     panel->ShowOutput(g, output);
-    window.got.clear();
+    roles.calls.clear();
     RecordingLink::Clear();
   }
   static OutputRecord& Record(bool aux, int o = 2) {
@@ -101,6 +92,10 @@ class OutputPanel : public ::testing::Test {
   RecordingLink link;
   bool app = (zeb::test::EnsureWidgetApp("test_outputs"), true);
   MainWindow window;
+  zeb::PageHost pages{&window};
+  zeb::test::RoleLog roles;
+  zeb::test::MainPageStandIn mainPage{roles};
+  zeb::test::AuxPageStandIn auxPage{roles};
   ZEB_OutputInfoDlg* panel = nullptr;
 };
 
@@ -131,13 +126,14 @@ TEST_F(OutputPanel, EnteredNumbersGoToTheCanvasAsGeometry) {
     EXPECT_EQ(+Record(k.mode == 1).OUTPUTHS, 0);
     EXPECT_EQ(+Record(k.mode == 1).OUTPUTHACT, 1920);
     EXPECT_TRUE(RecordingLink::Commands().empty());
-    ASSERT_EQ(window.got.size(), 1u);
-    EXPECT_EQ(window.got[0].msg, UM_OUTPUT_GEOMETRY);
-    EXPECT_EQ(window.got[0].l, k.mode == 1 ? ROUTE_AUX : ROUTE_MAIN);
+    // The page of the panel's bus takes it.
+    ASSERT_EQ(roles.calls.size(), 1u);
+    EXPECT_EQ(roles.calls[0].what, "TakeOutputGeometry");
+    EXPECT_EQ(roles.calls[0].bus, k.mode);
     Bytes want(24, 0);
     Put32(want, 0, k.x), Put32(want, 4, k.y), Put16(want, 8, k.w), Put16(want, 10, k.h);
     Put16(want, 16, 1920), Put16(want, 18, 1080);
-    EXPECT_EQ(Bytes(window.got[0].geometry.begin(), window.got[0].geometry.end()), want);
+    EXPECT_EQ(Bytes(roles.calls[0].bytes.begin(), roles.calls[0].bytes.end()), want);
   }
 }
 
@@ -166,8 +162,8 @@ TEST_F(OutputPanel, WindowSizeIsCutToTheResolution) {
     ASSERT_EQ(cmds.size(), 1u);
     EXPECT_EQ(cmds[0].code, 9);
     EXPECT_EQ(+cmds[0].bytes[24], 2);
-    ASSERT_EQ(window.got.size(), 1u);
-    EXPECT_EQ(window.got[0].msg, UM_OUTPUT_GEOMETRY);
+    ASSERT_EQ(roles.calls.size(), 1u);
+    EXPECT_EQ(roles.calls[0].what, "TakeOutputGeometry");
   }
   // The payload of the first case, byte by byte where the window lies.
   Show(2);
@@ -227,19 +223,24 @@ TEST_F(OutputPanel, NoOutputDisablesAndKeepsTheLastOne) {
   Show(2);
   EXPECT_TRUE(panel->Edit(ZEB_OutputInfoDlg::IDC_MOSAIC_HPOS).isEnabled());
   EXPECT_EQ(panel->Button(ZEB_OutputInfoDlg::IDC_SWITCH).IsChecked(), 1);
-  // The switch asks the main window to turn the output off.
+  // The switch asks the page of the bus to turn the output off.
   Click(panel->Button(ZEB_OutputInfoDlg::IDC_SWITCH));
-  ASSERT_EQ(window.got.size(), 1u);
-  EXPECT_EQ(window.got[0].msg, UM_ENABLE_OUTPUT);
-  EXPECT_EQ(window.got[0].w, 2u);
-  EXPECT_EQ(window.got[0].l, 0);
+  zeb::test::RoleCall off{"SwitchOutput", 2, 0};
+  off.bus = 0;
+  EXPECT_EQ(roles.calls, (std::vector<zeb::test::RoleCall>{off}));
+  // On the AUX bus, the AUX page is asked.
+  panel->SetMainAux(1);
+  Show(2);
+  Click(panel->Button(ZEB_OutputInfoDlg::IDC_SWITCH));
+  off.bus = 1;
+  EXPECT_EQ(roles.calls, (std::vector<zeb::test::RoleCall>{off}));
 
-  window.got.clear();
+  roles.calls.clear();
   GetSystemContext().machines.clear();
   panel->SetGeometryValue(300, 8);
   Commit(ZEB_OutputInfoDlg::IDC_WINDOW_HACT, 300);
   EXPECT_TRUE(RecordingLink::Commands().empty());
-  EXPECT_TRUE(window.got.empty());
+  EXPECT_TRUE(roles.calls.empty());
 }
 
 // The resolution list only shows the resolution: a click does not open it,

@@ -1,5 +1,5 @@
 // The OUTPUT page's card column: its geometry, and what a click, a
-// double-click and a drag on the current machine's boxes tell the main window.
+// double-click and a drag on the current machine's boxes tell the Main layer page.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -12,6 +12,7 @@
 #include "core/system_context.h"
 #include "outputs/output_dlg.h"
 #include "tests/core/device_fixture.h"
+#include "tests/support/role_recorder.h"
 #include "tests/support/widget_app.h"
 #include "ui/image_utils.h"
 #include "ui/shell_messages.h"
@@ -41,23 +42,19 @@ TEST(OutputCards, ColumnAndCardGeometry) {
   EXPECT_EQ(box5.Width(), 30);
 }
 
-struct Got {
-  unsigned msg;
-  zeb::WPARAM w;
-  zeb::LPARAM l;
-  std::int32_t pair[2];
-};
+using zeb::test::RoleCall;
 
 class MainWindow : public QWidget, public zeb::MessageTarget {
  public:
-  zeb::LRESULT HandleMessage(unsigned msg, zeb::WPARAM w, zeb::LPARAM l) override {
-    Got g{msg, w, l, {-1, -1}};
-    if (msg == UM_OUTPUT_DROP) std::memcpy(g.pair, reinterpret_cast<const void*>(w), sizeof g.pair);
-    got.push_back(g);
-    return 0;
-  }
-  std::vector<Got> got;
+  zeb::LRESULT HandleMessage(unsigned, zeb::WPARAM, zeb::LPARAM) override { return 0; }
 };
+
+// A call the Main layer page (bus 0) takes.
+RoleCall OnMain(const char* what, int a, int b = 0) {
+  RoleCall c{what, a, b};
+  c.bus = 0;
+  return c;
+}
 
 class OutputPage : public ::testing::Test {
  protected:
@@ -80,6 +77,10 @@ class OutputPage : public ::testing::Test {
     }
     c.connected = 1;
     page = new ZEB_OutputDlg(&window);
+    // Both layer pages, the AUX page first: only the Main page may be asked.
+    pages.Register(&auxPage, -1, {});
+    pages.Register(&mainPage, -1, {});
+    pages.Register(page, PAGE_OUTPUT, {});
     page->Create();
     page->resize(1928, 900);
   }
@@ -111,6 +112,10 @@ class OutputPage : public ::testing::Test {
   zeb::test::RecordingLink link;
   bool app = (zeb::test::EnsureWidgetApp("test_outputs"), true);
   MainWindow window;
+  zeb::PageHost pages{&window};
+  zeb::test::RoleLog roles;
+  zeb::test::MainPageStandIn mainPage{roles};
+  zeb::test::AuxPageStandIn auxPage{roles};
   ZEB_OutputDlg* page = nullptr;
 };
 
@@ -120,27 +125,21 @@ TEST_F(OutputPage, ClicksSelectAndOnlyTheCurrentCardTakesThem) {
   Click(QPoint(1700, 800));
   // A box of the other card records nothing.
   Click(Box(0, 2));
-  ASSERT_EQ(window.got.size(), 3u);
-  for (const Got& g : window.got) {
-    EXPECT_EQ(g.msg, UM_SELECT_OUTPUT);
-    EXPECT_EQ(g.w, 5u);
-    EXPECT_EQ(g.l, ROUTE_MAIN);
-  }
+  EXPECT_EQ(roles.calls, std::vector<RoleCall>(3, OnMain("PickOutput", 5)));
   // A present output that is off: a press and a release within 5 pixels send nothing.
-  window.got.clear();
+  roles.calls.clear();
   Press(Box(1, 2));
   Move(Box(1, 2) + QPoint(5, -5));
   Release(Box(1, 2) + QPoint(5, -5));
-  EXPECT_TRUE(window.got.empty());
+  EXPECT_TRUE(roles.calls.empty());
   // The absent board's enabled output is picked and selected.
   Click(Box(1, 7));
-  ASSERT_EQ(window.got.size(), 1u);
-  EXPECT_EQ(window.got[0].w, 7u);
+  EXPECT_EQ(roles.calls, (std::vector<RoleCall>{OnMain("PickOutput", 7)}));
 }
 
 TEST_F(OutputPage, DraggingAnOffOutputDropsItWithItsMachine) {
   Click(Box(1, 5));
-  window.got.clear();
+  roles.calls.clear();
   Press(Box(1, 3));
   Move(Box(1, 3) + QPoint(6, 0));
   EXPECT_TRUE(page->DragStarted());
@@ -148,29 +147,24 @@ TEST_F(OutputPage, DraggingAnOffOutputDropsItWithItsMachine) {
   Move(QPoint(300, 400));
   Release(QPoint(300, 400));
   EXPECT_FALSE(page->Drag().IsActive());
-  ASSERT_EQ(window.got.size(), 1u);
-  EXPECT_EQ(window.got[0].msg, UM_OUTPUT_DROP);
-  EXPECT_EQ(window.got[0].pair[0], 8);
-  EXPECT_EQ(window.got[0].pair[1], 3);
+  // Machine 8's output 3, dropped where the pointer let go.
+  EXPECT_EQ(roles.calls, (std::vector<RoleCall>{OnMain("DropOutput", 8, 3)}));
+  const QPoint at = page->mapToGlobal(QPoint(300, 400));
+  EXPECT_EQ(mainPage.dropPoint.x, at.x());
+  EXPECT_EQ(mainPage.dropPoint.y, at.y());
   // An enabled output cannot be dragged: its release selects it.
-  window.got.clear();
+  roles.calls.clear();
   Press(Box(1, 1));
   Move(QPoint(300, 400));
   Release(QPoint(300, 400));
   EXPECT_FALSE(page->DragStarted());
-  ASSERT_EQ(window.got.size(), 1u);
-  EXPECT_EQ(window.got[0].msg, UM_SELECT_OUTPUT);
+  EXPECT_EQ(roles.calls, (std::vector<RoleCall>{OnMain("PickOutput", 1)}));
 }
 
 TEST_F(OutputPage, DoubleClickEnablesPresentOutputsOnly) {
   QTest::mouseDClick(page, Qt::LeftButton, {}, Box(1, 1));  // already on: asked again
   QTest::mouseDClick(page, Qt::LeftButton, {}, Box(1, 6));  // no board
-  std::vector<Got> enables;
-  for (const Got& g : window.got)
-    if (g.msg == UM_ENABLE_OUTPUT) enables.push_back(g);
-  ASSERT_EQ(enables.size(), 1u);
-  EXPECT_EQ(enables[0].w, 1u);
-  EXPECT_EQ(enables[0].l, 1);
+  EXPECT_EQ(roles.Of("SwitchOutput"), (std::vector<RoleCall>{OnMain("SwitchOutput", 1, 1)}));
 }
 
 TEST_F(OutputPage, SendOutputDataClearsAndSendsTheShownBank) {
