@@ -24,6 +24,7 @@
 #include "presets/presets_dlg.h"
 #include "tests/support/widget_app.h"
 #include "ui/font_size.h"
+#include "ui/role_preset_slots.h"
 
 namespace {
 
@@ -430,7 +431,7 @@ TEST(MainWindowDisplayChange, BusyTextThenRelayoutAfterFiveSeconds) {
 
 // After the canvases are rebuilt the Presets page's live canvas draws the
 // current layout again, from the event loop (after the rebuild's own work).
-TEST(MainWindowRelays, ARefreshRedrawsTheLiveCanvasOfThePresetSlotsLater) {
+TEST(MainWindowRoles, ALayoutChangeRedrawsTheLiveCanvasOfThePresetSlotsLater) {
   Shell s(kOne);
   CSystemContext& c = GetSystemContext();
   const auto saved = c.machines;
@@ -448,8 +449,9 @@ TEST(MainWindowRelays, ARefreshRedrawsTheLiveCanvasOfThePresetSlotsLater) {
   ASSERT_NE(live, nullptr);
   presets->DetailPanel().ClearCanvas(ZEB_PresetDetailDlg::kLiveCanvas);
   ASSERT_TRUE(live->Cells().empty());
-  zeb::SendMessage(&*s, UM_REFRESH_WINDOWS, 0);
-  EXPECT_TRUE(live->Cells().empty()) << "not yet: the rebuild finishes first";
+  // A layer page that changed the layout tells the preset slots through the host.
+  zeb::PostLayoutChanged(&s->MainLayer());
+  EXPECT_TRUE(live->Cells().empty()) << "not yet: the page's own work finishes first";
   QCoreApplication::processEvents();
   EXPECT_EQ(live->Cells().size(), 1u) << "the one Main output";
   c.machines = saved;
