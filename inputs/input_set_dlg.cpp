@@ -370,12 +370,13 @@ void ZEB_InputSetDlg::SelectInput(zeb::WPARAM inputParam) {
     case kInputTypeDisplayPort:
     case kInputType4K:
       ShowEdidGroup(true);
-      EnableEdidEdits(in.IPBOARDTYPE != 0 && in.IPBOARDTYPE != 4 && in.IPBOARDTYPE != 6 && in.IPBOARDTYPE != 1);
-      ShowVgaGroup(in.IPBOARDTYPE == 1);
+      EnableEdidEdits(in.IPBOARDTYPE != kInputTypeAv && in.IPBOARDTYPE != kInputTypeSdi &&
+                      in.IPBOARDTYPE != kInputTypeEthernet && in.IPBOARDTYPE != kInputTypeVga);
+      ShowVgaGroup(in.IPBOARDTYPE == kInputTypeVga);
       ShowPictureGroup(true);
       ShowLinkGroup(false);
       EnableQuickSplit(false);
-      if (in.IPBOARDTYPE == 1) LoadVgaAdjust();
+      if (in.IPBOARDTYPE == kInputTypeVga) LoadVgaAdjust();
       if (in.IPBOARDTYPE == kInputTypeDisplayPort && CSystemContext::GetResolutionClass(std::uint16_t(W), std::uint16_t(H)) != 0)
         ShowCropGroup(false);
       if (in.IPBOARDTYPE == kInputType4K) {

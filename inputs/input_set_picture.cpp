@@ -14,7 +14,9 @@ using namespace zeb::inputs;
 namespace {
 constexpr zeb::ColorRef kOrange = 0x009CEF, kLight = 0xEBEBEB;
 
-bool HasEdid(int type) { return type == 2 || type == 3 || type == kInputTypeDisplayPort || type == kInputType4K; }
+bool HasEdid(int type) {
+  return type == kInputTypeDvi || type == kInputTypeHdmi || type == kInputTypeDisplayPort || type == kInputType4K;
+}
 }  // namespace
 
 EdidEdits ZEB_InputSetDlg::ReadEdidEdits() const {
@@ -143,7 +145,7 @@ void ZEB_InputSetDlg::OnPictureReset() {
 
 void ZEB_InputSetDlg::LoadVgaAdjust() {
   const InputRecord* in = Edited();
-  if (!in || in->IPBOARDTYPE != 1) return;
+  if (!in || in->IPBOARDTYPE != kInputTypeVga) return;
   std::int16_t h, v;
   std::int32_t phase, clock;
   std::memcpy(&h, &in->vgaAdjust[2], 2);
