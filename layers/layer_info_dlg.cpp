@@ -350,16 +350,17 @@ void ZEB_LayerInfoDlg::ApplyEnteredNumber(int value, int parameter) {
   }
   if (c.keyGroup == zeb::KeyTarget::Zoom) {
     static constexpr int kZoomIds[4] = {IDC_HSTART, IDC_VSTART, IDC_HSIZE, IDC_VSIZE};
-    if (parameter >= 8 && parameter <= 11) EditZoomField(kZoomIds[parameter - 8], value);
+    if (parameter >= zeb::kFieldHPos && parameter <= zeb::kFieldVSize)
+      EditZoomField(kZoomIds[parameter - zeb::kFieldHPos], value);
     else InvalidateDrawing(20);
     return;
   }
   // The edit shows the value within its range; the layer takes it as entered.
   switch (parameter) {
-    case 8: l->VSHS = value; edits_[kHPos].SetValue(float(value)); break;
-    case 9: l->VSVS = value; edits_[kVPos].SetValue(float(value)); break;
-    case 10: l->VSHACT = value; edits_[kHAct].SetValue(float(value)); break;
-    case 11: l->VSVACT = value; edits_[kVAct].SetValue(float(value)); break;
+    case zeb::kFieldHPos: l->VSHS = value; edits_[kHPos].SetValue(float(value)); break;
+    case zeb::kFieldVPos: l->VSVS = value; edits_[kVPos].SetValue(float(value)); break;
+    case zeb::kFieldHSize: l->VSHACT = value; edits_[kHAct].SetValue(float(value)); break;
+    case zeb::kFieldVSize: l->VSVACT = value; edits_[kVAct].SetValue(float(value)); break;
     default: qCInfo(lcUi) << "layer panel: no position field for parameter" << parameter; return;
   }
   // The page under the panel sends the record (and the Main page holds the per-screen limit).

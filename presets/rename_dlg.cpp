@@ -95,7 +95,7 @@ void ZEB_RenameDlg::OnOk() {
   if (n < 0 || n >= 300) return;
   MBaseDialog::ShowPanel(false);
   m_name = m_edit.text();
-  if (m_name.isEmpty()) m_name = QString::number(n % 30 + 1);
+  if (m_name.isEmpty()) m_name = QString::number(n % zeb::kPresetsPerPage + 1);
 
   const QImage picture = zeb::presets::RenderNamePicture(m_name, zeb::presets::NamePictureFont(PrimaryScreenWidth()));
   CSystemContext& c = GetSystemContext();
@@ -116,7 +116,7 @@ void ZEB_RenameDlg::OnOk() {
     if (zeb::presets::SaveNamePicture(picture, path)) written = path;
     else qCInfo(lcFiles) << "preset name picture not written:" << path;
   }
-  if (n / 30 == m_shownPage && !written.isEmpty()) {
+  if (n / zeb::kPresetsPerPage == m_shownPage && !written.isEmpty()) {
     zeb::presets::KeyPicture rows{};
     if (zeb::presets::ReadKeyPicture(written, rows))
       c.SendPresetIcon(uint8_t(zeb::presets::KeyOfPreset(n)), rows.data(), uint8_t(zeb::presets::DisplayOfPreset(n)));
