@@ -1,5 +1,6 @@
 // Main window: the two page bars, the collapse button and page switching on both screens.
 #include "core/monitor_utils.h"
+#include "core/panel/panel_keys.h"
 #include "core/system_context.h"
 #include "core/text/ui_texts.h"
 #include "mainwindow/zeb_t1dlg.h"
@@ -11,7 +12,6 @@ constexpr zeb::ColorRef kCaption = 0xEBEBEB;
 constexpr zeb::ColorRef kDisabledCaption = 0x101010;
 constexpr unsigned kPageFace = 169, kPageFaceChecked = 170;
 constexpr unsigned kCollapseFace = 332, kCollapseFaceChecked = 333;
-constexpr int kColorKeyerLampKey = 74;
 
 bool IsPage(int page) { return page >= 0 && page < PAGE_COUNT; }
 }  // namespace
@@ -154,7 +154,7 @@ namespace {
 // The colour-keyer layer key mode belongs to the COLOR KEYER page; key 74's lamp shows it.
 void FollowColorKeyerMode(int page) {
   CSystemContext& c = GetSystemContext();
-  KeyRecord& k = c.keys[kColorKeyerLampKey];
+  KeyRecord& k = c.keys[zeb::kKeyColorKeyer];
   if (page != PAGE_COLOR_KEYER && c.layerKeyMode == zeb::kLayerModeColorKeyer) {
     c.layerKeyMode = 0;
     k.lampA = 0, k.lampB = 0, k.mode = 0, k.changed = 1;
