@@ -5,6 +5,7 @@
 
 #include <QPainter>
 
+#include "core/color.h"
 #include "core/log.h"
 #include "core/system_context.h"
 #include "core/text/language.h"
@@ -68,7 +69,7 @@ struct GroupDef {
 constexpr GroupDef kGroupBoxes[] = {
     {1241, "Image Crop", 2}, {1244, "Image Set", 2}, {1251, "EDID", 2}, {1286, "Advance", 1}, {1254, "VGA Adjustment", 2}};
 
-constexpr zeb::ColorRef kOrange = 0x009CEF, kLight = 0xEBEBEB;
+constexpr zeb::ColorRef kOrange = zeb::theme::kOrange, kLight = zeb::theme::kLightText;
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 // the input, the VGA adjustment and the HDMI 2.0 / DP 1.2 connector.
 #include <cstring>
 
+#include "core/color.h"
 #include "core/device/command_codes.h"
 #include "core/system_context.h"
 #include "core/text/ui_texts.h"
@@ -12,7 +13,7 @@
 using namespace zeb::inputs;
 
 namespace {
-constexpr zeb::ColorRef kOrange = 0x009CEF, kLight = 0xEBEBEB;
+constexpr zeb::ColorRef kOrange = zeb::theme::kOrange, kLight = zeb::theme::kLightText;
 
 bool HasEdid(int type) {
   return type == kInputTypeDvi || type == kInputTypeHdmi || type == kInputTypeDisplayPort || type == kInputType4K;

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QMouseEvent>
 
+#include "core/color.h"
 #include "core/device/command_codes.h"
 #include "core/files/ini.h"
 #include "core/files/project_paths.h"
@@ -87,7 +88,7 @@ void ZEB_InputSrcDlg::mousePressEvent(QMouseEvent* e) {
 
 void ZEB_InputSrcDlg::BeginDragImage(QPoint screen) {
   QPixmap picture = m_dragBitmap.isNull() ? QPixmap(128, 69) : m_dragBitmap.copy(0, 0, 128, 69);
-  if (m_dragBitmap.isNull()) picture.fill(zeb::ToQColor(0x009CEF));
+  if (m_dragBitmap.isNull()) picture.fill(zeb::ToQColor(zeb::theme::kOrange));
   setCursor(Qt::ArrowCursor);
   m_drag.Begin(picture, QPoint(50, 50), screen);
   m_dragging = true;

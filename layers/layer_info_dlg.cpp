@@ -5,6 +5,7 @@
 #include <QResizeEvent>
 #include <algorithm>
 
+#include "core/color.h"
 #include "core/device/command_codes.h"
 #include "core/log.h"
 #include "core/main_window_services.h"
@@ -19,8 +20,8 @@
 
 namespace {
 
-constexpr zeb::ColorRef kOrange = 0x009CEF;
-constexpr zeb::ColorRef kLight = 0xEBEBEB;
+constexpr zeb::ColorRef kOrange = zeb::theme::kOrange;
+constexpr zeb::ColorRef kLight = zeb::theme::kLightText;
 
 // Edit order: HPos, VPos, HAct, VAct, HStart, VStart, HSize, VSize.
 constexpr int kEditIds[8] = {1204, 1205, 1206, 1207, 1235, 1236, 1238, 1240};

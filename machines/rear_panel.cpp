@@ -34,8 +34,8 @@ unsigned PictureOfType(int type) {
 // Colours of the drawing.
 constexpr zeb::ColorRef kOutputBrush = 0x45D984, kInputBrush = 0xE4AB56, kLinkBrush = 0x10A8C0;
 constexpr zeb::ColorRef kOutlinePen = 0x000000, kOutputPen = 0x113621, kInputPen = 0x392A15, kLinkPen = 0x042A30;
-constexpr zeb::ColorRef kStripTextModel5 = 0xEBEBEB, kStripText = 0xFFFFFF;
-constexpr zeb::ColorRef kLabelText = 0x101010, kResolutionText = 0x009CEF, kFixedText = 0x808080;
+constexpr zeb::ColorRef kStripTextModel5 = zeb::theme::kLightText, kStripText = 0xFFFFFF;
+constexpr zeb::ColorRef kLabelText = 0x101010, kResolutionText = zeb::theme::kOrange, kFixedText = 0x808080;
 constexpr zeb::ColorRef kSignalFrame = 0x00FF00;
 
 enum class Kind { None, Output, Input, Link };

@@ -131,7 +131,7 @@ void ZEB_KeyBoardDlg::Build() {
   number_ = std::make_unique<oRealEdit>(this);
   tbarEdit_->setGeometry(layout_.tbarEdit);
   zeb::SetKitCtrlId(tbarEdit_.get(), IDC_TBAR_EDIT);
-  tbarEdit_->Setup(1, 0, 0, 100, 2, 0x009CEF, 0x101010, "%d");
+  tbarEdit_->Setup(1, 0, 0, 100, 2, zeb::theme::kOrange, 0x101010, "%d");
   tbarEdit_->setFont(largeFont_);
   tbarEdit_->setAlignment(Qt::AlignCenter);
   slider_->setGeometry(layout_.tbarSlider);
@@ -154,7 +154,7 @@ void ZEB_KeyBoardDlg::Build() {
 
   number_->setGeometry(layout_.numberField);
   zeb::SetKitCtrlId(number_.get(), IDC_KEYBOARD_PAGE);
-  number_->Setup(0, 1, 1, 10, 2, 0x009CEF, 0x303030, "%d");
+  number_->Setup(0, 1, 1, 10, 2, zeb::theme::kOrange, 0x303030, "%d");
   number_->setFont(largeFont_);
   number_->setAlignment(Qt::AlignCenter);
 
@@ -201,12 +201,12 @@ void ZEB_KeyBoardDlg::paintEvent(QPaintEvent*) {
   p.setFont(font());
   for (int i = 0; i < 7; ++i) {
     const QRect& f = layout_.frames[i];
-    p.setPen(QPen(zeb::ToQColor(0xEBEBEB), 2));
+    p.setPen(QPen(zeb::ToQColor(zeb::theme::kLightText), 2));
     p.setBrush(zeb::ToQColor(0x484848));
     p.drawRoundedRect(f, 10, 10);
     p.save();
     p.setClipRect(f);
-    p.setPen(zeb::ToQColor(0xEBEBEB));
+    p.setPen(zeb::ToQColor(zeb::theme::kLightText));
     p.drawText(QRect(f.x(), f.y() + 2, f.width(), 18), Qt::AlignHCenter | Qt::AlignTop, QString::fromLatin1(kFrameNames[i]));
     p.restore();
   }

@@ -1,4 +1,5 @@
 // Main window: the two page bars, the collapse button and page switching on both screens.
+#include "core/color.h"
 #include "core/monitor_utils.h"
 #include "core/panel/panel_keys.h"
 #include "core/system_context.h"
@@ -7,8 +8,8 @@
 #include "platform/window_registry.h"
 
 namespace {
-constexpr zeb::ColorRef kCurrentCaption = 0x009CEF;
-constexpr zeb::ColorRef kCaption = 0xEBEBEB;
+constexpr zeb::ColorRef kCurrentCaption = zeb::theme::kOrange;
+constexpr zeb::ColorRef kCaption = zeb::theme::kLightText;
 constexpr zeb::ColorRef kDisabledCaption = 0x101010;
 constexpr unsigned kPageFace = 169, kPageFaceChecked = 170;
 constexpr unsigned kCollapseFace = 332, kCollapseFaceChecked = 333;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <tuple>
 
+#include "core/color.h"
 #include "core/device/command_codes.h"
 #include "core/log.h"
 #include "core/panel/panel_keys.h"
@@ -17,8 +18,8 @@
 
 namespace {
 
-constexpr zeb::ColorRef kOrange = 0x009CEF;
-constexpr zeb::ColorRef kLight = 0xEBEBEB;
+constexpr zeb::ColorRef kOrange = zeb::theme::kOrange;
+constexpr zeb::ColorRef kLight = zeb::theme::kLightText;
 constexpr zeb::ColorRef kDisabledText = 0x808080;
 
 struct EditDef {

@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include "canvas/picture_ctrl.h"
+#include "core/color.h"
 #include "core/files/project_paths.h"
 #include "core/log.h"
 #include "core/main_window_services.h"
@@ -24,8 +25,8 @@ namespace pz = zeb::presets;
 
 namespace {
 
-constexpr zeb::ColorRef kOrange = 0x009CEF, kLightGrey = 0xEBEBEB, kGreen = 0x00FF00, kMidGrey = 0x808080,
-                        kDarkGrey = 0x404040;
+constexpr zeb::ColorRef kOrange = zeb::theme::kOrange, kLightGrey = zeb::theme::kLightText, kGreen = 0x00FF00,
+                        kMidGrey = 0x808080, kDarkGrey = 0x404040;
 constexpr unsigned kClearImage = 158, kButtonImage = 169, kButtonCheckedImage = 170;
 constexpr int kTextLoadingPreset = 207, kTextLoadPreset = 208, kTextTake = 209;
 

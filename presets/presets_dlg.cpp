@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "core/color.h"
 #include "core/device/command_codes.h"
 #include "core/files/project_paths.h"
 #include "core/files/project_save.h"
@@ -22,7 +23,7 @@
 
 namespace {
 
-constexpr zeb::ColorRef kOn = 0x009CEF, kOff = 0xEBEBEB;
+constexpr zeb::ColorRef kOn = zeb::theme::kOrange, kOff = zeb::theme::kLightText;
 constexpr unsigned kOverlayPng = 211, kDragBmp = 191, kFacePng = 169, kFaceOnPng = 170;
 const QString kNamesSection = QStringLiteral("PRESETREMARKNAME");
 const QString kMainSection = QStringLiteral("PRESETMAINLOAD");

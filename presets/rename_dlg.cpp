@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 
+#include "core/color.h"
 #include "core/files/project_paths.h"
 #include "core/log.h"
 #include "core/system_context.h"
@@ -35,7 +36,7 @@ bool ZEB_RenameDlg::OnInitDialog() {
   m_ok.Create(QStringLiteral("OK"), zeb::Rect{339, 57 + kTitleHeight, 339 + 87, 57 + kTitleHeight + 39}, this,
               IDC_RENAME_OK);
   m_ok.LoadNormalImage(171);
-  m_ok.SetTextColor(0xEBEBEB);
+  m_ok.SetTextColor(zeb::theme::kLightText);
   m_ok.setFont(ChildFont());
   connect(&m_ok, &QAbstractButton::clicked, this, [this] { OnOk(); });
   return true;
