@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/color.h"
 #include "core/device/command_codes.h"
 #include "core/files/ini.h"
 #include "core/files/path_utils.h"
@@ -28,7 +29,7 @@ namespace gdi = zeb::gdi;
 
 namespace {
 
-constexpr zeb::ColorRef kOrange = 0x009CEF;
+constexpr zeb::ColorRef kOrange = zeb::theme::kOrange;
 constexpr zeb::ColorRef kDark = 0x303030;
 constexpr zeb::ColorRef kMid = 0x484848;
 constexpr zeb::ColorRef kPen = 0xACACAC;

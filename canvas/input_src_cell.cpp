@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPen>
 
+#include "core/color.h"
 #include "ui/gdi_paint.h"
 
 using zeb::Rect;
@@ -16,8 +17,8 @@ namespace {
 const QString kDefaultName = QStringLiteral("DVI-1");
 const QString kNoSignal = QStringLiteral("NO SIGNAL");
 const QString kVideoOnIp = QStringLiteral("Video On Ip");
-constexpr zeb::ColorRef kLight = Rgb(235, 235, 235);
-constexpr zeb::ColorRef kOrange = Rgb(239, 156, 0);
+constexpr zeb::ColorRef kLight = zeb::theme::kLightText;
+constexpr zeb::ColorRef kOrange = zeb::theme::kOrange;
 constexpr zeb::ColorRef kGrey = Rgb(128, 128, 128);
 constexpr zeb::ColorRef kGreen = Rgb(0, 255, 0);
 constexpr zeb::ColorRef kPreviewFrame = Rgb(100, 156, 0);

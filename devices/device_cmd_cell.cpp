@@ -3,6 +3,7 @@
 
 #include <QPainter>
 
+#include "core/color.h"
 #include "ui/gdi_paint.h"
 #include "ui/gdip_button.h"
 #include "ui/image_utils.h"
@@ -22,7 +23,7 @@ DeviceCmdCell::DeviceCmdCell(QWidget* page, int sendId, unsigned sendPicture, in
     : send_(new CGdipButton(page)), delete_(new CGdipButton(page)) {
   send_->Create(QString(), Rect{10, 10, 10, 10}, page, sendId);
   send_->LoadNormalImage(sendPicture);
-  send_->SetTextColor(0x009CEF);
+  send_->SetTextColor(zeb::theme::kOrange);
   delete_->Create(QString(), Rect{10, 10, 10, 10}, page, deleteId);
   delete_->LoadNormalImage(deletePicture);
   send_->hide();
@@ -72,10 +73,10 @@ void DeviceCmdCell::Draw(QPainter* p, bool selected, bool hidden, bool selection
   p->setBrush(ToQColor(0x101010));
   p->drawRoundedRect(geo_.label.ToQRect(), 4, 4);
   p->setFont(gdi::MakeFont(QStringLiteral("Arial"), 18, 700));
-  p->setPen(ToQColor(0xEBEBEB));
+  p->setPen(ToQColor(zeb::theme::kLightText));
   p->drawText(geo_.label.ToQRect(), Qt::AlignCenter, device_);
   if (!send_->isVisible()) {
-    p->setPen(ToQColor(0x009CEF));
+    p->setPen(ToQColor(zeb::theme::kOrange));
     p->drawText(geo_.name.ToQRect(), Qt::AlignCenter | Qt::TextWordWrap, command_);
   }
   if (selected && selectionPicture) {

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/color.h"
 #include "core/text/language.h"
 #include "core/text/ui_texts.h"
 #include "devices/command_text.h"
@@ -72,7 +73,7 @@ bool ZEB_DeviceCMDDlg::OnInitDialog() {
   m_cancel->Create(QStringLiteral("Cancel"), Rect{0, 0, 10, 10}, this, 1346);
   for (CGdipButton* b : {m_ok, m_cancel}) {
     b->LoadNormalImage(169);
-    b->SetTextColor(0x009CEF);
+    b->SetTextColor(zeb::theme::kOrange);
   }
   m_take = new CGdipButton(this);
   m_take->Create(QString(), Rect{0, 0, 10, 10}, this, 1405);

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 
+#include "core/color.h"
 #include "core/files/app_paths.h"
 #include "core/files/folder_utils.h"
 #include "core/files/ini.h"
@@ -110,7 +111,7 @@ bool ZEB_DeviceConfigDlg::OnInitDialog() {
     b->LoadCheckedImage(170);
     b->SetRadioMode(i < 3);
     b->SetChecked(i == 0 ? 1 : 0);
-    b->SetTextColor(i == 0 ? 0x009CEF : 0xEBEBEB);
+    b->SetTextColor(i == 0 ? zeb::theme::kOrange : zeb::theme::kLightText);
     const int id = kToolIds[i];
     connect(b, &QAbstractButton::clicked, this, [this, id] { OnButton(id); });
     m_buttons[i] = b;
@@ -122,7 +123,7 @@ bool ZEB_DeviceConfigDlg::OnInitDialog() {
   m_cancel->Create(QStringLiteral("Cancel"), Rect{0, 0, 10, 10}, this, 1346);
   for (CGdipButton* b : {m_ok, m_cancel}) {
     b->LoadNormalImage(169);
-    b->SetTextColor(0x009CEF);
+    b->SetTextColor(zeb::theme::kOrange);
   }
   m_cancel->hide();
   connect(m_ok, &QAbstractButton::clicked, this, [this] { OnOk(); });
@@ -242,10 +243,10 @@ void ZEB_DeviceConfigDlg::OnButton(int id) {
       if (mode == m_mode) return;
       if (m_mode >= 0) {
         m_buttons[m_mode]->SetChecked(0);
-        m_buttons[m_mode]->SetTextColor(0xEBEBEB);
+        m_buttons[m_mode]->SetTextColor(zeb::theme::kLightText);
       }
       m_buttons[mode]->SetChecked(1);
-      m_buttons[mode]->SetTextColor(0x009CEF);
+      m_buttons[mode]->SetTextColor(zeb::theme::kOrange);
       m_mode = mode;
       return;
     }

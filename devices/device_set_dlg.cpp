@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/color.h"
 #include "core/device/local_adapters.h"
 #include "core/device/net_utils.h"
 #include "core/text/language.h"
@@ -79,7 +80,7 @@ bool ZEB_DeviceSetDlg::OnInitDialog() {
   m_cancel->Create(QStringLiteral("Cancel"), zeb::Rect{0, 0, 10, 10}, this, 1346);
   for (CGdipButton* b : {m_ok, m_cancel}) {
     b->LoadNormalImage(169);
-    b->SetTextColor(0x009CEF);
+    b->SetTextColor(zeb::theme::kOrange);
   }
   connect(m_ok, &QAbstractButton::clicked, this, [this] { OnOk(); });
   connect(m_cancel, &QAbstractButton::clicked, this, [this] { ShowPanel(false); });

@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "core/color.h"
 #include "core/log.h"
 #include "core/text/language.h"
 #include "core/text/ui_texts.h"
@@ -65,7 +66,7 @@ class DeviceTile : public QWidget {
     scenes_ = new CGdipButton(this);
     scenes_->Create(QStringLiteral("Scenes"), Rect{0, 0, 10, 10}, this, 1793);
     scenes_->LoadNormalImage(169);
-    scenes_->SetTextColor(0x009CEF);
+    scenes_->SetTextColor(zeb::theme::kOrange);
     scenes_->setFont(page->font());
     connect(scenes_, &QAbstractButton::clicked, this, [this] { SendMessage(page_, UM_DEVICE_SHOW_SCENES, WPARAM(index_), 0); });
   }
@@ -87,13 +88,13 @@ class DeviceTile : public QWidget {
     p.setBrush(ToQColor(0x101010));
     p.drawRoundedRect(g.header.ToQRect(), 4, 4);
     p.setFont(gdi::MakeFont(QStringLiteral("Arial"), 18, 700));
-    p.setPen(ToQColor(0xEBEBEB));
+    p.setPen(ToQColor(zeb::theme::kLightText));
     // A long name ends in an ellipsis inside the header band.
     const QString title = p.fontMetrics().elidedText(QStringLiteral("Device Name: %1").arg(r.name), Qt::ElideRight,
                                                      std::max(0, g.header.Width() - 8));
     p.drawText(g.header.ToQRect(), Qt::AlignCenter, title);
     p.setFont(gdi::MakeFont(QStringLiteral("Arial"), 16, 700));
-    p.setPen(ToQColor(0x009CEF));
+    p.setPen(ToQColor(zeb::theme::kOrange));
     QStringList lines = {QStringLiteral("Protocol: %1").arg(r.protocol == DEVICE_TCP ? QStringLiteral("TCP") : QStringLiteral("UDP")),
                          QStringLiteral("Device IpAddr: %1").arg(QString::fromLatin1(r.ip)),
                          QStringLiteral("Device Port: %1").arg(r.port)};
@@ -161,7 +162,7 @@ bool ZEB_MediaServerDlg::OnInitDialog() {
     auto* b = new CGdipButton(this);
     b->Create(g_uiTexts[captions[i]], Rect{0, 0, 10, 10}, this, IDC_ADD_DEVICE + i);
     b->LoadNormalImage(170);
-    b->SetTextColor(0x009CEF);
+    b->SetTextColor(zeb::theme::kOrange);
     const int id = IDC_ADD_DEVICE + i;
     connect(b, &QAbstractButton::clicked, this, [this, id] { OnButton(id); });
     m_buttons[std::size_t(i)] = b;
@@ -546,7 +547,7 @@ void ZEB_MediaServerDlg::CreateCommandButtons() {
     b->LoadNormalImage(t.normal);
     if (t.checked) b->LoadCheckedImage(t.checked);
     b->SetToggleMode(t.toggle);
-    b->SetTextColor(0x009CEF);
+    b->SetTextColor(zeb::theme::kOrange);
     const int id = t.id;
     connect(b, &QAbstractButton::clicked, this, [this, id] { OnButton(id); });
     m_toolButtons[std::size_t(t.id - IDC_ADD_COMMAND)] = b;
@@ -570,7 +571,7 @@ void ZEB_MediaServerDlg::ChoosePage(int page) {
     CGdipButton* b = m_pageButtons[std::size_t(p)];
     if (!b) continue;
     b->SetChecked(p == page ? 1 : 0);
-    b->SetTextColor(p == page ? 0x009CEF : 0xEBEBEB);
+    b->SetTextColor(p == page ? zeb::theme::kOrange : zeb::theme::kLightText);
   }
   m_grid.ChoosePage(page);
   ApplyEditLook();

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPaintEvent>
 
+#include "core/color.h"
 #include "devices/device_ids.h"
 #include "platform/messages.h"
 #include "ui/font_size.h"
@@ -244,7 +245,7 @@ void ServerPlayerCell::paintEvent(QPaintEvent*) {
   p.setBrush(zeb::ToQColor(m_selected ? m_second : m_first));
   const QRect header = m_header.ToQRect();
   p.drawRect(header.adjusted(0, 0, -1, -1));
-  p.setPen(zeb::ToQColor(0xEBEBEB));
+  p.setPen(zeb::ToQColor(zeb::theme::kLightText));
   p.drawText(header, Qt::AlignCenter | Qt::TextSingleLine, m_name);
   // Empty slots, then the rows.
   p.setRenderHint(QPainter::Antialiasing, false);
@@ -258,7 +259,7 @@ void ServerPlayerCell::paintEvent(QPaintEvent*) {
     const PlayerRow& row = m_rows[std::size_t(r)];
     roundRect(row.row, row.inUse ? m_second : 0x404040);
     if (m_selected) {
-      p.setPen(zeb::ToQColor(0xEBEBEB));
+      p.setPen(zeb::ToQColor(zeb::theme::kLightText));
       p.drawText(row.number.ToQRect(), Qt::AlignCenter | Qt::TextSingleLine, QString::number(r + 1));
     }
   }

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <algorithm>
 
+#include "core/color.h"
 #include "core/device/command_codes.h"
 #include "core/system_context.h"
 #include "inputs/input_set_dlg.h"
@@ -16,7 +17,7 @@ using zeb::Rect;
 using namespace zeb::inputs;
 
 namespace {
-constexpr zeb::ColorRef kOrange = 0x009CEF, kLight = 0xEBEBEB;
+constexpr zeb::ColorRef kOrange = zeb::theme::kOrange, kLight = zeb::theme::kLightText;
 std::array<PreCropWindow, 4> Windows(const InputRecord& in) {
   std::array<PreCropWindow, 4> w;
   std::copy(std::begin(in.preCrop), std::end(in.preCrop), w.begin());

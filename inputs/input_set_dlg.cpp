@@ -5,6 +5,7 @@
 
 #include <QPainter>
 
+#include "core/color.h"
 #include "core/log.h"
 #include "core/system_context.h"
 #include "core/text/language.h"
@@ -68,7 +69,7 @@ struct GroupDef {
 constexpr GroupDef kGroupBoxes[] = {
     {1241, "Image Crop", 2}, {1244, "Image Set", 2}, {1251, "EDID", 2}, {1286, "Advance", 1}, {1254, "VGA Adjustment", 2}};
 
-constexpr zeb::ColorRef kOrange = 0x009CEF, kLight = 0xEBEBEB;
+constexpr zeb::ColorRef kOrange = zeb::theme::kOrange, kLight = zeb::theme::kLightText;
 
 }  // namespace
 
@@ -370,12 +371,13 @@ void ZEB_InputSetDlg::SelectInput(zeb::WPARAM inputParam) {
     case kInputTypeDisplayPort:
     case kInputType4K:
       ShowEdidGroup(true);
-      EnableEdidEdits(in.IPBOARDTYPE != 0 && in.IPBOARDTYPE != 4 && in.IPBOARDTYPE != 6 && in.IPBOARDTYPE != 1);
-      ShowVgaGroup(in.IPBOARDTYPE == 1);
+      EnableEdidEdits(in.IPBOARDTYPE != kInputTypeAv && in.IPBOARDTYPE != kInputTypeSdi &&
+                      in.IPBOARDTYPE != kInputTypeEthernet && in.IPBOARDTYPE != kInputTypeVga);
+      ShowVgaGroup(in.IPBOARDTYPE == kInputTypeVga);
       ShowPictureGroup(true);
       ShowLinkGroup(false);
       EnableQuickSplit(false);
-      if (in.IPBOARDTYPE == 1) LoadVgaAdjust();
+      if (in.IPBOARDTYPE == kInputTypeVga) LoadVgaAdjust();
       if (in.IPBOARDTYPE == kInputTypeDisplayPort && CSystemContext::GetResolutionClass(std::uint16_t(W), std::uint16_t(H)) != 0)
         ShowCropGroup(false);
       if (in.IPBOARDTYPE == kInputType4K) {

@@ -2,6 +2,7 @@
 // choosing the source of the edited link among a linked machine's inputs.
 #include <QPainter>
 
+#include "core/color.h"
 #include "core/device/command_codes.h"
 #include "core/device/net_utils.h"
 #include "core/state/input_labels.h"
@@ -13,7 +14,7 @@
 using zeb::Rect;
 
 namespace {
-constexpr zeb::ColorRef kOrange = 0x009CEF, kLight = 0xEBEBEB, kGrey = 0xACACAC;
+constexpr zeb::ColorRef kOrange = zeb::theme::kOrange, kLight = zeb::theme::kLightText, kGrey = 0xACACAC;
 
 // The current machine's IP text when it is IPv4 text, else empty.
 QString CurrentIpv4() {

@@ -2,6 +2,7 @@
 // the input, the VGA adjustment and the HDMI 2.0 / DP 1.2 connector.
 #include <cstring>
 
+#include "core/color.h"
 #include "core/device/command_codes.h"
 #include "core/system_context.h"
 #include "core/text/ui_texts.h"
@@ -12,9 +13,11 @@
 using namespace zeb::inputs;
 
 namespace {
-constexpr zeb::ColorRef kOrange = 0x009CEF, kLight = 0xEBEBEB;
+constexpr zeb::ColorRef kOrange = zeb::theme::kOrange, kLight = zeb::theme::kLightText;
 
-bool HasEdid(int type) { return type == 2 || type == 3 || type == kInputTypeDisplayPort || type == kInputType4K; }
+bool HasEdid(int type) {
+  return type == kInputTypeDvi || type == kInputTypeHdmi || type == kInputTypeDisplayPort || type == kInputType4K;
+}
 }  // namespace
 
 EdidEdits ZEB_InputSetDlg::ReadEdidEdits() const {
@@ -143,7 +146,7 @@ void ZEB_InputSetDlg::OnPictureReset() {
 
 void ZEB_InputSetDlg::LoadVgaAdjust() {
   const InputRecord* in = Edited();
-  if (!in || in->IPBOARDTYPE != 1) return;
+  if (!in || in->IPBOARDTYPE != kInputTypeVga) return;
   std::int16_t h, v;
   std::int32_t phase, clock;
   std::memcpy(&h, &in->vgaAdjust[2], 2);

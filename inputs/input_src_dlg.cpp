@@ -10,6 +10,7 @@
 
 #include "core/log.h"
 #include "core/main_window_services.h"
+#include "core/panel/panel_keys.h"
 #include "core/state/input_labels.h"
 #include "core/files/project_paths.h"
 #include "core/files/project_save.h"
@@ -50,10 +51,10 @@ QString NumberText(const InputRecord& in) {
 // The type icon of an input, 0 for the types that keep what they show.
 unsigned TypeIcon(const InputRecord& in) {
   switch (in.IPBOARDTYPE) {
-    case 1: return ZEB_InputSrcDlg::kIconVga;
-    case 2: return ZEB_InputSrcDlg::kIconDvi;
-    case 3: return ZEB_InputSrcDlg::kIconHdmi;
-    case 4: return ZEB_InputSrcDlg::kIconSdi;
+    case kInputTypeVga: return ZEB_InputSrcDlg::kIconVga;
+    case kInputTypeDvi: return ZEB_InputSrcDlg::kIconDvi;
+    case kInputTypeHdmi: return ZEB_InputSrcDlg::kIconHdmi;
+    case kInputTypeSdi: return ZEB_InputSrcDlg::kIconSdi;
     case kInputTypeDisplayPort: return ZEB_InputSrcDlg::kIconDp;
     case kInputType4K: return in.IPBOARD4KPort == 0 ? ZEB_InputSrcDlg::kIconHdmi : ZEB_InputSrcDlg::kIconDp;
     case kInputTypeLink: return ZEB_InputSrcDlg::kIconDp;
@@ -697,28 +698,27 @@ void ZEB_InputSrcDlg::UpdateSourceKeyLamps() {
   CSystemContext& c = GetSystemContext();
   MachineState* state = c.GetCurrentState();
   if (!state || c.GetMainPreviewBlock() == -1) return;
-  constexpr int kFirst = 75, kLast = 114, kQuadMode = 115;
-  for (int key = kFirst; key <= kLast; ++key) {
+  for (int key = zeb::kKeyFirstInput; key <= zeb::kKeyLastInput; ++key) {
     SetKeyLamp(key, true, 0);
-    const InputSlotIndex& entry = c.inputByNumber[key - kFirst];
+    const InputSlotIndex& entry = c.inputByNumber[key - zeb::kKeyFirstInput];
     for (const InputRecord& in : state->inputs)
       if (in.IsPresent() && in.IPBOARDSLOT == entry.slot && in.IPBOARDINDEX == entry.index)
         SetKeyLamp(key, in.HasSignal(), 1);
   }
   if (Tile(m_selectedCell)) {
     const InputRecord& in = state->inputs[size_t(m_selectedCell)];
-    SetKeyLamp(kFirst + in.inputNumber, in.HasSignal(), 2);
-    SetKeyLamp(kQuadMode, true, in.IPBOARDTYPE == kInputType4K ? 1 : 0);
+    SetKeyLamp(zeb::kKeyFirstInput + in.inputNumber, in.HasSignal(), 2);
+    SetKeyLamp(zeb::kKeyQuad, true, in.IPBOARDTYPE == kInputType4K ? 1 : 0);
   }
   if (const InputQuadGroup* g = QuadGroup(m_selectedQuad.input)) {
     const InputRecord& in = state->inputs[g->position];
-    SetKeyLamp(kFirst + in.preCrop[size_t(std::clamp(m_selectedQuad.part, 0, 3))].partNumber, in.HasSignal(), 2);
-    SetKeyLamp(kQuadMode, true, 0);
+    SetKeyLamp(zeb::kKeyFirstInput + in.preCrop[size_t(std::clamp(m_selectedQuad.part, 0, 3))].partNumber, in.HasSignal(), 2);
+    SetKeyLamp(zeb::kKeyQuad, true, 0);
   }
   if (const InputSplitGroup* g = SplitGroup(m_selectedSplit.input)) {
     const InputRecord& in = state->inputs[g->position];
-    SetKeyLamp(kFirst + 1 + in.inputNumber, in.HasSignal(), 2);
-    SetKeyLamp(kQuadMode, true, 0);
+    SetKeyLamp(zeb::kKeyFirstInput + 1 + in.inputNumber, in.HasSignal(), 2);
+    SetKeyLamp(zeb::kKeyQuad, true, 0);
   }
   SendToParent(UM_KEYBOARD, KBN_REFRESH_LAMPS, 0);
 }

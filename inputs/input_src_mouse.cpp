@@ -4,10 +4,12 @@
 #include <QFileInfo>
 #include <QMouseEvent>
 
+#include "core/color.h"
 #include "core/device/command_codes.h"
 #include "core/files/ini.h"
 #include "core/files/project_paths.h"
 #include "core/log.h"
+#include "core/panel/panel_keys.h"
 #include "core/state/input_labels.h"
 #include "core/system_context.h"
 #include "inputs/input_src_dlg.h"
@@ -86,7 +88,7 @@ void ZEB_InputSrcDlg::mousePressEvent(QMouseEvent* e) {
 
 void ZEB_InputSrcDlg::BeginDragImage(QPoint screen) {
   QPixmap picture = m_dragBitmap.isNull() ? QPixmap(128, 69) : m_dragBitmap.copy(0, 0, 128, 69);
-  if (m_dragBitmap.isNull()) picture.fill(zeb::ToQColor(0x009CEF));
+  if (m_dragBitmap.isNull()) picture.fill(zeb::ToQColor(zeb::theme::kOrange));
   setCursor(Qt::ArrowCursor);
   m_drag.Begin(picture, QPoint(50, 50), screen);
   m_dragging = true;
@@ -289,10 +291,10 @@ void ZEB_InputSrcDlg::ReloadTilePicture(int position) {
   const InputRecord& in = state->inputs[size_t(position)];
   unsigned icon = 0;
   switch (in.IPBOARDTYPE) {
-    case 1: icon = kIconVga; break;
-    case 2: icon = kIconDvi; break;
-    case 3: icon = kIconHdmi; break;
-    case 4: icon = kIconSdi; break;
+    case kInputTypeVga: icon = kIconVga; break;
+    case kInputTypeDvi: icon = kIconDvi; break;
+    case kInputTypeHdmi: icon = kIconHdmi; break;
+    case kInputTypeSdi: icon = kIconSdi; break;
     case kInputTypeDisplayPort: icon = kIconDp; break;
     case kInputType4K: icon = in.IPBOARD4KPort == 0 ? kIconHdmi : kIconDp; break;
     case kInputTypeLink: icon = kIconDp; break;
@@ -326,24 +328,24 @@ void ZEB_InputSrcDlg::ResendSelection() {
 void ZEB_InputSrcDlg::SelectInputByKey(int key) {
   CSystemContext& c = GetSystemContext();
   MachineState* state = c.GetCurrentState();
-  if (!state || key < 75 || key > 114) return;
-  const InputSlotIndex entry = c.inputByNumber[key - 75];
+  if (!state || key < zeb::kKeyFirstInput || key > zeb::kKeyLastInput) return;
+  const InputSlotIndex entry = c.inputByNumber[key - zeb::kKeyFirstInput];
   int slot = 0, port = 0, part = 0;
   for (const InputRecord& in : state->inputs) {
     if (!in.IsPresent()) continue;
     if (in.IPBOARDTYPE == kInputType4K && in.IPBOARDSLOT == entry.slot) {
       slot = in.IPBOARDSLOT, port = in.IPBOARDINDEX;
-      if (c.keys[115].pressed && c.keys[key].pressed) {
+      if (c.keys[zeb::kKeyQuad].pressed && c.keys[key].pressed) {
         part = 0;
-        c.keys[115].lampA = c.keys[115].lampB = 0;
-        c.keys[115].mode = 0;
-        c.keys[115].changed = 1;
+        c.keys[zeb::kKeyQuad].lampA = c.keys[zeb::kKeyQuad].lampB = 0;
+        c.keys[zeb::kKeyQuad].mode = 0;
+        c.keys[zeb::kKeyQuad].changed = 1;
       } else {
-        part = key - in.inputNumber - 74;
+        part = key - in.inputNumber - zeb::kKeyFirstInput + 1;
       }
     } else if (in.IPBOARDSLOT == entry.slot && in.IPBOARDINDEX == entry.index) {
       slot = in.IPBOARDSLOT, port = in.IPBOARDINDEX;
-      part = in.IPBOARDTYPE == kInputTypeDisplayPort ? key - in.inputNumber - 75 : 0;
+      part = in.IPBOARDTYPE == kInputTypeDisplayPort ? key - in.inputNumber - zeb::kKeyFirstInput : 0;
     }
   }
   SelectInputCell(slot, port, part);

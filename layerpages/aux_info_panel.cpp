@@ -49,7 +49,7 @@ void DrawInfoEntries(QPainter& p, const InfoPanelGeometry& g) {
     p.setPen(QPen(Qt::black, 1));
     p.setBrush(C(0x404040));
     p.drawRoundedRect(Q(e).adjusted(0, 0, -1, -1), 10, 10);
-    p.setPen(C(0xEBEBEB));
+    p.setPen(C(zeb::theme::kLightText));
     const QString mac = QString::asprintf("MAC:%.2X-%.2X-%.2X-%.2X-%.2X-%.2X", m.mac[0], m.mac[1], m.mac[2], m.mac[3],
                                           m.mac[4], m.mac[5]);
     const QString lines[3] = {QStringLiteral("Name:") + m.displayName,
@@ -58,14 +58,14 @@ void DrawInfoEntries(QPainter& p, const InfoPanelGeometry& g) {
       p.drawText(QRect(X + 5, Y + 5 + 30 * i, 150, 25), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, lines[i]);
     p.setPen(QPen(C(0x808080), 1));
     p.drawLine(mid, Y + 1, mid, Y + 98);
-    p.setPen(C(0xEBEBEB));
+    p.setPen(C(zeb::theme::kLightText));
     p.drawText(QPoint(mid + 5, Y + 2 + fm.ascent()), QStringLiteral("Outputs:"));
     const DisplayBlock* bank = EditedAuxBlock(m.state);
     for (int b = 0; b < 8; ++b) {
       const Rect box = InfoPanelGeometry::Box(e, b);
       const bool enabled = bank && bank->outputs[b].OUTPUTONOFF;
       const bool absent = !m.state.boards[b].OPBOARDACKED;
-      ColorRef fill = enabled ? 0x009CEF : 0x404040, text = enabled ? 0x101010 : 0xEBEBEB;
+      ColorRef fill = enabled ? zeb::theme::kOrange : 0x404040, text = enabled ? 0x101010 : zeb::theme::kLightText;
       if (absent) fill = 0x606060, text = 0x101010;
       p.setPen(QPen(C(0x00FF00), 1));
       p.setBrush(C(fill));
@@ -76,7 +76,7 @@ void DrawInfoEntries(QPainter& p, const InfoPanelGeometry& g) {
     if (m.current) {
       p.setRenderHint(QPainter::Antialiasing, false);
       p.setPen(Qt::NoPen);
-      p.setBrush(QColor(239, 156, 0));
+      p.setBrush(zeb::ToQColor(zeb::theme::kOrange));
       p.drawEllipse(QRect(mid - 20, Y + 2, 16, 16));
     }
   }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "canvas/picture_ctrl.h"
+#include "core/color.h"
 #include "core/panel/panel_keys.h"
 #include "core/log.h"
 #include "core/state/input_labels.h"
@@ -45,7 +46,7 @@ void ZEB_AuxSetDlg::CreateToolButtons() {
     b->SetRadioMode(true);
     b->setFont(ChildFont());
     b->SetChecked(j == kLayerEdit);
-    b->SetTextColor(j == kLayerEdit ? 0x009CEF : 0xEBEBEB);
+    b->SetTextColor(j == kLayerEdit ? zeb::theme::kOrange : zeb::theme::kLightText);
     QObject::connect(b, &QAbstractButton::clicked, this, [this, j] { OnModeButton(IDC_AUX_MODE_OUTPUT + j); });
     modes_[static_cast<std::size_t>(j)] = b;
   }
@@ -164,7 +165,7 @@ void ZEB_AuxSetDlg::OnModeButton(int id) {
   }
   for (int j = 0; j < 3; ++j) {
     modes_[static_cast<std::size_t>(j)]->SetChecked(j == mode);
-    modes_[static_cast<std::size_t>(j)]->SetTextColor(j == mode ? 0x009CEF : 0xEBEBEB);
+    modes_[static_cast<std::size_t>(j)]->SetTextColor(j == mode ? zeb::theme::kOrange : zeb::theme::kLightText);
   }
   editMode_ = mode;
   if (mode == kLayerEdit) {

@@ -21,8 +21,6 @@ using namespace zeb::layerpages;
 
 namespace {
 
-constexpr int kKeyWholeInput = 115;  // held with a 4K input key: the whole input
-
 int SourceIdOf(std::uint8_t slot, std::uint8_t index) { return slot | (index << 8); }
 
 // The input at position j of the current machine, or null (255 and other positions out of range).
@@ -359,7 +357,7 @@ LRESULT OnInputKeyOf(P& page, WPARAM key, LPARAM target) {
   if (!st || k < 0 || k >= MachineState::kInputs || (target != 0 && target != 1)) return 0;
   if (target == 1 && EditedBankOf<T>() < 0) return 0;
   const InputSlotIndex pair = sys.inputByNumber[k];
-  const bool whole = sys.keys[kKeyWholeInput].pressed && sys.keys[kKeyFirstInput + k].pressed;
+  const bool whole = sys.keys[kKeyQuad].pressed && sys.keys[kKeyFirstInput + k].pressed;
   for (int j = 0; j < MachineState::kInputs; ++j) {
     const InputRecord& in = st->inputs[j];
     if (!in.IsPresent() || in.IPBOARDSLOT != pair.slot || in.IPBOARDINDEX != pair.index) continue;

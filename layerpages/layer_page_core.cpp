@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "canvas/picture_ctrl.h"
+#include "core/color.h"
 #include "core/log.h"
 #include "core/system_context.h"
 #include "layerpages/layer_geometry.h"
@@ -85,7 +86,7 @@ void LayerPageCore::CreateTools() {
     } else {
       // The AUX page has no lock: its tool 22 is a plain button that stays hidden.
       b->LoadNormalImage(n == 22 ? 212 : kTools[n].png);
-      b->SetTextColor(0x009CEF);
+      b->SetTextColor(zeb::theme::kOrange);
       if (n >= 15 && n <= 18) b->SetTextAlign(CGdipButton::kAlignTop);
       b->setFont(toolFont_);
     }

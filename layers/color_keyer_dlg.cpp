@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/color.h"
 #include "core/device/command_codes.h"
 #include "core/system_context.h"
 #include "core/text/language.h"
@@ -17,8 +18,8 @@
 
 namespace {
 
-constexpr zeb::ColorRef kOrange = 0x009CEF;
-constexpr zeb::ColorRef kLight = 0xEBEBEB;
+constexpr zeb::ColorRef kOrange = zeb::theme::kOrange;
+constexpr zeb::ColorRef kLight = zeb::theme::kLightText;
 
 void FillRounded(QPainter* p, const zeb::Rect& r, zeb::ColorRef fill, zeb::ColorRef pen) {
   p->setPen(QPen(zeb::ToQColor(pen), 1));

@@ -5,6 +5,7 @@
 #include <QResizeEvent>
 #include <algorithm>
 
+#include "core/color.h"
 #include "core/device/command_codes.h"
 #include "core/log.h"
 #include "core/main_window_services.h"
@@ -19,8 +20,8 @@
 
 namespace {
 
-constexpr zeb::ColorRef kOrange = 0x009CEF;
-constexpr zeb::ColorRef kLight = 0xEBEBEB;
+constexpr zeb::ColorRef kOrange = zeb::theme::kOrange;
+constexpr zeb::ColorRef kLight = zeb::theme::kLightText;
 
 // Edit order: HPos, VPos, HAct, VAct, HStart, VStart, HSize, VSize.
 constexpr int kEditIds[8] = {1204, 1205, 1206, 1207, 1235, 1236, 1238, 1240};
@@ -354,16 +355,17 @@ void ZEB_LayerInfoDlg::ApplyEnteredNumber(int value, int parameter) {
   }
   if (c.keyGroup == zeb::KeyTarget::Zoom) {
     static constexpr int kZoomIds[4] = {IDC_HSTART, IDC_VSTART, IDC_HSIZE, IDC_VSIZE};
-    if (parameter >= 8 && parameter <= 11) EditZoomField(kZoomIds[parameter - 8], value);
+    if (parameter >= zeb::kFieldHPos && parameter <= zeb::kFieldVSize)
+      EditZoomField(kZoomIds[parameter - zeb::kFieldHPos], value);
     else InvalidateDrawing(20);
     return;
   }
   // The edit shows the value within its range; the layer takes it as entered.
   switch (parameter) {
-    case 8: l->VSHS = value; edits_[kHPos].SetValue(float(value)); break;
-    case 9: l->VSVS = value; edits_[kVPos].SetValue(float(value)); break;
-    case 10: l->VSHACT = value; edits_[kHAct].SetValue(float(value)); break;
-    case 11: l->VSVACT = value; edits_[kVAct].SetValue(float(value)); break;
+    case zeb::kFieldHPos: l->VSHS = value; edits_[kHPos].SetValue(float(value)); break;
+    case zeb::kFieldVPos: l->VSVS = value; edits_[kVPos].SetValue(float(value)); break;
+    case zeb::kFieldHSize: l->VSHACT = value; edits_[kHAct].SetValue(float(value)); break;
+    case zeb::kFieldVSize: l->VSVACT = value; edits_[kVAct].SetValue(float(value)); break;
     default: qCInfo(lcUi) << "layer panel: no position field for parameter" << parameter; return;
   }
   // The page under the panel sends the record (and the Main page holds the per-screen limit).

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <algorithm>
 
+#include "core/color.h"
 #include "ui/gdi_paint.h"
 #include "ui/image_utils.h"
 
@@ -134,8 +135,8 @@ void LayerTempCell::DrawPicture(QPainter* p, const Brushes& brushes) const {
     PictureGeometry g;
     if (ComputePicture(&g)) {
       for (const zeb::Rect& o : g.outputs) zeb::gdi::RectangleGdi(&s, o, zeb::Rgb(172, 172, 172), Qt::DotLine);
-      zeb::gdi::Draw3dRect(&s, g.box, zeb::Rgb(235, 235, 235), zeb::Rgb(235, 235, 235));
-      zeb::gdi::Draw3dRect(&s, g.layer, zeb::Rgb(239, 156, 0), zeb::Rgb(239, 156, 0));
+      zeb::gdi::Draw3dRect(&s, g.box, zeb::theme::kLightText, zeb::theme::kLightText);
+      zeb::gdi::Draw3dRect(&s, g.layer, zeb::theme::kOrange, zeb::theme::kOrange);
     }
   } else if (!layerRect_.IsEmpty()) {
     QFont system = zeb::gdi::MakeFont(QStringLiteral("Arial"), 14, 700);
@@ -161,7 +162,7 @@ void LayerTempCell::Draw(QPainter* p, const Brushes& brushes, const QImage* sele
     p->setFont(f);
     labelWidth = zeb::gdi::GetTextExtent(f, bank).cx;
     const zeb::Rect r{titleRect_.left + 2, titleRect_.top, titleRect_.right, titleRect_.bottom};
-    zeb::gdi::DrawTextGdi(p, r, bank, zeb::gdi::DT_LEFT | zeb::gdi::DT_VCENTER, zeb::Rgb(239, 156, 0));
+    zeb::gdi::DrawTextGdi(p, r, bank, zeb::gdi::DT_LEFT | zeb::gdi::DT_VCENTER, zeb::theme::kOrange);
   }
   const QFont tf = zeb::gdi::MakeFont(QStringLiteral("Arial"), 25, 700);
   p->setFont(tf);
@@ -170,7 +171,7 @@ void LayerTempCell::Draw(QPainter* p, const Brushes& brushes, const QImage* sele
   const int x = titleRect_.left + labelWidth + (titleRect_.Width() - labelWidth - textWidth) / 2;
   p->setClipRect(titleRect_.ToQRect());
   zeb::gdi::DrawTextGdi(p, {x, titleRect_.top, x + textWidth + 1, titleRect_.bottom}, title,
-                        zeb::gdi::DT_LEFT | zeb::gdi::DT_VCENTER | zeb::gdi::DT_NOCLIP, zeb::Rgb(235, 235, 235));
+                        zeb::gdi::DT_LEFT | zeb::gdi::DT_VCENTER | zeb::gdi::DT_NOCLIP, zeb::theme::kLightText);
   p->setClipping(false);
   p->setFont(zeb::gdi::MakeFont(QStringLiteral("Arial"), TextFontHeight(), 700));
   Rounded(p, textPanelRect_, 8, brushes.text, pen);

@@ -6,6 +6,7 @@
 #include <QResizeEvent>
 #include <algorithm>
 
+#include "core/color.h"
 #include "link/link.h"
 #include "core/files/ini.h"
 #include "core/files/project_paths.h"
@@ -19,8 +20,8 @@
 
 namespace {
 
-constexpr zeb::ColorRef kOrange = 0x009CEF;
-constexpr zeb::ColorRef kLight = 0xEBEBEB;
+constexpr zeb::ColorRef kOrange = zeb::theme::kOrange;
+constexpr zeb::ColorRef kLight = zeb::theme::kLightText;
 
 QString NameOf(int kind, int index, const QString& mac) {
   if (mac.isEmpty()) return QString();

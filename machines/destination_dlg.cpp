@@ -31,12 +31,12 @@ QObject* OwnerObject(const zeb::PageClient& page) { return dynamic_cast<QObject*
 constexpr zeb::ColorRef kCurrentFill = 0x4080C0;
 constexpr zeb::ColorRef kCurrentText = 0x101010;
 constexpr zeb::ColorRef kOtherFill = 0x404040;
-constexpr zeb::ColorRef kOtherText = 0x009CEF;
+constexpr zeb::ColorRef kOtherText = zeb::theme::kOrange;
 constexpr zeb::ColorRef kOnline = 0x00FF00;
 constexpr zeb::ColorRef kOffline = 0x0000FF;
 constexpr zeb::ColorRef kDivider = 0x808080;
-constexpr zeb::ColorRef kButtonText = 0xEBEBEB;
-constexpr zeb::ColorRef kCheckedText = 0x009CEF;
+constexpr zeb::ColorRef kButtonText = zeb::theme::kLightText;
+constexpr zeb::ColorRef kCheckedText = zeb::theme::kOrange;
 
 QString Narrow(const char* text, std::size_t size) {
   return QString::fromUtf8(text, static_cast<int>(strnlen(text, size)));

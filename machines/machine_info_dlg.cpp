@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <cstring>
 
+#include "core/color.h"
 #include "core/log.h"
 #include "core/system_context.h"
 #include "core/text/language.h"
@@ -26,7 +27,7 @@ struct Column {
   int width;
   zeb::ColorRef colour;
 };
-constexpr Column kColumns[7] = {{100, 0xFFFFFF}, {100, 0xFF00FF}, {150, 0x009CEF}, {230, 0x00FFFF},
+constexpr Column kColumns[7] = {{100, 0xFFFFFF}, {100, 0xFF00FF}, {150, zeb::theme::kOrange}, {230, 0x00FFFF},
                                 {230, 0xFF00FF}, {230, 0x00FF00}, {320, 0x00FF00}};
 
 const QString kHardwareOk = QStringLiteral(" Hardware Status OK");
@@ -59,7 +60,7 @@ bool ZEB_MachineInfoDlg::OnInitDialog() {
   list_.setPalette(pal);
   list_.SetTextColor(0xFFFFFF);
   list_.SetHeaderBkColor(64, 64, 64, 0);
-  list_.SetHeaderTextColor(0xEBEBEB);
+  list_.SetHeaderTextColor(zeb::theme::kLightText);
   list_.SetFontHW(23, 0);
   list_.SetRowHeight(30);
   list_.SetUnselectedColumn(-1);

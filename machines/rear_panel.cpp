@@ -20,16 +20,14 @@ namespace {
 // Socket pictures by connector.
 constexpr unsigned kPngDp = 213, kPngDvi = 214, kPngHdmi = 215, kPngVga = 216, kPngBnc = 217;
 
-enum InputType : int { kVga = 1, kDvi = 2, kHdmi = 3, kSdi = 4, kDp = 5, k4k = 12, kLink = 13 };
-
 unsigned PictureOfType(int type) {
   switch (type) {
-    case kVga: return kPngVga;
-    case kDvi: return kPngDvi;
-    case kHdmi: return kPngHdmi;
-    case kSdi: return kPngBnc;
-    case kDp:
-    case kLink: return kPngDp;
+    case kInputTypeVga: return kPngVga;
+    case kInputTypeDvi: return kPngDvi;
+    case kInputTypeHdmi: return kPngHdmi;
+    case kInputTypeSdi: return kPngBnc;
+    case kInputTypeDisplayPort:
+    case kInputTypeLink: return kPngDp;
     default: return 0;
   }
 }
@@ -37,8 +35,8 @@ unsigned PictureOfType(int type) {
 // Colours of the drawing.
 constexpr zeb::ColorRef kOutputBrush = 0x45D984, kInputBrush = 0xE4AB56, kLinkBrush = 0x10A8C0;
 constexpr zeb::ColorRef kOutlinePen = 0x000000, kOutputPen = 0x113621, kInputPen = 0x392A15, kLinkPen = 0x042A30;
-constexpr zeb::ColorRef kStripTextModel5 = 0xEBEBEB, kStripText = 0xFFFFFF;
-constexpr zeb::ColorRef kLabelText = 0x101010, kResolutionText = 0x009CEF, kFixedText = 0x808080;
+constexpr zeb::ColorRef kStripTextModel5 = zeb::theme::kLightText, kStripText = 0xFFFFFF;
+constexpr zeb::ColorRef kLabelText = 0x101010, kResolutionText = zeb::theme::kOrange, kFixedText = 0x808080;
 constexpr zeb::ColorRef kSignalFrame = 0x00FF00;
 
 enum class Kind { None, Output, Input, Link };
@@ -231,18 +229,18 @@ void ZEB_MachineBackDlg::LayoutInput(const InputRecord& in, int g) {
   };
 
   switch (type) {
-    case kVga:
-    case kDvi:
-    case kHdmi:
-    case kSdi: LoadPicture(s, p, PictureOfType(type)); break;
-    case kDp:
+    case kInputTypeVga:
+    case kInputTypeDvi:
+    case kInputTypeHdmi:
+    case kInputTypeSdi: LoadPicture(s, p, PictureOfType(type)); break;
+    case kInputTypeDisplayPort:
       LoadPicture(s, p, kPngDp);
       if (model_ == 8) columnPicture(p, p == 0 ? 32 + h2 + (h2 - 80) / 2 : (h2 - 80) / 2);
       else rowPicture(p, S.left + (half - 80) / 2 + p * half, 15);
       break;
-    case k4k: {
+    case kInputType4K: {
       for (int q = 0; q < 2; ++q) {
-        s.portCode[q] = k4k;
+        s.portCode[q] = kInputType4K;
         s.label[q] = s.label[p];
       }
       if (model_ == 8) {
@@ -278,7 +276,7 @@ void ZEB_MachineBackDlg::LayoutInput(const InputRecord& in, int g) {
       }
       break;
     }
-    case kLink:
+    case kInputTypeLink:
       LoadPicture(s, p, kPngDp);
       s.label[p] = QStringLiteral("LINK") + QString::number(int(in.inputNumber) - 35);
       break;
@@ -341,7 +339,7 @@ void ZEB_MachineBackDlg::RefreshInput(int position) {
   if (!Usable(in.IPBOARDSLOT, in.IPBOARDINDEX)) return;
   RearSlot& s = S(in.IPBOARDSLOT);
   int target = in.IPBOARDINDEX;
-  if (in.IPBOARDTYPE == k4k) {
+  if (in.IPBOARDTYPE == kInputType4K) {
     const int active = ActiveConnector(in.IPBOARD4KPort);
     target = active < 0 ? 0 : active;
     if (active >= 0) {

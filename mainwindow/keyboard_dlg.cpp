@@ -11,6 +11,7 @@
 #include "link/link.h"
 #include "core/log.h"
 #include "core/main_window_services.h"
+#include "core/panel/panel_keys.h"
 #include "core/panel/take.h"
 #include "core/system_context.h"
 #include "core/text/language.h"
@@ -40,18 +41,15 @@ const char* const kFrameNames[7] = {"PRESET", "OUTPUT", "LAYER", "SOURCE", "TRAN
 // The modifier of a latching key, -1 for the others.
 int ModifierOf(int key) {
   switch (key) {
-    case 142: return ZEB_KeyBoardDlg::kModShift;
-    case 36: return ZEB_KeyBoardDlg::kModSave;
-    case 37: return ZEB_KeyBoardDlg::kModClear;
-    case 72: return ZEB_KeyBoardDlg::kModClearLayer;
-    case 123: return ZEB_KeyBoardDlg::kModEffect;
-    case 115: return ZEB_KeyBoardDlg::kModSource;
+    case zeb::kKeyShift: return ZEB_KeyBoardDlg::kModShift;
+    case zeb::kKeyPresetSave: return ZEB_KeyBoardDlg::kModSave;
+    case zeb::kKeyPresetClear: return ZEB_KeyBoardDlg::kModClear;
+    case zeb::kKeyLayerClear: return ZEB_KeyBoardDlg::kModClearLayer;
+    case zeb::kKeyPageShift: return ZEB_KeyBoardDlg::kModEffect;
+    case zeb::kKeyQuad: return ZEB_KeyBoardDlg::kModSource;
     default: return -1;
   }
 }
-
-// Arial bold of a cell height.
-QFont ArialBold(int cellHeight) { return zeb::gdi::MakeFont(QStringLiteral("Arial"), cellHeight, 700); }
 
 }  // namespace
 
@@ -107,8 +105,8 @@ ZEB_KeyBoardDlg::ZEB_KeyBoardDlg(QWidget* parent)
   SetNcHitTestEnabled(true);
   const QSize client(kWidthDlu * 6 / 4, kHeightDlu * 13 / 8);
   resize(client);
-  largeFont_ = ArialBold(28);
-  keyFont_ = ArialBold(14);
+  largeFont_ = zeb::gdi::ArialBold(28);
+  keyFont_ = zeb::gdi::ArialBold(14);
   layout_ = ComputeKeyboardLayout(client, kTbarEditSize);
 }
 
@@ -133,7 +131,7 @@ void ZEB_KeyBoardDlg::Build() {
   number_ = std::make_unique<oRealEdit>(this);
   tbarEdit_->setGeometry(layout_.tbarEdit);
   zeb::SetKitCtrlId(tbarEdit_.get(), IDC_TBAR_EDIT);
-  tbarEdit_->Setup(1, 0, 0, 100, 2, 0x009CEF, 0x101010, "%d");
+  tbarEdit_->Setup(1, 0, 0, 100, 2, zeb::theme::kOrange, 0x101010, "%d");
   tbarEdit_->setFont(largeFont_);
   tbarEdit_->setAlignment(Qt::AlignCenter);
   slider_->setGeometry(layout_.tbarSlider);
@@ -156,11 +154,11 @@ void ZEB_KeyBoardDlg::Build() {
 
   number_->setGeometry(layout_.numberField);
   zeb::SetKitCtrlId(number_.get(), IDC_KEYBOARD_PAGE);
-  number_->Setup(0, 1, 1, 10, 2, 0x009CEF, 0x303030, "%d");
+  number_->Setup(0, 1, 1, 10, 2, zeb::theme::kOrange, 0x303030, "%d");
   number_->setFont(largeFont_);
   number_->setAlignment(Qt::AlignCenter);
 
-  for (int k = 0; k < 177; ++k) {
+  for (int k = 0; k < zeb::kControlKeyCount; ++k) {
     auto b = std::make_unique<CGdipButtonEx>(this);
     b->setGeometry(layout_.keys[k]);
     zeb::SetKitCtrlId(b.get(), IDC_KEY_FIRST + k);
@@ -175,7 +173,7 @@ void ZEB_KeyBoardDlg::Build() {
   // Lamps set before the keys existed (their records' change marks are gone
   // with the masks pushed since); a key never lit keeps its first picture.
   const KeyRecord* keys = GetSystemContext().keys;
-  for (int k = 0; k < 177; ++k)
+  for (int k = 0; k < zeb::kControlKeyCount; ++k)
     if (keys[k].changed || keys[k].mode || keys[k].lampA || keys[k].lampB) ShowLamp(k, true);
   ApplyLanguage();
   // Children made while the keyboard is being shown (from its show event) are
@@ -192,7 +190,7 @@ ZEB_KeyBoardDlg::~ZEB_KeyBoardDlg() = default;
 void ZEB_KeyBoardDlg::ApplyLanguage() {
   Build();
   const LanguageTexts texts;
-  for (int k = 0; k < 177; ++k) buttons_[k]->SetCaption(texts.Get(QStringLiteral("SIDKS_%1").arg(k)));
+  for (int k = 0; k < zeb::kControlKeyCount; ++k) buttons_[k]->SetCaption(texts.Get(QStringLiteral("SIDKS_%1").arg(k)));
 }
 
 void ZEB_KeyBoardDlg::paintEvent(QPaintEvent*) {
@@ -203,12 +201,12 @@ void ZEB_KeyBoardDlg::paintEvent(QPaintEvent*) {
   p.setFont(font());
   for (int i = 0; i < 7; ++i) {
     const QRect& f = layout_.frames[i];
-    p.setPen(QPen(zeb::ToQColor(0xEBEBEB), 2));
+    p.setPen(QPen(zeb::ToQColor(zeb::theme::kLightText), 2));
     p.setBrush(zeb::ToQColor(0x484848));
     p.drawRoundedRect(f, 10, 10);
     p.save();
     p.setClipRect(f);
-    p.setPen(zeb::ToQColor(0xEBEBEB));
+    p.setPen(zeb::ToQColor(zeb::theme::kLightText));
     p.drawText(QRect(f.x(), f.y() + 2, f.width(), 18), Qt::AlignHCenter | Qt::AlignTop, QString::fromLatin1(kFrameNames[i]));
     p.restore();
   }
@@ -228,7 +226,7 @@ void ZEB_KeyBoardDlg::SelectMode4(int k, std::initializer_list<std::pair<int, in
 }
 
 void ZEB_KeyBoardDlg::OnKeyButton(int k) {
-  if (k < 0 || k >= 177) return;
+  if (k < 0 || k >= zeb::kControlKeyCount) return;
   Build();
   CSystemContext& c = GetSystemContext();
   if (c.panelLocked) {
@@ -239,77 +237,81 @@ void ZEB_KeyBoardDlg::OnKeyButton(int k) {
   KeyRecord* keys = c.keys;
   auto held = [&](int key, int v) { keys[key].pressed = static_cast<std::uint8_t>(v); };
   std::uint8_t* m = modifiers_;
-  if (k <= 29) {
-    SelectMode4(k, {{0, 29}});
-    if (m[kModSave]) held(36, 1), m[kModSave] = 0;
-    if (m[kModClear]) held(37, 1), m[kModClear] = 0;
-  } else if (k == 33) {
-    keys[33].mode = keys[33].mode == 4 ? 0 : 4;
-    keys[33].changed = 1;
-  } else if (k == 36) {
+  if (k <= zeb::kKeyLastPreset) {
+    SelectMode4(k, {{zeb::kKeyFirstPreset, zeb::kKeyLastPreset}});
+    if (m[kModSave]) held(zeb::kKeyPresetSave, 1), m[kModSave] = 0;
+    if (m[kModClear]) held(zeb::kKeyPresetClear, 1), m[kModClear] = 0;
+  } else if (k == zeb::kKeyPresetMode) {
+    keys[zeb::kKeyPresetMode].mode = keys[zeb::kKeyPresetMode].mode == 4 ? 0 : 4;
+    keys[zeb::kKeyPresetMode].changed = 1;
+  } else if (k == zeb::kKeyPresetSave) {
     m[kModSave] ^= 1, m[kModClear] = 0;
-  } else if (k == 37) {
+  } else if (k == zeb::kKeyPresetClear) {
     m[kModClear] ^= 1, m[kModSave] = 0;
-  } else if (k >= 39 && k <= 49) {
-    SelectMode4(k, {{39, 49}, {53, 68}});
-  } else if (k == 51 || k == 52) {
-    SelectMode4(k, {{51, 52}});
-  } else if (k >= 53 && k <= 68) {
-    SelectMode4(k, {{53, 68}, {39, 49}});
-    if (m[kModClearLayer]) held(72, 1);
-  } else if (k == 72) {
-    if (m[kModClearLayer]) m[kModClearLayer] = 0, held(72, 0);
+  } else if (k >= zeb::kKeyFirstOutput && k <= zeb::kKeyLastLoop) {
+    SelectMode4(k, {{zeb::kKeyFirstOutput, zeb::kKeyLastLoop}, {zeb::kKeyFirstLayer, zeb::kKeyLastLayer}});
+  } else if (k == zeb::kKeyFirstBackground || k == zeb::kKeyLastBackground) {
+    SelectMode4(k, {{zeb::kKeyFirstBackground, zeb::kKeyLastBackground}});
+  } else if (k >= zeb::kKeyFirstLayer && k <= zeb::kKeyLastLayer) {
+    SelectMode4(k, {{zeb::kKeyFirstLayer, zeb::kKeyLastLayer}, {zeb::kKeyFirstOutput, zeb::kKeyLastLoop}});
+    if (m[kModClearLayer]) held(zeb::kKeyLayerClear, 1);
+  } else if (k == zeb::kKeyLayerClear) {
+    if (m[kModClearLayer]) m[kModClearLayer] = 0, held(zeb::kKeyLayerClear, 0);
     else m[kModClearLayer] = 1;
-  } else if (k == 69) {
-    if (m[kModClearLayer]) held(72, 1), m[kModClearLayer] = 0;
-  } else if (k >= 75 && k <= 114) {
-    for (int i = 75; i <= 114; ++i)
+  } else if (k == zeb::kKeyLayerEvery) {
+    if (m[kModClearLayer]) held(zeb::kKeyLayerClear, 1), m[kModClearLayer] = 0;
+  } else if (k >= zeb::kKeyFirstInput && k <= zeb::kKeyLastInput) {
+    for (int i = zeb::kKeyFirstInput; i <= zeb::kKeyLastInput; ++i)
       if (i != k && keys[i].mode == 4) keys[i].mode = 0, keys[i].changed = 1;
-    const InputSlotIndex& in = c.inputByNumber[k - 75];
+    const InputSlotIndex& in = c.inputByNumber[k - zeb::kKeyFirstInput];
     if (in.slot != 0xFF && in.index != 0xFF) keys[k].mode = 4, keys[k].changed = 1;
-    if (m[kModSource]) held(115, 1);
-  } else if (k == 115) {
-    if (m[kModSource]) m[kModSource] = 0, held(115, 0);
-    else m[kModSource] = 1, held(115, 1);
-  } else if (k >= 116 && k <= 118) {
-    if (m[kModSource]) held(115, 1);
-  } else if ((k >= 119 && k <= 122) || (k >= 128 && k <= 131)) {
-    if (m[kModEffect]) held(123, 1);
-  } else if (k == 123) {
-    if (m[kModEffect]) m[kModEffect] = 0, held(123, 0);
+    if (m[kModSource]) held(zeb::kKeyQuad, 1);
+  } else if (k == zeb::kKeyQuad) {
+    if (m[kModSource]) m[kModSource] = 0, held(zeb::kKeyQuad, 0);
+    else m[kModSource] = 1, held(zeb::kKeyQuad, 1);
+  } else if (k >= zeb::kKeyPreviewCellPrev && k <= zeb::kKeyLastSourceBlock) {
+    if (m[kModSource]) held(zeb::kKeyQuad, 1);
+  } else if ((k >= zeb::kKeyFirstEffectA && k <= zeb::kKeyLastEffectA) ||
+             (k >= zeb::kKeyFirstEffectB && k <= zeb::kKeyLastEffectB)) {
+    if (m[kModEffect]) held(zeb::kKeyPageShift, 1);
+  } else if (k == zeb::kKeyPageShift) {
+    if (m[kModEffect]) m[kModEffect] = 0, held(zeb::kKeyPageShift, 0);
     else m[kModEffect] = 1;
-  } else if (k >= 137 && k <= 142) {
+  } else if (k >= zeb::kKeyLock && k <= zeb::kKeyShift) {
     held(k, 1);
-    if (k == 142) {
+    if (k == zeb::kKeyShift) {
       m[kModShift] ^= 1;
     } else if (m[kModShift]) {
-      if (k == 138) SendToParent(UM_PANEL_FUNCTION, 1, 138);
-      else if (k == 140) SendToParent(UM_PANEL_FUNCTION, 2, 140);
-      else if (k == 141) SendToParent(UM_PANEL_FUNCTION, 3, 141);
+      if (k == zeb::kKeyTransitionToggle) SendToParent(UM_PANEL_FUNCTION, zeb::kFnTransitionToggle, k);
+      else if (k == zeb::kKeyToggleA) SendToParent(UM_PANEL_FUNCTION, zeb::kFnToggleA, k);
+      else if (k == zeb::kKeyToggleB) SendToParent(UM_PANEL_FUNCTION, zeb::kFnToggleB, k);
       m[kModShift] = 0;
     }
-  } else if (k == 148 || k == 149 || k == 151 || k == 152 || k == 154 || k == 155) {
-    const int first = k >= 154 ? 154 : 148, last = k >= 154 ? 155 : 153;
+  } else if (k == zeb::kKeyFieldHPos || k == zeb::kKeyFieldHSize || k == zeb::kKeyFieldVPos ||
+             k == zeb::kKeyFieldVSize || k == zeb::kKeyOutputTarget || k == zeb::kKeyLayerTarget) {
+    const bool target = k >= zeb::kKeyOutputTarget;
+    const int first = target ? zeb::kKeyOutputTarget : zeb::kKeyPadFirstField;
+    const int last = target ? zeb::kKeyLayerTarget : zeb::kKeyPadLastField;
     for (int i = first; i <= last; ++i)
       if (i != k && keys[i].lampB == 1) keys[i].lampB = 0, keys[i].changed = 1;
     keys[k].lampB = 1, keys[k].changed = 1;
-  } else if (k == 157 || k == 158) {
-    KeyRecord& other = keys[k == 157 ? 158 : 157];
+  } else if (k == zeb::kKeyMainBus || k == zeb::kKeyAuxBus) {
+    KeyRecord& other = keys[k == zeb::kKeyMainBus ? zeb::kKeyAuxBus : zeb::kKeyMainBus];
     if (other.lampB == 1) other.lampA = 0, other.lampB = 0, other.mode = 0, other.changed = 1;
     keys[k].lampB = 1, keys[k].lampA = 0, keys[k].mode = 0, keys[k].changed = 1;
   }
   held(k, 1);
   SendToParent(UM_KEYBOARD, KBN_KEY_PRESSED, k);
   held(k, 0);
-  if (k == 69) held(72, 0);
-  if (k <= 29) held(36, 0), held(37, 0);
+  if (k == zeb::kKeyLayerEvery) held(zeb::kKeyLayerClear, 0);
+  if (k <= zeb::kKeyLastPreset) held(zeb::kKeyPresetSave, 0), held(zeb::kKeyPresetClear, 0);
   PushPanelLamps();
 }
 
 void ZEB_KeyBoardDlg::PushPanelLamps() {
   // Keys not made yet take every lamp when they are made.
   if (built_)
-    for (int k = 0; k < 177; ++k) ShowLamp(k, false);
+    for (int k = 0; k < zeb::kControlKeyCount; ++k) ShowLamp(k, false);
   zeb::PushPanelLamps();
 }
 

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+#include "core/color.h"
 #include "core/rect.h"
 #include "platform/messages.h"
 #include "ui/image_utils.h"
@@ -22,7 +23,7 @@ class ZEB_LockMachineDlg : public CHostedPage {
   static constexpr unsigned IDD = 309;
   static constexpr unsigned kSlidePeriodMs = 60000;
   static constexpr unsigned kClockPeriodMs = 1000;
-  static constexpr zeb::ColorRef kClockColor = 0x009CEF;
+  static constexpr zeb::ColorRef kClockColor = zeb::theme::kOrange;
 
   explicit ZEB_LockMachineDlg(QWidget* parent = nullptr);
   ~ZEB_LockMachineDlg() override;

@@ -6,8 +6,10 @@
 
 #include <algorithm>
 
+#include "core/color.h"
 #include "core/log.h"
 #include "core/main_window_services.h"
+#include "core/panel/panel_keys.h"
 #include "core/system_context.h"
 #include "core/text/ui_texts.h"
 #include "mainwindow/main_device_services.h"
@@ -20,21 +22,7 @@ namespace {
 // Dialog units of the 8-point dialog font to pixels.
 QRect Dlu(int x, int y, int w, int h) { return QRect(x * 6 / 4, y * 13 / 8, w * 6 / 4, h * 13 / 8); }
 
-// Arial bold of a cell height.
-QFont ArialBold(int cellHeight) { return zeb::gdi::MakeFont(QStringLiteral("Arial"), cellHeight, 700); }
-
 constexpr float kMaxValue = 999990.0f;
-
-// The key that chose a number parameter.
-int KeyOfParameter(int parameter) {
-  switch (parameter) {
-    case 8: return 148;
-    case 10: return 149;
-    case 9: return 151;
-    case 11: return 152;
-    default: return -1;
-  }
-}
 
 template <typename T>
 unsigned Read(const void* record, int offset) {
@@ -58,7 +46,7 @@ ZEB_EditNumTipDlg::ZEB_EditNumTipDlg(QWidget* parent)
   m_target.setAlignment(Qt::AlignCenter);
   m_param.setFocusPolicy(Qt::StrongFocus);
   for (QLabel* l : {&m_param, &m_target}) {
-    l->setFont(ArialBold(30));
+    l->setFont(zeb::gdi::ArialBold(30));
     zeb::MakeLightLabel(l);
   }
 }
@@ -68,8 +56,8 @@ oRealEdit& ZEB_EditNumTipDlg::Edit() {
     m_value = std::make_unique<oRealEdit>(this);
     m_value->setGeometry(Dlu(196, 84, 127, 49));
     m_value->setAlignment(Qt::AlignCenter);
-    m_value->setFont(ArialBold(80));
-    m_value->Setup(1, 0, 0, kMaxValue, 2, 0x009CEF, 0x303030, "%d");
+    m_value->setFont(zeb::gdi::ArialBold(80));
+    m_value->Setup(1, 0, 0, kMaxValue, 2, zeb::theme::kOrange, 0x303030, "%d");
     // Below the labels and before them in the focus chain, as if made first.
     m_value->stackUnder(&m_param);
     setTabOrder(m_value.get(), &m_param);
@@ -123,10 +111,10 @@ void ZEB_EditNumTipDlg::SetTarget(int index, zeb::KeyTarget target) {
   }
   m_target.show();
   const int parameter = c.numberEntryTarget;
-  if (parameter >= 8 && parameter <= 11) {
+  if (parameter >= zeb::kFieldHPos && parameter <= zeb::kFieldVSize) {
     static const int kNames[] = {71, 72, 73, 74};  // HPOS, VPOS, HSIZE, VSIZE
-    m_param.setText(g_uiTexts[kNames[parameter - 8]]);
-    const int p = parameter - 8;
+    m_param.setText(g_uiTexts[kNames[parameter - zeb::kFieldHPos]]);
+    const int p = parameter - zeb::kFieldHPos;
     unsigned v = 0;
     if (target == KeyTarget::Output) {
       static const int kOff[] = {4, 8, 12, 14};
@@ -168,54 +156,55 @@ void ZEB_EditNumTipDlg::SetFromText(const QString& text) {
 void ZEB_EditNumTipDlg::OnControlKey(int key) {
   const int parameter = GetSystemContext().numberEntryTarget;
   switch (key) {
-    case 148: case 149: case 151: case 152:
-      if (parameter >= 8 && parameter <= 11) {
+    case zeb::kKeyFieldHPos: case zeb::kKeyFieldHSize: case zeb::kKeyFieldVPos: case zeb::kKeyFieldVSize:
+      if (parameter >= zeb::kFieldHPos && parameter <= zeb::kFieldVSize) {
         FocusValue();
         Edit().selectAll();
       } else {
         m_param.setFocus(Qt::OtherFocusReason);
       }
       break;
-    case 150:
-    case 153:
+    case zeb::kKeyHoldA:
+    case zeb::kKeyHoldB:
       m_repeatStep = 1;
-      Step(key == 153 ? 1 : -1);
-      timers_.Set(key == 153 ? IDT_REPEAT_UP : IDT_REPEAT_DOWN, key == 153 ? kRepeatUpMs : kRepeatDownMs);
+      Step(key == zeb::kKeyHoldB ? 1 : -1);
+      timers_.Set(key == zeb::kKeyHoldB ? IDT_REPEAT_UP : IDT_REPEAT_DOWN, key == 153 ? kRepeatUpMs : kRepeatDownMs);
       break;
-    case 160: {
+    case zeb::kKeyEntryApply: {
       const QString text = Edit().text().trimmed();
       if (!text.isEmpty()) Post(text.toInt());
       break;
     }
-    case 161:
+    case zeb::kKeyEntryClear:
       Edit().setText(QString());
       break;
-    case 162:
+    case zeb::kKeyEntryClose:
       Close();
       break;
-    case 172: {
+    case zeb::kKeyBackspace: {
       QString text = Edit().text();
       text.chop(1);
       SetFromText(text);
       break;
     }
-    case 173:
+    case zeb::kKeyDigitZero:
       SetFromText(Edit().text() + QLatin1Char('0'));
       break;
-    case 174:
+    case zeb::kKeyEnter:
       m_param.setFocus(Qt::OtherFocusReason);
       Edit().Commit(0);
       timers_.Set(IDT_ENTER_WAIT, kEnterWaitMs);  // the value counts after the wait
       break;
     default:
-      if (key >= 163 && key <= 171) SetFromText(Edit().text() + QChar(u'0' + (key - 162)));
+      if (key >= zeb::kKeyDigitOne && key <= zeb::kKeyDigitNine)
+        SetFromText(Edit().text() + QChar(u'1' + (key - zeb::kKeyDigitOne)));
       break;
   }
 }
 
 void ZEB_EditNumTipDlg::StopRepeat(int key) {
-  if (key == 150) timers_.Kill(IDT_REPEAT_DOWN);
-  else if (key == 153) timers_.Kill(IDT_REPEAT_UP);
+  if (key == zeb::kKeyHoldA) timers_.Kill(IDT_REPEAT_DOWN);
+  else if (key == zeb::kKeyHoldB) timers_.Kill(IDT_REPEAT_UP);
 }
 
 void ZEB_EditNumTipDlg::OnTimer(unsigned id) {
@@ -226,7 +215,7 @@ void ZEB_EditNumTipDlg::OnTimer(unsigned id) {
     timers_.Kill(id);
     const int v = static_cast<int>(Edit().GetValue());
     const int parameter = GetSystemContext().numberEntryTarget;
-    if ((parameter == 10 || parameter == 11) && v <= 64) {
+    if ((parameter == zeb::kFieldHSize || parameter == zeb::kFieldVSize) && v <= 64) {
       qCInfo(lcUi) << "number entry: a size of" << v << "is refused";
       FocusValue();
       return;
@@ -238,7 +227,7 @@ void ZEB_EditNumTipDlg::OnTimer(unsigned id) {
 
 void ZEB_EditNumTipDlg::Close() {
   CSystemContext& c = GetSystemContext();
-  const int key = KeyOfParameter(c.numberEntryTarget);
+  const int key = zeb::KeyOfField(c.numberEntryTarget);
   c.numberEntryTarget = 0;
   if (key >= 0) {
     KeyRecord& r = c.keys[key];

@@ -20,7 +20,7 @@
 
 namespace {
 constexpr zeb::ColorRef kStripBack = 0x484848;
-constexpr zeb::ColorRef kStripText = 0x009CEF;
+constexpr zeb::ColorRef kStripText = zeb::theme::kOrange;
 
 void Load(ImageHolder& h, unsigned id) {
   if (id) LoadImageFromResource(id, "PNG", &h);

@@ -1,17 +1,18 @@
 // Main window: the two page bars, the collapse button and page switching on both screens.
+#include "core/color.h"
 #include "core/monitor_utils.h"
+#include "core/panel/panel_keys.h"
 #include "core/system_context.h"
 #include "core/text/ui_texts.h"
 #include "mainwindow/zeb_t1dlg.h"
 #include "platform/window_registry.h"
 
 namespace {
-constexpr zeb::ColorRef kCurrentCaption = 0x009CEF;
-constexpr zeb::ColorRef kCaption = 0xEBEBEB;
+constexpr zeb::ColorRef kCurrentCaption = zeb::theme::kOrange;
+constexpr zeb::ColorRef kCaption = zeb::theme::kLightText;
 constexpr zeb::ColorRef kDisabledCaption = 0x101010;
 constexpr unsigned kPageFace = 169, kPageFaceChecked = 170;
 constexpr unsigned kCollapseFace = 332, kCollapseFaceChecked = 333;
-constexpr int kColorKeyerLampKey = 74;
 
 bool IsPage(int page) { return page >= 0 && page < PAGE_COUNT; }
 }  // namespace
@@ -154,7 +155,7 @@ namespace {
 // The colour-keyer layer key mode belongs to the COLOR KEYER page; key 74's lamp shows it.
 void FollowColorKeyerMode(int page) {
   CSystemContext& c = GetSystemContext();
-  KeyRecord& k = c.keys[kColorKeyerLampKey];
+  KeyRecord& k = c.keys[zeb::kKeyColorKeyer];
   if (page != PAGE_COLOR_KEYER && c.layerKeyMode == zeb::kLayerModeColorKeyer) {
     c.layerKeyMode = 0;
     k.lampA = 0, k.lampB = 0, k.mode = 0, k.changed = 1;

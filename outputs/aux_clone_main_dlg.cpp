@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "core/color.h"
 #include "core/device/command_codes.h"
 #include "core/system_context.h"
 #include "core/text/language.h"
@@ -12,7 +13,7 @@
 #include "ui/message_dlg.h"
 
 namespace {
-constexpr zeb::ColorRef kOrange = 0x009CEF;
+constexpr zeb::ColorRef kOrange = zeb::theme::kOrange;
 constexpr zeb::ColorRef kDark = 0x101010;
 constexpr zeb::ColorRef kHalf = 0x484848;
 constexpr zeb::ColorRef kCard = 0x303030;
@@ -157,5 +158,5 @@ void ZEB_AuxCloneMainDlg::paintEvent(QPaintEvent*) {
     rounded(k.mainHalf, k.cloned ? kOrange : kHalf);
     zeb::gdi::DrawTextGdi(&p, k.mainHalf, QStringLiteral("MAIN"), centred, k.cloned ? kDark : kOrange);
   }
-  zeb::gdi::TextOutLeftGdi(&p, 4 + 2, 36 + 20, g_uiTexts[3], 0xEBEBEB);
+  zeb::gdi::TextOutLeftGdi(&p, 4 + 2, 36 + 20, g_uiTexts[3], zeb::theme::kLightText);
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/color.h"
 #include "core/device/command_codes.h"
 #include "core/log.h"
 #include "core/system_context.h"
@@ -17,8 +18,8 @@
 
 namespace {
 
-constexpr zeb::ColorRef kOrange = 0x009CEF;
-constexpr zeb::ColorRef kLight = 0xEBEBEB;
+constexpr zeb::ColorRef kOrange = zeb::theme::kOrange;
+constexpr zeb::ColorRef kLight = zeb::theme::kLightText;
 constexpr int kEditIds[4] = {ZEB_BlendingDlg::IDC_HPOS, ZEB_BlendingDlg::IDC_VPOS, ZEB_BlendingDlg::IDC_HACT,
                              ZEB_BlendingDlg::IDC_VACT};
 const char* const kEditLabels[4] = {"HPos", "VPos", "HAct", "VAct"};

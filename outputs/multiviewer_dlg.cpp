@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <algorithm>
 
+#include "core/color.h"
 #include "core/device/command_codes.h"
 #include "core/log.h"
 #include "core/system_context.h"
@@ -23,7 +24,8 @@
 
 namespace {
 
-constexpr zeb::ColorRef kOrange = 0x009CEF, kLight = 0xEBEBEB, kRed = 0x0000FF, kGreen = 0x00FF00;
+constexpr zeb::ColorRef kOrange = zeb::theme::kOrange, kLight = zeb::theme::kLightText, kRed = 0x0000FF,
+                        kGreen = 0x00FF00;
 constexpr int kToolText[9] = {12, 13, 14, 15, 16, 17, 18, 19, 20};
 constexpr const char* kBusCaption[4] = {"PROGRAM", "PREVIEW", "AUX PGM", "AUX PVW"};
 constexpr zeb::ColorRef kBusColour[4] = {kRed, kOrange, kRed, kOrange};

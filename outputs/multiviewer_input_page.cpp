@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "core/color.h"
 #include "core/log.h"
 #include "core/system_context.h"
 #include "core/text/language.h"
@@ -16,7 +17,7 @@
 
 namespace {
 
-constexpr zeb::ColorRef kLight = 0xEBEBEB;
+constexpr zeb::ColorRef kLight = zeb::theme::kLightText;
 
 void RoundFill(QPainter& p, const zeb::Rect& r, int corner, zeb::ColorRef fill) {
   p.setPen(QPen(Qt::black, 1));

@@ -13,8 +13,6 @@ namespace zeb::outputs {
 
 namespace {
 
-constexpr std::uint8_t kTypeDp = 5, kType4K = 12, kTypeLink = 13;
-
 Window W(int hs, int vs, int hact, int vact, bool on = true) { return Window{hs, vs, hact, vact, on}; }
 
 Layout MakeLayout(const Window (&bus)[4], Window (*input)(int k)) {
@@ -211,9 +209,9 @@ void InputPages::DefaultFill(const MachineState& s, int r) {
       cells_[static_cast<std::size_t>(at)].sub = sub;
     };
     switch (in.IPBOARDTYPE) {
-      case kTypeDp: put(i, 0); put(i + 1, 1); i += 2; break;
-      case kType4K: for (int q = 0; q < 4; ++q) put(i + q, q + 1); i += 4; break;
-      case kTypeLink:
+      case kInputTypeDisplayPort: put(i, 0); put(i + 1, 1); i += 2; break;
+      case kInputType4K: for (int q = 0; q < 4; ++q) put(i + q, q + 1); i += 4; break;
+      case kInputTypeLink:
         put(i, 0);
         cells_[static_cast<std::size_t>(i)].caption = in.inputNumber;
         i += 1;
@@ -247,7 +245,7 @@ std::optional<Cell> CellForInput(const MachineState& s, int input, int quarter, 
     c.caption = in.dpParts[part + 1].dpPartNumber;
     c.sub = part + 1;
   } else {
-    c.caption = in.inputNumber | (in.IPBOARDTYPE == kType4K ? 0x80u : 0u);
+    c.caption = in.inputNumber | (in.IPBOARDTYPE == kInputType4K ? 0x80u : 0u);
     c.sub = 0;
   }
   return c;
@@ -291,8 +289,8 @@ std::optional<int> CaptionFor(const MachineState& s, std::uint8_t slot, std::uin
   for (const InputRecord& in : s.inputs) {
     if (in.IPBOARDSLOT != slot || in.IPBOARDINDEX != port) continue;
     switch (in.IPBOARDTYPE) {
-      case kTypeDp: return in.inputNumber + sub;
-      case kType4K: return sub == 0 ? (in.inputNumber | 0x80) : in.inputNumber - 1 + sub;
+      case kInputTypeDisplayPort: return in.inputNumber + sub;
+      case kInputType4K: return sub == 0 ? (in.inputNumber | 0x80) : in.inputNumber - 1 + sub;
       default: return in.inputNumber;
     }
   }
@@ -361,9 +359,9 @@ void RebuildInputWindowSources(MachineState& s, std::array<int, kInputWindows>& 
   for (int i = 0; i < MachineState::kInputs && k < kInputWindows; ++i) {
     const InputRecord& in = s.inputs[i];
     if (!in.IsPresent()) continue;
-    if (in.IPBOARDTYPE == kType4K) {
+    if (in.IPBOARDTYPE == kInputType4K) {
       for (int q = 0; q < 4; ++q) fill(in, q + 1, in.inputNumber + q);
-    } else if (in.IPBOARDTYPE == kTypeDp) {
+    } else if (in.IPBOARDTYPE == kInputTypeDisplayPort) {
       fill(in, 0, in.inputNumber);
       fill(in, 1, in.inputNumber + 1);
     } else {

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <cstdlib>
 
+#include "core/color.h"
 #include "core/device/command_codes.h"
 #include "core/log.h"
 #include "core/system_context.h"
@@ -17,8 +18,8 @@
 
 namespace {
 
-constexpr zeb::ColorRef kOrange = 0x009CEF;
-constexpr zeb::ColorRef kLight = 0xEBEBEB;
+constexpr zeb::ColorRef kOrange = zeb::theme::kOrange;
+constexpr zeb::ColorRef kLight = zeb::theme::kLightText;
 constexpr zeb::ColorRef kDark = 0x101010;
 constexpr zeb::ColorRef kCard = 0x404040;
 constexpr zeb::ColorRef kAbsent = 0x606060;
@@ -167,7 +168,7 @@ void ZEB_OutputDlg::paintEvent(QPaintEvent*) {
     }
     if (m.current) {
       p.setPen(Qt::NoPen);
-      p.setBrush(QColor(239, 156, 0));
+      p.setBrush(zeb::ToQColor(zeb::theme::kOrange));
       p.drawEllipse(QRect(mid - 20, card.top + 2, 16, 16));
     }
   }
@@ -206,7 +207,7 @@ QPixmap ZEB_OutputDlg::OutputDragPicture(const QPixmap& bitmap, int output) {
   f.setPixelSize(zeb::PixelSizeForCellHeight(13));
   f.setBold(true);
   p.setFont(f);
-  p.setPen(zeb::ToQColor(0xEBEBEB));
+  p.setPen(zeb::ToQColor(zeb::theme::kLightText));
   p.drawText(band.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("OUTPUT %1").arg(output + 1));
   return picture;
 }

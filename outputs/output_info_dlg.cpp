@@ -6,8 +6,10 @@
 #include <cstring>
 #include <tuple>
 
+#include "core/color.h"
 #include "core/device/command_codes.h"
 #include "core/log.h"
+#include "core/panel/panel_keys.h"
 #include "core/system_context.h"
 #include "core/text/language.h"
 #include "ui/gdi_paint.h"
@@ -16,8 +18,8 @@
 
 namespace {
 
-constexpr zeb::ColorRef kOrange = 0x009CEF;
-constexpr zeb::ColorRef kLight = 0xEBEBEB;
+constexpr zeb::ColorRef kOrange = zeb::theme::kOrange;
+constexpr zeb::ColorRef kLight = zeb::theme::kLightText;
 constexpr zeb::ColorRef kDisabledText = 0x808080;
 
 struct EditDef {
@@ -268,16 +270,16 @@ void ZEB_OutputInfoDlg::ShowOutput(const unsigned char (&g)[24], int output) {
 
 void ZEB_OutputInfoDlg::SetGeometryValue(int value, int parameter) {
   if (!GetSystemContext().GetCurrentState()) return;
-  const int target = parameter == 8    ? IDC_MOSAIC_HPOS
-                     : parameter == 9  ? IDC_MOSAIC_VPOS
-                     : parameter == 10 ? IDC_MOSAIC_HACT
-                     : parameter == 11 ? IDC_MOSAIC_VACT
-                                       : 0;
+  const int target = parameter == zeb::kFieldHPos    ? IDC_MOSAIC_HPOS
+                     : parameter == zeb::kFieldVPos  ? IDC_MOSAIC_VPOS
+                     : parameter == zeb::kFieldHSize ? IDC_MOSAIC_HACT
+                     : parameter == zeb::kFieldVSize ? IDC_MOSAIC_VACT
+                                                     : 0;
   if (target) Edit(target).SetValue(static_cast<float>(value));
-  if (mainAux_ == 1 && (parameter == 10 || parameter == 11)) {
+  if (mainAux_ == 1 && (parameter == zeb::kFieldHSize || parameter == zeb::kFieldVSize)) {
     // AUX outputs are held to their resolution when a size comes from the keyboard.
     if (const OutputRecord* r = SelectedRecord()) {
-      const int limit = parameter == 10 ? r->OPPANELHACT : r->OPPANELVACT;
+      const int limit = parameter == zeb::kFieldHSize ? r->OPPANELHACT : r->OPPANELVACT;
       if (value > limit) Edit(target).SetValue(static_cast<float>(limit));
     }
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "core/panel/panel_keys.h"
 #include "core/system_context.h"
 
 namespace zeb::presets {
@@ -130,7 +131,7 @@ Rect FitLiveViewer(float busW, float busH, float availW, float availH, const Rec
 }
 
 QString SlotTitle(int preset, const QString& name) {
-  const int page = preset / 30 + 1, key = preset % 30 + 1;
+  const int page = preset / zeb::kPresetsPerPage + 1, key = preset % zeb::kPresetsPerPage + 1;
   const QString head = QStringLiteral("Page:%1     Preset:%2 - ").arg(page).arg(key);
   return name.isEmpty() ? head + QString::number(key) : head + name;
 }

@@ -5,13 +5,14 @@
 #include <QPainterPath>
 #include <algorithm>
 
+#include "core/color.h"
 #include "ui/gdi_paint.h"
 #include "ui/image_utils.h"
 
 namespace {
 
-constexpr zeb::ColorRef kCaption = 0xEBEBEB;
-constexpr zeb::ColorRef kOrange = 0x009CEF;
+constexpr zeb::ColorRef kCaption = zeb::theme::kLightText;
+constexpr zeb::ColorRef kOrange = zeb::theme::kOrange;
 
 void RoundRect(QPainter* p, const zeb::Rect& r, int corner, zeb::ColorRef pen, const zeb::ColorRef* fill) {
   p->save();

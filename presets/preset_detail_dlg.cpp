@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include "canvas/picture_ctrl.h"
+#include "core/color.h"
 #include "core/files/project_paths.h"
 #include "core/log.h"
 #include "core/main_window_services.h"
@@ -24,16 +25,16 @@ namespace pz = zeb::presets;
 
 namespace {
 
-constexpr zeb::ColorRef kOrange = 0x009CEF, kLightGrey = 0xEBEBEB, kGreen = 0x00FF00, kMidGrey = 0x808080,
-                        kDarkGrey = 0x404040;
+constexpr zeb::ColorRef kOrange = zeb::theme::kOrange, kLightGrey = zeb::theme::kLightText, kGreen = 0x00FF00,
+                        kMidGrey = 0x808080, kDarkGrey = 0x404040;
 constexpr unsigned kClearImage = 158, kButtonImage = 169, kButtonCheckedImage = 170;
 constexpr int kTextLoadingPreset = 207, kTextLoadPreset = 208, kTextTake = 209;
 
 // The lamps of a take target: its key on the control keyboard and on the preset-bank keyboard.
 void SetTargetLamps(bool aux, bool on) {
   CSystemContext& c = GetSystemContext();
-  for (int k : {aux ? zeb::kKeyLitSecond : zeb::kKeyLitFirst,
-                zeb::UsbKey(aux ? zeb::kUsbKeyPresetsA : zeb::kUsbKeyPresetsB)}) {
+  for (int k : {aux ? zeb::kKeyTakeAux : zeb::kKeyTakeMain,
+                zeb::UsbKey(aux ? zeb::kUsbKeyTakeAux : zeb::kUsbKeyTakeMain)}) {
     c.keys[k].lampB = on ? 1 : 0;
     c.keys[k].changed = 1;
   }
@@ -392,9 +393,9 @@ void ZEB_PresetDetailDlg::SendTargetMessages() {
 }
 
 void ZEB_PresetDetailDlg::ToggleTakeTarget(int keyCode) {
-  if (keyCode != zeb::kKeyLitFirst && keyCode != zeb::kKeyLitSecond) return;
+  if (keyCode != zeb::kKeyTakeMain && keyCode != zeb::kKeyTakeAux) return;
   CSystemContext& c = GetSystemContext();
-  const bool aux = keyCode == zeb::kKeyLitSecond;
+  const bool aux = keyCode == zeb::kKeyTakeAux;
   const bool mine = aux ? c.auxTakeFlag == 2 : c.mainTakeFlag == 1;
   const bool otherOn = aux ? c.mainTakeFlag == 1 : c.auxTakeFlag == 2;
   if (mine && otherOn) SetTarget(aux, false);

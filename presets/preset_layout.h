@@ -1,12 +1,12 @@
 #pragma once
 // Where the presets page puts its tiles, buttons, page number and preview
 // panel for a client size. Every page of 30 tiles uses the same rectangles.
+#include "core/panel/panel_keys.h"
 #include "core/rect.h"
 
 namespace zeb::presets {
 
 inline constexpr int kPresetCount = 300;
-inline constexpr int kPresetsPerPage = 30;
 inline constexpr int kPresetPages = 10;
 
 struct PresetPageLayout {

@@ -8,6 +8,8 @@
 #include <array>
 #include <cstdint>
 
+#include "core/panel/panel_keys.h"
+
 namespace zeb::presets {
 
 inline constexpr int kPictureWidth = 64, kPictureHeight = 48;
@@ -30,7 +32,7 @@ bool SaveNamePicture(const QImage& picture, const QString& path);
 bool ReadKeyPicture(const QString& path, KeyPicture& out);
 
 // Key 0..14 and display 0..1 of preset n on the control keyboard.
-inline int KeyOfPreset(int n) { return (n % 30) % 15; }
-inline int DisplayOfPreset(int n) { return (n % 30) / 15; }
+inline int KeyOfPreset(int n) { return (n % kPresetsPerPage) % 15; }
+inline int DisplayOfPreset(int n) { return (n % kPresetsPerPage) / 15; }
 
 }  // namespace zeb::presets

@@ -42,7 +42,7 @@ void ZEB_PresetsDlg::StopWorker() {
 
 zeb::presets::KeyPicture ZEB_PresetsDlg::NumberPicture(int preset) const {
   return zeb::presets::PictureRows(zeb::presets::RenderNamePicture(
-      QString::number(preset % 30 + 1), zeb::presets::NamePictureFont(PrimaryScreenWidth())));
+      QString::number(preset % zeb::kPresetsPerPage + 1), zeb::presets::NamePictureFont(PrimaryScreenWidth())));
 }
 
 std::vector<ZEB_PresetsDlg::PictureJob> ZEB_PresetsDlg::PageJobs(int page) {
@@ -52,12 +52,12 @@ std::vector<ZEB_PresetsDlg::PictureJob> ZEB_PresetsDlg::PageJobs(int page) {
   // Display 0 key 0, display 1 key 0, display 0 key 1, ...
   for (int i = 0; i < 15; ++i)
     for (int d = 0; d < 2; ++d) {
-      const int n = page * 30 + i + 15 * d;
+      const int n = page * zeb::kPresetsPerPage + i + 15 * d;
       PictureJob job;
       job.key = i;
       job.display = d;
       const bool named = !mac.isEmpty() && !ReadPresetName(n, mac).isEmpty();
-      if (!named) job.paths << folder + QStringLiteral("PDefaultFile%1.BMP").arg(n % 30);
+      if (!named) job.paths << folder + QStringLiteral("PDefaultFile%1.BMP").arg(n % zeb::kPresetsPerPage);
       if (!mac.isEmpty()) job.paths << GetPresetBitmapPath(n, mac);
       job.fallback = NumberPicture(n);
       jobs.push_back(std::move(job));
@@ -85,7 +85,7 @@ void ZEB_PresetsDlg::SendPicture(int key, int display, const zeb::presets::KeyPi
 void ZEB_PresetsDlg::SendDefaultIcon(int preset) {
   if (preset < 0 || preset >= kPresets) return;
   zeb::presets::KeyPicture picture{};
-  const QString path = GetModuleFolder() + QStringLiteral("PDefaultFile%1.BMP").arg(preset % 30);
+  const QString path = GetModuleFolder() + QStringLiteral("PDefaultFile%1.BMP").arg(preset % zeb::kPresetsPerPage);
   if (!QFileInfo(path).isFile() || !zeb::presets::ReadKeyPicture(path, picture)) picture = NumberPicture(preset);
   SendPicture(zeb::presets::KeyOfPreset(preset), zeb::presets::DisplayOfPreset(preset), picture);
 }

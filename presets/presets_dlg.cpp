@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "core/color.h"
 #include "core/device/command_codes.h"
 #include "core/files/project_paths.h"
 #include "core/files/project_save.h"
@@ -22,13 +23,13 @@
 
 namespace {
 
-constexpr zeb::ColorRef kOn = 0x009CEF, kOff = 0xEBEBEB;
+constexpr zeb::ColorRef kOn = zeb::theme::kOrange, kOff = zeb::theme::kLightText;
 constexpr unsigned kOverlayPng = 211, kDragBmp = 191, kFacePng = 169, kFaceOnPng = 170;
 const QString kNamesSection = QStringLiteral("PRESETREMARKNAME");
 const QString kMainSection = QStringLiteral("PRESETMAINLOAD");
 const QString kAuxSection = QStringLiteral("PRESETAUXLOAD");
 
-QString NumberText(int p) { return QString::number(p % 30 + 1); }
+QString NumberText(int p) { return QString::number(p % zeb::kPresetsPerPage + 1); }
 QString PresetKey(int p) { return QStringLiteral("Preset-") + QString::number(p); }
 bool Valid(int p) { return p >= 0 && p < ZEB_PresetsDlg::kPresets; }
 
@@ -129,7 +130,7 @@ void ZEB_PresetsDlg::PlaceChildren() {
   m_layout = zeb::presets::ComputePresetPageLayout(width(), height());
   if (m_detail.parentWidget() == this) m_detail.setGeometry(m_layout.panel.ToQRect());
   for (int p = 0; p < kPresets; ++p)
-    if (m_cells[size_t(p)]) m_cells[size_t(p)]->Layout(m_layout.tiles[p % 30]);
+    if (m_cells[size_t(p)]) m_cells[size_t(p)]->Layout(m_layout.tiles[p % zeb::kPresetsPerPage]);
   for (int j = 0; j < 2; ++j) m_pageButtons[size_t(j)].setGeometry(m_layout.pageButtons[j].ToQRect());
   m_pageNumber.setGeometry(m_layout.pageNumber.ToQRect());
   for (int k = 0; k < 6; ++k) m_actions[size_t(k)].setGeometry(m_layout.actionButtons[k].ToQRect());
@@ -174,8 +175,8 @@ void ZEB_PresetsDlg::paintEvent(QPaintEvent*) {
     LoadImageFromResource(kOverlayPng, "PNG", &m_overlay);
   }
   const QImage* overlay = m_overlay.image;
-  for (int i = 0; i < 30; ++i) {
-    PresetCell* cell = m_cells[size_t(m_shownPage * 30 + i)].get();
+  for (int i = 0; i < zeb::kPresetsPerPage; ++i) {
+    PresetCell* cell = m_cells[size_t(m_shownPage * zeb::kPresetsPerPage + i)].get();
     if (!cell) continue;
     cell->SetOverlay(overlay);
     cell->Draw(&p);
@@ -240,7 +241,7 @@ void ZEB_PresetsDlg::OnSelectPreset(int value, int mode) {
     case PSEL_LOAD_SELECTED: OnLoad(); return;
     case PSEL_ABSOLUTE: {
       if (!Valid(value)) return;
-      m_shownPage = value / 30;
+      m_shownPage = value / zeb::kPresetsPerPage;
       SetPageNumber();
       if (value != m_selected) SelectPreset(value);
       InvalidateTiles();
@@ -248,8 +249,8 @@ void ZEB_PresetsDlg::OnSelectPreset(int value, int mode) {
       return;
     }
     case PSEL_PAGE_KEY: {
-      if (value < 0 || value >= 30) return;
-      const int n = m_shownPage * 30 + value;
+      if (value < 0 || value >= zeb::kPresetsPerPage) return;
+      const int n = m_shownPage * zeb::kPresetsPerPage + value;
       if (n == m_selected) return;
       SelectPreset(n);
       if (m_cells[size_t(n)]) m_rename.SetPreset(n, m_cells[size_t(n)]->GetName());
@@ -259,7 +260,7 @@ void ZEB_PresetsDlg::OnSelectPreset(int value, int mode) {
     }
     case PSEL_BANK_KEY: {
       if (!Valid(value)) return;
-      m_shownPage = value / 30;
+      m_shownPage = value / zeb::kPresetsPerPage;
       SetPageNumber();
       zeb::SendMessage(Owner(), UM_SHOW_PRESET_BANK, zeb::WPARAM(m_shownPage), 0);
       if (value == m_selected) return;
@@ -291,7 +292,7 @@ void ZEB_PresetsDlg::MarkStored(int preset, uint8_t mainFlag, uint8_t auxFlag) {
   if (!Valid(preset)) return;
   auto& cell = m_cells[size_t(preset)];
   if (!cell) {
-    cell = std::make_unique<PresetCell>(m_layout.tiles[preset % 30]);
+    cell = std::make_unique<PresetCell>(m_layout.tiles[preset % zeb::kPresetsPerPage]);
     cell->SetNumberText(NumberText(preset));
     cell->SetName(NumberText(preset));
   }
@@ -476,7 +477,7 @@ void ZEB_PresetsDlg::ClearAllPresets() {
 
 void ZEB_PresetsDlg::SetSaveToggle(bool main, bool on) {
   CSystemContext& c = GetSystemContext();
-  KeyRecord& key = c.keys[main ? kKeyMain : kKeyAux];
+  KeyRecord& key = c.keys[main ? zeb::kKeyPresetMainLoad : zeb::kKeyPresetAuxLoad];
   if (main) c.presetMainLoad = on ? 1 : 0;
   else c.presetAuxLoad = on ? 2 : 0;
   key.lampB = on ? 1 : 0;
@@ -582,7 +583,7 @@ void ZEB_PresetsDlg::LoadPresetNames() {
   const PresetFileListing files = mac.isEmpty() ? PresetFileListing{} : ListPresetFiles(mac);
   for (int p = 0; p < kPresets; ++p) {
     auto& cell = m_cells[size_t(p)];
-    if (!cell) cell = std::make_unique<PresetCell>(m_layout.tiles[p % 30]);
+    if (!cell) cell = std::make_unique<PresetCell>(m_layout.tiles[p % zeb::kPresetsPerPage]);
     cell->SetNumberText(NumberText(p));
     const QString name = mac.isEmpty() ? QString() : ReadPresetName(p, mac);
     cell->SetName(name.isEmpty() ? NumberText(p) : name);
@@ -639,14 +640,14 @@ void ZEB_PresetsDlg::RequestReload() {
 
 void ZEB_PresetsDlg::UpdatePresetKeyLamps(int page) {
   CSystemContext& c = GetSystemContext();
-  for (int k = 0; k < 30; ++k) {
-    const int p = page * 30 + k;
+  for (int k = 0; k < zeb::kPresetsPerPage; ++k) {
+    const int p = page * zeb::kPresetsPerPage + k;
     if (!Valid(p) || !m_cells[size_t(p)]) break;
     const PresetCell& cell = *m_cells[size_t(p)];
-    zeb::presets::SetPresetKeyLamps(c.keys[k], cell.GetState(), p == m_selected);
+    zeb::presets::SetPresetKeyLamps(c.keys[zeb::kKeyFirstPreset + k], cell.GetState(), p == m_selected);
     if (p != m_selected) continue;
-    KeyRecord& main = c.keys[kKeyMain];
-    KeyRecord& aux = c.keys[kKeyAux];
+    KeyRecord& main = c.keys[zeb::kKeyPresetMainLoad];
+    KeyRecord& aux = c.keys[zeb::kKeyPresetAuxLoad];
     if (cell.GetMainFlag() == 1) main.lampB = 1, c.presetMainLoad = 1;
     else if (cell.GetMainFlag() == 0) main.lampB = 0, c.presetMainLoad = 0;
     if (cell.GetAuxFlag() == 2) aux.lampB = 1, c.presetAuxLoad = 2;
@@ -660,7 +661,7 @@ void ZEB_PresetsDlg::UpdatePresetKeyLamps(int page) {
 
 void ZEB_PresetsDlg::UpdateBankKeyLamps(int bank) {
   CSystemContext& c = GetSystemContext();
-  for (int k = 0; k < 10; ++k) {
+  for (int k = zeb::kUsbKeyFirstBank; k <= zeb::kUsbKeyLastBank; ++k) {
     KeyRecord& key = c.keys[zeb::UsbKey(k)];
     key.mode = 0;
     key.lampA = k == bank ? 0 : 1;
@@ -668,10 +669,10 @@ void ZEB_PresetsDlg::UpdateBankKeyLamps(int bank) {
     key.changed = 1;
   }
   const int shown = (c.presetBank >= 0 && c.presetBank < 10) ? c.presetBank : 0;
-  for (int k = 0; k < 30; ++k) {
-    const int p = shown * 30 + k;
+  for (int k = 0; k < zeb::kPresetsPerPage; ++k) {
+    const int p = shown * zeb::kPresetsPerPage + k;
     if (!m_cells[size_t(p)]) break;
-    zeb::presets::SetPresetKeyLamps(c.keys[zeb::UsbKey(kBankFirstPresetKey + k)], m_cells[size_t(p)]->GetState(),
+    zeb::presets::SetPresetKeyLamps(c.keys[zeb::UsbKey(zeb::kUsbKeyFirstPreset + k)], m_cells[size_t(p)]->GetState(),
                                     p == m_selected);
   }
   if (zeb::MessageTarget* o = Owner(); o && !c.updateMode)
@@ -686,12 +687,12 @@ void ZEB_PresetsDlg::RefreshKeyLamps() {
 void ZEB_PresetsDlg::OnPanelKey(int key) {
   CSystemContext& c = GetSystemContext();
   switch (key) {
-    case kKeyLamps: RefreshKeyLamps(); return;
-    case kKeyRename: zeb::PostMessage(this, WM_COMMAND, IDC_PRESET_RENAME, 0); return;
-    case kKeyMain:
-    case kKeyAux: {
+    case zeb::kKeyPresetMode: RefreshKeyLamps(); return;
+    case zeb::kKeyPresetRename: zeb::PostMessage(this, WM_COMMAND, IDC_PRESET_RENAME, 0); return;
+    case zeb::kKeyPresetMainLoad:
+    case zeb::kKeyPresetAuxLoad: {
       if (!Valid(m_selected) || !m_cells[size_t(m_selected)]) return;
-      const bool main = key == kKeyMain;
+      const bool main = key == zeb::kKeyPresetMainLoad;
       const bool on = main ? c.presetMainLoad == 1 : c.presetAuxLoad == 2;
       const bool otherOn = main ? c.presetAuxLoad == 2 : c.presetMainLoad == 1;
       // The last of the two that is on stays on.
@@ -699,8 +700,8 @@ void ZEB_PresetsDlg::OnPanelKey(int key) {
       else if (!on) SetSaveToggle(main, true);
       return;
     }
-    case zeb::kKeyLitFirst:
-    case zeb::kKeyLitSecond: m_detail.ToggleTakeTarget(key); return;
+    case zeb::kKeyTakeMain:
+    case zeb::kKeyTakeAux: m_detail.ToggleTakeTarget(key); return;
     default: return;
   }
 }
@@ -721,8 +722,8 @@ void ZEB_PresetsDlg::DoPresetAction(int action) {
 // ---- Mouse ---------------------------------------------------------------------------
 
 int ZEB_PresetsDlg::HitTile(QPoint p) const {
-  for (int i = 0; i < 30; ++i) {
-    const int n = m_shownPage * 30 + i;
+  for (int i = 0; i < zeb::kPresetsPerPage; ++i) {
+    const int n = m_shownPage * zeb::kPresetsPerPage + i;
     const PresetCell* cell = m_cells[size_t(n)].get();
     if (!cell) continue;
     const zeb::Rect r = cell->GetCellRect();

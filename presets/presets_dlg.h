@@ -51,11 +51,6 @@ class ZEB_PresetsDlg : public CHostedPage, public zeb::PresetSlots {
   static constexpr unsigned IDD = 201;
   static constexpr int kPresets = zeb::presets::kPresetCount;
   static constexpr int kDragThreshold = 15;
-  // Keys of the control keyboard the page lights.
-  static constexpr int kKeyMain = 35, kKeyAux = 38, kKeyLamps = 33, kKeyRename = 34;
-  static constexpr int kKeyTakeMain = 176, kKeyTakeAux = 175;
-  // The 79-key keyboard: bank keys 0..9, preset keys 13..42.
-  static constexpr int kBankKeyboardOffset = 177, kBankFirstPresetKey = 13;
 
   explicit ZEB_PresetsDlg(QWidget* parent = nullptr);
   ~ZEB_PresetsDlg() override;

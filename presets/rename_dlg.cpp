@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 
+#include "core/color.h"
 #include "core/files/project_paths.h"
 #include "core/log.h"
 #include "core/system_context.h"
@@ -35,7 +36,7 @@ bool ZEB_RenameDlg::OnInitDialog() {
   m_ok.Create(QStringLiteral("OK"), zeb::Rect{339, 57 + kTitleHeight, 339 + 87, 57 + kTitleHeight + 39}, this,
               IDC_RENAME_OK);
   m_ok.LoadNormalImage(171);
-  m_ok.SetTextColor(0xEBEBEB);
+  m_ok.SetTextColor(zeb::theme::kLightText);
   m_ok.setFont(ChildFont());
   connect(&m_ok, &QAbstractButton::clicked, this, [this] { OnOk(); });
   return true;
@@ -95,7 +96,7 @@ void ZEB_RenameDlg::OnOk() {
   if (n < 0 || n >= 300) return;
   MBaseDialog::ShowPanel(false);
   m_name = m_edit.text();
-  if (m_name.isEmpty()) m_name = QString::number(n % 30 + 1);
+  if (m_name.isEmpty()) m_name = QString::number(n % zeb::kPresetsPerPage + 1);
 
   const QImage picture = zeb::presets::RenderNamePicture(m_name, zeb::presets::NamePictureFont(PrimaryScreenWidth()));
   CSystemContext& c = GetSystemContext();
@@ -116,7 +117,7 @@ void ZEB_RenameDlg::OnOk() {
     if (zeb::presets::SaveNamePicture(picture, path)) written = path;
     else qCInfo(lcFiles) << "preset name picture not written:" << path;
   }
-  if (n / 30 == m_shownPage && !written.isEmpty()) {
+  if (n / zeb::kPresetsPerPage == m_shownPage && !written.isEmpty()) {
     zeb::presets::KeyPicture rows{};
     if (zeb::presets::ReadKeyPicture(written, rows))
       c.SendPresetIcon(uint8_t(zeb::presets::KeyOfPreset(n)), rows.data(), uint8_t(zeb::presets::DisplayOfPreset(n)));

@@ -7,6 +7,7 @@
 #include <QResizeEvent>
 #include <algorithm>
 
+#include "core/color.h"
 #include "core/device/command_codes.h"
 #include "core/files/folder_utils.h"
 #include "core/files/ini.h"
@@ -25,8 +26,8 @@
 
 namespace {
 
-constexpr zeb::ColorRef kOrange = 0x009CEF;
-constexpr zeb::ColorRef kLight = 0xEBEBEB;
+constexpr zeb::ColorRef kOrange = zeb::theme::kOrange;
+constexpr zeb::ColorRef kLight = zeb::theme::kLightText;
 constexpr unsigned kFaceImage = 169;
 constexpr unsigned kCheckedFaceImage = 170;
 constexpr unsigned kJobDelayMs = 500;

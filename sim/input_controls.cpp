@@ -66,7 +66,7 @@ void SetReportedInputValues(InputRecord& r, int w, int h) {
   }
   r.IPBOARDEDIDSLOT = r.IPBOARDSLOT;
   r.IPBOARDEDIDINDEX = r.IPBOARDINDEX;
-  if (r.IPBOARDTYPE != 12) return;
+  if (r.IPBOARDTYPE != kInputType4K) return;
   const int qw = std::min(w / 2, 1920), qh = std::min(h / 2, 1080);
   for (int q = 0; q < 4; ++q) {
     PreCropWindow& pw = r.preCrop[q];
@@ -148,7 +148,7 @@ bool ApplyInputCommand(uint16_t code, const uint8_t* p, MachineState& s, uint8_t
     case 24: {  // EDID: slot, port, FE, HAct, VAct, rate, gamma, HTotal, HSync, VTotal, VSync
       InputRecord* r = Find(s, p[0], p[1]);
       if (!r) return true;
-      const int set = r->IPBOARDTYPE == 12 && r->IPBOARD4KPort == 0 ? 1 : 0;
+      const int set = r->IPBOARDTYPE == kInputType4K && r->IPBOARD4KPort == 0 ? 1 : 0;
       r->IPBOARD_EDIDHACT[set] = U16(p + 3);
       r->IPBOARD_EDIDVACT[set] = U16(p + 5);
       r->IPBOARD_EDIDFPS[set] = U16(p + 7);

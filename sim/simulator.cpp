@@ -403,11 +403,11 @@ struct Simulator::Impl {
         const SlotPort at = InputPlace(m.cfg.model, i);
         r.IPBOARDSLOT = at.slot;
         r.IPBOARDINDEX = at.port;
-        r.IPBOARDTYPE = IsLinkInput(m.cfg.model, i) ? 13 : 3;  // LINK, else HDMI
+        r.IPBOARDTYPE = IsLinkInput(m.cfg.model, i) ? kInputTypeLink : kInputTypeHdmi;
         if (i < m.cfg.inputs) r.IPBOARDCAPHACTSTD = 1920, r.IPBOARDCAPVACTSTD = 1080;
         SetReportedInputValues(r, 1920, 1080);  // also an input whose signal comes later
       } else {
-        r.IPBOARDSLOT = 255, r.IPBOARDINDEX = 255, r.IPBOARDTYPE = 14;
+        r.IPBOARDSLOT = 255, r.IPBOARDINDEX = 255, r.IPBOARDTYPE = kInputTypeNone;
       }
     }
     for (int i = 0; i < 18; ++i) s.ethMap[i].ETHID = uint8_t(i), s.ethMap[i].ETHSLOT = 255;
@@ -696,7 +696,7 @@ struct Simulator::Impl {
       }
       case 26:  // CMD_INPUT_CONNECTOR: slot, 4K port
         for (auto& r : s.inputs)
-          if (r.IsPresent() && r.IPBOARDSLOT == p[0] && r.IPBOARDTYPE == 12) {
+          if (r.IsPresent() && r.IPBOARDSLOT == p[0] && r.IPBOARDTYPE == kInputType4K) {
             r.IPBOARD4KPort = p[1];
             Event(m, kInputChanged, Raw(r));
           }

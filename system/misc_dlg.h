@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/color.h"
 #include "core/rect.h"
 #include "devices/media_server_dlg.h"
 #include "machines/machine_info_dlg.h"
@@ -54,7 +55,7 @@ class ZEB_MiscDlg : public CHostedPage {
   Q_OBJECT
  public:
   static constexpr unsigned IDD = 222;
-  static constexpr zeb::ColorRef kActiveLabelColor = 0x009CEF;
+  static constexpr zeb::ColorRef kActiveLabelColor = zeb::theme::kOrange;
   static constexpr zeb::ColorRef kLabelColor = 0xD5D5D5;
   // A language label whose language file is missing: greyed, and a click on it chooses nothing.
   static constexpr zeb::ColorRef kMissingLanguageColor = 0x808080;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "core/color.h"
 #include "core/device/command_codes.h"
 #include "core/files/ini.h"
 #include "core/files/project_paths.h"
@@ -30,8 +31,8 @@ namespace fx = zeb::transitions;
 
 namespace {
 
-constexpr zeb::ColorRef kOrange = 0x009CEF;
-constexpr zeb::ColorRef kLight = 0xEBEBEB;
+constexpr zeb::ColorRef kOrange = zeb::theme::kOrange;
+constexpr zeb::ColorRef kLight = zeb::theme::kLightText;
 constexpr unsigned kTilePictures[fx::kEffects] = {275, 270, 274, 277, 265, 281, 281};
 const char* const kTileTexts[5] = {"Fade", "1 - Wipe - L To R", "2 - Wipe - R To L", "3 - Wipe - T To B",
                                    "4 - Wipe - B To T"};

@@ -42,6 +42,8 @@ QFont MakeFont(const QString& face, int cellHeight, int weight) {
   return f;
 }
 
+QFont ArialBold(int cellHeight) { return MakeFont(QStringLiteral("Arial"), cellHeight, 700); }
+
 void FillRectGdi(QPainter* p, const Rect& r, ColorRef color) {
   if (r.IsEmpty()) return;
   p->fillRect(r.ToQRect(), ToQColor(color));

@@ -28,6 +28,8 @@ namespace zeb::gdi {
 // A font whose cell (ascent + descent) is `cellHeight` pixels, as a LOGFONT height gives it.
 // Weight 700 and above is bold.
 QFont MakeFont(const QString& face, int cellHeight, int weight);
+// Arial bold of a cell height.
+QFont ArialBold(int cellHeight);
 
 // Fills r, right and bottom excluded. Nothing for an empty rectangle.
 void FillRectGdi(QPainter* p, const Rect& r, ColorRef color);

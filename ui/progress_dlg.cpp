@@ -31,9 +31,9 @@ void CProgressDlg::CreateBrushes() {
   // Static texts light on 0x404040; the window's own background 0x404040.
   QPalette pal = palette();
   pal.setColor(QPalette::Window, zeb::ToQColor(0x404040));
-  pal.setColor(QPalette::WindowText, zeb::ToQColor(0xEBEBEB));
+  pal.setColor(QPalette::WindowText, zeb::ToQColor(zeb::theme::kLightText));
   pal.setColor(QPalette::Base, zeb::ToQColor(0x101010));
-  pal.setColor(QPalette::Text, zeb::ToQColor(0xEBEBEB));
+  pal.setColor(QPalette::Text, zeb::ToQColor(zeb::theme::kLightText));
   pal.setColor(QPalette::Button, zeb::ToQColor(0x404040));
   setPalette(pal);
   setAutoFillBackground(true);

@@ -220,7 +220,7 @@ int CSystemContext::StoreInputParts(PreCropWindow record[4], const char* ip) {
   int result = 0;
   ForEachMachine(machines, ip, [&](MachineRecord& m) {
     for (InputRecord& in : m.state.inputs) {
-      if (in.IPBOARDSLOT != record[0].IPBOARD4KSLOT || in.IPBOARDTYPE != 12) continue;
+      if (in.IPBOARDSLOT != record[0].IPBOARD4KSLOT || in.IPBOARDTYPE != kInputType4K) continue;
       for (int j = 0; j < 4; ++j) {
         record[j].partNumber = in.preCrop[j].partNumber;
         in.preCrop[j] = record[j];

@@ -160,8 +160,8 @@ void CSystemContext::SendPanelLedMasks() {
   auxTakeFlag = 2;
   Mask all, none = {}, lampBOn = {}, mode4 = {};
   std::memset(all, 0xFF, sizeof all);
-  SetKeyBit(lampBOn, zeb::kKeyLitFirst);
-  SetKeyBit(lampBOn, zeb::kKeyLitSecond);
+  SetKeyBit(lampBOn, zeb::kKeyTakeMain);
+  SetKeyBit(lampBOn, zeb::kKeyTakeAux);
   if (presetKeyMode == 2) SetKeyBit(mode4, zeb::kKeyPresetMode);
   SendPanelCommand(CMD_KB_LAMP_A_OFF, all, 32);
   SendPanelCommand(CMD_KB_LAMP_A_ON, none, 32);
@@ -179,8 +179,8 @@ void CSystemContext::SendUsbKeyboardLedMasks() {
   auxTakeFlag = 2;
   Mask all, none = {}, lampBOn = {};
   std::memset(all, 0xFF, sizeof all);
-  SetKeyBit(lampBOn, zeb::kUsbKeyPresetsA);
-  SetKeyBit(lampBOn, zeb::kUsbKeyPresetsB);
+  SetKeyBit(lampBOn, zeb::kUsbKeyTakeAux);
+  SetKeyBit(lampBOn, zeb::kUsbKeyTakeMain);
   SendUsbKeyboardCommand(CMD_KB_MODE4, none, 32);
   SendUsbKeyboardCommand(CMD_KB_MODE5, none, 32);
   SendUsbKeyboardCommand(CMD_KB_LAMP_A_OFF, all, 32);

@@ -65,7 +65,7 @@ void CSystemContext::WriteEthEntry(int entry, bool on, int slot, int index, int 
   // A DP input streams in area 2; set before any file is written, so the map
   // read back from the file finds the DP preview again.
   for (const InputRecord& input : state->inputs) {
-    if (input.IPBOARDSLOT == e.ETHSLOT && input.IPBOARDINDEX == e.ETHINDEX && input.IPBOARDTYPE == 5) {
+    if (input.IPBOARDSLOT == e.ETHSLOT && input.IPBOARDINDEX == e.ETHINDEX && input.IPBOARDTYPE == kInputTypeDisplayPort) {
       e.ETHAREA = 2;
       break;
     }

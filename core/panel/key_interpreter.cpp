@@ -38,7 +38,7 @@ void SetLampB(int k, std::uint8_t v) {
 
 bool GroupActive(CSystemContext& c) { return c.groupMode == 1 && c.GroupHasMembers(c.currentGroup); }
 
-// The field a number-pad key chooses, 0 for the others; and back.
+// The field a number-pad key chooses, 0 for the others.
 int FieldOfKey(int key) {
   switch (key) {
     case kKeyFieldHPos: return kFieldHPos;
@@ -46,16 +46,6 @@ int FieldOfKey(int key) {
     case kKeyFieldVPos: return kFieldVPos;
     case kKeyFieldVSize: return kFieldVSize;
     default: return 0;
-  }
-}
-
-int KeyOfField(int field) {
-  switch (field) {
-    case kFieldHPos: return kKeyFieldHPos;
-    case kFieldHSize: return kKeyFieldHSize;
-    case kFieldVPos: return kKeyFieldVPos;
-    case kFieldVSize: return kKeyFieldVSize;
-    default: return -1;
   }
 }
 
@@ -92,7 +82,7 @@ const KeyInterpreter::KeyRow KeyInterpreter::kPanelRows[] = {
     {kKeyTake, kKeyTake, &KeyInterpreter::OnTakeKey},
     {kKeyFirstNumber, kKeyLastNumber, &KeyInterpreter::OnNumericKey},
     {kKeyFirstPc, kKeyLastPc, &KeyInterpreter::OnPcKey},
-    {kKeyLitFirst, kKeyLitSecond, &KeyInterpreter::OnLitKey},
+    {kKeyTakeMain, kKeyTakeAux, &KeyInterpreter::OnLitKey},
 };
 
 void KeyInterpreter::OnPanelKey(int key) {
@@ -245,14 +235,14 @@ void KeyInterpreter::OnPresetBankKey(int key) {
   if (In(key, kUsbKeyFirstBank, kUsbKeyLastBank)) {
     c.presetBank = key;
     a_.ShowPresetBank(key);
-  } else if (key == kUsbKeyPresetsA) {
-    a_.PresetsPanelKey(kKeyLitSecond);
-  } else if (key == kUsbKeyPresetsB) {
-    a_.PresetsPanelKey(kKeyLitFirst);
+  } else if (key == kUsbKeyTakeAux) {
+    a_.PresetsPanelKey(kKeyTakeAux);
+  } else if (key == kUsbKeyTakeMain) {
+    a_.PresetsPanelKey(kKeyTakeMain);
   } else if (In(key, kUsbKeyFirstPreset, kUsbKeyLastPreset)) {
     if (c.presetKeyMode != kPresetModeLoad) a_.SwitchPage(PAGE_PRESETS);
     const int bank = In(c.presetBank, kUsbKeyFirstBank, kUsbKeyLastBank) ? c.presetBank : 0;
-    a_.SelectPreset(bank * kPresetsPerBank + key - kUsbKeyFirstPreset, kPresetByBankKey);
+    a_.SelectPreset(bank * kPresetsPerPage + key - kUsbKeyFirstPreset, kPresetByBankKey);
     a_.DoPresetAction(kPresetLoad);
   } else if (key == kUsbKeyCut) {
     Cut();

@@ -15,7 +15,6 @@ namespace zeb {
 
 // Modes of the interpreter state.
 constexpr int kPresetModeLoad = 2;
-constexpr int kFieldHPos = 8, kFieldVPos = 9, kFieldHSize = 10, kFieldVSize = 11;
 constexpr int kEffectModeMisc = 12;  // CSystemContext::effectKeyMode while the MISC key mode is on
 
 // lParam of UM_SELECT_PRESET.

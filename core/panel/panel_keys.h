@@ -84,6 +84,9 @@ constexpr int kKeyClear = 159;         // switch off or clear; also ends the num
 constexpr int kKeyLastNumber = 159;
 // The PC keys 160..174.
 constexpr int kKeyFirstPc = 160;
+constexpr int kKeyEntryApply = 160;       // the number entry sends what is typed
+constexpr int kKeyEntryClear = 161;       // the number entry empties its field
+constexpr int kKeyEntryClose = 162;       // the number entry closes
 constexpr int kKeyLastEntryKey = 162;     // 160..162 go to the number entry
 constexpr int kKeyDigitOne = 163;         // 163..171 type 1..9
 constexpr int kKeyDigitNine = 171;
@@ -91,9 +94,22 @@ constexpr int kKeyBackspace = 172;
 constexpr int kKeyDigitZero = 173;
 constexpr int kKeyEnter = 174;
 constexpr int kKeyLastPc = 174;
-constexpr int kKeyLitFirst = 175;         // lamp B lit from the start
-constexpr int kKeyLitSecond = 176;
+constexpr int kKeyTakeMain = 175;         // take target Main; lamp B lit from the start
+constexpr int kKeyTakeAux = 176;          // take target AUX; lamp B lit from the start
 constexpr int kControlKeyCount = 177;
+
+// The fields the number pad edits (CSystemContext::numberEntryTarget while a number is entered).
+constexpr int kFieldHPos = 8, kFieldVPos = 9, kFieldHSize = 10, kFieldVSize = 11;
+// The number-pad key that chooses a field, -1 for the others.
+constexpr int KeyOfField(int field) {
+  switch (field) {
+    case kFieldHPos: return kKeyFieldHPos;
+    case kFieldHSize: return kKeyFieldHSize;
+    case kFieldVPos: return kKeyFieldVPos;
+    case kFieldVSize: return kKeyFieldVSize;
+    default: return -1;
+  }
+}
 
 // The six group keys, group 0..5.
 constexpr int kGroupKeys[6] = {125, 134, 126, 135, 127, 136};
@@ -105,10 +121,10 @@ constexpr int kUsbKeyFirstBank = 0;       // bank keys 0..9
 constexpr int kUsbKeyLastBank = 9;
 constexpr int kUsbKeyFirstPreset = 13;    // preset keys 13..42: the bank's 30 presets
 constexpr int kUsbKeyLastPreset = 42;
-constexpr int kPresetsPerBank = 30;
+constexpr int kPresetsPerPage = 30;       // a page of presets: the preset keys 0..29, a bank's 30 keys
 constexpr int kUsbKeyLock = 10;           // with kUsbKeyShift: lock toggle
-constexpr int kUsbKeyPresetsA = 11;       // lamp B lit from the start
-constexpr int kUsbKeyPresetsB = 12;       // lamp B lit from the start
+constexpr int kUsbKeyTakeAux = 11;        // take target AUX; lamp B lit from the start
+constexpr int kUsbKeyTakeMain = 12;       // take target Main; lamp B lit from the start
 constexpr int kUsbKeyToggleA = 73;        // with kUsbKeyShift: toggle A
 constexpr int kUsbKeyToggleB = 74;        // with kUsbKeyShift: toggle B
 constexpr int kUsbKeyShift = 75;
@@ -198,13 +214,13 @@ constexpr KeyGroup kPanelKeyGroups[] = {
     {157, 158, KeyBehaviour::LampPair},
     {159, 159, KeyBehaviour::Changed},
     {160, 174, KeyBehaviour::Nothing},
-    {kKeyLitFirst, kKeyLitSecond, KeyBehaviour::Changed},
+    {kKeyTakeMain, kKeyTakeAux, KeyBehaviour::Changed},
 };
 
 // USB keys not listed do nothing but go to the interpreter.
 constexpr KeyGroup kUsbKeyGroups[] = {
     {0, 9, KeyBehaviour::SelectByMode, {0, 9}},
-    {kUsbKeyLock, kUsbKeyPresetsB, KeyBehaviour::Changed},
+    {kUsbKeyLock, kUsbKeyTakeMain, KeyBehaviour::Changed},
     {13, 42, KeyBehaviour::SelectByMode, {13, 42}},
     {kUsbKeyToggleA, kUsbKeyToggleB, KeyBehaviour::Changed},
 };

@@ -81,8 +81,19 @@ struct InputRecord {
   bool HasSignal() const { return IPBOARDCAPHACTSTD != 0 && IPBOARDCAPVACTSTD != 0; }
 };
 
-// Signal types of IPBOARDTYPE that the program treats specially.
-enum : uint8_t { kInputTypeDisplayPort = 5, kInputType4K = 12, kInputTypeLink = 13, kInputTypeNone = 14 };
+// Signal types of IPBOARDTYPE.
+enum : uint8_t {
+  kInputTypeAv = 0,
+  kInputTypeVga = 1,
+  kInputTypeDvi = 2,
+  kInputTypeHdmi = 3,
+  kInputTypeSdi = 4,
+  kInputTypeDisplayPort = 5,
+  kInputTypeEthernet = 6,
+  kInputType4K = 12,  // HDMI 2.0 / DP 1.2 board input with four pre-crop windows; IPBOARD4KPort says which
+  kInputTypeLink = 13,
+  kInputTypeNone = 14,  // no input (the default state)
+};
 
 struct EthEntry {
   uint8_t ETHSLOT{};  // 255 = none

@@ -5,18 +5,18 @@
 
 QString InputTypeName(int type, int connector) {
   switch (type) {
-    case 0: return QStringLiteral("AV");
-    case 1: return QStringLiteral("VGA");
-    case 2: return QStringLiteral("DVI");
-    case 3: return QStringLiteral("HDMI");
-    case 4: return QStringLiteral("SDI");
-    case 5: return QStringLiteral("DP");
-    case 6: return QStringLiteral("Eth");
-    case 12:
+    case kInputTypeAv: return QStringLiteral("AV");
+    case kInputTypeVga: return QStringLiteral("VGA");
+    case kInputTypeDvi: return QStringLiteral("DVI");
+    case kInputTypeHdmi: return QStringLiteral("HDMI");
+    case kInputTypeSdi: return QStringLiteral("SDI");
+    case kInputTypeDisplayPort: return QStringLiteral("DP");
+    case kInputTypeEthernet: return QStringLiteral("Eth");
+    case kInputType4K:
       if (connector == 0) return QStringLiteral("HDMI");
       if (connector == 1) return QStringLiteral("DP");
       return QString();
-    case 13: return QStringLiteral("LINK");
+    case kInputTypeLink: return QStringLiteral("LINK");
     default: return QStringLiteral("N/A");
   }
 }

@@ -174,8 +174,8 @@ TEST_F(PresetPanel, TakeSendsTheTransitionInTenthsAndTheTargetsOnceUntilTheMachi
 TEST_F(PresetPanel, TakeTargetsKeepTheLastOneOnAndSwitchTheirLamps) {
   CSystemContext& c = GetSystemContext();
   auto lamps = [&](bool aux) {
-    const int k = aux ? zeb::kKeyLitSecond : zeb::kKeyLitFirst;
-    const int u = zeb::UsbKey(aux ? zeb::kUsbKeyPresetsA : zeb::kUsbKeyPresetsB);
+    const int k = aux ? zeb::kKeyTakeAux : zeb::kKeyTakeMain;
+    const int u = zeb::UsbKey(aux ? zeb::kUsbKeyTakeAux : zeb::kUsbKeyTakeMain);
     EXPECT_EQ(c.keys[k].lampB, c.keys[u].lampB);
     EXPECT_EQ(+c.keys[k].changed, 1);
     EXPECT_EQ(+c.keys[u].changed, 1);
@@ -215,21 +215,21 @@ TEST_F(PresetPanel, TakeTargetsKeepTheLastOneOnAndSwitchTheirLamps) {
   EXPECT_EQ(host_->Take(), messages);
 
   // The keys: 176 is the only target and changes nothing; 175 brings Main back; 176 then switches AUX off.
-  panel_->ToggleTakeTarget(zeb::kKeyLitSecond);
+  panel_->ToggleTakeTarget(zeb::kKeyTakeAux);
   EXPECT_EQ(c.auxTakeFlag, 2);
   EXPECT_EQ(host_->Take(), messages);
-  panel_->ToggleTakeTarget(zeb::kKeyLitFirst);
+  panel_->ToggleTakeTarget(zeb::kKeyTakeMain);
   EXPECT_EQ(c.mainTakeFlag, 1);
   EXPECT_EQ(main->IsChecked(), 1);
   EXPECT_EQ(lamps(false), 1);
-  panel_->ToggleTakeTarget(zeb::kKeyLitSecond);
+  panel_->ToggleTakeTarget(zeb::kKeyTakeAux);
   EXPECT_EQ(c.auxTakeFlag, 0);
   EXPECT_EQ(aux->IsChecked(), 0);
   EXPECT_EQ(lamps(true), 0);
 
   // A preset load sets the flags; the panel follows them.
   c.auxTakeFlag = 2;
-  c.keys[zeb::kKeyLitSecond] = KeyRecord{};
+  c.keys[zeb::kKeyTakeAux] = KeyRecord{};
   panel_->SyncTakeLamps();
   EXPECT_EQ(lamps(true), 1);
   host_->Take();

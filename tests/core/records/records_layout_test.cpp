@@ -321,6 +321,18 @@ TEST(RecordsLayout, KeyRecordBytes) {
   EXPECT_EQ(0, std::memcmp(bytes, expected, 6));
 }
 
+// The signal types an input record carries, as the machine sends them.
+TEST(RecordsLayout, InputTypesKeepTheMachinesNumbers) {
+  const struct {
+    const char* name;
+    int value, expected;
+  } types[] = {{"AV", kInputTypeAv, 0},          {"VGA", kInputTypeVga, 1},   {"DVI", kInputTypeDvi, 2},
+               {"HDMI", kInputTypeHdmi, 3},      {"SDI", kInputTypeSdi, 4},   {"DP", kInputTypeDisplayPort, 5},
+               {"Eth", kInputTypeEthernet, 6},   {"4K", kInputType4K, 12},    {"LINK", kInputTypeLink, 13},
+               {"none", kInputTypeNone, 14}};
+  for (const auto& t : types) EXPECT_EQ(t.value, t.expected) << t.name;
+}
+
 TEST(RecordsLayout, OutputIdHasSlotInLowByte) {
   OutputRecord out;
   out.OPBOARDSLOT = 3;
