@@ -28,6 +28,10 @@ QString OneLine(QString text) {
   text.remove(u'\n');
   return text;
 }
+
+zeb::InputPiece PieceOf(const InputPart& p, bool quarter) {
+  return {quarter ? zeb::InputPiece::Quarter : zeb::InputPiece::RightPart, p.input, p.part};
+}
 }  // namespace
 
 Rect ZEB_InputSrcDlg::CellArea() const { return {4, 36, width() - 4, m_visibleBottom}; }
@@ -115,7 +119,7 @@ void ZEB_InputSrcDlg::mouseMoveEvent(QMouseEvent* e) {
   m_drag.Show(false);
   m_dropPoint[0] = screen.x();
   m_dropPoint[1] = screen.y();
-  SendToParent(UM_INPUT_DRAG, zeb::WPARAM(-1), reinterpret_cast<zeb::LPARAM>(m_dropPoint));
+  DragOverTarget({zeb::InputPiece::Whole, -1, 0});
   m_drag.Show(true);
 }
 
@@ -147,7 +151,7 @@ void ZEB_InputSrcDlg::mouseReleaseEvent(QMouseEvent* e) {
     m_cellPressed = false;
     if (dragged) {
       if (overPanel) return;  // dropped back on the panel: nothing
-      if (m_selectedCell != -1) SendToParent(UM_INPUT_DRAG, zeb::WPARAM(m_selectedCell), reinterpret_cast<zeb::LPARAM>(m_dropPoint));
+      if (m_selectedCell != -1) DragOverTarget({zeb::InputPiece::Whole, m_selectedCell, 0});
       if (marked(Tile(m_selectedCell))) return;
       clearAll();
       mark(Tile(m_selectedCell));
@@ -164,7 +168,7 @@ void ZEB_InputSrcDlg::mouseReleaseEvent(QMouseEvent* e) {
     clearAll();
     mark(Tile(hit.position));
     m_selectedCell = hit.position;
-    SendToParent(UM_INPUT_DROP, zeb::WPARAM(hit.position), zeb::LPARAM(m_panelMode));
+    Choose({zeb::InputPiece::Whole, hit.position, 0}, m_panelMode == 1);
     UpdateSourceKeyLamps();
     return;
   }
@@ -187,8 +191,7 @@ void ZEB_InputSrcDlg::mouseReleaseEvent(QMouseEvent* e) {
     m_dropPart = {position, quarter ? sel.part : 0};
     if (dragged) {
       if (overPanel) return;
-      SendToParent(quarter ? UM_INPUT_QUAD_DRAG : UM_INPUT_SPLIT_DRAG, reinterpret_cast<zeb::WPARAM>(&m_dropPart),
-                   reinterpret_cast<zeb::LPARAM>(m_dropPoint));
+      DragOverTarget(PieceOf(m_dropPart, quarter));
       if (marked(tile)) return;
     } else if (marked(tile)) {
       return;
@@ -196,8 +199,7 @@ void ZEB_InputSrcDlg::mouseReleaseEvent(QMouseEvent* e) {
     ClearHighlights();
     mark(tile);
     if (!dragged)
-      SendToParent(quarter ? UM_INPUT_QUAD_DROP : UM_INPUT_SPLIT_DROP, reinterpret_cast<zeb::WPARAM>(&m_dropPart),
-                   zeb::LPARAM(m_panelMode));
+      Choose(PieceOf(m_dropPart, quarter), m_panelMode == 1);
     m_selectedCell = -1;
     if (quarter) m_selectedSplit.input = -1;
     else m_selectedQuad.input = -1;
@@ -316,10 +318,10 @@ void ZEB_InputSrcDlg::ReloadTilePicture(int position) {
 
 void ZEB_InputSrcDlg::ResendSelection() {
   if (m_selectedCell != -1) {
-    SendToParent(UM_INPUT_DROP, zeb::WPARAM(m_selectedCell), zeb::LPARAM(m_panelMode));
+    Choose({zeb::InputPiece::Whole, m_selectedCell, 0}, m_panelMode == 1);
   } else if (const InputQuadGroup* g = QuadGroup(m_selectedQuad.input)) {
     m_dropPart = {g->position, m_selectedQuad.part};
-    SendToParent(UM_INPUT_QUAD_DROP, reinterpret_cast<zeb::WPARAM>(&m_dropPart), zeb::LPARAM(m_panelMode));
+    Choose(PieceOf(m_dropPart, true), m_panelMode == 1);
   }
 }
 

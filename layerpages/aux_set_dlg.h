@@ -13,12 +13,13 @@
 #include "layerpages/main_dlg.h"  // OutputGeometry
 #include "platform/messages.h"
 #include "ui/page_host.h"
+#include "ui/role_input.h"
 
 class CPictureCtrl;
 class CCell;
 class CGdipButton;
 
-class ZEB_AuxSetDlg : public CHostedPage, public zeb::layerpages::LayerPageCore {
+class ZEB_AuxSetDlg : public CHostedPage, public zeb::InputDropTarget, public zeb::layerpages::LayerPageCore {
  public:
   static constexpr unsigned IDD = 220;
   enum Mode { kOutputEdit = 0, kLayerEdit = 1, kAuxLoop = 2 };
@@ -75,8 +76,8 @@ class ZEB_AuxSetDlg : public CHostedPage, public zeb::layerpages::LayerPageCore 
   // ---- Inputs on layers, source crop and keyboard keys: one implementation for both
   // pages over the twin table (layer_inputs.cpp, layer_crop.cpp, layer_keys.cpp) ----
  public:
-  void DragInputOver(zeb::WPARAM input, zeb::Point screen);
-  void DragInputPartOver(zeb::WPARAM inputPart, zeb::Point screen);
+  void InputDraggedOver(const zeb::InputPiece& piece, zeb::Point screen) override;
+  void InputDropped(const zeb::InputPiece& piece) override;
   bool DropInputOnLayer(zeb::Point wall, MachineState* state, int input, int part);
   void PutInput(zeb::WPARAM input);
   void PutInputQuad(zeb::WPARAM inputPart);

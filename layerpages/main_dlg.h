@@ -14,10 +14,12 @@
 #include "layerpages/layer_page_ids.h"
 #include "platform/messages.h"
 #include "ui/page_host.h"
+#include "ui/role_input.h"
 
 class ZEB_MainDlg : public QWidget,
                     public zeb::MessageTarget,
                     public zeb::PageClient,
+                    public zeb::InputDropTarget,
                     public zeb::layerpages::LayerPageCore {
  public:
   static constexpr unsigned IDD = 182;
@@ -67,8 +69,8 @@ class ZEB_MainDlg : public QWidget,
   // ---- Inputs on layers, source crop and keyboard keys: one implementation for both
   // pages over the twin table (layer_inputs.cpp, layer_crop.cpp, layer_keys.cpp) ----
  public:
-  void DragInputOver(zeb::WPARAM input, zeb::Point screen);
-  void DragInputPartOver(zeb::WPARAM inputPart, zeb::Point screen);
+  void InputDraggedOver(const zeb::InputPiece& piece, zeb::Point screen) override;
+  void InputDropped(const zeb::InputPiece& piece) override;
   bool DropInputOnLayer(zeb::Point wall, MachineState* state, int input, int part);
   void PutInput(zeb::WPARAM input);
   void PutInputPart(zeb::WPARAM inputPart);

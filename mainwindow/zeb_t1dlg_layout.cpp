@@ -131,8 +131,6 @@ void CZEB_T1Dlg::OnPageBuilt(QWidget* page) {
     });
   // Made before the window laid its pages out: placed with the others then.
   if (m_pagesPlaced) PlacePage(page);
-  // The input chosen before the Input Setting page was made.
-  if (page == m_inputSetDlg.IfBuilt() && m_pagesPlaced) ApplyInputSelection(*m_inputSetDlg);
   if (page == m_colorKeyerDlg.IfBuilt() && m_pagesPlaced && m_keyerLayer >= 0) m_colorKeyerDlg->LoadKeyerOfLayer(m_keyerLayer);
   if (page == m_outputInfoDlg.IfBuilt() && m_outputInfoDlg->MainAux() != m_outputPanelBank)
     m_outputInfoDlg->SetMainAux(m_outputPanelBank);

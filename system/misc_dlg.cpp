@@ -377,14 +377,6 @@ void ZEB_MiscDlg::paintEvent(QPaintEvent*) {
   FillBackground(&p, true);
 }
 
-namespace {
-// {input, quarter or part} that the inputs panel's part messages point to.
-std::pair<int, int> InputPartAt(zeb::WPARAM w) {
-  const auto* v = reinterpret_cast<const std::int32_t*>(w);
-  return v ? std::pair<int, int>{v[0], v[1]} : std::pair<int, int>{-1, 0};
-}
-}  // namespace
-
 void ZEB_MiscDlg::FollowMainAuxSwitch() {
   if (m_auxPvwDlg) m_auxPvwDlg->ApplyFollowKeyboardPreference();
 }
@@ -394,25 +386,18 @@ void ZEB_MiscDlg::ReloadMultiviewLayout() {
 void ZEB_MiscDlg::StepInputPreviewCell(bool forward) {
   if (m_auxPvwDlg) m_auxPvwDlg->MoveCellSelection(forward);
 }
-void ZEB_MiscDlg::OnInputDrag(zeb::WPARAM input, zeb::Point screen) {
-  if (isVisible() && m_auxPvwDlg) m_auxPvwDlg->DragInputOver(static_cast<int>(input), screen);
+void ZEB_MiscDlg::InputDraggedOver(const zeb::InputPiece& piece, zeb::Point screen) {
+  if (!m_auxPvwDlg) return;
+  switch (piece.kind) {
+    case zeb::InputPiece::Whole: m_auxPvwDlg->DragInputOver(piece.input, screen); break;
+    case zeb::InputPiece::Quarter: m_auxPvwDlg->DragInputQuadOver(piece.input, piece.part, screen); break;
+    case zeb::InputPiece::RightPart: m_auxPvwDlg->DragInputSplitOver(piece.input, piece.part, screen); break;
+  }
 }
-void ZEB_MiscDlg::OnInputDrop(zeb::WPARAM input) {
-  if (m_auxPvwDlg) m_auxPvwDlg->PutInput(static_cast<int>(input));
-}
-void ZEB_MiscDlg::OnInputQuadDrag(zeb::WPARAM inputPart, zeb::Point screen) {
-  const auto [input, part] = InputPartAt(inputPart);
-  if (m_auxPvwDlg) m_auxPvwDlg->DragInputQuadOver(input, part, screen);
-}
-void ZEB_MiscDlg::OnInputQuadDrop(zeb::WPARAM inputPart) {
-  const auto [input, part] = InputPartAt(inputPart);
-  if (m_auxPvwDlg && input >= 0) m_auxPvwDlg->PutInputQuad(input, part);
-}
-void ZEB_MiscDlg::OnInputSplitDrag(zeb::WPARAM inputPart, zeb::Point screen) {
-  const auto [input, part] = InputPartAt(inputPart);
-  if (m_auxPvwDlg) m_auxPvwDlg->DragInputSplitOver(input, part, screen);
-}
-void ZEB_MiscDlg::OnInputSplitDrop(zeb::WPARAM inputPart) {
-  const auto [input, part] = InputPartAt(inputPart);
-  if (m_auxPvwDlg && input >= 0) m_auxPvwDlg->PutInputSplit(input, part);
+void ZEB_MiscDlg::InputDropped(const zeb::InputPiece& piece) {
+  if (!m_auxPvwDlg) return;
+  if (piece.kind == zeb::InputPiece::Whole) m_auxPvwDlg->PutInput(piece.input);
+  else if (piece.input < 0) return;
+  else if (piece.kind == zeb::InputPiece::Quarter) m_auxPvwDlg->PutInputQuad(piece.input, piece.part);
+  else m_auxPvwDlg->PutInputSplit(piece.input, piece.part);
 }

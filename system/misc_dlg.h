@@ -20,6 +20,7 @@
 #include "system/preference_dlg.h"
 #include "ui/gdip_button.h"
 #include "ui/page_host.h"
+#include "ui/role_input.h"
 
 inline constexpr int IDC_MISC_TAB_FIRST = 56768;
 inline constexpr int kMiscTabCount = 10;
@@ -50,7 +51,7 @@ inline constexpr unsigned kToggleDualScreen = UM_TOGGLE_DUAL_SCREEN;
 inline constexpr unsigned kLanguageOptionChanged = UM_LANGUAGE_OPTION_CHANGED;
 }  // namespace misc_msg
 
-class ZEB_MiscDlg : public CHostedPage {
+class ZEB_MiscDlg : public CHostedPage, public zeb::InputDropTarget {
   Q_OBJECT
  public:
   static constexpr unsigned IDD = 222;
@@ -97,14 +98,9 @@ class ZEB_MiscDlg : public CHostedPage {
   void RelayKeyModeOn() {}
   void RelayFunctionKey(int key) { if (m_mediaServerDlg) m_mediaServerDlg->OnPanelKey(key); }
   void ClearBoardList() { if (m_machineInfoDlg) m_machineInfoDlg->ClearBoardList(); }
-  // The inputs panel's drags and choices, handed to the multiviewer editor
-  // (input: the position or -1; inputPart: pointer to {input, quarter or part}).
-  void OnInputDrag(zeb::WPARAM input, zeb::Point screen);
-  void OnInputDrop(zeb::WPARAM input);
-  void OnInputQuadDrag(zeb::WPARAM inputPart, zeb::Point screen);
-  void OnInputQuadDrop(zeb::WPARAM inputPart);
-  void OnInputSplitDrag(zeb::WPARAM inputPart, zeb::Point screen);
-  void OnInputSplitDrop(zeb::WPARAM inputPart);
+  // The inputs panel's drags and choices go to the multiviewer editor.
+  void InputDraggedOver(const zeb::InputPiece& piece, zeb::Point screen) override;
+  void InputDropped(const zeb::InputPiece& piece) override;
   // Control-keyboard keys 116 / 118: the multiviewer input page's previous or next page.
   void StepInputPreviewCell(bool forward);
   // The machine reported its multiviewer labels (event 62).

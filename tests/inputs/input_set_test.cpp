@@ -36,8 +36,7 @@ class InputSet : public test::InputsFixture {
   }
   void OpenWindow(int input, int window) {
     Open(input);
-    const std::int32_t part[2] = {input, window};
-    page->SelectInputWindow(reinterpret_cast<WPARAM>(part));
+    page->ShowChosenInput({InputPiece::Quarter, input, window});
     test::RecordingLink::Clear();
     host.Take();
   }

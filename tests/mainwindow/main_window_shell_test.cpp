@@ -22,6 +22,7 @@
 #include "mainwindow/zeb_t1dlg.h"
 #include "tests/support/widget_app.h"
 #include "ui/font_size.h"
+#include "ui/role_input.h"
 
 namespace {
 
@@ -209,8 +210,7 @@ TEST(MainWindowMessages, ValuesAreTheTablesValues) {
       {UM_CAPTURE_KEYER_TEMPLATE, 0x4AF}, {UM_REFRESH_WINDOWS, 0x4B0}, {UM_MAIN_AUX_SWITCHED, 0x4B3},
       {UM_INPUT_IMAGE_CHANGED, 0x4B4}, {UM_SET_LANGUAGE, 0x4B7}, {UM_LANGUAGE_OPTION_CHANGED, 0x4BC},
       {UM_MACHINE_OFFLINE, 0x4C1}, {UM_PANEL_CLOSED, 0x5A1}, {UM_ENABLE_OUTPUT, 0x5A2}, {UM_ENABLE_AUX_OUTPUT, 0x5A3},
-      {UM_INPUT_DRAG, 0x5A4}, {UM_INPUT_DROP, 0x5A5}, {UM_INPUT_QUAD_DRAG, 0x5A6}, {UM_INPUT_QUAD_DROP, 0x5A7},
-      {UM_INPUT_SPLIT_DRAG, 0x5A8}, {UM_INPUT_SPLIT_DROP, 0x5A9}, {UM_OUTPUT_DROP, 0x5AA}, {UM_SELECT_OUTPUT, 0x5AB},
+      {UM_OUTPUT_DROP, 0x5AA}, {UM_SELECT_OUTPUT, 0x5AB},
       {UM_SELECT_INPUT, 0x5AC}, {UM_OUTPUT_GEOMETRY, 0x5AD}, {UM_SHOW_OUTPUT_GEOMETRY, 0x5AE},
       {UM_OUTPUT_STATE_CHANGED, 0x5B0}, {UM_SELECT_LAYER, 0x5B1}, {UM_SCREEN_CHOICE_CHANGED, 0x5B2},
   };
@@ -323,6 +323,35 @@ TEST(PageHost, RolesAreFoundAmongTheShownPagesInRoleOrderAndTheOwnerIsSet) {
   host.reset();
   EXPECT_EQ(a.Host(), nullptr);
   EXPECT_EQ(a.Owner(), nullptr);
+}
+
+// An input dragged from the inputs panel goes to the Main layer page when it
+// shows, else to the AUX page, else to the MISC page's multiviewer editor.
+TEST(MainWindowRelays, TheInputDropTargetIsTheFirstShownOfMainAuxAndMisc) {
+  Shell s(kOne);
+  using zeb::layout::Win;
+  QWidget* mainPage = s->LayoutWindow(Win::MainLayer);
+  QWidget* aux = s->LayoutWindow(Win::AuxSetting);
+  QWidget* misc = s->LayoutWindow(Win::Misc);
+  ASSERT_TRUE(mainPage && aux && misc);
+  const auto target = [](QWidget* w) { return dynamic_cast<zeb::InputDropTarget*>(w); };
+  ASSERT_TRUE(target(mainPage) && target(aux) && target(misc));
+  struct Case {
+    const char* what;
+    std::vector<QWidget*> shown;
+    QWidget* takes;
+  } cases[] = {
+      {"all three", {misc, aux, mainPage}, mainPage},
+      {"AUX and MISC", {misc, aux}, aux},
+      {"MISC alone", {misc}, misc},
+      {"none", {}, nullptr},
+  };
+  for (const Case& c : cases) {
+    for (QWidget* w : {mainPage, aux, misc}) w->hide();
+    for (QWidget* w : c.shown) w->show();
+    zeb::InputDropTarget* got = s->Host().Visible<zeb::InputDropTarget>();
+    EXPECT_EQ(got, c.takes ? target(c.takes) : nullptr) << c.what;
+  }
 }
 
 TEST(MainWindowRelays, BusyLockScreenAndFloatingWindows) {
