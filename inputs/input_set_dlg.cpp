@@ -224,6 +224,11 @@ int ZEB_InputSetDlg::Key() const {
   return in ? in->IPBOARDSLOT | in->IPBOARDINDEX << 8 : 0;
 }
 
+void ZEB_InputSetDlg::TellConnectorChanged() {
+  if (zeb::InputConnectorFollower* panel = Host() ? Host()->Find<zeb::InputConnectorFollower>() : nullptr)
+    panel->OnInputConnectorChanged(int(m_editedInput));
+}
+
 void ZEB_InputSetDlg::SendToParent(unsigned msg, zeb::WPARAM w, zeb::LPARAM l) {
   zeb::SendMessage(dynamic_cast<zeb::MessageTarget*>(parentWidget()), msg, w, l);
 }

@@ -144,6 +144,8 @@ class ZEB_InputSetDlg : public CHostedPage, public zeb::InputChoiceTarget {
   void TakeEarlierChoice();
   int Key() const;
   void LayoutControls();
+  // The inputs panel renames the edited input's quarter tiles after its connector.
+  void TellConnectorChanged();
   void SendToParent(unsigned msg, zeb::WPARAM w, zeb::LPARAM l);
   void ShowBusy(int uiText);
   void SetChecked(CGdipButton& b, bool on);

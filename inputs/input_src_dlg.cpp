@@ -131,6 +131,19 @@ void ZEB_InputSrcDlg::Choose(const zeb::InputPiece& piece, bool put) {
   if (zeb::InputDropTarget* page = Host()->Visible<zeb::InputDropTarget>()) page->InputDropped(piece);
 }
 
+void ZEB_InputSrcDlg::TellLabelFollowers(int input) {
+  QTimer::singleShot(0, this, [this, input] {
+    if (Host()) Host()->ForEach<zeb::InputLabelFollower>([input](zeb::InputLabelFollower& page) { page.InputLabelsChanged(input); });
+  });
+}
+
+void ZEB_InputSrcDlg::TellPictureFollowers(int input) {
+  if (input < 0 || input >= MachineState::kInputs) return;
+  QTimer::singleShot(0, this, [this, input] {
+    if (Host()) Host()->ForEach<zeb::InputPictureFollower>([input](zeb::InputPictureFollower& page) { page.InputPictureChanged(input); });
+  });
+}
+
 void ZEB_InputSrcDlg::PostToParent(unsigned msg, zeb::WPARAM w, zeb::LPARAM l) {
   if (parentWidget()) zeb::PostMessage(parentWidget(), msg, w, l);
 }

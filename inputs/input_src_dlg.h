@@ -39,7 +39,7 @@ struct InputPart {
   std::int32_t part = 0;
 };
 
-class ZEB_InputSrcDlg : public CHostedPage, public zeb::InputChoiceSource {
+class ZEB_InputSrcDlg : public CHostedPage, public zeb::InputChoiceSource, public zeb::InputConnectorFollower {
  public:
   static constexpr unsigned IDD = 186;
   static constexpr int kPositions = 40;
@@ -73,7 +73,7 @@ class ZEB_InputSrcDlg : public CHostedPage, public zeb::InputChoiceSource {
   // The user's name of an input for the project file; empty for the "Rename" placeholder.
   QString GetInputRemarkName(unsigned position) const;
   void SetPreviewSnapshot(bool on);
-  void OnInputConnectorChanged(zeb::WPARAM input) { ApplyConnectorChange(static_cast<int>(input)); }
+  void OnInputConnectorChanged(int input) override { ApplyConnectorChange(input); }
   void UpdateSourceKeyLamps();
 
   // --- Layout and scrolling ---
@@ -161,6 +161,9 @@ class ZEB_InputSrcDlg : public CHostedPage, public zeb::InputChoiceSource {
   void DragOverTarget(const zeb::InputPiece& piece);
   // A tile chosen: the Input Setting page edits it; beside a canvas (put) the page shown takes it.
   void Choose(const zeb::InputPiece& piece, bool put);
+  // After the panel's own work (posted): the pages that follow an input's labels or picture.
+  void TellLabelFollowers(int input);
+  void TellPictureFollowers(int input);
   void SendToParent(unsigned msg, zeb::WPARAM w, zeb::LPARAM l);
   void PostToParent(unsigned msg, zeb::WPARAM w, zeb::LPARAM l);
   void SetKeyLamp(int key, bool signal, std::uint8_t value);

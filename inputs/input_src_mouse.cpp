@@ -67,7 +67,7 @@ void ZEB_InputSrcDlg::mousePressEvent(QMouseEvent* e) {
     if (markDrawn && Contains(tile->DeleteMarkBox(), content)) {
       QFile::remove(GetInputImagePath(unsigned(hit.position), QString()));
       ReloadTilePicture(hit.position);
-      PostToParent(UM_INPUT_IMAGE_CHANGED, zeb::WPARAM(hit.position), 0);
+      TellPictureFollowers(hit.position);
       return;
     }
     m_cellPressed = true;
@@ -229,7 +229,7 @@ void ZEB_InputSrcDlg::mouseDoubleClickEvent(QMouseEvent* e) {
     if (!QFile::copy(chosen, target)) qCInfo(lcFiles) << "input picture not copied:" << chosen;
   }
   ReloadTilePicture(hit.position);
-  PostToParent(UM_INPUT_IMAGE_CHANGED, zeb::WPARAM(hit.position), 0);
+  TellPictureFollowers(hit.position);
 }
 
 void ZEB_InputSrcDlg::StartRename(int position) {
@@ -388,7 +388,7 @@ bool ZEB_InputSrcDlg::ApplyConnectorChange(int input) {
       g->quarters[size_t(q)]->SetName(name + QLatin1String(suffix[q]));
       RepaintTile(g->quarters[size_t(q)].get());
     }
-  PostToParent(UM_INPUT_MODE_CHANGED, zeb::WPARAM(input), zeb::LPARAM(m_panelMode));
+  TellLabelFollowers(input);
   std::uint8_t data[32] = {};
   data[0] = std::uint8_t(input);
   GetSystemContext().SendCommand(CMD_INPUT_CONNECTOR, data);

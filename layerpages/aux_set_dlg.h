@@ -19,7 +19,11 @@ class CPictureCtrl;
 class CCell;
 class CGdipButton;
 
-class ZEB_AuxSetDlg : public CHostedPage, public zeb::InputDropTarget, public zeb::layerpages::LayerPageCore {
+class ZEB_AuxSetDlg : public CHostedPage,
+                      public zeb::InputDropTarget,
+                      public zeb::InputLabelFollower,
+                      public zeb::InputPictureFollower,
+                      public zeb::layerpages::LayerPageCore {
  public:
   static constexpr unsigned IDD = 220;
   enum Mode { kOutputEdit = 0, kLayerEdit = 1, kAuxLoop = 2 };
@@ -78,6 +82,8 @@ class ZEB_AuxSetDlg : public CHostedPage, public zeb::InputDropTarget, public ze
  public:
   void InputDraggedOver(const zeb::InputPiece& piece, zeb::Point screen) override;
   void InputDropped(const zeb::InputPiece& piece) override;
+  void InputLabelsChanged(int input) override { RefreshLayerLabels(input); }
+  void InputPictureChanged(int input) override { ReloadLayerPictures(input); }
   bool DropInputOnLayer(zeb::Point wall, MachineState* state, int input, int part);
   void PutInput(zeb::WPARAM input);
   void PutInputQuad(zeb::WPARAM inputPart);

@@ -20,6 +20,8 @@ class ZEB_MainDlg : public QWidget,
                     public zeb::MessageTarget,
                     public zeb::PageClient,
                     public zeb::InputDropTarget,
+                    public zeb::InputLabelFollower,
+                    public zeb::InputPictureFollower,
                     public zeb::layerpages::LayerPageCore {
  public:
   static constexpr unsigned IDD = 182;
@@ -71,6 +73,8 @@ class ZEB_MainDlg : public QWidget,
  public:
   void InputDraggedOver(const zeb::InputPiece& piece, zeb::Point screen) override;
   void InputDropped(const zeb::InputPiece& piece) override;
+  void InputLabelsChanged(int input) override { RefreshLayerLabels(input); }
+  void InputPictureChanged(int input) override { ReloadLayerPictures(input); }
   bool DropInputOnLayer(zeb::Point wall, MachineState* state, int input, int part);
   void PutInput(zeb::WPARAM input);
   void PutInputPart(zeb::WPARAM inputPart);

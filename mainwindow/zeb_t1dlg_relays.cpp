@@ -421,13 +421,6 @@ zeb::LRESULT CZEB_T1Dlg::OnLayerMessage(unsigned msg, zeb::WPARAM wP, zeb::LPARA
       zeb::PostMessage(this, UM_LAYOUT_CHANGED, 0, 0);
       RaiseFloatingWindows();
       return 0;
-    case UM_INPUT_IMAGE_CHANGED:  // wParam: the input position, 0 for the first
-      if (wP < zeb::WPARAM(MachineState::kInputs)) {
-        m_mainDlg->ReloadLayerPictures(w);
-        m_auxSetDlg->ReloadLayerPictures(w);
-        m_presetsDlg->ReloadSlotPresets();
-      }
-      return 0;
     case UM_ENABLE_OUTPUT: m_mainDlg->SetOutputEnabled(w, l, 0); return 0;
     case UM_ENABLE_AUX_OUTPUT: m_auxSetDlg->SetOutputEnabled(w, l, 0); return 0;
     case UM_OUTPUT_DROP: m_mainDlg->OnOutputDropped(wP, PointAt(lP)); return 0;
@@ -492,14 +485,6 @@ zeb::LRESULT CZEB_T1Dlg::OnInputMessage(unsigned msg, zeb::WPARAM wP, zeb::LPARA
     case UM_CANVAS_CROP_CHANGED:
       zeb::SendMessage(m_inputSrcDlg.get(), UM_INPUT_CROP_CHANGED, wP, lP);
       return 0;
-    case UM_INPUT_MODE_CHANGED:
-      if (l == ROUTE_INPUT_PANEL) {
-        m_inputSrcDlg->OnInputConnectorChanged(wP);
-      } else {
-        m_mainDlg->RefreshLayerLabels(w);
-        m_auxSetDlg->RefreshLayerLabels(w);
-      }
-      return 0;
     case UM_PREVIEW_SNAPSHOT: m_inputSrcDlg->SetPreviewSnapshot(lP != 0); return 0;
     case UM_SELECT_INPUT: m_inputSrcDlg->SelectInputCell(w & 0xFF, (w >> 8) & 0xFF, l); return 0;
     default: return 0;
@@ -562,7 +547,6 @@ const CZEB_T1Dlg::MessageRoute kMessageRoutes[] = {
     {UM_REBUILD_LAYER_CELLS, &CZEB_T1Dlg::OnLayerMessage},
     {UM_NUMBER_ENTERED, &CZEB_T1Dlg::OnLayerMessage},
     {UM_REFRESH_WINDOWS, &CZEB_T1Dlg::OnLayerMessage},
-    {UM_INPUT_IMAGE_CHANGED, &CZEB_T1Dlg::OnLayerMessage},
     {UM_ENABLE_OUTPUT, &CZEB_T1Dlg::OnLayerMessage},
     {UM_ENABLE_AUX_OUTPUT, &CZEB_T1Dlg::OnLayerMessage},
     {UM_OUTPUT_DROP, &CZEB_T1Dlg::OnLayerMessage},
@@ -573,7 +557,6 @@ const CZEB_T1Dlg::MessageRoute kMessageRoutes[] = {
     {UM_SELECT_LAYER, &CZEB_T1Dlg::OnLayerMessage},
     {UM_INPUT_CROP_CHANGED, &CZEB_T1Dlg::OnInputMessage},
     {UM_CANVAS_CROP_CHANGED, &CZEB_T1Dlg::OnInputMessage},
-    {UM_INPUT_MODE_CHANGED, &CZEB_T1Dlg::OnInputMessage},
     {UM_PREVIEW_SNAPSHOT, &CZEB_T1Dlg::OnInputMessage},
     {UM_SELECT_INPUT, &CZEB_T1Dlg::OnInputMessage},
 };

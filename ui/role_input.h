@@ -52,4 +52,34 @@ class InputChoiceSource {
   ~InputChoiceSource() = default;
 };
 
+// The inputs panel as the Input Setting page reaches it: the connector of a
+// 4K input changed, so its quarter tiles take the connector's names.
+class InputConnectorFollower {
+ public:
+  virtual void OnInputConnectorChanged(int input) = 0;
+
+ protected:
+  ~InputConnectorFollower() = default;
+};
+
+// A page whose layer boxes name the inputs they show (the Main layer page,
+// the AUX page): an input's type or connector changed.
+class InputLabelFollower {
+ public:
+  virtual void InputLabelsChanged(int input) = 0;
+
+ protected:
+  ~InputLabelFollower() = default;
+};
+
+// A page that shows the pictures of inputs (the layer pages, the preset
+// slots): the picture of an input was chosen or removed.
+class InputPictureFollower {
+ public:
+  virtual void InputPictureChanged(int input) = 0;
+
+ protected:
+  ~InputPictureFollower() = default;
+};
+
 }  // namespace zeb

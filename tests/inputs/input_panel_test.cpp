@@ -20,19 +20,24 @@ using zeb::test::Posted;
 namespace {
 
 // A shown page that plays the roles the panel hands inputs to, and keeps what it is handed.
-class InputRolePage : public CHostedPage, public InputDropTarget, public InputChoiceTarget {
+class InputRolePage : public CHostedPage,
+                      public InputDropTarget,
+                      public InputChoiceTarget,
+                      public InputPictureFollower {
  public:
   InputRolePage() : CHostedPage(900, nullptr, QString()) {}
   void InputDraggedOver(const InputPiece& piece, Point screen) override { drags.push_back({piece, screen}); }
   void InputDropped(const InputPiece& piece) override { drops.push_back(piece); }
   void ShowChosenInput(const InputPiece& piece) override { chosen.push_back(piece); }
-  void Clear() { drags.clear(), drops.clear(), chosen.clear(); }
+  void InputPictureChanged(int input) override { pictures.push_back(input); }
+  void Clear() { drags.clear(), drops.clear(), chosen.clear(), pictures.clear(); }
   struct Drag {
     InputPiece piece;
     Point at;
   };
   std::vector<Drag> drags;
   std::vector<InputPiece> drops, chosen;
+  std::vector<int> pictures;
 };
 
 class InputPanel : public test::InputsFixture {
@@ -407,11 +412,14 @@ TEST_F(InputPanelPointer, APictureIsCopiedAndItsDeleteMarkRemovesIt) {
   QTest::mouseDClick(panel.get(), Qt::LeftButton, {}, QPoint((pic.left + pic.right) / 2, (pic.top + pic.bottom) / 2));
   const QString stored = GetInputImagePath(0, QString());
   EXPECT_TRUE(QFile::exists(stored));
-  const auto got = host.Take();
-  EXPECT_NE(std::find(got.begin(), got.end(), Posted{UM_INPUT_IMAGE_CHANGED, 0, 0}), got.end());
+  EXPECT_TRUE(target.pictures.empty()) << "told after the panel's own work";
+  QCoreApplication::processEvents();
+  EXPECT_EQ(target.pictures, std::vector<int>{0}) << "the pages showing input pictures are told";
   const Rect mark = t->DeleteMarkBox();
   Press(QPoint(mark.left + 4, mark.top + 4));
   EXPECT_FALSE(QFile::exists(stored));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(target.pictures, (std::vector<int>{0, 0}));
 }
 
 TEST_F(InputPanel, APreviewSwitchedOffAndOnKeepsTheMapAndTellsTheMachineOnlyWhenOn) {
