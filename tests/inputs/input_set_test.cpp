@@ -86,6 +86,27 @@ TEST_F(InputSet, EachTypeShowsItsGroups) {
   EXPECT_EQ(page->EditedInput(), 4);
 }
 
+// The inputs panel, as the page reaches it: it keeps the connector changes it is told.
+class ConnectorNotes : public CHostedPage, public InputConnectorFollower {
+ public:
+  ConnectorNotes() : CHostedPage(900, nullptr, QString()) {}
+  void OnInputConnectorChanged(int input) override { told.push_back(input); }
+  std::vector<int> told;
+};
+
+TEST_F(InputSet, AConnectorButtonTellsTheInputsPanelWhichInputChanged) {
+  PageHost pages(&host);
+  ConnectorNotes panel;
+  pages.Register(&panel, -1, {});
+  pages.Register(page.get(), -1, {});
+  Open(2);  // the 4K board input, HDMI connector
+  QTest::mouseClick(&page->Button(ZEB_InputSetDlg::IDC_DP12), Qt::LeftButton);
+  QTest::mouseClick(&page->Button(ZEB_InputSetDlg::IDC_HDMI20), Qt::LeftButton);
+  EXPECT_EQ(panel.told, (std::vector<int>{2, 2}));
+  EXPECT_EQ(State().inputs[2].IPBOARD4KPort, 0);
+  pages.Unregister(page.get());
+}
+
 TEST_F(InputSet, EdidResetSendsTheDefaultTimingDerivedUnlessAdvanceIsOn) {
   Open(0);
   Click(ZEB_InputSetDlg::IDC_EDID_RESET);
