@@ -41,16 +41,6 @@ enum MiscTab : int {
   MISC_TAB_PREFERENCES,
 };
 
-// The messages the MISC page sends its owner, the main window, by their names
-// in the shared message header.
-namespace misc_msg {
-inline constexpr unsigned kWmClose = WM_CLOSE;
-inline constexpr unsigned kWmCommand = WM_COMMAND;
-inline constexpr unsigned kShowKeyboard = UM_SHOW_KEYBOARD;
-inline constexpr unsigned kToggleDualScreen = UM_TOGGLE_DUAL_SCREEN;
-inline constexpr unsigned kLanguageOptionChanged = UM_LANGUAGE_OPTION_CHANGED;
-}  // namespace misc_msg
-
 class ZEB_MiscDlg : public CHostedPage, public zeb::InputDropTarget {
   Q_OBJECT
  public:
@@ -142,7 +132,6 @@ class ZEB_MiscDlg : public CHostedPage, public zeb::InputDropTarget {
   void PlaceEmbeddedPages();
   void OnExternSoftware();
   void OnShutDown();
-  zeb::MessageTarget* Owner() const;
 
   QFont m_tabFont;
   std::array<CGdipButton, kMiscTabCount> m_tabs;
