@@ -24,6 +24,7 @@
 #include "ui/role_input.h"
 
 struct InputRecord;
+struct PreCropWindow;
 struct MachineState;
 
 class ZEB_InputSetDlg : public CHostedPage, public zeb::InputChoiceTarget {
@@ -146,6 +147,9 @@ class ZEB_InputSetDlg : public CHostedPage, public zeb::InputChoiceTarget {
   void LayoutControls();
   // The inputs panel renames the edited input's quarter tiles after its connector.
   void TellConnectorChanged();
+  // The edited pre-crop window: into the crop edits; to the inputs panel and the machine.
+  void ShowWindowEdits(const PreCropWindow& w);
+  void SendEditedWindow();
   void SendToParent(unsigned msg, zeb::WPARAM w, zeb::LPARAM l);
   void ShowBusy(int uiText);
   void SetChecked(CGdipButton& b, bool on);
