@@ -54,4 +54,15 @@ Rect CanvasToDeviceRect(const Rect& c, double sx, double sy) {
   return d;
 }
 
+bool CropToPreviewRect(const Rect& reference, const Rect& crop, Rect& preview) {
+  const int rw = reference.Width(), rh = reference.Height();
+  if (rw == 0 || rh == 0) return false;
+  const int x = crop.left * 352 / rw;
+  const int y = crop.top * 240 / rh;
+  const int right = static_cast<int>(x + 352.0f * (float(crop.Width()) / float(rw)));
+  const int bottom = static_cast<int>(y + 240.0f * (float(crop.Height()) / float(rh)));
+  preview = {x, y, right, bottom};
+  return true;
+}
+
 }  // namespace zeb::canvas

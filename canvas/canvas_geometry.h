@@ -16,4 +16,8 @@ Rect DeviceToCanvasRect(const Rect& device, double sx, double sy, int clientWidt
 // edge snaps to 0).
 Rect CanvasToDeviceRect(const Rect& canvas, double sx, double sy);
 
+// A crop of an input (in the input's reference rectangle) as the part of the
+// 352 x 240 preview picture it shows; false for an empty reference.
+bool CropToPreviewRect(const Rect& reference, const Rect& crop, Rect& preview);
+
 }  // namespace zeb::canvas

@@ -2,6 +2,7 @@
 // view (drawn on the UI thread, see canvas/sdl_view.h) and its overlay label.
 #include <QFileInfo>
 
+#include "canvas/canvas_geometry.h"
 #include "canvas/cell.h"
 #include "canvas/cell_live_parts.h"
 #include "canvas/dlg_base.h"
@@ -133,12 +134,6 @@ void CCell::LoadBackgroundBmp(const QString& path) {
 }
 
 void CCell::CanvasToSourceRect(const Rect& reference, const Rect& crop) {
-  const int rw = reference.Width(), rh = reference.Height();
-  if (rw == 0 || rh == 0) return;
-  const int x = crop.left * 352 / rw;
-  const int y = crop.top * 240 / rh;
-  const int right = static_cast<int>(x + 352.0f * (float(crop.Width()) / float(rw)));
-  const int bottom = static_cast<int>(y + 240.0f * (float(crop.Height()) / float(rh)));
-  SetDrawSourceRect({x, y, right, bottom});
+  if (Rect preview; zeb::canvas::CropToPreviewRect(reference, crop, preview)) SetDrawSourceRect(preview);
 }
 

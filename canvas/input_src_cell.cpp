@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPen>
 
+#include "canvas/canvas_geometry.h"
 #include "core/color.h"
 #include "ui/gdi_paint.h"
 
@@ -221,11 +222,5 @@ void InputSrcCell::MovePreview(int dx, int dy) {
 }
 
 void InputSrcCell::SetPreviewCrop(const Rect& reference, const Rect& crop) {
-  const int rw = reference.Width(), rh = reference.Height();
-  if (rw == 0 || rh == 0) return;
-  const int x = crop.left * 352 / rw;
-  const int y = crop.top * 240 / rh;
-  const int right = static_cast<int>(x + 352.0f * (float(crop.Width()) / float(rw)));
-  const int bottom = static_cast<int>(y + 240.0f * (float(crop.Height()) / float(rh)));
-  m_preview.SetDrawSourceRect({x, y, right, bottom});
+  if (Rect preview; zeb::canvas::CropToPreviewRect(reference, crop, preview)) m_preview.SetDrawSourceRect(preview);
 }

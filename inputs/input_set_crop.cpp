@@ -165,9 +165,20 @@ void ZEB_InputSetDlg::OnCropEdit(int id) {
     default: w.IPBOARD4KVACT = std::uint16_t(v); break;
   }
   edit.SetValue(float(v));
+  SendEditedWindow();
+  LayoutWindowBoxes(true);
+}
+
+void ZEB_InputSetDlg::ShowWindowEdits(const PreCropWindow& w) {
+  Edit(IDC_CROP_HPOS).SetValue(w.IPBOARD4KHS);
+  Edit(IDC_CROP_VPOS).SetValue(w.IPBOARD4KVS);
+  Edit(IDC_CROP_HACT).SetValue(w.IPBOARD4KHACT);
+  Edit(IDC_CROP_VACT).SetValue(w.IPBOARD4KVACT);
+}
+
+void ZEB_InputSetDlg::SendEditedWindow() {
   SendToParent(UM_INPUT_CROP_CHANGED, zeb::WPARAM(Key()), m_editedWindow + 1);
   SendAllWindows();
-  LayoutWindowBoxes(true);
 }
 
 void ZEB_InputSetDlg::OnCropButton() {
@@ -184,12 +195,8 @@ void ZEB_InputSetDlg::OnCropButton() {
     if (!on) {
       PreCropWindow& w = in->preCrop[size_t(m_editedWindow)];
       ParkWindow(w, m_editedWindow, in->IPBOARDCAPHACTSTD, in->IPBOARDCAPVACTSTD);
-      Edit(IDC_CROP_HPOS).SetValue(w.IPBOARD4KHS);
-      Edit(IDC_CROP_VPOS).SetValue(w.IPBOARD4KVS);
-      Edit(IDC_CROP_HACT).SetValue(w.IPBOARD4KHACT);
-      Edit(IDC_CROP_VACT).SetValue(w.IPBOARD4KVACT);
-      SendToParent(UM_INPUT_CROP_CHANGED, zeb::WPARAM(Key()), m_editedWindow + 1);
-      SendAllWindows();
+      ShowWindowEdits(w);
+      SendEditedWindow();
     }
   }
   Rect r = m_drawArea;
@@ -215,12 +222,8 @@ void ZEB_InputSetDlg::OnCropReset() {
   }
   PreCropWindow& w = in->preCrop[size_t(m_editedWindow)];
   ResetWindow(w, m_editedWindow, W, H);
-  Edit(IDC_CROP_HPOS).SetValue(w.IPBOARD4KHS);
-  Edit(IDC_CROP_VPOS).SetValue(w.IPBOARD4KVS);
-  Edit(IDC_CROP_HACT).SetValue(w.IPBOARD4KHACT);
-  Edit(IDC_CROP_VACT).SetValue(w.IPBOARD4KVACT);
-  SendToParent(UM_INPUT_CROP_CHANGED, zeb::WPARAM(Key()), m_editedWindow + 1);
-  SendAllWindows();
+  ShowWindowEdits(w);
+  SendEditedWindow();
 }
 
 void ZEB_InputSetDlg::ApplyQuickSplit(int split) {
@@ -357,17 +360,13 @@ void ZEB_InputSetDlg::mouseReleaseEvent(QMouseEvent* e) {
   const int ha = std::clamp(int(Edit(IDC_CROP_HACT).GetValue()), 0, std::max(0, W - hp));
   const int va = std::clamp(int(Edit(IDC_CROP_VACT).GetValue()), 0, std::max(0, H - vp));
   if (WindowOverlaps({hp, vp, hp + ha, vp + va}, Windows(*in), m_editedWindow)) {
-    Edit(IDC_CROP_HPOS).SetValue(w.IPBOARD4KHS);
-    Edit(IDC_CROP_VPOS).SetValue(w.IPBOARD4KVS);
-    Edit(IDC_CROP_HACT).SetValue(w.IPBOARD4KHACT);
-    Edit(IDC_CROP_VACT).SetValue(w.IPBOARD4KVACT);
+    ShowWindowEdits(w);
   } else {
     w.IPBOARD4KHS = std::uint16_t(hp);
     w.IPBOARD4KVS = std::uint16_t(vp);
     w.IPBOARD4KHACT = std::uint16_t(ha);
     w.IPBOARD4KVACT = std::uint16_t(va);
-    SendToParent(UM_INPUT_CROP_CHANGED, zeb::WPARAM(Key()), m_editedWindow + 1);
-    SendAllWindows();
+    SendEditedWindow();
   }
   LayoutWindowBoxes(false);
 }

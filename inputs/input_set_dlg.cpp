@@ -225,6 +225,11 @@ int ZEB_InputSetDlg::Key() const {
   return in ? in->IPBOARDSLOT | in->IPBOARDINDEX << 8 : 0;
 }
 
+void ZEB_InputSetDlg::TellConnectorChanged() {
+  if (zeb::InputConnectorFollower* panel = Host() ? Host()->Find<zeb::InputConnectorFollower>() : nullptr)
+    panel->OnInputConnectorChanged(int(m_editedInput));
+}
+
 void ZEB_InputSetDlg::SendToParent(unsigned msg, zeb::WPARAM w, zeb::LPARAM l) {
   zeb::SendMessage(dynamic_cast<zeb::MessageTarget*>(parentWidget()), msg, w, l);
 }
@@ -306,6 +311,7 @@ void ZEB_InputSetDlg::EnableInputControls(bool on) {
 }
 
 void ZEB_InputSetDlg::ShowPanel(bool show) {
+  if (show) TakeEarlierChoice();
   CHostedPage::ShowPanel(show);
   m_guard.show();
   m_guard.raise();
@@ -417,10 +423,25 @@ void ZEB_InputSetDlg::SelectInput(zeb::WPARAM inputParam) {
   update();
 }
 
-void ZEB_InputSetDlg::SelectInputWindow(zeb::WPARAM inputPart) {
-  if (!inputPart) return;
-  const auto* v = reinterpret_cast<const std::int32_t*>(inputPart);
-  SelectWindow(v[0], v[1]);
+void ZEB_InputSetDlg::ShowChosenInput(const zeb::InputPiece& piece) {
+  m_choiceSeen = true;
+  switch (piece.kind) {
+    case zeb::InputPiece::Whole: SelectInput(zeb::WPARAM(piece.input)); break;
+    case zeb::InputPiece::Quarter: SelectWindow(piece.input, piece.part); break;
+    case zeb::InputPiece::RightPart:
+      SelectInput(zeb::WPARAM(piece.input));
+      ShowCropGroup(false);
+      break;
+  }
+}
+
+void ZEB_InputSetDlg::TakeEarlierChoice() {
+  if (m_choiceSeen || !Host()) return;
+  m_choiceSeen = true;
+  if (const zeb::InputChoiceSource* panel = Host()->Find<zeb::InputChoiceSource>()) {
+    const zeb::InputPiece piece = panel->LastChosenInput();
+    if (piece.input >= 0) ShowChosenInput(piece);
+  }
 }
 
 void ZEB_InputSetDlg::SelectWindow(int input, int window) {
@@ -467,13 +488,6 @@ void ZEB_InputSetDlg::SelectWindow(int input, int window) {
   SetGroup({IDC_DP12, IDC_HDMI20}, false);
   EnableQuickSplit(true);
   update();
-}
-
-void ZEB_InputSetDlg::SelectInputSplit(zeb::WPARAM inputPart) {
-  if (!inputPart) return;
-  const auto* v = reinterpret_cast<const std::int32_t*>(inputPart);
-  SelectInput(zeb::WPARAM(v[0]));
-  ShowCropGroup(false);
 }
 
 void ZEB_InputSetDlg::RefreshInput(int input) {

@@ -21,11 +21,13 @@
 #include "ui/image_utils.h"
 #include "ui/num_edit.h"
 #include "ui/page_host.h"
+#include "ui/role_input.h"
 
 struct InputRecord;
+struct PreCropWindow;
 struct MachineState;
 
-class ZEB_InputSetDlg : public CHostedPage {
+class ZEB_InputSetDlg : public CHostedPage, public zeb::InputChoiceTarget {
  public:
   static constexpr unsigned IDD = 194;
   // Controls.
@@ -54,11 +56,10 @@ class ZEB_InputSetDlg : public CHostedPage {
   zeb::LRESULT HandleMessage(unsigned msg, zeb::WPARAM wParam, zeb::LPARAM lParam) override;
   void OnDeviceEvent(int id, int value) override;
 
-  // --- Entry points of the main window ---
+  // --- The input edited ---
   void SelectInput(zeb::WPARAM input);
-  // The address of {int input, int window} / {int input, int part}.
-  void SelectInputWindow(zeb::WPARAM inputPart);
-  void SelectInputSplit(zeb::WPARAM inputPart);
+  // A tile chosen on the inputs panel: a whole input, a 4K quarter's window or a DP right part.
+  void ShowChosenInput(const zeb::InputPiece& piece) override;
   void SelectWindow(int input, int window);
   void RefreshInput(int input);
   void LoadEdid();
@@ -140,8 +141,15 @@ class ZEB_InputSetDlg : public CHostedPage {
 
  private:
   InputRecord* Edited() const;
+  // A page made after tiles were chosen edits the last of them when first shown.
+  void TakeEarlierChoice();
   int Key() const;
   void LayoutControls();
+  // The inputs panel renames the edited input's quarter tiles after its connector.
+  void TellConnectorChanged();
+  // The edited pre-crop window: into the crop edits; to the inputs panel and the machine.
+  void ShowWindowEdits(const PreCropWindow& w);
+  void SendEditedWindow();
   void SendToParent(unsigned msg, zeb::WPARAM w, zeb::LPARAM l);
   void ShowBusy(int uiText);
   void SetChecked(CGdipButton& b, bool on);
@@ -156,6 +164,7 @@ class ZEB_InputSetDlg : public CHostedPage {
   void DrawQuickSplit(QPainter* p);
   void EndWindowDrag(QPoint p);
 
+  bool m_choiceSeen = false;
   // Controls.
   std::map<int, std::unique_ptr<QLabel>> m_texts;
   std::map<int, std::unique_ptr<oRealEdit>> m_edits;

@@ -203,7 +203,7 @@ void ZEB_InputSetDlg::OnDp12Button() {
   in->IPBOARD4KPort = 1;
   SetChecked(Button(IDC_DP12), true);
   SetChecked(Button(IDC_HDMI20), false);
-  SendToParent(UM_INPUT_MODE_CHANGED, m_editedInput, ROUTE_INPUT_PANEL);
+  TellConnectorChanged();
   LoadEdid();
 }
 
@@ -217,6 +217,6 @@ void ZEB_InputSetDlg::OnHdmi20Button() {
   in->IPBOARD4KPort = 0;
   SetChecked(Button(IDC_HDMI20), true);
   SetChecked(Button(IDC_DP12), false);
-  SendToParent(UM_INPUT_MODE_CHANGED, m_editedInput, ROUTE_INPUT_PANEL);
+  TellConnectorChanged();
   LoadEdid();
 }

@@ -2,9 +2,11 @@
 // painting, the selection and the source-key lamps.
 #include "inputs/input_src_dlg.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QThread>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -110,6 +112,37 @@ Rect ZEB_InputSrcDlg::ContentRect() const { return {4, 36, width() - 4, height()
 
 void ZEB_InputSrcDlg::SendToParent(unsigned msg, zeb::WPARAM w, zeb::LPARAM l) {
   zeb::SendMessage(dynamic_cast<zeb::MessageTarget*>(parentWidget()), msg, w, l);
+}
+
+void ZEB_InputSrcDlg::AssertUiThread() {
+  Q_ASSERT(QThread::currentThread() == QCoreApplication::instance()->thread());
+}
+
+void ZEB_InputSrcDlg::DragOverTarget(const zeb::InputPiece& piece) {
+  if (zeb::InputDropTarget* page = Host() ? Host()->Visible<zeb::InputDropTarget>() : nullptr)
+    page->InputDraggedOver(piece, {m_dropPoint[0], m_dropPoint[1]});
+}
+
+void ZEB_InputSrcDlg::Choose(const zeb::InputPiece& piece, bool put) {
+  if (piece.kind == zeb::InputPiece::Whole && piece.input == 255) return;  // no input: the page keeps its own
+  m_chosen = piece;
+  if (!Host()) return;
+  Host()->ForEach<zeb::InputChoiceTarget>([&](zeb::InputChoiceTarget& page) { page.ShowChosenInput(piece); });
+  if (!put) return;
+  if (zeb::InputDropTarget* page = Host()->Visible<zeb::InputDropTarget>()) page->InputDropped(piece);
+}
+
+void ZEB_InputSrcDlg::TellLabelFollowers(int input) {
+  QTimer::singleShot(0, this, [this, input] {
+    if (Host()) Host()->ForEach<zeb::InputLabelFollower>([input](zeb::InputLabelFollower& page) { page.InputLabelsChanged(input); });
+  });
+}
+
+void ZEB_InputSrcDlg::TellPictureFollowers(int input) {
+  if (input < 0 || input >= MachineState::kInputs) return;
+  QTimer::singleShot(0, this, [this, input] {
+    if (Host()) Host()->ForEach<zeb::InputPictureFollower>([input](zeb::InputPictureFollower& page) { page.InputPictureChanged(input); });
+  });
 }
 
 void ZEB_InputSrcDlg::PostToParent(unsigned msg, zeb::WPARAM w, zeb::LPARAM l) {
@@ -260,7 +293,7 @@ void ZEB_InputSrcDlg::RebuildCells() {
   UpdateSourceKeyLamps();
   for (CGdipButton& b : m_scrollButtons) b.show();
   LayoutCells();
-  if (Tile(m_selectedCell)) SendToParent(UM_INPUT_DROP, zeb::WPARAM(m_selectedCell), 0);
+  if (Tile(m_selectedCell)) Choose({zeb::InputPiece::Whole, m_selectedCell, 0}, false);
 }
 
 void ZEB_InputSrcDlg::OnInputSignalChanged(unsigned position) {
@@ -271,7 +304,7 @@ void ZEB_InputSrcDlg::OnInputSignalChanged(unsigned position) {
   MachineState* state = GetSystemContext().GetCurrentState();
   InputSrcCell* tile = Tile(int(position));
   if (!state || !tile) return;
-  std::lock_guard lock(m_cellMutex);
+  AssertUiThread();
   const InputRecord& in = state->inputs[position];
   const QString r = ResolutionText(in);
   // Previews follow the signal (live previews).
@@ -595,7 +628,7 @@ void ZEB_InputSrcDlg::SelectInputCell(int slot, int port, int sub) {
       m_selectedSplit.input = -1;
       m_selectedCell = -1;
       m_dropPart = {i, sub - 1};
-      SendToParent(UM_INPUT_QUAD_DROP, reinterpret_cast<zeb::WPARAM>(&m_dropPart), 0);
+      Choose({zeb::InputPiece::Quarter, i, sub - 1}, false);
     } else if (in.IPBOARDTYPE == kInputTypeDisplayPort && sub != 0) {
       const int g = SplitGroupOf(i);
       if (g < 0) continue;
@@ -603,7 +636,7 @@ void ZEB_InputSrcDlg::SelectInputCell(int slot, int port, int sub) {
       m_selectedQuad.input = -1;
       m_selectedCell = -1;
       m_dropPart = {i, sub - 1};
-      SendToParent(UM_INPUT_SPLIT_DROP, reinterpret_cast<zeb::WPARAM>(&m_dropPart), 0);
+      Choose({zeb::InputPiece::RightPart, i, sub - 1}, false);
     } else {
       if (m_selectedCell == i) {
         UpdateSourceKeyLamps();
@@ -614,7 +647,7 @@ void ZEB_InputSrcDlg::SelectInputCell(int slot, int port, int sub) {
       m_selectedCell = i;
       m_selectedQuad.input = -1;
       m_selectedSplit.input = -1;
-      SendToParent(UM_INPUT_DROP, zeb::WPARAM(i), 0);
+      Choose({zeb::InputPiece::Whole, i, 0}, false);
       whole = true;
       break;
     }

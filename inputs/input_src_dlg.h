@@ -8,7 +8,6 @@
 #include <array>
 #include <functional>
 #include <memory>
-#include <mutex>
 
 #include "canvas/input_src_cell.h"
 #include "core/preview/preview_channel.h"
@@ -17,6 +16,7 @@
 #include "ui/drag_image.h"
 #include "ui/gdip_button.h"
 #include "ui/page_host.h"
+#include "ui/role_input.h"
 
 class CMyEdit;
 class QScrollBar;
@@ -39,7 +39,7 @@ struct InputPart {
   std::int32_t part = 0;
 };
 
-class ZEB_InputSrcDlg : public CHostedPage {
+class ZEB_InputSrcDlg : public CHostedPage, public zeb::InputChoiceSource, public zeb::InputConnectorFollower {
  public:
   static constexpr unsigned IDD = 186;
   static constexpr int kPositions = 40;
@@ -73,7 +73,7 @@ class ZEB_InputSrcDlg : public CHostedPage {
   // The user's name of an input for the project file; empty for the "Rename" placeholder.
   QString GetInputRemarkName(unsigned position) const;
   void SetPreviewSnapshot(bool on);
-  void OnInputConnectorChanged(zeb::WPARAM input) { ApplyConnectorChange(static_cast<int>(input)); }
+  void OnInputConnectorChanged(int input) override { ApplyConnectorChange(input); }
   void UpdateSourceKeyLamps();
 
   // --- Layout and scrolling ---
@@ -108,6 +108,8 @@ class ZEB_InputSrcDlg : public CHostedPage {
   InputSrcCell* Tile(int position) const {
     return position >= 0 && position < kPositions ? m_cells[size_t(position)].get() : nullptr;
   }
+  // The piece last chosen (Choose), for the Input Setting page made after it.
+  zeb::InputPiece LastChosenInput() const override { return m_chosen; }
   // The channel a whole-input tile's preview is registered with, -1 none.
   int TileChannel(int position) const;
   const InputQuadGroup* QuadGroup(int g) const { return g >= 0 && g < kGroups ? m_quadGroups[size_t(g)].get() : nullptr; }
@@ -153,6 +155,15 @@ class ZEB_InputSrcDlg : public CHostedPage {
   void RepaintTile(const InputSrcCell* tile);
   void RepaintBand();
   void ClearHighlights();
+  // Tiles, previews and machine state are touched on the UI thread only.
+  static void AssertUiThread();
+  // A drag over (or released on) the page that takes inputs, when one shows.
+  void DragOverTarget(const zeb::InputPiece& piece);
+  // A tile chosen: the Input Setting page edits it; beside a canvas (put) the page shown takes it.
+  void Choose(const zeb::InputPiece& piece, bool put);
+  // After the panel's own work (posted): the pages that follow an input's labels or picture.
+  void TellLabelFollowers(int input);
+  void TellPictureFollowers(int input);
   void SendToParent(unsigned msg, zeb::WPARAM w, zeb::LPARAM l);
   void PostToParent(unsigned msg, zeb::WPARAM w, zeb::LPARAM l);
   void SetKeyLamp(int key, bool signal, std::uint8_t value);
@@ -193,7 +204,6 @@ class ZEB_InputSrcDlg : public CHostedPage {
   std::array<CGdipButton, 2> m_scrollButtons;
   InputPart m_selectedQuad;
   InputPart m_selectedSplit;
-  std::recursive_mutex m_cellMutex;
   std::unique_ptr<CMyEdit> m_renameEdit;
   unsigned m_rows = 1;
   unsigned m_rowGap = 0;
@@ -206,6 +216,7 @@ class ZEB_InputSrcDlg : public CHostedPage {
   zeb::DragImage m_drag;
   QPixmap m_dragBitmap;
   InputPart m_dropPart;
+  zeb::InputPiece m_chosen;
   std::int32_t m_dropPoint[2] = {0, 0};
   bool m_reattachPending = false;
   CropReceiver cropReceiver_;

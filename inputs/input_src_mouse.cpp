@@ -30,6 +30,10 @@ QString OneLine(QString text) {
   text.remove(u'\n');
   return text;
 }
+
+zeb::InputPiece PieceOf(const InputPart& p, bool quarter) {
+  return {quarter ? zeb::InputPiece::Quarter : zeb::InputPiece::RightPart, p.input, p.part};
+}
 }  // namespace
 
 Rect ZEB_InputSrcDlg::CellArea() const { return {4, 36, width() - 4, m_visibleBottom}; }
@@ -65,7 +69,7 @@ void ZEB_InputSrcDlg::mousePressEvent(QMouseEvent* e) {
     if (markDrawn && Contains(tile->DeleteMarkBox(), content)) {
       QFile::remove(GetInputImagePath(unsigned(hit.position), QString()));
       ReloadTilePicture(hit.position);
-      PostToParent(UM_INPUT_IMAGE_CHANGED, zeb::WPARAM(hit.position), 0);
+      TellPictureFollowers(hit.position);
       return;
     }
     m_cellPressed = true;
@@ -117,7 +121,7 @@ void ZEB_InputSrcDlg::mouseMoveEvent(QMouseEvent* e) {
   m_drag.Show(false);
   m_dropPoint[0] = screen.x();
   m_dropPoint[1] = screen.y();
-  SendToParent(UM_INPUT_DRAG, zeb::WPARAM(-1), reinterpret_cast<zeb::LPARAM>(m_dropPoint));
+  DragOverTarget({zeb::InputPiece::Whole, -1, 0});
   m_drag.Show(true);
 }
 
@@ -149,7 +153,7 @@ void ZEB_InputSrcDlg::mouseReleaseEvent(QMouseEvent* e) {
     m_cellPressed = false;
     if (dragged) {
       if (overPanel) return;  // dropped back on the panel: nothing
-      if (m_selectedCell != -1) SendToParent(UM_INPUT_DRAG, zeb::WPARAM(m_selectedCell), reinterpret_cast<zeb::LPARAM>(m_dropPoint));
+      if (m_selectedCell != -1) DragOverTarget({zeb::InputPiece::Whole, m_selectedCell, 0});
       if (marked(Tile(m_selectedCell))) return;
       clearAll();
       mark(Tile(m_selectedCell));
@@ -166,7 +170,7 @@ void ZEB_InputSrcDlg::mouseReleaseEvent(QMouseEvent* e) {
     clearAll();
     mark(Tile(hit.position));
     m_selectedCell = hit.position;
-    SendToParent(UM_INPUT_DROP, zeb::WPARAM(hit.position), zeb::LPARAM(m_panelMode));
+    Choose({zeb::InputPiece::Whole, hit.position, 0}, m_panelMode == 1);
     UpdateSourceKeyLamps();
     return;
   }
@@ -189,8 +193,7 @@ void ZEB_InputSrcDlg::mouseReleaseEvent(QMouseEvent* e) {
     m_dropPart = {position, quarter ? sel.part : 0};
     if (dragged) {
       if (overPanel) return;
-      SendToParent(quarter ? UM_INPUT_QUAD_DRAG : UM_INPUT_SPLIT_DRAG, reinterpret_cast<zeb::WPARAM>(&m_dropPart),
-                   reinterpret_cast<zeb::LPARAM>(m_dropPoint));
+      DragOverTarget(PieceOf(m_dropPart, quarter));
       if (marked(tile)) return;
     } else if (marked(tile)) {
       return;
@@ -198,8 +201,7 @@ void ZEB_InputSrcDlg::mouseReleaseEvent(QMouseEvent* e) {
     ClearHighlights();
     mark(tile);
     if (!dragged)
-      SendToParent(quarter ? UM_INPUT_QUAD_DROP : UM_INPUT_SPLIT_DROP, reinterpret_cast<zeb::WPARAM>(&m_dropPart),
-                   zeb::LPARAM(m_panelMode));
+      Choose(PieceOf(m_dropPart, quarter), m_panelMode == 1);
     m_selectedCell = -1;
     if (quarter) m_selectedSplit.input = -1;
     else m_selectedQuad.input = -1;
@@ -229,7 +231,7 @@ void ZEB_InputSrcDlg::mouseDoubleClickEvent(QMouseEvent* e) {
     if (!QFile::copy(chosen, target)) qCInfo(lcFiles) << "input picture not copied:" << chosen;
   }
   ReloadTilePicture(hit.position);
-  PostToParent(UM_INPUT_IMAGE_CHANGED, zeb::WPARAM(hit.position), 0);
+  TellPictureFollowers(hit.position);
 }
 
 void ZEB_InputSrcDlg::StartRename(int position) {
@@ -318,10 +320,10 @@ void ZEB_InputSrcDlg::ReloadTilePicture(int position) {
 
 void ZEB_InputSrcDlg::ResendSelection() {
   if (m_selectedCell != -1) {
-    SendToParent(UM_INPUT_DROP, zeb::WPARAM(m_selectedCell), zeb::LPARAM(m_panelMode));
+    Choose({zeb::InputPiece::Whole, m_selectedCell, 0}, m_panelMode == 1);
   } else if (const InputQuadGroup* g = QuadGroup(m_selectedQuad.input)) {
     m_dropPart = {g->position, m_selectedQuad.part};
-    SendToParent(UM_INPUT_QUAD_DROP, reinterpret_cast<zeb::WPARAM>(&m_dropPart), zeb::LPARAM(m_panelMode));
+    Choose(PieceOf(m_dropPart, true), m_panelMode == 1);
   }
 }
 
@@ -388,7 +390,7 @@ bool ZEB_InputSrcDlg::ApplyConnectorChange(int input) {
       g->quarters[size_t(q)]->SetName(name + QLatin1String(suffix[q]));
       RepaintTile(g->quarters[size_t(q)].get());
     }
-  PostToParent(UM_INPUT_MODE_CHANGED, zeb::WPARAM(input), zeb::LPARAM(m_panelMode));
+  TellLabelFollowers(input);
   std::uint8_t data[32] = {};
   data[0] = std::uint8_t(input);
   GetSystemContext().SendCommand(CMD_INPUT_CONNECTOR, data);

@@ -92,7 +92,7 @@ void ZEB_InputSrcDlg::AttachPreviews(CPreviewChannel* channels) {
   if (m_channels && m_channels != channels) AttachPreviews(nullptr);
   m_channels = channels;
   {
-    std::lock_guard lock(m_cellMutex);
+    AssertUiThread();
     CSystemContext& c = GetSystemContext();
     for (int i = 0; i < kPositions; ++i) {
       InputSrcCell* tile = Tile(i);
@@ -126,7 +126,7 @@ void ZEB_InputSrcDlg::TogglePreview(int position) {
   CSystemContext& c = GetSystemContext();
   if (!m_channels || !c.GetCurrentState() || !Tile(position)) return;
   if (zeb::CurrentDialogSeams().showMessage(g_uiTexts[153], 1) != 1) return;
-  std::lock_guard lock(m_cellMutex);
+  AssertUiThread();
   // The box let device events in: the machine, the tile or the previews may be gone.
   MachineState* state = c.GetCurrentState();
   InputSrcCell* tile = Tile(position);

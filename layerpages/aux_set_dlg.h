@@ -13,13 +13,19 @@
 #include "layerpages/main_dlg.h"  // OutputGeometry
 #include "platform/messages.h"
 #include "ui/page_host.h"
+#include "ui/role_input.h"
 #include "ui/role_output.h"
 
 class CPictureCtrl;
 class CCell;
 class CGdipButton;
 
-class ZEB_AuxSetDlg : public CHostedPage, public zeb::layerpages::LayerPageCore, public zeb::LoopFunctions {
+class ZEB_AuxSetDlg : public CHostedPage,
+                      public zeb::InputDropTarget,
+                      public zeb::InputLabelFollower,
+                      public zeb::InputPictureFollower,
+                      public zeb::layerpages::LayerPageCore,
+                      public zeb::LoopFunctions {
  public:
   static constexpr unsigned IDD = 220;
   enum Mode { kOutputEdit = 0, kLayerEdit = 1, kAuxLoop = 2 };
@@ -81,8 +87,10 @@ class ZEB_AuxSetDlg : public CHostedPage, public zeb::layerpages::LayerPageCore,
   // ---- Inputs on layers, source crop and keyboard keys: one implementation for both
   // pages over the twin table (layer_inputs.cpp, layer_crop.cpp, layer_keys.cpp) ----
  public:
-  void DragInputOver(zeb::WPARAM input, zeb::Point screen);
-  void DragInputPartOver(zeb::WPARAM inputPart, zeb::Point screen);
+  void InputDraggedOver(const zeb::InputPiece& piece, zeb::Point screen) override;
+  void InputDropped(const zeb::InputPiece& piece) override;
+  void InputLabelsChanged(int input) override { RefreshLayerLabels(input); }
+  void InputPictureChanged(int input) override { ReloadLayerPictures(input); }
   bool DropInputOnLayer(zeb::Point wall, MachineState* state, int input, int part);
   void PutInput(zeb::WPARAM input);
   void PutInputQuad(zeb::WPARAM inputPart);

@@ -387,16 +387,12 @@ LRESULT OnInputKeyOf(P& page, WPARAM key, LPARAM target) {
 
 // ---- the pages' members ---------------------------------------------------------------------
 
-void ZEB_MainDlg::DragInputOver(WPARAM input, Point screen) { DragOver(*this, static_cast<int>(input), 0, screen); }
-void ZEB_AuxSetDlg::DragInputOver(WPARAM input, Point screen) { DragOver(*this, static_cast<int>(input), 0, screen); }
-
-void ZEB_MainDlg::DragInputPartOver(WPARAM inputPart, Point screen) {
-  const InputPart ip = InputPartOf(inputPart);
-  DragOver(*this, ip.input, ip.part + 1, screen);
+// A whole input has part 0, a quarter or a right part its part + 1.
+void ZEB_MainDlg::InputDraggedOver(const zeb::InputPiece& piece, Point screen) {
+  DragOver(*this, piece.input, piece.kind == zeb::InputPiece::Whole ? 0 : piece.part + 1, screen);
 }
-void ZEB_AuxSetDlg::DragInputPartOver(WPARAM inputPart, Point screen) {
-  const InputPart ip = InputPartOf(inputPart);
-  DragOver(*this, ip.input, ip.part + 1, screen);
+void ZEB_AuxSetDlg::InputDraggedOver(const zeb::InputPiece& piece, Point screen) {
+  DragOver(*this, piece.input, piece.kind == zeb::InputPiece::Whole ? 0 : piece.part + 1, screen);
 }
 
 bool ZEB_MainDlg::DropInputOnLayer(Point wall, MachineState* state, int input, int part) {
@@ -419,6 +415,15 @@ void ZEB_AuxSetDlg::PutInputQuad(WPARAM inputPart) {
 void ZEB_AuxSetDlg::PutInputSplit(WPARAM inputPart) {
   const InputPart ip = InputPartOf(inputPart);
   AuxPutInput(*this, ip.input, ip.part + 1, AuxPut::Split);
+}
+
+void ZEB_MainDlg::InputDropped(const zeb::InputPiece& piece) {
+  if (piece.kind == zeb::InputPiece::Whole) MainPutInput(*this, piece.input, 0, true);
+  else MainPutInput(*this, piece.input, piece.part + 1, false);
+}
+void ZEB_AuxSetDlg::InputDropped(const zeb::InputPiece& piece) {
+  if (piece.kind == zeb::InputPiece::Whole) AuxPutInput(*this, piece.input, 0, AuxPut::Whole);
+  else AuxPutInput(*this, piece.input, piece.part + 1, piece.kind == zeb::InputPiece::Quarter ? AuxPut::Quad : AuxPut::Split);
 }
 
 void ZEB_MainDlg::PutInputToAllLayers(int input, int part) { PutIntoOpenLayers(*this, input, part); }

@@ -14,10 +14,14 @@
 #include "layerpages/layer_page_ids.h"
 #include "platform/messages.h"
 #include "ui/page_host.h"
+#include "ui/role_input.h"
 
 class ZEB_MainDlg : public QWidget,
                     public zeb::MessageTarget,
                     public zeb::PageClient,
+                    public zeb::InputDropTarget,
+                    public zeb::InputLabelFollower,
+                    public zeb::InputPictureFollower,
                     public zeb::layerpages::LayerPageCore,
                     public zeb::OutputDropTarget {
  public:
@@ -71,8 +75,10 @@ class ZEB_MainDlg : public QWidget,
   // ---- Inputs on layers, source crop and keyboard keys: one implementation for both
   // pages over the twin table (layer_inputs.cpp, layer_crop.cpp, layer_keys.cpp) ----
  public:
-  void DragInputOver(zeb::WPARAM input, zeb::Point screen);
-  void DragInputPartOver(zeb::WPARAM inputPart, zeb::Point screen);
+  void InputDraggedOver(const zeb::InputPiece& piece, zeb::Point screen) override;
+  void InputDropped(const zeb::InputPiece& piece) override;
+  void InputLabelsChanged(int input) override { RefreshLayerLabels(input); }
+  void InputPictureChanged(int input) override { ReloadLayerPictures(input); }
   bool DropInputOnLayer(zeb::Point wall, MachineState* state, int input, int part);
   void PutInput(zeb::WPARAM input);
   void PutInputPart(zeb::WPARAM inputPart);

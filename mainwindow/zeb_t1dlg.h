@@ -244,10 +244,6 @@ class CZEB_T1Dlg : public MBaseDialog, public CMainDeviceServices {
   bool MadeOnFirstUse(const void* late) const;
   // Makes the page with that PAGE_ index if it waits for its first use.
   void MakePageOnFirstUse(int page);
-  // The input chosen in the inputs panel goes to the Input Setting page (a
-  // UM_INPUT_*DROP message); a page made later takes the last one when made.
-  void SelectOnInputSettingPage(unsigned msg, zeb::WPARAM wParam);
-  void ApplyInputSelection(ZEB_InputSetDlg& page);
   // The output parameter panel's bank, kept while the panel does not exist and
   // handed to it when it is made. The panel needs nothing else then: the OUTPUT
   // page and the AUX page's Output Edit report their selected output each time
@@ -327,11 +323,6 @@ class CZEB_T1Dlg : public MBaseDialog, public CMainDeviceServices {
   bool m_pagesPlaced = false;     // CreatePages has run: a page made from now on is placed at once
   bool m_latePagesMade = false;
   bool m_pagesComplete = false;  // the start-up's pages are made, placed and have their texts
-  struct InputSelection {
-    unsigned msg = 0;
-    std::int32_t part[2] = {};  // input (or input position) and part
-  };
-  std::optional<InputSelection> m_inputSelection;
   unsigned m_effectShown = 0;  // the effect the effects page, not made yet, would show selected
   int m_outputPanelBank = 0;  // the bank the output parameter panel edits (0 Main, 1 AUX)
   zeb::layout::Areas m_pageAreas; // the page areas on monitor 1 when the pages were first laid out

@@ -132,8 +132,6 @@ void CZEB_T1Dlg::OnPageBuilt(QWidget* page) {
     });
   // Made before the window laid its pages out: placed with the others then.
   if (m_pagesPlaced) PlacePage(page);
-  // The input chosen before the Input Setting page was made.
-  if (page == m_inputSetDlg.IfBuilt() && m_pagesPlaced) ApplyInputSelection(*m_inputSetDlg);
   // The colour keyer made after a layer was selected shows that layer's keyer.
   if (const zeb::LayerPanel* panel = m_host.Find<zeb::LayerPanel>();
       page == m_colorKeyerDlg.IfBuilt() && m_pagesPlaced && panel && panel->KeyerLayer() >= 0)

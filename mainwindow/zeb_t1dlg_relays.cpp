@@ -64,29 +64,6 @@ void CZEB_T1Dlg::ShowBusy(bool on, const QString& text) {
   }
 }
 
-void CZEB_T1Dlg::SelectOnInputSettingPage(unsigned msg, zeb::WPARAM wParam) {
-  static_assert(sizeof(InputPart) == sizeof(InputSelection::part), "the quarter and right-part messages carry an InputPart");
-  InputSelection s;
-  s.msg = msg;
-  if (msg == UM_INPUT_DROP) {
-    if (wParam == 255) return;  // no input: the page keeps the one it edits
-    s.part[0] = static_cast<std::int32_t>(wParam);
-  } else {
-    if (!wParam) return;
-    std::memcpy(s.part, reinterpret_cast<const void*>(wParam), sizeof s.part);
-  }
-  m_inputSelection = s;
-  if (ZEB_InputSetDlg* page = m_inputSetDlg.IfBuilt()) ApplyInputSelection(*page);
-}
-
-void CZEB_T1Dlg::ApplyInputSelection(ZEB_InputSetDlg& page) {
-  if (!m_inputSelection) return;
-  InputSelection& s = *m_inputSelection;
-  if (s.msg == UM_INPUT_DROP) page.SelectInput(static_cast<zeb::WPARAM>(s.part[0]));
-  else if (s.msg == UM_INPUT_QUAD_DROP) page.SelectInputWindow(reinterpret_cast<zeb::WPARAM>(s.part));
-  else page.SelectInputSplit(reinterpret_cast<zeb::WPARAM>(s.part));
-}
-
 void CZEB_T1Dlg::SetOutputPanelBank(int mainAux) {
   m_outputPanelBank = mainAux;
   if (ZEB_OutputInfoDlg* panel = m_outputInfoDlg.IfBuilt()) panel->SetMainAux(mainAux);
@@ -356,13 +333,6 @@ zeb::LRESULT CZEB_T1Dlg::OnLayerMessage(unsigned msg, zeb::WPARAM wP, zeb::LPARA
         m_layerInfoDlg->ApplyEnteredNumber(w, l);
       return 0;
     case UM_REFRESH_WINDOWS: RaiseFloatingWindows(); return 0;
-    case UM_INPUT_IMAGE_CHANGED:  // wParam: the input position, 0 for the first
-      if (wP < zeb::WPARAM(MachineState::kInputs)) {
-        m_mainDlg->ReloadLayerPictures(w);
-        m_auxSetDlg->ReloadLayerPictures(w);
-        m_presetsDlg->ReloadSlotPresets();
-      }
-      return 0;
     default: return 0;
   }
 }
@@ -377,51 +347,7 @@ zeb::LRESULT CZEB_T1Dlg::OnInputMessage(unsigned msg, zeb::WPARAM wP, zeb::LPARA
     case UM_CANVAS_CROP_CHANGED:
       zeb::SendMessage(m_inputSrcDlg.get(), UM_INPUT_CROP_CHANGED, wP, lP);
       return 0;
-    case UM_INPUT_MODE_CHANGED:
-      if (l == ROUTE_INPUT_PANEL) {
-        m_inputSrcDlg->OnInputConnectorChanged(wP);
-      } else {
-        m_mainDlg->RefreshLayerLabels(w);
-        m_auxSetDlg->RefreshLayerLabels(w);
-      }
-      return 0;
     case UM_PREVIEW_SNAPSHOT: m_inputSrcDlg->SetPreviewSnapshot(lP != 0); return 0;
-    case UM_INPUT_DRAG:
-    case UM_INPUT_QUAD_DRAG:
-    case UM_INPUT_SPLIT_DRAG: {
-      const zeb::Point p = PointAt(lP);
-      if (m_mainDlg->isVisible()) {
-        if (msg == UM_INPUT_DRAG) m_mainDlg->DragInputOver(wP, p);
-        else m_mainDlg->DragInputPartOver(wP, p);
-      } else if (m_auxSetDlg->isVisible()) {
-        if (msg == UM_INPUT_DRAG) m_auxSetDlg->DragInputOver(wP, p);
-        else m_auxSetDlg->DragInputPartOver(wP, p);
-      } else if (m_miscDlg->isVisible()) {
-        if (msg == UM_INPUT_DRAG) m_miscDlg->OnInputDrag(wP, p);
-        else if (msg == UM_INPUT_QUAD_DRAG) m_miscDlg->OnInputQuadDrag(wP, p);
-        else m_miscDlg->OnInputSplitDrag(wP, p);
-      }
-      return 0;
-    }
-    case UM_INPUT_DROP:
-    case UM_INPUT_QUAD_DROP:
-    case UM_INPUT_SPLIT_DROP:
-      if (l != 0 && l != 1) return 0;
-      SelectOnInputSettingPage(msg, wP);
-      if (l != 1) return 0;
-      if (m_mainDlg->isVisible()) {
-        if (msg == UM_INPUT_DROP) m_mainDlg->PutInput(wP);
-        else m_mainDlg->PutInputPart(wP);
-      } else if (m_auxSetDlg->isVisible()) {
-        if (msg == UM_INPUT_DROP) m_auxSetDlg->PutInput(wP);
-        else if (msg == UM_INPUT_QUAD_DROP) m_auxSetDlg->PutInputQuad(wP);
-        else m_auxSetDlg->PutInputSplit(wP);
-      } else if (m_miscDlg->isVisible()) {
-        if (msg == UM_INPUT_DROP) m_miscDlg->OnInputDrop(wP);
-        else if (msg == UM_INPUT_QUAD_DROP) m_miscDlg->OnInputQuadDrop(wP);
-        else m_miscDlg->OnInputSplitDrop(wP);
-      }
-      return 0;
     case UM_SELECT_INPUT: m_inputSrcDlg->SelectInputCell(w & 0xFF, (w >> 8) & 0xFF, l); return 0;
     default: return 0;
   }
@@ -466,17 +392,9 @@ const CZEB_T1Dlg::MessageRoute kMessageRoutes[] = {
     {UM_SAVE_PROJECT, &CZEB_T1Dlg::OnProjectMessage},
     {UM_NUMBER_ENTERED, &CZEB_T1Dlg::OnLayerMessage},
     {UM_REFRESH_WINDOWS, &CZEB_T1Dlg::OnLayerMessage},
-    {UM_INPUT_IMAGE_CHANGED, &CZEB_T1Dlg::OnLayerMessage},
     {UM_INPUT_CROP_CHANGED, &CZEB_T1Dlg::OnInputMessage},
     {UM_CANVAS_CROP_CHANGED, &CZEB_T1Dlg::OnInputMessage},
-    {UM_INPUT_MODE_CHANGED, &CZEB_T1Dlg::OnInputMessage},
     {UM_PREVIEW_SNAPSHOT, &CZEB_T1Dlg::OnInputMessage},
-    {UM_INPUT_DRAG, &CZEB_T1Dlg::OnInputMessage},
-    {UM_INPUT_QUAD_DRAG, &CZEB_T1Dlg::OnInputMessage},
-    {UM_INPUT_SPLIT_DRAG, &CZEB_T1Dlg::OnInputMessage},
-    {UM_INPUT_DROP, &CZEB_T1Dlg::OnInputMessage},
-    {UM_INPUT_QUAD_DROP, &CZEB_T1Dlg::OnInputMessage},
-    {UM_INPUT_SPLIT_DROP, &CZEB_T1Dlg::OnInputMessage},
     {UM_SELECT_INPUT, &CZEB_T1Dlg::OnInputMessage},
 };
 }  // namespace

@@ -15,7 +15,7 @@
 void CZEB_T1Dlg::InstallSystemHooks() {
   // The close as the MISC page's "Shut Down" sends it: in update mode it leaves
   // the mode, otherwise it saves the current project.
-  zeb::SetCloseMainWindowHook([this] { zeb::SendMessage(this, misc_msg::kWmClose, 0, 0); });
+  zeb::SetCloseMainWindowHook([this] { zeb::SendMessage(this, WM_CLOSE, 0, 0); });
   zeb::SetAccessPromptHook([this](bool showHint) -> std::optional<QString> {
     ZEB_PasswordDlg prompt(this);
     prompt.SetHideHint(showHint ? 0 : 1);

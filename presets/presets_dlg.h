@@ -29,6 +29,7 @@
 #include "ui/image_utils.h"
 #include "ui/num_edit.h"
 #include "ui/page_host.h"
+#include "ui/role_input.h"
 #include "ui/role_preset_slots.h"
 
 // The selected tile takes the name wParam points to (nothing is stored).
@@ -45,7 +46,7 @@ inline constexpr int IDC_PRESET_PAGE_DOWN = 47792;
 inline constexpr int IDC_PRESET_PAGE_UP = 47793;
 inline constexpr int IDC_PRESET_PAGE_NUMBER = 1263;
 
-class ZEB_PresetsDlg : public CHostedPage, public zeb::PresetSlots {
+class ZEB_PresetsDlg : public CHostedPage, public zeb::PresetSlots, public zeb::InputPictureFollower {
   Q_OBJECT
  public:
   static constexpr unsigned IDD = 201;
@@ -96,6 +97,8 @@ class ZEB_PresetsDlg : public CHostedPage, public zeb::PresetSlots {
   void ShowCurrentLayout() override;
   void PlaceLiveViewers() override { m_detail.PlaceLiveViewers(); }
   void ReloadSlotPresets() { m_detail.ReloadSlotPresets(); }
+  // The slots show their presets again with the input's new picture.
+  void InputPictureChanged(int /*input*/) override { ReloadSlotPresets(); }
   void SetLivePreviewChannels(CPreviewChannel* channels) { m_detail.StartLivePreview(channels); }
   void ShowLiveViewers() { m_detail.RefreshLivePreview(); }
   void ClearLiveSlots() { m_detail.ResetSlots(); }

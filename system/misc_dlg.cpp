@@ -31,7 +31,7 @@ class MiscLabel : public QLabel {
  protected:
   void mousePressEvent(QMouseEvent* e) override {
     if (e->button() == Qt::LeftButton && m_id != IDC_LANGUAGE_CAPTION)
-      if (auto* t = dynamic_cast<zeb::MessageTarget*>(parentWidget())) zeb::SendMessage(t, misc_msg::kWmCommand, m_id, 0);
+      if (auto* t = dynamic_cast<zeb::MessageTarget*>(parentWidget())) zeb::SendMessage(t, WM_COMMAND, m_id, 0);
     QLabel::mousePressEvent(e);
   }
 
@@ -54,7 +54,6 @@ ZEB_MiscDlg::~ZEB_MiscDlg() {
   m_auxPvwDlg.reset();
 }
 
-zeb::MessageTarget* ZEB_MiscDlg::Owner() const { return dynamic_cast<zeb::MessageTarget*>(parentWidget()); }
 
 bool ZEB_MiscDlg::OnInitDialog() {
   CHostedPage::OnInitDialog();
@@ -62,7 +61,7 @@ bool ZEB_MiscDlg::OnInitDialog() {
   ApplyChildFont();
   CreateTabButtons();
   CreateEmbeddedPages();
-  zeb::SendMessage(this, misc_msg::kLanguageOptionChanged, 0, 0);
+  zeb::SendMessage(this, UM_LANGUAGE_OPTION_CHANGED, 0, 0);
   resizeEvent(nullptr);
   return true;
 }
@@ -104,7 +103,7 @@ void ZEB_MiscDlg::CreateTabButtons() {
       b.LoadCheckedImage(170);
       b.SetToggleMode(true);
     }
-    connect(&b, &QAbstractButton::clicked, this, [this, i] { zeb::SendMessage(this, misc_msg::kWmCommand, IDC_MISC_TAB_FIRST + i); });
+    connect(&b, &QAbstractButton::clicked, this, [this, i] { zeb::SendMessage(this, WM_COMMAND, IDC_MISC_TAB_FIRST + i); });
   }
 }
 
@@ -114,7 +113,7 @@ void ZEB_MiscDlg::CreateEmbeddedPages() {
   m_auxCloneDlg = std::make_unique<ZEB_AuxCloneMainDlg>(this);
   m_factoryDlg = std::make_unique<ZEB_FirmwareUpdateDlg>(this);
   m_factoryDlg->SetPage(this);
-  m_mediaServerDlg = std::make_unique<ZEB_MediaServerDlg>(this, Owner());
+  m_mediaServerDlg = std::make_unique<ZEB_MediaServerDlg>(this, dynamic_cast<zeb::MessageTarget*>(parentWidget()));
   m_logoDlg = std::make_unique<ZEB_CustomLogoDlg>(this);
   m_preferenceDlg = std::make_unique<ZEB_PreferenceDlg>(this);
   for (MBaseDialog* d : EmbeddedPages())
@@ -142,11 +141,11 @@ MBaseDialog* ZEB_MiscDlg::EmbeddedPage(int tab) {
 zeb::LRESULT ZEB_MiscDlg::HandleMessage(unsigned msg, zeb::WPARAM wParam, zeb::LPARAM lParam) {
   const int w = static_cast<int>(wParam);
   switch (msg) {
-    case misc_msg::kWmCommand:
+    case WM_COMMAND:
       if (w >= IDC_MISC_TAB_FIRST && w < IDC_MISC_TAB_FIRST + kMiscTabCount) OnTabButton(w);
       else if (w == IDC_LANGUAGE_ENGLISH || w == IDC_LANGUAGE_CHINESE) OnLanguageLabel(w);
       return 0;
-    case misc_msg::kLanguageOptionChanged: OnLanguageOptionChanged(); return 0;
+    case UM_LANGUAGE_OPTION_CHANGED: OnLanguageOptionChanged(); return 0;
     case UM_PANEL_CLOSED: OnPanelClosed(static_cast<unsigned>(wParam)); return 0;
     default: return CHostedPage::HandleMessage(msg, wParam, lParam);
   }
@@ -154,9 +153,9 @@ zeb::LRESULT ZEB_MiscDlg::HandleMessage(unsigned msg, zeb::WPARAM wParam, zeb::L
 
 void ZEB_MiscDlg::OnTabButton(int id) {
   const int tab = id - IDC_MISC_TAB_FIRST;
-  QObject* owner = parentWidget();
+  QObject* owner = dynamic_cast<QObject*>(Owner());
   switch (tab) {
-    case MISC_TAB_KEYBOARD: zeb::PostMessage(owner, misc_msg::kShowKeyboard, 1, 0); return;
+    case MISC_TAB_KEYBOARD: zeb::PostMessage(owner, UM_SHOW_KEYBOARD, 1, 0); return;
     case MISC_TAB_AUX_PREVIEW:
       m_auxPvwDlg->ShowPanel(true);
       zeb::PostMessage(owner, UM_SHOW_INPUT_PANEL, 1, 1);
@@ -177,12 +176,12 @@ void ZEB_MiscDlg::OnExternSoftware() {
   CGdipButton& b = Tab(MISC_TAB_EXTERN_SOFTWARE);
   const bool checked = b.IsChecked() != 0;
   if (EnumMonitors()) {
-    if (auto* o = Owner()) zeb::SendMessage(o, misc_msg::kToggleDualScreen, 0, 0);
+    if (auto* o = Owner()) zeb::SendMessage(o, UM_TOGGLE_DUAL_SCREEN, 0, 0);
     b.SetTextColor(kActiveLabelColor);
     return;
   }
   if (!checked)
-    if (auto* o = Owner()) zeb::SendMessage(o, misc_msg::kToggleDualScreen, 0, 0);
+    if (auto* o = Owner()) zeb::SendMessage(o, UM_TOGGLE_DUAL_SCREEN, 0, 0);
   b.SetChecked(0);
   b.SetTextColor(kActiveLabelColor);
   qCInfo(lcUi) << "extern screen refused: no second monitor";
@@ -202,7 +201,7 @@ void ZEB_MiscDlg::OnShutDown() {
   }
   // The main window closes first and saves the current project; only then is
   // the power-off asked for.
-  if (auto* o = Owner()) zeb::SendMessage(o, misc_msg::kWmClose, 0, 0);
+  if (auto* o = Owner()) zeb::SendMessage(o, WM_CLOSE, 0, 0);
   if (const zeb::SystemActionResult off = sys.PowerOff(); !off.ok) {
     qCWarning(lcUi) << "shut down failed:" << off.error;
     ask.showMessage(SIDS_180, MB_ICON_FLAGS);
@@ -265,7 +264,7 @@ void ZEB_MiscDlg::OnLanguageLabel(int id) {
 }
 
 void ZEB_MiscDlg::OnPanelClosed(unsigned dialogId) {
-  if (dialogId == 224) zeb::PostMessage(parentWidget(), UM_SHOW_INPUT_PANEL, 0, 0);
+  if (dialogId == 224) zeb::PostMessage(dynamic_cast<QObject*>(Owner()), UM_SHOW_INPUT_PANEL, 0, 0);
 }
 
 void ZEB_MiscDlg::ShowPanel(bool show) {
@@ -378,14 +377,6 @@ void ZEB_MiscDlg::paintEvent(QPaintEvent*) {
   FillBackground(&p, true);
 }
 
-namespace {
-// {input, quarter or part} that the inputs panel's part messages point to.
-std::pair<int, int> InputPartAt(zeb::WPARAM w) {
-  const auto* v = reinterpret_cast<const std::int32_t*>(w);
-  return v ? std::pair<int, int>{v[0], v[1]} : std::pair<int, int>{-1, 0};
-}
-}  // namespace
-
 void ZEB_MiscDlg::FollowMainAuxSwitch() {
   if (m_auxPvwDlg) m_auxPvwDlg->ApplyFollowKeyboardPreference();
 }
@@ -395,25 +386,18 @@ void ZEB_MiscDlg::ReloadMultiviewLayout() {
 void ZEB_MiscDlg::StepInputPreviewCell(bool forward) {
   if (m_auxPvwDlg) m_auxPvwDlg->MoveCellSelection(forward);
 }
-void ZEB_MiscDlg::OnInputDrag(zeb::WPARAM input, zeb::Point screen) {
-  if (isVisible() && m_auxPvwDlg) m_auxPvwDlg->DragInputOver(static_cast<int>(input), screen);
+void ZEB_MiscDlg::InputDraggedOver(const zeb::InputPiece& piece, zeb::Point screen) {
+  if (!m_auxPvwDlg) return;
+  switch (piece.kind) {
+    case zeb::InputPiece::Whole: m_auxPvwDlg->DragInputOver(piece.input, screen); break;
+    case zeb::InputPiece::Quarter: m_auxPvwDlg->DragInputQuadOver(piece.input, piece.part, screen); break;
+    case zeb::InputPiece::RightPart: m_auxPvwDlg->DragInputSplitOver(piece.input, piece.part, screen); break;
+  }
 }
-void ZEB_MiscDlg::OnInputDrop(zeb::WPARAM input) {
-  if (m_auxPvwDlg) m_auxPvwDlg->PutInput(static_cast<int>(input));
-}
-void ZEB_MiscDlg::OnInputQuadDrag(zeb::WPARAM inputPart, zeb::Point screen) {
-  const auto [input, part] = InputPartAt(inputPart);
-  if (m_auxPvwDlg) m_auxPvwDlg->DragInputQuadOver(input, part, screen);
-}
-void ZEB_MiscDlg::OnInputQuadDrop(zeb::WPARAM inputPart) {
-  const auto [input, part] = InputPartAt(inputPart);
-  if (m_auxPvwDlg && input >= 0) m_auxPvwDlg->PutInputQuad(input, part);
-}
-void ZEB_MiscDlg::OnInputSplitDrag(zeb::WPARAM inputPart, zeb::Point screen) {
-  const auto [input, part] = InputPartAt(inputPart);
-  if (m_auxPvwDlg) m_auxPvwDlg->DragInputSplitOver(input, part, screen);
-}
-void ZEB_MiscDlg::OnInputSplitDrop(zeb::WPARAM inputPart) {
-  const auto [input, part] = InputPartAt(inputPart);
-  if (m_auxPvwDlg && input >= 0) m_auxPvwDlg->PutInputSplit(input, part);
+void ZEB_MiscDlg::InputDropped(const zeb::InputPiece& piece) {
+  if (!m_auxPvwDlg) return;
+  if (piece.kind == zeb::InputPiece::Whole) m_auxPvwDlg->PutInput(piece.input);
+  else if (piece.input < 0) return;
+  else if (piece.kind == zeb::InputPiece::Quarter) m_auxPvwDlg->PutInputQuad(piece.input, piece.part);
+  else m_auxPvwDlg->PutInputSplit(piece.input, piece.part);
 }

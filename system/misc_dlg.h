@@ -21,6 +21,7 @@
 #include "system/preference_dlg.h"
 #include "ui/gdip_button.h"
 #include "ui/page_host.h"
+#include "ui/role_input.h"
 
 inline constexpr int IDC_MISC_TAB_FIRST = 56768;
 inline constexpr int kMiscTabCount = 10;
@@ -41,17 +42,7 @@ enum MiscTab : int {
   MISC_TAB_PREFERENCES,
 };
 
-// The messages the MISC page sends its owner, the main window, by their names
-// in the shared message header.
-namespace misc_msg {
-inline constexpr unsigned kWmClose = WM_CLOSE;
-inline constexpr unsigned kWmCommand = WM_COMMAND;
-inline constexpr unsigned kShowKeyboard = UM_SHOW_KEYBOARD;
-inline constexpr unsigned kToggleDualScreen = UM_TOGGLE_DUAL_SCREEN;
-inline constexpr unsigned kLanguageOptionChanged = UM_LANGUAGE_OPTION_CHANGED;
-}  // namespace misc_msg
-
-class ZEB_MiscDlg : public CHostedPage {
+class ZEB_MiscDlg : public CHostedPage, public zeb::InputDropTarget {
   Q_OBJECT
  public:
   static constexpr unsigned IDD = 222;
@@ -98,14 +89,9 @@ class ZEB_MiscDlg : public CHostedPage {
   void RelayKeyModeOn() {}
   void RelayFunctionKey(int key) { if (m_mediaServerDlg) m_mediaServerDlg->OnPanelKey(key); }
   void ClearBoardList() { if (m_machineInfoDlg) m_machineInfoDlg->ClearBoardList(); }
-  // The inputs panel's drags and choices, handed to the multiviewer editor
-  // (input: the position or -1; inputPart: pointer to {input, quarter or part}).
-  void OnInputDrag(zeb::WPARAM input, zeb::Point screen);
-  void OnInputDrop(zeb::WPARAM input);
-  void OnInputQuadDrag(zeb::WPARAM inputPart, zeb::Point screen);
-  void OnInputQuadDrop(zeb::WPARAM inputPart);
-  void OnInputSplitDrag(zeb::WPARAM inputPart, zeb::Point screen);
-  void OnInputSplitDrop(zeb::WPARAM inputPart);
+  // The inputs panel's drags and choices go to the multiviewer editor.
+  void InputDraggedOver(const zeb::InputPiece& piece, zeb::Point screen) override;
+  void InputDropped(const zeb::InputPiece& piece) override;
   // Control-keyboard keys 116 / 118: the multiviewer input page's previous or next page.
   void StepInputPreviewCell(bool forward);
   // The machine reported its multiviewer labels (event 62).
@@ -147,7 +133,6 @@ class ZEB_MiscDlg : public CHostedPage {
   void PlaceEmbeddedPages();
   void OnExternSoftware();
   void OnShutDown();
-  zeb::MessageTarget* Owner() const;
 
   QFont m_tabFont;
   std::array<CGdipButton, kMiscTabCount> m_tabs;

@@ -44,8 +44,10 @@ std::vector<const PageHost::Entry*> PageHost::RoleOrder() const {
 }
 
 bool PageHost::IsShown(PageClient* client) {
-  MBaseDialog* w = client->PageWindow();
-  return w && w->isVisible();
+  if (MBaseDialog* w = client->PageWindow()) return w->isVisible();
+  // A page that is a plain widget, not a dialog, shows as that widget.
+  const auto* widget = dynamic_cast<const QWidget*>(client);
+  return widget && widget->isVisible();
 }
 
 PageClient* PageHost::Client(int page) const {

@@ -81,6 +81,25 @@ TEST(CanvasConversion, CanvasToDeviceTable) {
   for (const Case& c : cases) EXPECT_EQ(zeb::canvas::CanvasToDeviceRect(c.canvas, c.scale, c.scale), c.device);
 }
 
+TEST(CanvasConversion, CropToPreviewPictureTable) {
+  struct Case {
+    Rect reference, crop;
+    bool ok;
+    Rect preview;
+  } cases[] = {
+      {{0, 0, 1920, 1080}, {0, 0, 1920, 1080}, true, {0, 0, 352, 240}},
+      {{0, 0, 1920, 1080}, {960, 540, 1920, 1080}, true, {176, 120, 352, 240}},
+      {{0, 0, 3840, 2160}, {0, 0, 1920, 1080}, true, {0, 0, 176, 120}},
+      {{0, 0, 1000, 1000}, {1, 1, 334, 334}, true, {0, 0, 117, 79}},  // both ends truncated
+      {{0, 0, 0, 1080}, {0, 0, 10, 10}, false, {7, 7, 7, 7}},         // no reference: left as it was
+  };
+  for (const Case& c : cases) {
+    Rect got{7, 7, 7, 7};
+    EXPECT_EQ(zeb::canvas::CropToPreviewRect(c.reference, c.crop, got), c.ok);
+    EXPECT_EQ(got, c.preview) << c.crop.left << "," << c.crop.top << " of " << c.reference.Width();
+  }
+}
+
 TEST(CanvasBox, GripZonesForMouseAndPen) {
   auto layer = LayerBox(0, {100, 100, 300, 200});
   auto plain = PlainBox({100, 100, 300, 200});

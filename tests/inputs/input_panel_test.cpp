@@ -19,16 +19,48 @@ using zeb::test::Posted;
 
 namespace {
 
+// A shown page that plays the roles the panel hands inputs to, and keeps what it is handed.
+class InputRolePage : public CHostedPage,
+                      public InputDropTarget,
+                      public InputChoiceTarget,
+                      public InputPictureFollower {
+ public:
+  InputRolePage() : CHostedPage(900, nullptr, QString()) {}
+  void InputDraggedOver(const InputPiece& piece, Point screen) override { drags.push_back({piece, screen}); }
+  void InputDropped(const InputPiece& piece) override { drops.push_back(piece); }
+  void ShowChosenInput(const InputPiece& piece) override { chosen.push_back(piece); }
+  void InputPictureChanged(int input) override { pictures.push_back(input); }
+  void Clear() { drags.clear(), drops.clear(), chosen.clear(), pictures.clear(); }
+  struct Drag {
+    InputPiece piece;
+    Point at;
+  };
+  std::vector<Drag> drags;
+  std::vector<InputPiece> drops, chosen;
+  std::vector<int> pictures;
+};
+
 class InputPanel : public test::InputsFixture {
  protected:
-  void Make(int mode, QSize size) {
+  void SetUp() override {
+    InputsFixture::SetUp();
+    pages.Register(&target, -1, {});
+    target.show();
+  }
+  void New() {
     panel = std::make_unique<ZEB_InputSrcDlg>(&host);
+    pages.Register(panel.get(), -1, {});
+  }
+  void Make(int mode, QSize size) {
+    New();
     panel->SetPanelMode(mode);
     panel->resize(size);
     panel->show();
     panel->RebuildCells();
     host.Take();
+    target.Clear();
   }
+  static InputPiece Whole(int input) { return {InputPiece::Whole, input, 0}; }
   // The whole, quarter or right-part tile by what it shows.
   struct Texts {
     const char* label;
@@ -40,6 +72,8 @@ class InputPanel : public test::InputsFixture {
     l = t->GetName().toStdString(), n = t->GetNumberText().toStdString(), r = t->GetSignalText().toStdString();
     return {l.c_str(), n.c_str(), r.c_str()};
   }
+  PageHost pages;
+  InputRolePage target;
   std::unique_ptr<ZEB_InputSrcDlg> panel;
 };
 
@@ -183,37 +217,52 @@ TEST_F(InputPanel, WheelAndKeysScrollWithinTheLimit) {
   EXPECT_LE(last.bottom, panel->VisibleBottom());
 }
 
-TEST_F(InputPanel, RebuildSelectsThePositionZeroTileAndTellsTheParent) {
+TEST_F(InputPanel, RebuildSelectsThePositionZeroTileAndChoosesIt) {
   AddShowMachine();
-  panel = std::make_unique<ZEB_InputSrcDlg>(&host);
+  New();
   panel->resize(1600, 700);
   panel->RebuildCells();
-  const auto got = host.Take();
-  EXPECT_NE(std::find(got.begin(), got.end(), Posted{UM_INPUT_DROP, 0, 0}), got.end());
+  EXPECT_EQ(target.chosen, std::vector<InputPiece>{Whole(0)});
+  EXPECT_TRUE(target.drops.empty()) << "a rebuild puts nothing on a canvas";
   EXPECT_TRUE(panel->Tile(0)->GetFlags() & InputSrcCell::kSelected);
 }
 
-TEST_F(InputPanel, SelectionSendsTheRightMessageOnce) {
+TEST_F(InputPanel, SelectionChoosesThePieceOnce) {
   AddShowMachine();
   Make(0, {1600, 700});
   // Quarter "-C" of the 4K input (slot 2, port 0).
   panel->SelectInputCell(2, 0, 3);
-  auto got = host.Take();
-  ASSERT_FALSE(got.empty());
-  EXPECT_EQ(got[0].msg, UM_INPUT_QUAD_DROP);
-  const auto* part = reinterpret_cast<const std::int32_t*>(got[0].w);
-  EXPECT_EQ(part[0], 2);
-  EXPECT_EQ(part[1], 2);
+  EXPECT_EQ(target.chosen, (std::vector<InputPiece>{{InputPiece::Quarter, 2, 2}}));
+  EXPECT_EQ(panel->LastChosenInput(), (InputPiece{InputPiece::Quarter, 2, 2}));
   for (int q = 0; q < 4; ++q)
     EXPECT_EQ((panel->QuadGroup(0)->quarters[size_t(q)]->GetFlags() & InputSrcCell::kSelected) != 0, q == 2) << q;
   EXPECT_FALSE(panel->Tile(0)->GetFlags() & InputSrcCell::kSelected);
   EXPECT_EQ(panel->SelectedCell(), -1);
-  // The whole HDMI input, then the same again: the second sends nothing.
+  // The right part of the DP input (slot 1), then the whole HDMI input, then the same again: the last chooses nothing.
+  target.Clear();
+  panel->SelectInputCell(1, 0, 1);
   panel->SelectInputCell(0, 0, 0);
-  got = host.Take();
-  EXPECT_NE(std::find(got.begin(), got.end(), Posted{UM_INPUT_DROP, 0, 0}), got.end());
   panel->SelectInputCell(0, 0, 0);
-  for (const Posted& p : host.Take()) EXPECT_NE(p.msg, UM_INPUT_DROP);
+  EXPECT_EQ(target.chosen, (std::vector<InputPiece>{{InputPiece::RightPart, 1, 0}, Whole(0)}));
+  EXPECT_TRUE(target.drops.empty());
+}
+
+TEST_F(InputPanel, AClickChoosesTheTileAndBesideACanvasPutsItOnTheShownPage) {
+  AddShowMachine();
+  struct Case {
+    int mode;
+    bool targetShown;
+    std::vector<InputPiece> drops;
+  } cases[] = {{0, true, {}}, {1, true, {Whole(1)}}, {1, false, {}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "mode " << c.mode << (c.targetShown ? " target shown" : " target hidden"));
+    Make(c.mode, c.mode == 0 ? QSize(1600, 700) : QSize(340, 900));
+    target.setVisible(c.targetShown);
+    const Rect r = panel->TileOnScreen(1);
+    QTest::mouseClick(panel.get(), Qt::LeftButton, {}, QPoint(r.left + 30, (r.top + r.bottom) / 2));
+    EXPECT_EQ(target.chosen, std::vector<InputPiece>{Whole(1)}) << "the Input Setting page is told, shown or not";
+    EXPECT_EQ(target.drops, c.drops);
+  }
 }
 
 TEST_F(InputPanel, SourceKeysChooseQuartersAndLightTheSelection) {
@@ -281,14 +330,13 @@ TEST_F(InputPanelPointer, ADragStartsBeyondSixtyPixelsAndOnlyInModeOne) {
     Release(p);  // over the panel: a drop there sends nothing
     EXPECT_FALSE(panel->DragPicture().IsActive());
   }
-  host.Take();
+  target.Clear();
   Press(p);
   MoveTo(p + QPoint(0, 80));
   Release(p + QPoint(0, 80));
-  for (const Posted& m : host.Take()) {
-    EXPECT_FALSE(m.msg == UM_INPUT_DRAG && m.w != WPARAM(-1)) << "a drop on the panel";
-    EXPECT_NE(m.msg, UM_INPUT_DROP);
-  }
+  for (const InputRolePage::Drag& d : target.drags) EXPECT_EQ(d.piece, Whole(-1)) << "a drop on the panel";
+  EXPECT_TRUE(target.drops.empty());
+  EXPECT_TRUE(target.chosen.empty());
   panel->SetPanelMode(0);
   Press(p);
   MoveTo(p + QPoint(200, 0));
@@ -300,17 +348,27 @@ TEST_F(InputPanelPointer, ADropOutsideThePanelNamesTheInputAndTheScreenPoint) {
   AddShowMachine();
   Make(1, {340, 800});
   panel->move(1000, 0);
-  host.Take();
   const QPoint p = Centre(0);
   Press(p);
-  MoveTo(p - QPoint(200, 0));
+  MoveTo(p - QPoint(100, 0));  // the drag starts
+  const QPoint over = p - QPoint(200, 0);
+  MoveTo(over);
   const QPoint out = p - QPoint(300, 0);
   Release(out);
-  const auto got = host.Take();
-  const auto drop = std::find_if(got.begin(), got.end(), [](const Posted& m) { return m.msg == UM_INPUT_DRAG && m.w == 0; });
-  ASSERT_NE(drop, got.end());
-  const auto* point = reinterpret_cast<const std::int32_t*>(drop->l);
-  EXPECT_EQ(QPoint(point[0], point[1]), panel->mapToGlobal(out));
+  const auto at = [&](QPoint q) { return Point{panel->mapToGlobal(q).x(), panel->mapToGlobal(q).y()}; };
+  ASSERT_EQ(target.drags.size(), 2u);
+  EXPECT_EQ(target.drags[0].piece, Whole(-1)) << "the drag moving";
+  EXPECT_EQ(target.drags[0].at, at(over));
+  EXPECT_EQ(target.drags[1].piece, Whole(0)) << "released there";
+  EXPECT_EQ(target.drags[1].at, at(out));
+  // Nothing takes the drag while no such page shows.
+  target.hide();
+  target.Clear();
+  Press(p);
+  MoveTo(p - QPoint(100, 0));
+  MoveTo(over);
+  Release(out);
+  EXPECT_TRUE(target.drags.empty());
 }
 
 TEST_F(InputPanelPointer, RenameInPlaceWritesOneLineToTheNamesFile) {
@@ -354,11 +412,14 @@ TEST_F(InputPanelPointer, APictureIsCopiedAndItsDeleteMarkRemovesIt) {
   QTest::mouseDClick(panel.get(), Qt::LeftButton, {}, QPoint((pic.left + pic.right) / 2, (pic.top + pic.bottom) / 2));
   const QString stored = GetInputImagePath(0, QString());
   EXPECT_TRUE(QFile::exists(stored));
-  const auto got = host.Take();
-  EXPECT_NE(std::find(got.begin(), got.end(), Posted{UM_INPUT_IMAGE_CHANGED, 0, 0}), got.end());
+  EXPECT_TRUE(target.pictures.empty()) << "told after the panel's own work";
+  QCoreApplication::processEvents();
+  EXPECT_EQ(target.pictures, std::vector<int>{0}) << "the pages showing input pictures are told";
   const Rect mark = t->DeleteMarkBox();
   Press(QPoint(mark.left + 4, mark.top + 4));
   EXPECT_FALSE(QFile::exists(stored));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(target.pictures, (std::vector<int>{0, 0}));
 }
 
 TEST_F(InputPanel, APreviewSwitchedOffAndOnKeepsTheMapAndTellsTheMachineOnlyWhenOn) {

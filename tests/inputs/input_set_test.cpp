@@ -36,8 +36,7 @@ class InputSet : public test::InputsFixture {
   }
   void OpenWindow(int input, int window) {
     Open(input);
-    const std::int32_t part[2] = {input, window};
-    page->SelectInputWindow(reinterpret_cast<WPARAM>(part));
+    page->ShowChosenInput({InputPiece::Quarter, input, window});
     test::RecordingLink::Clear();
     host.Take();
   }
@@ -85,6 +84,27 @@ TEST_F(InputSet, EachTypeShowsItsGroups) {
   }
   page->SelectInput(40);  // no such position: nothing changes
   EXPECT_EQ(page->EditedInput(), 4);
+}
+
+// The inputs panel, as the page reaches it: it keeps the connector changes it is told.
+class ConnectorNotes : public CHostedPage, public InputConnectorFollower {
+ public:
+  ConnectorNotes() : CHostedPage(900, nullptr, QString()) {}
+  void OnInputConnectorChanged(int input) override { told.push_back(input); }
+  std::vector<int> told;
+};
+
+TEST_F(InputSet, AConnectorButtonTellsTheInputsPanelWhichInputChanged) {
+  PageHost pages(&host);
+  ConnectorNotes panel;
+  pages.Register(&panel, -1, {});
+  pages.Register(page.get(), -1, {});
+  Open(2);  // the 4K board input, HDMI connector
+  QTest::mouseClick(&page->Button(ZEB_InputSetDlg::IDC_DP12), Qt::LeftButton);
+  QTest::mouseClick(&page->Button(ZEB_InputSetDlg::IDC_HDMI20), Qt::LeftButton);
+  EXPECT_EQ(panel.told, (std::vector<int>{2, 2}));
+  EXPECT_EQ(State().inputs[2].IPBOARD4KPort, 0);
+  pages.Unregister(page.get());
 }
 
 TEST_F(InputSet, EdidResetSendsTheDefaultTimingDerivedUnlessAdvanceIsOn) {

@@ -143,9 +143,8 @@ TEST_F(AuxInputs, TileDroppedOnThePageTakesTheTopLayerOrOpensOneOnlyInLayerEdit)
     SendMessage(aux, WM_COMMAND, k.mode);
     RecordingLink::Clear();
     const QPoint at = aux->mapToGlobal(k.page);
-    const int part[2] = {1, k.partIndex};
-    if (k.partIndex < 0) aux->DragInputOver(1, Point{at.x(), at.y()});
-    else aux->DragInputPartOver(reinterpret_cast<WPARAM>(part), Point{at.x(), at.y()});
+    if (k.partIndex < 0) aux->InputDraggedOver({InputPiece::Whole, 1, 0}, Point{at.x(), at.y()});
+    else aux->InputDraggedOver({InputPiece::Quarter, 1, k.partIndex}, Point{at.x(), at.y()});
 
     const auto c = Commands();
     if (k.slot < 0) {

@@ -25,6 +25,7 @@
 #include "tests/support/widget_app.h"
 #include "ui/font_size.h"
 #include "ui/role_preset_slots.h"
+#include "ui/role_input.h"
 
 namespace {
 
@@ -199,7 +200,7 @@ TEST(MainWindowMessages, ValuesAreTheTablesValues) {
       {UM_KEYBOARD, 0x47C},
       {UM_SHOW_INPUT_PANEL, 0x481}, {UM_SHOW_OUTPUT_PANEL, 0x482}, {UM_SHOW_LAYER_PANEL, 0x483},
       {UM_SHOW_KEYBOARD, 0x489}, {UM_INPUT_CROP_CHANGED, 0x48B}, {UM_CANVAS_CROP_CHANGED, 0x48C},
-      {UM_INPUT_MODE_CHANGED, 0x48D}, {UM_BUSY, 0x48E}, {UM_PREVIEW_SNAPSHOT, 0x48F},
+      {UM_BUSY, 0x48E}, {UM_PREVIEW_SNAPSHOT, 0x48F},
       {UM_OPEN_SECOND_PAGE, 0x492}, {UM_MESSAGE_BOX, 0x494}, {UM_UPDATE_PAGE_LEDS, 0x495},
       {UM_NUMBER_ENTERED, 0x497}, {UM_DEVICE_EVENT, 0x498},
       {UM_TOGGLE_DUAL_SCREEN, 0x499}, {UM_SELECT_MACHINE, 0x49A}, {UM_SHOW_LOCK_SCREEN, 0x49B},
@@ -207,10 +208,9 @@ TEST(MainWindowMessages, ValuesAreTheTablesValues) {
       {UM_STOP_INQUIRY_TIMEOUT, 0x49F}, {UM_BLENDING_SENT, 0x4A0}, {UM_NUMEDIT_COMMIT, 0x4A1},
       {UM_SHOW_PRESET_BANK, 0x4A2}, {UM_PANEL_FUNCTION, 0x4A3},
       {UM_REFRESH_WINDOWS, 0x4B0}, {UM_MAIN_AUX_SWITCHED, 0x4B3},
-      {UM_INPUT_IMAGE_CHANGED, 0x4B4}, {UM_SET_LANGUAGE, 0x4B7}, {UM_LANGUAGE_OPTION_CHANGED, 0x4BC},
+      {UM_SET_LANGUAGE, 0x4B7}, {UM_LANGUAGE_OPTION_CHANGED, 0x4BC},
       {UM_MACHINE_OFFLINE, 0x4C1}, {UM_PANEL_CLOSED, 0x5A1}, {UM_ENABLE_OUTPUT, 0x5A2},
-      {UM_INPUT_DRAG, 0x5A4}, {UM_INPUT_DROP, 0x5A5}, {UM_INPUT_QUAD_DRAG, 0x5A6}, {UM_INPUT_QUAD_DROP, 0x5A7},
-      {UM_INPUT_SPLIT_DRAG, 0x5A8}, {UM_INPUT_SPLIT_DROP, 0x5A9}, {UM_OUTPUT_DROP, 0x5AA},
+      {UM_OUTPUT_DROP, 0x5AA},
       {UM_SELECT_INPUT, 0x5AC}, {UM_SCREEN_CHOICE_CHANGED, 0x5B2},
   };
   for (const auto& [value, want] : table) EXPECT_EQ(value, want);
@@ -320,6 +320,35 @@ TEST(PageHost, RolesAreFoundAmongTheShownPagesInRoleOrderAndTheOwnerIsSet) {
   host.reset();
   EXPECT_EQ(a.Host(), nullptr);
   EXPECT_EQ(a.Owner(), nullptr);
+}
+
+// An input dragged from the inputs panel goes to the Main layer page when it
+// shows, else to the AUX page, else to the MISC page's multiviewer editor.
+TEST(MainWindowRelays, TheInputDropTargetIsTheFirstShownOfMainAuxAndMisc) {
+  Shell s(kOne);
+  using zeb::layout::Win;
+  QWidget* mainPage = s->LayoutWindow(Win::MainLayer);
+  QWidget* aux = s->LayoutWindow(Win::AuxSetting);
+  QWidget* misc = s->LayoutWindow(Win::Misc);
+  ASSERT_TRUE(mainPage && aux && misc);
+  const auto target = [](QWidget* w) { return dynamic_cast<zeb::InputDropTarget*>(w); };
+  ASSERT_TRUE(target(mainPage) && target(aux) && target(misc));
+  struct Case {
+    const char* what;
+    std::vector<QWidget*> shown;
+    QWidget* takes;
+  } cases[] = {
+      {"all three", {misc, aux, mainPage}, mainPage},
+      {"AUX and MISC", {misc, aux}, aux},
+      {"MISC alone", {misc}, misc},
+      {"none", {}, nullptr},
+  };
+  for (const Case& c : cases) {
+    for (QWidget* w : {mainPage, aux, misc}) w->hide();
+    for (QWidget* w : c.shown) w->show();
+    zeb::InputDropTarget* got = s->Host().Visible<zeb::InputDropTarget>();
+    EXPECT_EQ(got, c.takes ? target(c.takes) : nullptr) << c.what;
+  }
 }
 
 TEST(MainWindowRelays, BusyLockScreenAndFloatingWindows) {

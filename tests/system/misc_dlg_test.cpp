@@ -42,6 +42,7 @@ class MiscDlgTest : public SystemPageTest {
     host.show();
     misc = std::make_unique<ZEB_MiscDlg>(&host);
     misc->Create();
+    pages.Register(misc.get(), -1, {});
     misc->resize(1600, 900);
     misc->show();
     QCoreApplication::processEvents();
@@ -53,6 +54,7 @@ class MiscDlgTest : public SystemPageTest {
   }
   QColor LabelColour(int i) { return misc->Label(i).palette().color(QPalette::WindowText); }
   kitbase_test::Host host;
+  zeb::PageHost pages{&host};
   std::unique_ptr<ZEB_MiscDlg> misc;
 };
 
@@ -143,7 +145,7 @@ TEST_F(MiscDlgTest, EachTabOpensItsPageAndHidingTheMiscPageHidesThemButTheMediaS
 
   misc->OnTabButton(IDC_MISC_TAB_FIRST + MISC_TAB_KEYBOARD);
   QCoreApplication::processEvents();
-  EXPECT_EQ(host.Take(), (std::vector<kitbase_test::Posted>{{misc_msg::kShowKeyboard, 1, 0}}));
+  EXPECT_EQ(host.Take(), (std::vector<kitbase_test::Posted>{{UM_SHOW_KEYBOARD, 1, 0}}));
 }
 
 TEST_F(MiscDlgTest, ExternSoftwareWithOneMonitorSwitchesDualModeOffAndSaysSo) {
@@ -151,7 +153,7 @@ TEST_F(MiscDlgTest, ExternSoftwareWithOneMonitorSwitchesDualModeOffAndSaysSo) {
   Open();
   misc->SetExternScreenButton(true);  // dual mode was on
   ClickTab(MISC_TAB_EXTERN_SOFTWARE);
-  EXPECT_EQ(host.Take(), (std::vector<kitbase_test::Posted>{{misc_msg::kToggleDualScreen, 0, 0}}));
+  EXPECT_EQ(host.Take(), (std::vector<kitbase_test::Posted>{{UM_TOGGLE_DUAL_SCREEN, 0, 0}}));
   EXPECT_FALSE(misc->ExternScreenButton());
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].text, QStringLiteral("The Extern Screen Is Off"));
@@ -163,7 +165,7 @@ TEST_F(MiscDlgTest, ExternSoftwareWithOneMonitorSwitchesDualModeOffAndSaysSo) {
   qputenv("ZEB_MONITORS", "0,0,1920,1080;1920,0,3840,1080");
   shown.clear();
   ClickTab(MISC_TAB_EXTERN_SOFTWARE);
-  EXPECT_EQ(host.Take(), (std::vector<kitbase_test::Posted>{{misc_msg::kToggleDualScreen, 0, 0}}));
+  EXPECT_EQ(host.Take(), (std::vector<kitbase_test::Posted>{{UM_TOGGLE_DUAL_SCREEN, 0, 0}}));
   EXPECT_TRUE(misc->ExternScreenButton());
   EXPECT_TRUE(shown.empty());
   qunsetenv("ZEB_MONITORS");
@@ -177,14 +179,16 @@ TEST_F(MiscDlgTest, ShutDownClosesAndSavesFirstThenAsksForThePowerOffOnce) {
   struct ClosingHost : kitbase_test::Host {
     std::vector<std::string>* order = nullptr;
     zeb::LRESULT HandleMessage(unsigned msg, zeb::WPARAM w, zeb::LPARAM l) override {
-      if (msg == misc_msg::kWmClose) order->push_back("close");
+      if (msg == WM_CLOSE) order->push_back("close");
       return kitbase_test::Host::HandleMessage(msg, w, l);
     }
   };
   ClosingHost closing;
   closing.order = &order;
   closing.show();
-  misc->setParent(&closing);
+  zeb::PageHost closingPages(&closing);
+  pages.Unregister(misc.get());
+  closingPages.Register(misc.get(), -1, {});
 
   answer = 0;  // "Shut Down Machine?" cancelled
   ClickTab(MISC_TAB_SHUT_DOWN);
@@ -197,7 +201,7 @@ TEST_F(MiscDlgTest, ShutDownClosesAndSavesFirstThenAsksForThePowerOffOnce) {
   ClickTab(MISC_TAB_SHUT_DOWN);
   EXPECT_EQ(order, (std::vector<std::string>{"CanPowerOff", "close", "PowerOff"}));
   EXPECT_EQ(shown.size(), 2u);
-  misc->setParent(&host);
+  closingPages.Unregister(misc.get());
 }
 
 TEST_F(MiscDlgTest, ShutDownFailuresSayShutdownFailed) {
@@ -223,7 +227,7 @@ TEST_F(MiscDlgTest, ShutDownFailuresSayShutdownFailed) {
     EXPECT_EQ(shown[1].text, QStringLiteral("shutdown Failed..."));
     EXPECT_EQ(shown[1].flags, 0x30);
     int closes = 0;
-    for (const auto& p : host.Take()) closes += p.msg == misc_msg::kWmClose;
+    for (const auto& p : host.Take()) closes += p.msg == WM_CLOSE;
     EXPECT_EQ(closes, c.closes);
   }
 }

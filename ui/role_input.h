@@ -1,0 +1,85 @@
+#pragma once
+// Roles of the input family: what the inputs panel hands the pages (a drag, a
+// drop, the input chosen) and what the pages ask of the panel's tiles.
+#include "core/rect.h"
+
+namespace zeb {
+
+// A piece of an input as the inputs panel hands it on: the whole input, one
+// quarter of a 4K board input (part 0..3) or the right part of a DP input.
+struct InputPiece {
+  enum Kind { Whole, Quarter, RightPart };
+  Kind kind = Whole;
+  int input = -1;  // the input position, 0 for the first; -1: none
+  int part = 0;
+  friend bool operator==(const InputPiece&, const InputPiece&) = default;
+};
+
+// A page whose canvas takes inputs dragged from the inputs panel (the Main
+// layer page, the AUX page, the multiviewer editor on MISC). The panel asks the
+// visible one.
+class InputDropTarget {
+ public:
+  // The pointer moves over the page at `screen` (screen coordinates). A whole
+  // piece with input -1 is the drag moving; a piece with an input is the drag
+  // released there.
+  virtual void InputDraggedOver(const InputPiece& piece, Point screen) = 0;
+  // A tile chosen by a click: the page puts that input where it edits.
+  virtual void InputDropped(const InputPiece& piece) = 0;
+
+ protected:
+  ~InputDropTarget() = default;
+};
+
+// A page that edits the input chosen on the inputs panel (the Input Setting
+// page): it is told every choice, and when it is made later it asks the
+// panel for the last one.
+class InputChoiceTarget {
+ public:
+  virtual void ShowChosenInput(const InputPiece& piece) = 0;
+
+ protected:
+  ~InputChoiceTarget() = default;
+};
+
+// The inputs panel as the keeper of the choice: the piece last chosen on it
+// (a whole piece with input -1 before the first choice).
+class InputChoiceSource {
+ public:
+  virtual InputPiece LastChosenInput() const = 0;
+
+ protected:
+  ~InputChoiceSource() = default;
+};
+
+// The inputs panel as the Input Setting page reaches it: the connector of a
+// 4K input changed, so its quarter tiles take the connector's names.
+class InputConnectorFollower {
+ public:
+  virtual void OnInputConnectorChanged(int input) = 0;
+
+ protected:
+  ~InputConnectorFollower() = default;
+};
+
+// A page whose layer boxes name the inputs they show (the Main layer page,
+// the AUX page): an input's type or connector changed.
+class InputLabelFollower {
+ public:
+  virtual void InputLabelsChanged(int input) = 0;
+
+ protected:
+  ~InputLabelFollower() = default;
+};
+
+// A page that shows the pictures of inputs (the layer pages, the preset
+// slots): the picture of an input was chosen or removed.
+class InputPictureFollower {
+ public:
+  virtual void InputPictureChanged(int input) = 0;
+
+ protected:
+  ~InputPictureFollower() = default;
+};
+
+}  // namespace zeb
