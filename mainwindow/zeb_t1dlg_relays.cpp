@@ -18,13 +18,6 @@
 
 namespace {
 
-zeb::Point PointAt(zeb::LPARAM from) {
-  if (!from) return {};
-  std::int32_t v[2];
-  std::memcpy(v, reinterpret_cast<const void*>(from), sizeof v);
-  return {v[0], v[1]};
-}
-
 QString TextAt(zeb::LPARAM from) {
   const auto* text = reinterpret_cast<const QString*>(from);
   return text ? *text : QString();
