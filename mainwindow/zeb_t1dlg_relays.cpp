@@ -1,6 +1,8 @@
-// Main window: the private-message switchboard between the pages, the busy
-// window, machine selection, the lock screen, the dual-screen toggle and the
-// helpers the relays share.
+// Main window: the messages that are the shell's own — the busy window,
+// machine selection, the lock screen, the screens and page bars, project
+// operations and the inquiry. No page-to-page relay goes here: a page reaches
+// another page through the role that page plays with the page host
+// (ui/page_host.h, ui/role_*.h), never through this table.
 #include <cstring>
 
 #include "core/device/device_events.h"
