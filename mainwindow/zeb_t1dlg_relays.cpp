@@ -271,14 +271,12 @@ zeb::LRESULT CZEB_T1Dlg::OnShellMessage(unsigned msg, zeb::WPARAM wP, zeb::LPARA
       return 0;
     case UM_SHOW_PRESET_BANK: m_keyboardDlg->ShowPresetPage(w); return 0;
     case UM_PANEL_FUNCTION: Keys().RunPanelFunction(w, l); return 0;
-    case UM_MAIN_AUX_SWITCHED: m_miscDlg->FollowMainAuxSwitch(); return 0;
     case UM_SET_LANGUAGE:
       if (w == 1 || w == 2) {
         SelectLanguage(w == 1 ? QStringLiteral("English") : QStringLiteral("Chinese"));
         ApplyLanguage();
       }
       return 0;
-    case UM_LANGUAGE_OPTION_CHANGED: zeb::SendMessage(m_miscDlg.get(), UM_LANGUAGE_OPTION_CHANGED, 0, 0); return 0;
     case UM_MACHINE_OFFLINE:
       SetCurrentMachineOnline(false);
       FollowPanelLock();
@@ -378,11 +376,9 @@ const CZEB_T1Dlg::MessageRoute kMessageRoutes[] = {
     {UM_SHOW_PRESET_BANK, &CZEB_T1Dlg::OnShellMessage},
     {UM_PANEL_FUNCTION, &CZEB_T1Dlg::OnShellMessage},
     {UM_SET_LANGUAGE, &CZEB_T1Dlg::OnShellMessage},
-    {UM_LANGUAGE_OPTION_CHANGED, &CZEB_T1Dlg::OnShellMessage},
     {UM_MACHINE_OFFLINE, &CZEB_T1Dlg::OnShellMessage},
     {UM_PANEL_CLOSED, &CZEB_T1Dlg::OnShellMessage},
     {UM_SCREEN_CHOICE_CHANGED, &CZEB_T1Dlg::OnShellMessage},
-    {UM_MAIN_AUX_SWITCHED, &CZEB_T1Dlg::OnShellMessage},
     {UM_PROJECT_OP, &CZEB_T1Dlg::OnProjectMessage},
     {UM_SAVE_PROJECT, &CZEB_T1Dlg::OnProjectMessage},
     {UM_NUMBER_ENTERED, &CZEB_T1Dlg::OnLayerMessage},

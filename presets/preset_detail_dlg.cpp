@@ -18,6 +18,7 @@
 #include "core/text/ui_texts.h"
 #include "ui/gdip_button.h"
 #include "ui/messages_ids.h"
+#include "ui/role_take_target.h"
 #include "ui/shell_messages.h"
 
 using zeb::Rect;
@@ -389,7 +390,8 @@ void ZEB_PresetDetailDlg::SendTargetMessages() {
   zeb::MessageTarget* main = Owner();
   zeb::SendMessage(main, UM_KEYBOARD, KBN_REFRESH_LAMPS, 0);
   zeb::SendMessage(main, UM_KEYBOARD, KBN_REFRESH_LAMPS, KBN_USB_LAMPS);
-  zeb::SendMessage(main, UM_MAIN_AUX_SWITCHED, 0, 0);
+  if (const zeb::PageHost* host = m_page ? m_page->Host() : nullptr)
+    host->ForEach<zeb::TakeTargetFollower>([](zeb::TakeTargetFollower& f) { f.FollowTakeTargetSwitch(); });
 }
 
 void ZEB_PresetDetailDlg::ToggleTakeTarget(int keyCode) {

@@ -377,7 +377,7 @@ void ZEB_MiscDlg::paintEvent(QPaintEvent*) {
   FillBackground(&p, true);
 }
 
-void ZEB_MiscDlg::FollowMainAuxSwitch() {
+void ZEB_MiscDlg::FollowTakeTargetSwitch() {
   if (m_auxPvwDlg) m_auxPvwDlg->ApplyFollowKeyboardPreference();
 }
 void ZEB_MiscDlg::ReloadMultiviewLayout() {

@@ -22,6 +22,7 @@
 #include "ui/gdip_button.h"
 #include "ui/page_host.h"
 #include "ui/role_input.h"
+#include "ui/role_take_target.h"
 
 inline constexpr int IDC_MISC_TAB_FIRST = 56768;
 inline constexpr int kMiscTabCount = 10;
@@ -42,7 +43,7 @@ enum MiscTab : int {
   MISC_TAB_PREFERENCES,
 };
 
-class ZEB_MiscDlg : public CHostedPage, public zeb::InputDropTarget {
+class ZEB_MiscDlg : public CHostedPage, public zeb::InputDropTarget, public zeb::TakeTargetFollower {
   Q_OBJECT
  public:
   static constexpr unsigned IDD = 222;
@@ -81,7 +82,8 @@ class ZEB_MiscDlg : public CHostedPage, public zeb::InputDropTarget {
   void SetExternScreenButton(bool on);
   bool ExternScreenButton() const { return m_tabs[MISC_TAB_EXTERN_SOFTWARE].IsChecked() != 0; }
   void RefreshUpdateFiles();
-  void FollowMainAuxSwitch();
+  // The multiviewer editor follows the take target when its preference says so.
+  void FollowTakeTargetSwitch() override;
   // The AUX clone page: the clone mask from the status record, the boards present.
   void SetAuxCloneMask(std::uint8_t mask) { if (m_auxCloneDlg) m_auxCloneDlg->SetCloneMask(mask); }
   void RefreshAuxClonePresence() { if (m_auxCloneDlg) m_auxCloneDlg->RefreshPresentOutputs(); }

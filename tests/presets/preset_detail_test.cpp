@@ -22,6 +22,7 @@
 #include "tests/support/widget_app.h"
 #include "ui/gdip_button.h"
 #include "ui/messages_ids.h"
+#include "ui/role_take_target.h"
 #include "ui/shell_messages.h"
 
 using zeb::test::Posted;
@@ -31,7 +32,7 @@ namespace {
 
 constexpr unsigned kSelectPreset = 0x47A;  // UM_SELECT_PRESET
 constexpr int kLoadSelected = 1139, kAbsolute = 1146;
-constexpr unsigned kBusy = 0x48E, kKeyboard = 0x47C, kMainAuxSwitched = 0x4B3;
+constexpr unsigned kBusy = 0x48E, kKeyboard = 0x47C;
 constexpr int kRefreshLamps = 1157, kUsbLamps = 1202;
 
 class PresetPanel : public ::testing::Test {
@@ -181,8 +182,14 @@ TEST_F(PresetPanel, TakeTargetsKeepTheLastOneOnAndSwitchTheirLamps) {
     EXPECT_EQ(+c.keys[u].changed, 1);
     return c.keys[k].lampB;
   };
-  const std::vector<Posted> messages = {
-      {kKeyboard, kRefreshLamps, 0}, {kKeyboard, kRefreshLamps, kUsbLamps}, {kMainAuxSwitched, 0, 0}};
+  const std::vector<Posted> messages = {{kKeyboard, kRefreshLamps, 0}, {kKeyboard, kRefreshLamps, kUsbLamps}};
+  // The page that follows the take target (the multiviewer editor's page) hears of every switch.
+  struct Follower : zeb::PageClient, zeb::TakeTargetFollower {
+    MBaseDialog* PageWindow() override { return nullptr; }
+    void FollowTakeTargetSwitch() override { ++heard; }
+    int heard = 0;
+  } follower;
+  pages_->Register(&follower, -1, {});
   CGdipButton* main = panel_->Button(2);
   CGdipButton* aux = panel_->Button(3);
   c.mainTakeFlag = 1, c.auxTakeFlag = 2;
@@ -200,6 +207,7 @@ TEST_F(PresetPanel, TakeTargetsKeepTheLastOneOnAndSwitchTheirLamps) {
     QApplication::sendEvent(b, &up);
   };
   press(main);
+  EXPECT_EQ(follower.heard, 1);
   EXPECT_EQ(c.mainTakeFlag, 0);
   EXPECT_EQ(main->IsChecked(), 0);
   EXPECT_EQ(main->TextColor(), 0xEBEBEBu);
@@ -208,6 +216,7 @@ TEST_F(PresetPanel, TakeTargetsKeepTheLastOneOnAndSwitchTheirLamps) {
 
   // Only AUX on: "Aux" stays on.
   press(aux);
+  EXPECT_EQ(follower.heard, 2);
   EXPECT_EQ(c.auxTakeFlag, 2);
   EXPECT_EQ(aux->IsChecked(), 1);
   EXPECT_EQ(aux->TextColor(), 0x009CEFu);
