@@ -19,6 +19,8 @@ PageHost::~PageHost() {
 
 void PageHost::Register(PageClient* client, int page, Ranks ranks) {
   if (!client) return;
+  // A page belongs to one host: registering it here takes it from another.
+  if (client->host_ && client->host_ != this) client->host_->Unregister(client);
   Unregister(client);
   entries_.push_back({client, page, ranks, next_++});
   client->host_ = this;

@@ -316,6 +316,15 @@ TEST(PageHost, RolesAreFoundAmongTheShownPagesInRoleOrderAndTheOwnerIsSet) {
     ChimingPage brief(&log, 4);
     host->Register(&brief, -1, early);
   }
+  {
+    // A page registered with a second host leaves the first.
+    zeb::PageHost other;
+    other.Register(&a, -1, early);
+    EXPECT_EQ(host->Find<ChimeRole>(), nullptr);
+    EXPECT_EQ(a.Host(), &other);
+    host->Register(&a, -1, late);
+    EXPECT_EQ(other.Find<ChimeRole>(), nullptr);
+  }
   EXPECT_EQ(host->Find<ChimeRole>()->Chime(), 1);
   host.reset();
   EXPECT_EQ(a.Host(), nullptr);
