@@ -760,7 +760,6 @@ void ZEB_InputSrcDlg::UpdateSourceKeyLamps() {
 
 zeb::LRESULT ZEB_InputSrcDlg::HandleMessage(unsigned msg, zeb::WPARAM w, zeb::LPARAM l) {
   switch (msg) {
-    case UM_INPUT_CROP_CHANGED: ApplyInputCrop(static_cast<int>(w & 0xFFFF), static_cast<int>(l)); return 0;
     case UM_EDIT_FINISH:
       if (w == 13 || w == 512) {
         CommitRename();
