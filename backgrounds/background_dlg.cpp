@@ -21,6 +21,7 @@
 #include "ui/dialog_seams.h"
 #include "ui/gdi_paint.h"
 #include "ui/image_utils.h"
+#include "ui/role_input.h"
 #include "ui/shell_messages.h"
 
 using zeb::Rect;
@@ -448,7 +449,7 @@ void ZEB_BackgroundDlg::OnTimer(unsigned id) {
     case IDT_BKG_SAVE: SendSave(); return;
     case IDT_BKG_SAVE_SNAPSHOT:
       if (!GetSystemContext().previewOn) return;
-      zeb::SendMessage(Owner(), UM_PREVIEW_SNAPSHOT, 0, 1);
+      if (zeb::InputPanelTiles* panel = zeb::InputPanelOf(Host())) panel->SetPreviewSnapshot(true);
       timers_.Set(IDT_BKG_SAVE_CUT, 1000);
       return;
     case IDT_BKG_SAVE_CUT: {
@@ -481,7 +482,7 @@ void ZEB_BackgroundDlg::OnTimer(unsigned id) {
     }
     case IDT_BKG_CHECK_SNAPSHOT:
       if (!checking_) return;
-      zeb::SendMessage(Owner(), UM_PREVIEW_SNAPSHOT, 0, 1);
+      if (zeb::InputPanelTiles* panel = zeb::InputPanelOf(Host())) panel->SetPreviewSnapshot(true);
       timers_.Set(IDT_BKG_CHECK_CUT, 2000);
       return;
     case IDT_BKG_CHECK_CUT: CutCheckThumbnails(); return;

@@ -46,8 +46,8 @@ void ZEB_InputSetDlg::SendInputImage(int mode) {
   const bool dp = in->IPBOARDTYPE == kInputTypeDisplayPort;
   GetSystemContext().SendCommand(CMD_INPUT_IMAGE, d);
   if (mode != 0) return;
-  if (dp) SendToParent(UM_INPUT_CROP_CHANGED, zeb::WPARAM(key), 1);
-  SendToParent(UM_INPUT_CROP_CHANGED, zeb::WPARAM(key), 0);
+  if (dp) zeb::ShowInputCrop(Host(), key, 1);
+  zeb::ShowInputCrop(Host(), key, 0);
 }
 
 void ZEB_InputSetDlg::SendAllWindows() {
@@ -177,7 +177,7 @@ void ZEB_InputSetDlg::ShowWindowEdits(const PreCropWindow& w) {
 }
 
 void ZEB_InputSetDlg::SendEditedWindow() {
-  SendToParent(UM_INPUT_CROP_CHANGED, zeb::WPARAM(Key()), m_editedWindow + 1);
+  zeb::ShowInputCrop(Host(), Key(), m_editedWindow + 1);
   SendAllWindows();
 }
 
@@ -217,7 +217,7 @@ void ZEB_InputSetDlg::OnCropReset() {
     Edit(IDC_CROP_HACT).SetValue(float(W));
     Edit(IDC_CROP_VACT).SetValue(float(H));
     SendInputImage(1);
-    SendToParent(UM_INPUT_CROP_CHANGED, zeb::WPARAM(Key()), 0);
+    zeb::ShowInputCrop(Host(), Key(), 0);
     return;
   }
   PreCropWindow& w = in->preCrop[size_t(m_editedWindow)];
@@ -251,7 +251,7 @@ void ZEB_InputSetDlg::ApplyQuickSplit(int split) {
     d[0] = std::uint8_t(m_editedInput);
     d[1] = std::uint8_t(i);
     GetSystemContext().SendCommand(CMD_INPUT_PRECROP, d);
-    SendToParent(UM_INPUT_CROP_CHANGED, zeb::WPARAM(Key()), i + 1);
+    zeb::ShowInputCrop(Host(), Key(), i + 1);
   }
 }
 
@@ -277,7 +277,7 @@ void ZEB_InputSetDlg::mousePressEvent(QMouseEvent* e) {
       Edit(IDC_CROP_VACT).SetValue(w.IPBOARD4KVACT);
       const Rect& b = m_windowBoxes[size_t(i)].box;
       m_dragBox[0] = b.left, m_dragBox[1] = b.top, m_dragBox[2] = b.right, m_dragBox[3] = b.bottom;
-      SendToParent(UM_SELECT_INPUT, zeb::WPARAM(Key()), i + 1);
+      zeb::ChooseInputTile(Host(), Key(), i + 1);
       grabMouse();
       break;
     }

@@ -231,7 +231,7 @@ void ZEB_InputSetDlg::TellConnectorChanged() {
 }
 
 void ZEB_InputSetDlg::SendToParent(unsigned msg, zeb::WPARAM w, zeb::LPARAM l) {
-  zeb::SendMessage(dynamic_cast<zeb::MessageTarget*>(parentWidget()), msg, w, l);
+  zeb::SendMessage(Owner(), msg, w, l);
 }
 
 void ZEB_InputSetDlg::ShowBusy(int uiText) {

@@ -110,9 +110,7 @@ void ZEB_InputSrcDlg::ApplyLanguage() { ApplyDialogLanguage(this, IDD); }
 
 Rect ZEB_InputSrcDlg::ContentRect() const { return {4, 36, width() - 4, height() - 4}; }
 
-void ZEB_InputSrcDlg::SendToParent(unsigned msg, zeb::WPARAM w, zeb::LPARAM l) {
-  zeb::SendMessage(dynamic_cast<zeb::MessageTarget*>(parentWidget()), msg, w, l);
-}
+void ZEB_InputSrcDlg::SendToParent(unsigned msg, zeb::WPARAM w, zeb::LPARAM l) { zeb::SendMessage(Owner(), msg, w, l); }
 
 void ZEB_InputSrcDlg::AssertUiThread() {
   Q_ASSERT(QThread::currentThread() == QCoreApplication::instance()->thread());
@@ -146,7 +144,7 @@ void ZEB_InputSrcDlg::TellPictureFollowers(int input) {
 }
 
 void ZEB_InputSrcDlg::PostToParent(unsigned msg, zeb::WPARAM w, zeb::LPARAM l) {
-  if (parentWidget()) zeb::PostMessage(parentWidget(), msg, w, l);
+  if (auto* owner = dynamic_cast<QObject*>(Owner())) zeb::PostMessage(owner, msg, w, l);
 }
 
 int ZEB_InputSrcDlg::QuadGroupOf(int position) const {
@@ -760,7 +758,6 @@ void ZEB_InputSrcDlg::UpdateSourceKeyLamps() {
 
 zeb::LRESULT ZEB_InputSrcDlg::HandleMessage(unsigned msg, zeb::WPARAM w, zeb::LPARAM l) {
   switch (msg) {
-    case UM_INPUT_CROP_CHANGED: ApplyInputCrop(static_cast<int>(w & 0xFFFF), static_cast<int>(l)); return 0;
     case UM_EDIT_FINISH:
       if (w == 13 || w == 512) {
         CommitRename();

@@ -39,7 +39,10 @@ struct InputPart {
   std::int32_t part = 0;
 };
 
-class ZEB_InputSrcDlg : public CHostedPage, public zeb::InputChoiceSource, public zeb::InputConnectorFollower {
+class ZEB_InputSrcDlg : public CHostedPage,
+                        public zeb::InputChoiceSource,
+                        public zeb::InputConnectorFollower,
+                        public zeb::InputPanelTiles {
  public:
   static constexpr unsigned IDD = 186;
   static constexpr int kPositions = 40;
@@ -68,11 +71,13 @@ class ZEB_InputSrcDlg : public CHostedPage, public zeb::InputChoiceSource, publi
   // --- Tiles from the machine state ---
   void RebuildCells();
   void OnInputSignalChanged(unsigned position);
-  // UM_SELECT_INPUT: slot, port, sub (0 whole input, 1..4 a quarter, non-zero a DP right part).
+  // slot, port, sub (0 whole input, 1..4 a quarter, non-zero a DP right part).
   void SelectInputCell(int slot, int port, int sub);
+  void SelectInputTile(int inputKey, int sub) override { SelectInputCell(inputKey & 0xFF, (inputKey >> 8) & 0xFF, sub); }
+  void InputCropChanged(int inputKey, int part) override { ApplyInputCrop(inputKey & 0xFFFF, part); }
   // The user's name of an input for the project file; empty for the "Rename" placeholder.
   QString GetInputRemarkName(unsigned position) const;
-  void SetPreviewSnapshot(bool on);
+  void SetPreviewSnapshot(bool on) override;
   void OnInputConnectorChanged(int input) override { ApplyConnectorChange(input); }
   void UpdateSourceKeyLamps();
 

@@ -15,6 +15,7 @@
 #include "link/link.h"
 #include "layerpages/layer_page_traits.h"
 #include "layerpages/layer_tools.h"
+#include "ui/role_input.h"
 #include "ui/shell_messages.h"
 #include "ui/gdip_button.h"
 
@@ -284,7 +285,7 @@ void ZEB_AuxSetDlg::RebuildLoopCells() {
     canvas_->SetCellDeviceRect(r, box);
     box->SetVisible(false);
     box->SetLocked(true);
-    if (part != 0) SendToMain(UM_CANVAS_CROP_CHANGED, WPARAM(box->GetItemId()), part);
+    if (part != 0) ShowInputCrop(RoleHost(), box->GetItemId(), part);
   }
   if (isVisible()) UpdateOutputKeyLamps();
   UpdateLoopKeyLamps();

@@ -3,6 +3,7 @@
 #include "layerpages/layer_crop.h"
 
 #include "layerpages/layer_page_access.h"
+#include "ui/role_input.h"
 #include "ui/shell_messages.h"
 
 using namespace zeb;
@@ -96,7 +97,7 @@ int UpdateLayerCropOf(P& page, int p) {
   const LayerCrop c = ComputeLayerCrop(l, in);
   if (c.kind == LayerCrop::kSet) box->CanvasToSourceRect(c.reference, c.crop);
   else if (c.kind == LayerCrop::kAsk)
-    PageAccess::SendToMain(page, UM_CANVAS_CROP_CHANGED, static_cast<WPARAM>(box->GetItemId()), c.part);
+    ShowInputCrop(PageAccess::RoleHost(page), box->GetItemId(), c.part);
   return 0;
 }
 

@@ -14,6 +14,7 @@
 #include "layerpages/layer_page_access.h"
 #include "ui/shell_messages.h"
 #include "ui/message_dlg.h"
+#include "ui/role_input.h"
 #include "ui/role_preset_slots.h"
 
 using namespace zeb;
@@ -247,9 +248,9 @@ void PutIntoLoop(ZEB_AuxSetDlg& page, int j, std::uint8_t part, bool split) {
   st->auxLoop.auxLoopSlot[k] = in->IPBOARDSLOT;
   st->auxLoop.auxLoopIndex[k] = in->IPBOARDINDEX;
   ShowSource(PageAccess::Canvas(page), box, j, *in, FormatLayerLabel(k + 1, in->IPBOARDSLOT, in->IPBOARDINDEX, part));
-  const WPARAM id = WPARAM(SourceIdOf(in->IPBOARDSLOT, in->IPBOARDINDEX));
-  PageAccess::SendToMain(page, UM_CANVAS_CROP_CHANGED, id, part);
-  PageAccess::SendToMain(page, UM_SELECT_INPUT, id, ReportedPart(*in, part, split));
+  const int id = SourceIdOf(in->IPBOARDSLOT, in->IPBOARDINDEX);
+  ShowInputCrop(PageAccess::RoleHost(page), id, part);
+  ChooseInputTile(PageAccess::RoleHost(page), id, ReportedPart(*in, part, split));
   SendIndexed(CMD_AUX_LOOP, 0);
   PageAccess::Canvas(page)->update();
 }
@@ -270,8 +271,8 @@ void AuxPutInput(ZEB_AuxSetDlg& page, int j, int part, AuxPut how) {
       } else {
         if (page.isVisible()) PageAccess::ShowLayerOnPanel(page, s, false);
         const InputRecord& in = st->inputs[j];
-        PageAccess::SendToMain(page, UM_SELECT_INPUT, WPARAM(SourceIdOf(in.IPBOARDSLOT, in.IPBOARDINDEX)),
-                               ReportedPart(in, part, how == AuxPut::Split));
+        ChooseInputTile(PageAccess::RoleHost(page), SourceIdOf(in.IPBOARDSLOT, in.IPBOARDINDEX),
+                        ReportedPart(in, part, how == AuxPut::Split));
       }
       PostLayoutChanged(&page);
       PageAccess::Canvas(page)->update();
@@ -292,7 +293,7 @@ void MainPutInput(ZEB_MainDlg& page, int j, int part, bool whole) {
   if (s >= 0) {
     const InputRecord& in = st->inputs[j];
     PageAccess::ShowLayerOnPanel(page, s, true);
-    PageAccess::SendToMain(page, UM_SELECT_INPUT, WPARAM(SourceIdOf(in.IPBOARDSLOT, in.IPBOARDINDEX)), part);
+    ChooseInputTile(PageAccess::RoleHost(page), SourceIdOf(in.IPBOARDSLOT, in.IPBOARDINDEX), part);
     PostLayoutChanged(&page);
   }
   PageAccess::Canvas(page)->update();
@@ -326,7 +327,7 @@ void PutIntoOpenLayers(P& page, int j, int part) {
         st->auxLoop.auxLoopIndex[k] = in->IPBOARDINDEX;
         ShowSource(PageAccess::Canvas(page), box, j, *in, FormatLayerLabel(k + 1, in->IPBOARDSLOT, in->IPBOARDINDEX, p));
         if (in->IPBOARDTYPE != kInputType4K || p != 0)
-          PageAccess::SendToMain(page, UM_CANVAS_CROP_CHANGED, WPARAM(SourceIdOf(in->IPBOARDSLOT, in->IPBOARDINDEX)), p);
+          ShowInputCrop(PageAccess::RoleHost(page), SourceIdOf(in->IPBOARDSLOT, in->IPBOARDINDEX), p);
         SendIndexed(CMD_AUX_LOOP, 0);
       }
     }

@@ -104,6 +104,10 @@ struct PageAccess {
     p.PostToMain(msg, w, l);
   }
   template <class P>
+  static PageHost* RoleHost(P& p) {
+    return p.RoleHost();
+  }
+  template <class P>
   static void ShowLayerOnPanel(P& p, int slot, bool keyerFollows) {
     p.ShowLayerOnPanel(slot, keyerFollows);
   }

@@ -9,6 +9,7 @@
 #include "core/files/project_paths.h"
 #include "core/system_context.h"
 #include "layerpages/layer_geometry.h"
+#include "ui/role_input.h"
 #include "layerpages/layer_page_core.h"
 
 namespace zeb::layerpages {
@@ -433,7 +434,7 @@ void LayerPageCore::RefreshLayerPreviews(int key) {
     canvas_->SetCellPreviewChannel(key, channel, box);
     LoadInputPicture(box, slot, index);
     if (editMode_ != 2) box->SetVisible(false);
-    if (const int part = st->auxLoop.auxLoopFlag[k]) SendToMain(UM_CANVAS_CROP_CHANGED, WPARAM(box->GetItemId()), part);
+    if (const int part = st->auxLoop.auxLoopFlag[k]) ShowInputCrop(RoleHost(), box->GetItemId(), part);
   }
 }
 

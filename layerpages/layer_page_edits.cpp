@@ -14,6 +14,7 @@
 #include "core/text/ui_texts.h"
 #include "layerpages/layer_geometry.h"
 #include "layerpages/layer_page_core.h"
+#include "ui/role_input.h"
 
 namespace zeb::layerpages {
 
@@ -74,7 +75,7 @@ void LayerPageCore::OnCellSelected(CCell* box) {
     const LayerRecord& l = block.layers[s];
     int input = -1;
     if (sys.FindInputIndex(l.VSBOARDSLOT, l.VSBOARDINDEX, input))
-      SendToMain(UM_SELECT_INPUT, static_cast<WPARAM>(l.VSBOARDSLOT | (l.VSBOARDINDEX << 8)), l.VSAREA);
+      ChooseInputTile(RoleHost(), l.VSBOARDSLOT | (l.VSBOARDINDEX << 8), l.VSAREA);
     ShowLayerOnPanel(s, t_.main);
     UpdateLayerKeyLamps();
     return;
@@ -97,12 +98,12 @@ void LayerPageCore::OnCellSelected(CCell* box) {
   if (sys.FindInputIndex(slot, index, input)) {
     if (layerEdit) {
       const LayerRecord& l = block.layers[s];
-      SendToMain(UM_SELECT_INPUT, static_cast<WPARAM>(l.VSBOARDSLOT | (l.VSBOARDINDEX << 8)), l.VSAREA);
+      ChooseInputTile(RoleHost(), l.VSBOARDSLOT | (l.VSBOARDINDEX << 8), l.VSAREA);
     } else {
       const int k = id - 16;
       int part = (k >= 0 && k < 3) ? st->auxLoop.auxLoopFlag[k] : 0;
       if (st->inputs[input].IPBOARDTYPE == kInputTypeDisplayPort && part >= 2) --part;
-      SendToMain(UM_SELECT_INPUT, static_cast<WPARAM>(box->GetItemId()), part);
+      ChooseInputTile(RoleHost(), box->GetItemId(), part);
     }
   }
   UpdateLayerKeyLamps();

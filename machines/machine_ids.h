@@ -15,7 +15,6 @@ using ::PAGE_PRESETS;
 using ::UM_CLEAR_MACHINE_PAGES;
 using ::UM_MACHINE_OFFLINE;
 using ::UM_PROJECT_OP;
-using ::UM_SELECT_INPUT;   // wParam slot | port << 8
 using ::UM_SELECT_MACHINE;  // wParam machine number
 using ::UM_STOP_INQUIRY_TIMEOUT;
 using ::WM_COMMAND;

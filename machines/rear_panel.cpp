@@ -10,6 +10,7 @@
 #include "core/text/language.h"
 #include "machines/machine_ids.h"
 #include "ui/gdi_paint.h"
+#include "ui/role_input.h"
 #include "ui/role_output.h"
 
 using namespace zeb::machines;
@@ -408,6 +409,18 @@ void ZEB_MachineBackDlg::PickOutputLater(bool aux, int output, int function) con
       Qt::QueuedConnection);
 }
 
+void ZEB_MachineBackDlg::ChooseInputLater(int inputKey) const {
+  const auto* page = dynamic_cast<const zeb::PageClient*>(parent());
+  const zeb::PageHost* host = page ? page->Host() : nullptr;
+  QObject* main = parent() ? parent()->parent() : nullptr;
+  if (!host || !main) {
+    qCInfo(lcUi) << "rear panel: no page host for the input" << inputKey;
+    return;
+  }
+  // Queued on the main window after the page switch: the Input Setting page is shown first.
+  QMetaObject::invokeMethod(main, [host, inputKey] { zeb::ChooseInputTile(host, inputKey, 0); }, Qt::QueuedConnection);
+}
+
 void ZEB_MachineBackDlg::OnLButtonDown(zeb::Point pt) {
   for (int i = 0; i < kSlots; ++i) {
     const RearSlot& s = Slot(i);
@@ -415,7 +428,7 @@ void ZEB_MachineBackDlg::OnLButtonDown(zeb::Point pt) {
       if (!s.portRect[j].Contains(pt) && !s.labelRect[j].Contains(pt)) continue;
       if (!IsOutputSlot(model_, i)) {
         PostToMainWindow(WM_COMMAND, IDC_PAGE_FIRST + PAGE_INPUT_SETTING, 0);
-        PostToMainWindow(UM_SELECT_INPUT, static_cast<zeb::WPARAM>(i | (j << 8)), 0);
+        ChooseInputLater(i | (j << 8));
         continue;
       }
       const int code = s.portCode[j];

@@ -87,6 +87,8 @@ class ZEB_MachineBackDlg : public MBaseDialog {
   // After the page switch posted before it: the layer page of the bus picks the
   // output (aux: an AUX output), or the AUX page picks a loop function (function >= 0).
   void PickOutputLater(bool aux, int output, int function = -1) const;
+  // The inputs panel chooses the tile of the input (slot | port << 8), from the event loop.
+  void ChooseInputLater(int inputKey) const;
 
   std::array<RearSlot, kSlots> slots_;
   // Each socket picture decoded (and turned) once; the ports share it.

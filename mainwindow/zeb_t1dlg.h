@@ -127,7 +127,6 @@ class CZEB_T1Dlg : public MBaseDialog, public CMainDeviceServices {
   // Calls the Presets page's preview slots from the event loop, after the caller's own processing.
   void PostToPresetSlots(void (zeb::PresetSlots::*call)());
   zeb::LRESULT OnLayerMessage(unsigned msg, zeb::WPARAM wParam, zeb::LPARAM lParam);
-  zeb::LRESULT OnInputMessage(unsigned msg, zeb::WPARAM wParam, zeb::LPARAM lParam);
   struct MessageRoute {
     unsigned msg;
     zeb::LRESULT (CZEB_T1Dlg::*handler)(unsigned, zeb::WPARAM, zeb::LPARAM);

@@ -330,22 +330,6 @@ zeb::LRESULT CZEB_T1Dlg::OnLayerMessage(unsigned msg, zeb::WPARAM wP, zeb::LPARA
   }
 }
 
-// Messages of the inputs panel and input drags.
-zeb::LRESULT CZEB_T1Dlg::OnInputMessage(unsigned msg, zeb::WPARAM wP, zeb::LPARAM lP) {
-  [[maybe_unused]] CSystemContext& c = GetSystemContext();
-  [[maybe_unused]] const int w = static_cast<int>(wP);
-  [[maybe_unused]] const int l = static_cast<int>(lP);
-  switch (msg) {
-    case UM_INPUT_CROP_CHANGED:
-    case UM_CANVAS_CROP_CHANGED:
-      zeb::SendMessage(m_inputSrcDlg.get(), UM_INPUT_CROP_CHANGED, wP, lP);
-      return 0;
-    case UM_PREVIEW_SNAPSHOT: m_inputSrcDlg->SetPreviewSnapshot(lP != 0); return 0;
-    case UM_SELECT_INPUT: m_inputSrcDlg->SelectInputCell(w & 0xFF, (w >> 8) & 0xFF, l); return 0;
-    default: return 0;
-  }
-}
-
 namespace {
 // Which handler takes each message the main window handles (a message
 // without a row is ignored).
@@ -383,10 +367,6 @@ const CZEB_T1Dlg::MessageRoute kMessageRoutes[] = {
     {UM_SAVE_PROJECT, &CZEB_T1Dlg::OnProjectMessage},
     {UM_NUMBER_ENTERED, &CZEB_T1Dlg::OnLayerMessage},
     {UM_REFRESH_WINDOWS, &CZEB_T1Dlg::OnLayerMessage},
-    {UM_INPUT_CROP_CHANGED, &CZEB_T1Dlg::OnInputMessage},
-    {UM_CANVAS_CROP_CHANGED, &CZEB_T1Dlg::OnInputMessage},
-    {UM_PREVIEW_SNAPSHOT, &CZEB_T1Dlg::OnInputMessage},
-    {UM_SELECT_INPUT, &CZEB_T1Dlg::OnInputMessage},
 };
 }  // namespace
 

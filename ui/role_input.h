@@ -2,6 +2,7 @@
 // Roles of the input family: what the inputs panel hands the pages (a drag, a
 // drop, the input chosen) and what the pages ask of the panel's tiles.
 #include "core/rect.h"
+#include "ui/page_host.h"
 
 namespace zeb {
 
@@ -81,5 +82,34 @@ class InputPictureFollower {
  protected:
   ~InputPictureFollower() = default;
 };
+
+// The inputs panel as the pages steer its tiles. An input key is the input's
+// slot | port << 8.
+class InputPanelTiles {
+ public:
+  // Choose the tile of an input: sub 0 the whole input, 1..4 a quarter of a 4K
+  // input, non-zero the right part of a DP input.
+  virtual void SelectInputTile(int inputKey, int sub) = 0;
+  // The crop of an input (part 0) or of one of its pieces (part 1..) changed:
+  // the tile's preview shows the new crop.
+  virtual void InputCropChanged(int inputKey, int part) = 0;
+  // The previews take a still picture (on) or stream again.
+  virtual void SetPreviewSnapshot(bool on) = 0;
+
+ protected:
+  ~InputPanelTiles() = default;
+};
+
+// The inputs panel registered with a page's host (made, shown or not); null
+// without a host or without the panel.
+inline InputPanelTiles* InputPanelOf(const PageHost* host) { return host ? host->Find<InputPanelTiles>() : nullptr; }
+
+// What a page asks of the panel, at once; nothing without the panel.
+inline void ChooseInputTile(const PageHost* host, int inputKey, int sub) {
+  if (InputPanelTiles* panel = InputPanelOf(host)) panel->SelectInputTile(inputKey, sub);
+}
+inline void ShowInputCrop(const PageHost* host, int inputKey, int part) {
+  if (InputPanelTiles* panel = InputPanelOf(host)) panel->InputCropChanged(inputKey, part);
+}
 
 }  // namespace zeb

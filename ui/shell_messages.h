@@ -39,9 +39,6 @@ inline constexpr unsigned UM_SAVE_PROJECT = 0x471;
 inline constexpr unsigned UM_SHOW_OUTPUT_PANEL = 0x482;
 inline constexpr unsigned UM_SHOW_LAYER_PANEL = 0x483;
 inline constexpr unsigned UM_SHOW_KEYBOARD = 0x489;
-inline constexpr unsigned UM_INPUT_CROP_CHANGED = 0x48B;
-inline constexpr unsigned UM_CANVAS_CROP_CHANGED = 0x48C;
-inline constexpr unsigned UM_PREVIEW_SNAPSHOT = 0x48F;
 inline constexpr unsigned UM_OPEN_SECOND_PAGE = 0x492;
 inline constexpr unsigned UM_UPDATE_PAGE_LEDS = 0x495;
 inline constexpr unsigned UM_NUMBER_ENTERED = 0x497;
@@ -64,7 +61,6 @@ inline constexpr unsigned UM_INPUT_KEY = 0x4C3;
 inline constexpr unsigned UM_OPEN_LAYER = 0x4C4;
 inline constexpr unsigned UM_ENABLE_OUTPUT = 0x5A2;
 inline constexpr unsigned UM_OUTPUT_DROP = 0x5AA;
-inline constexpr unsigned UM_SELECT_INPUT = 0x5AC;
 
 
 // A command of a control or a command sent by another window: wParam = command id.
@@ -88,15 +84,15 @@ constexpr bool AllDistinct(const std::array<T, N>& a) {
 inline constexpr std::array kMessages = {
     WM_CLOSE, WM_COMMAND, UM_PREVIEW_CHANGED, UM_FULL_REFRESH, UM_PROJECT_OP, UM_SAVE_PROJECT,
     UM_KEYBOARD, UM_SHOW_INPUT_PANEL, UM_SHOW_OUTPUT_PANEL, UM_SHOW_LAYER_PANEL,
-    UM_SHOW_KEYBOARD, UM_INPUT_CROP_CHANGED, UM_CANVAS_CROP_CHANGED, UM_BUSY,
-    UM_PREVIEW_SNAPSHOT, UM_OPEN_SECOND_PAGE, UM_MESSAGE_BOX, UM_UPDATE_PAGE_LEDS,
+    UM_SHOW_KEYBOARD, UM_BUSY,
+    UM_OPEN_SECOND_PAGE, UM_MESSAGE_BOX, UM_UPDATE_PAGE_LEDS,
     UM_NUMBER_ENTERED, UM_DEVICE_EVENT, UM_TOGGLE_DUAL_SCREEN, UM_SELECT_MACHINE,
     UM_SHOW_LOCK_SCREEN, UM_SEARCH_MACHINES, UM_CLEAR_MACHINE_PAGES, UM_STOP_INQUIRY_TIMEOUT,
     UM_BLENDING_SENT, UM_NUMEDIT_COMMIT, UM_SHOW_PRESET_BANK, UM_PANEL_FUNCTION,
     UM_REFRESH_WINDOWS,
     UM_SET_LANGUAGE, UM_MACHINE_OFFLINE, UM_HEADER_CLICK,
     UM_INPUT_KEY, UM_OPEN_LAYER, UM_PANEL_CLOSED, UM_ENABLE_OUTPUT,
-    UM_OUTPUT_DROP, UM_SELECT_INPUT, UM_SCREEN_CHOICE_CHANGED};
+    UM_OUTPUT_DROP, UM_SCREEN_CHOICE_CHANGED};
 
 inline constexpr std::array kRoutes = {ROUTE_DESTINATION, ROUTE_SIDE, ROUTE_MAIN, ROUTE_AUX, ROUTE_INPUT_PANEL};
 inline constexpr std::array kProjectOps = {PRJOP_OPEN,        PRJOP_SAVE_AS,         PRJOP_SET_PATH,    PRJOP_LOAD_PRESET,

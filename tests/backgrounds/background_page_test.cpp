@@ -30,6 +30,7 @@
 #include "tests/support/edited_banks.h"
 #include "tests/support/widget_app.h"
 #include "ui/dialog_seams.h"
+#include "ui/role_input.h"
 #include "ui/shell_messages.h"
 
 using zeb::test::RecordingLink;
@@ -54,16 +55,23 @@ std::vector<std::uint8_t> Hex(const std::string& text) {
 // Bytes 14..30 of every background command: the filler the sender puts there.
 const std::string kMiddle = "55555555555555555555555555555555 55";
 
-// The main window as the page sees it: the busy window and the snapshot request.
+// The main window as the page sees it: the busy window.
 class MainWindow : public QWidget, public zeb::MessageTarget {
  public:
   bool event(QEvent* e) override { return zeb::DeliverMessageEvent(this, e) || QWidget::event(e); }
-  zeb::LRESULT HandleMessage(unsigned msg, zeb::WPARAM w, zeb::LPARAM l) override {
+  zeb::LRESULT HandleMessage(unsigned msg, zeb::WPARAM w, zeb::LPARAM) override {
     if (msg == UM_BUSY) busy = w != 0;
-    if (msg == UM_PREVIEW_SNAPSHOT && l != 0) ++snapshots;
     return 0;
   }
   bool busy = false;
+};
+
+// The inputs panel as the page reaches it: the snapshot request.
+struct InputsPanel : zeb::PageClient, zeb::InputPanelTiles {
+  MBaseDialog* PageWindow() override { return nullptr; }
+  void SelectInputTile(int, int) override {}
+  void InputCropChanged(int, int) override {}
+  void SetPreviewSnapshot(bool on) override { snapshots += on ? 1 : 0; }
   int snapshots = 0;
 };
 
@@ -93,6 +101,7 @@ class BackgroundPage : public ::testing::Test {
     dialogs = std::make_unique<zeb::ScopedDialogSeams>(d);
     page = new ZEB_BackgroundDlg(&window);
     host.Register(page, -1, {});
+    host.Register(&inputs, -1, {});
     page->resize(1600, 900);
     page->show();
     page->RefreshFromMachine();
@@ -122,6 +131,7 @@ class BackgroundPage : public ::testing::Test {
   RecordingLink link;
   bool app = (zeb::test::EnsureWidgetApp("test_backgrounds"), true);
   MainWindow window;
+  InputsPanel inputs;
   zeb::PageHost host{&window};
   std::unique_ptr<zeb::ScopedSeams> seams;
   std::unique_ptr<zeb::ScopedDialogSeams> dialogs;
@@ -248,7 +258,7 @@ TEST_F(BackgroundPage, CheckAllCutsEachStoredSlot) {
   page->OnDeviceEvent(EVT_BKG_CAPTURE, 3);
   page->OnDeviceEvent(EVT_BKG_CAPTURE, 3);  // a repeat while cutting is no new slot
   ASSERT_TRUE(Wait([] { return Background().size() == 2u; }, 6000));
-  EXPECT_EQ(window.snapshots, 1);
+  EXPECT_EQ(inputs.snapshots, 1);
   EXPECT_EQ(Background()[1].bytes, Hex("555501 0303030303030303 555555" + kMiddle + "FA"));
   EXPECT_FALSE(page->Row(0).thumbnails[1].isNull());
   EXPECT_EQ(page->Row(0).crop[1], (zeb::Rect{0, 0, 176, 240}));

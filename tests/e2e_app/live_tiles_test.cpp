@@ -202,7 +202,9 @@ TEST_F(LivePreviewE2E, ArmedSnapshotChannelWritesItsPictureFile) {
   // Channel 8 carried the machine's PREVIEW picture before: a second of input
   // 9's pictures first, so that no picture of the earlier stream is the one armed.
   ASSERT_TRUE(Pump([&] { return channel.PicturesDecoded() >= 30; }, 10000)) << "channel 8 decodes nothing";
-  zeb::SendMessage(main_.get(), UM_PREVIEW_SNAPSHOT, 0, 1);
+  zeb::InputPanelTiles* panel = zeb::InputPanelOf(&main_->Host());
+  ASSERT_NE(panel, nullptr);
+  panel->SetPreviewSnapshot(true);
   ASSERT_TRUE(Pump([&] { return QFile::exists(path); }, 10000)) << "no snapshot file";
   EXPECT_FALSE(channel.IsSnapshotPending()) << "one picture, then the flag is clear";
 

@@ -61,7 +61,7 @@ class InputCrop : public ::testing::Test {
     in.IPBOARDCAPHACT = std::uint16_t(w), in.IPBOARDCAPVACT = std::uint16_t(h);
     return in;
   }
-  void Ask(int input, int part) { SendMessage(&panel, UM_INPUT_CROP_CHANGED, WPARAM(3 | input << 8), part); }
+  void Ask(int input, int part) { panel.InputCropChanged(3 | input << 8, part); }
 
   struct AppInit {
     AppInit() { test::EnsureWidgetApp("test_inputs", true); }
@@ -102,8 +102,8 @@ TEST_F(InputCrop, ReferenceAndCropOfEachInputPart) {
 }
 
 TEST_F(InputCrop, UnknownInputsAndPartsAreNotAnswered) {
-  SendMessage(&panel, UM_INPUT_CROP_CHANGED, WPARAM(3 | 9 << 8), 0);  // no input on slot 3 index 9
-  Ask(0, 5);                                                          // no part 5
+  Ask(9, 0);  // no input on slot 3 index 9
+  Ask(0, 5);  // no part 5
   Ask(0, -1);
   EXPECT_TRUE(got.empty());
   test::ResetContext();  // no current machine

@@ -72,7 +72,7 @@ class InputPanel : public test::InputsFixture {
     l = t->GetName().toStdString(), n = t->GetNumberText().toStdString(), r = t->GetSignalText().toStdString();
     return {l.c_str(), n.c_str(), r.c_str()};
   }
-  PageHost pages;
+  PageHost pages{&host};
   InputRolePage target;
   std::unique_ptr<ZEB_InputSrcDlg> panel;
 };

@@ -9,11 +9,11 @@
 #include "mainwindow/main_device_services.h"
 #include "mainwindow/main_window_ids.h"
 #include "tests/inputs/inputs_fixture.h"
+#include "tests/support/role_recorder.h"
 #include "ui/dialog_seams.h"
 #include "ui/messages_ids.h"
 
 using namespace zeb;
-using zeb::test::Posted;
 
 namespace {
 
@@ -24,6 +24,8 @@ class InputSet : public test::InputsFixture {
     AddShowMachine();
     host.show();
     page = std::make_unique<ZEB_InputSetDlg>(&host);
+    pages.Register(page.get(), PAGE_INPUT_SETTING, {});
+    pages.Register(&panels, -1, {});
     page->resize(1600, 1000);
     page->ShowPanel(true);
   }
@@ -46,6 +48,10 @@ class InputSet : public test::InputsFixture {
   }
   void Click(int id) { QTest::mouseClick(&page->Button(id), Qt::LeftButton); }
   bool Shown(int id) const { return !page->Control(id)->isHidden(); }
+  // The inputs panel the page reaches through its host.
+  test::RoleLog roles;
+  test::PanelsStandIn panels{roles};
+  PageHost pages{&host};
   std::unique_ptr<ZEB_InputSetDlg> page;
 };
 
@@ -161,8 +167,8 @@ TEST_F(InputSet, CropEditsStayInsideThePicture) {
   EXPECT_EQ(in.IPBOARDCAPHS, 0) << "never wraps below 0";
   const auto sent = Sent_(CMD_INPUT_IMAGE);
   ASSERT_EQ(sent.size(), 2u);
-  const auto crops = host.Take();
-  EXPECT_NE(std::find(crops.begin(), crops.end(), Posted{UM_INPUT_CROP_CHANGED, 0, 0}), crops.end());
+  const auto crops = roles.Of("InputCropChanged");
+  EXPECT_NE(std::find(crops.begin(), crops.end(), test::RoleCall{"InputCropChanged", 0, 0}), crops.end());
   test::RecordingLink::Clear();
   Click(ZEB_InputSetDlg::IDC_CROP_RESET);
   const auto reset = Sent_(CMD_INPUT_IMAGE);

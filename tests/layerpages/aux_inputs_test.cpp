@@ -79,6 +79,7 @@ TEST_F(AuxInputs, LoopModeFillsTheSelectedEntry) {
   RecordingLink::Clear();
   QCoreApplication::processEvents();
   host.got.clear();
+  roles.calls.clear();
 
   aux->PutInput(2);
   EXPECT_EQ(Codes(Commands()), (std::vector<int>{20}));
@@ -86,20 +87,20 @@ TEST_F(AuxInputs, LoopModeFillsTheSelectedEntry) {
   EXPECT_EQ(loop.auxLoopSlot[1], 2);
   EXPECT_EQ(loop.auxLoopIndex[1], 2);
   EXPECT_EQ(loop.auxLoopFlag[1], 0);
-  EXPECT_EQ(host.Of(UM_CANVAS_CROP_CHANGED).size(), 1u);
+  EXPECT_EQ(roles.Of("InputCropChanged").size(), 1u);
 
   // A DP input's key with key 115 held: part 2 in the entry, reported to the inputs panel as part 1.
   InputRecord& in = State().inputs[0];
   in.IPBOARDTYPE = kInputTypeDisplayPort, in.IPBOARDCAPHACTSTD = 3840, in.IPBOARDCAPVACTSTD = 1080;
   GetSystemContext().keys[115].pressed = 1, GetSystemContext().keys[75].pressed = 1;
-  host.got.clear();
+  roles.calls.clear();
   SendMessage(aux, UM_INPUT_KEY, 0, 0);
   GetSystemContext().keys[115].pressed = 0, GetSystemContext().keys[75].pressed = 0;
   EXPECT_EQ(loop.auxLoopIndex[1], 0);
   EXPECT_EQ(loop.auxLoopFlag[1], 2);
-  const auto selected = host.Of(UM_SELECT_INPUT);
+  const auto selected = roles.Of("SelectInputTile");
   ASSERT_EQ(selected.size(), 1u);
-  EXPECT_EQ(selected[0].l, 1);
+  EXPECT_EQ(selected[0].b, 1);
 }
 
 TEST_F(AuxInputs, ASearchAnswerForgetsTheSelectedLoopEntry) {

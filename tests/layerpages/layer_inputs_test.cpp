@@ -40,8 +40,8 @@ TEST_F(MainInputs, ClickPutsTheInputIntoTheSelectedLayerOnly) {
   EXPECT_EQ(c[0].p[1], 2);
   EXPECT_EQ(Layer(0).VSBOARDINDEX, 0);
   EXPECT_EQ(page->LayerBox(1)->GetItemId(), 0x0202);
-  ASSERT_EQ(host.Of(UM_SELECT_INPUT).size(), 1u);
-  EXPECT_EQ(host.Of(UM_SELECT_INPUT)[0].w, 0x0202u);
+  ASSERT_EQ(roles.Of("SelectInputTile").size(), 1u);
+  EXPECT_EQ(roles.Of("SelectInputTile")[0].a, 0x0202);
   EXPECT_EQ(roles.Of("FollowSelection").size(), 1u);
   EXPECT_EQ(LayoutsShown(), 1);
 
@@ -195,20 +195,20 @@ TEST_F(MainInputs, AnInputChangeReloadsTheSelectedLayerAndRelabelsDpLayers) {
   EXPECT_EQ(selected[0].a, 1);
   EXPECT_EQ(selected[0].b, 1);
   EXPECT_EQ(roles.Of("FollowLayer"), (std::vector<RoleCall>{{"FollowLayer", 1}}));
-  EXPECT_TRUE(host.Of(UM_CANVAS_CROP_CHANGED).empty());  // not a DP input: no crop asked
+  EXPECT_TRUE(roles.Of("InputCropChanged").empty());  // not a DP input: no crop asked
 
   // Input 0 turns out a wide DP input: both its layers take the half in their label and ask
   // the inputs panel for the crop of their part.
   MakeInput0(kInputTypeDisplayPort, 3840, 1080, 2);
-  host.got.clear();
+  roles.calls.clear();
   page->OnDeviceEvent(EVT_INPUT_CHANGED, 0);
   EXPECT_EQ(page->LayerBox(0)->GetName(), QStringLiteral("[ 1 ]_INPUT:[ 1 ]  DP-LEFT"));
   EXPECT_EQ(page->LayerBox(1)->GetName(), QStringLiteral("[ 2 ]_INPUT:[ 1 ]  DP-RIGHT"));
-  const auto asked = host.Of(UM_CANVAS_CROP_CHANGED);
+  const auto asked = roles.Of("InputCropChanged");
   ASSERT_EQ(asked.size(), 2u);
-  EXPECT_EQ(asked[0].w, 0x0002u);
-  EXPECT_EQ(asked[0].l, 0);
-  EXPECT_EQ(asked[1].l, 1);
+  EXPECT_EQ(asked[0].a, 0x0002);
+  EXPECT_EQ(asked[0].b, 0);
+  EXPECT_EQ(asked[1].b, 1);
   EXPECT_TRUE(Commands().empty());
 
   // Without a signal nothing happens.

@@ -222,8 +222,10 @@ TEST_F(RearPanelTest, OutputStatesAndClicks) {
   zeb::PageHost host(&main);
   zeb::test::MainPageStandIn mainLayers(log);
   zeb::test::AuxPageStandIn auxLayers(log);
+  zeb::test::PanelsStandIn inputs(log);
   host.Register(&auxLayers, -1, {});
   host.Register(&mainLayers, -1, {});
+  host.Register(&inputs, -1, {});
   host.Register(&page, -1, {});
   ZEB_MachineBackDlg v(&page);
   Show(v, 1100, 700);  // rows tall enough that no label box reaches into the next row
@@ -233,8 +235,9 @@ TEST_F(RearPanelTest, OutputStatesAndClicks) {
   EXPECT_EQ(v.Slot(1).outputActive[2], 0);
   EXPECT_EQ(v.Slot(1).outputActive[3], 1);
 
-  constexpr int kCmd = 0x111, kIn = 0x5AC, kPage = 0x7000;
-  // The page switch first, then the layer page of the bus picks the output (or the loop function).
+  constexpr int kCmd = 0x111, kPage = 0x7000;
+  // The page switch first, then the layer page of the bus picks the output (or the loop function),
+  // or the inputs panel chooses the input's tile.
   const auto pick = [](int output, int bus) {
     RoleCall c{"PickOutput", output};
     c.bus = bus;
@@ -253,7 +256,7 @@ TEST_F(RearPanelTest, OutputStatesAndClicks) {
       {2, 0, false, {{"post", kCmd, kPage + 6}, loop(1)}},             // LOOP 2
       {2, 1, true, {{"post", kCmd, kPage + 6}, loop(2)}},              // LOOP 3
       {2, 2, false, {}},                                               // board code 10
-      {7, 2, false, {{"post", kCmd, kPage + 5}, {"post", kIn, 7 | 2 << 8}}},  // input: slot | port << 8
+      {7, 2, false, {{"post", kCmd, kPage + 5}, {"SelectInputTile", 7 | 2 << 8, 0}}},  // input: slot | port << 8
   };
   for (const Click& c : clicks) {
     log.calls.clear();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ui/page_host.h"
+#include "ui/role_input.h"
 #include "ui/role_layer.h"
 #include "ui/role_output.h"
 
@@ -36,7 +37,12 @@ class RoleLog {
 };
 
 // The panels and the output page a layer page reaches.
-class PanelsStandIn : public PageClient, public LayerPanel, public LayerKeyer, public OutputPanel, public OutputCards {
+class PanelsStandIn : public PageClient,
+                      public LayerPanel,
+                      public LayerKeyer,
+                      public OutputPanel,
+                      public OutputCards,
+                      public InputPanelTiles {
  public:
   explicit PanelsStandIn(RoleLog& log) : log_(log) {}
   MBaseDialog* PageWindow() override { return nullptr; }
@@ -52,6 +58,9 @@ class PanelsStandIn : public PageClient, public LayerPanel, public LayerKeyer, p
     log_.calls.push_back(c);
   }
   void RedrawOutputCard() override { log_.calls.push_back({"RedrawOutputCard"}); }
+  void SelectInputTile(int inputKey, int sub) override { log_.calls.push_back({"SelectInputTile", inputKey, sub}); }
+  void InputCropChanged(int inputKey, int part) override { log_.calls.push_back({"InputCropChanged", inputKey, part}); }
+  void SetPreviewSnapshot(bool on) override { log_.calls.push_back({"SetPreviewSnapshot", on ? 1 : 0}); }
 
  private:
   RoleLog& log_;
