@@ -1,14 +1,13 @@
 // ZEB_ServerScenceDlg: the scene browser's buttons, time-out, layout and title.
 #include "devices/server_scenes_dlg.h"
 
-#include <QCoreApplication>
 #include <QPainter>
 #include <QResizeEvent>
-#include <QThread>
 
 #include "core/text/ui_texts.h"
 #include "devices/device_ids.h"
 #include "devices/protocol/device_table.h"
+#include "platform/ui_thread.h"
 #include "ui/gdip_button.h"
 #include "ui/message_dlg.h"
 
@@ -172,12 +171,8 @@ void ZEB_ServerScenceDlg::SetButtonsFrom(const MediaServerInfo& r) {
     if (s.name == r.currentScene) m_buttons[2]->SetEnabled(s.loopValid);
 }
 
-void ZEB_ServerScenceDlg::AssertUiThread() {
-  Q_ASSERT(QThread::currentThread() == QCoreApplication::instance()->thread());
-}
-
 void ZEB_ServerScenceDlg::SetServerInfo(const MediaServerInfo& r) {
-  AssertUiThread();
+  zeb::AssertUiThread();
   EnsureCreated();
   EnableAll(false);
   m_timers->Kill(IDT_SCENE_INQUIRY_TIMEOUT);
@@ -195,7 +190,7 @@ void ZEB_ServerScenceDlg::SetServerInfo(const MediaServerInfo& r) {
 }
 
 void ZEB_ServerScenceDlg::UpdateCurrentInfo(const MediaServerInfo& r, const ServerScene& scene) {
-  AssertUiThread();
+  zeb::AssertUiThread();
   EnsureCreated();
   m_grid->MergeCurrentInfo(r, scene);
   SetButtonsFrom(r);

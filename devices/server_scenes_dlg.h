@@ -49,8 +49,6 @@ class ZEB_ServerScenceDlg : public MBaseDialog {
   void EnsureCreated();
   void OnInquireTimer();
   void SetPlayTooltip();
-  // The browser's state is the UI thread's alone: the updates check it, none locks.
-  static void AssertUiThread();
 
   QWidget* m_page;
   zeb::MessageTarget* m_pageTarget;

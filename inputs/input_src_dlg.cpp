@@ -2,11 +2,9 @@
 // painting, the selection and the source-key lamps.
 #include "inputs/input_src_dlg.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QThread>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -20,6 +18,7 @@
 #include "core/text/language.h"
 #include "core/text/ui_texts.h"
 #include "link/link.h"
+#include "platform/ui_thread.h"
 #include "ui/shell_messages.h"
 #include "ui/framed_edit.h"
 
@@ -111,10 +110,6 @@ void ZEB_InputSrcDlg::ApplyLanguage() { ApplyDialogLanguage(this, IDD); }
 Rect ZEB_InputSrcDlg::ContentRect() const { return {4, 36, width() - 4, height() - 4}; }
 
 void ZEB_InputSrcDlg::SendToParent(unsigned msg, zeb::WPARAM w, zeb::LPARAM l) { zeb::SendMessage(Owner(), msg, w, l); }
-
-void ZEB_InputSrcDlg::AssertUiThread() {
-  Q_ASSERT(QThread::currentThread() == QCoreApplication::instance()->thread());
-}
 
 void ZEB_InputSrcDlg::DragOverTarget(const zeb::InputPiece& piece) {
   if (zeb::InputDropTarget* page = Host() ? Host()->Visible<zeb::InputDropTarget>() : nullptr)
@@ -302,7 +297,7 @@ void ZEB_InputSrcDlg::OnInputSignalChanged(unsigned position) {
   MachineState* state = GetSystemContext().GetCurrentState();
   InputSrcCell* tile = Tile(int(position));
   if (!state || !tile) return;
-  AssertUiThread();
+  zeb::AssertUiThread();
   const InputRecord& in = state->inputs[position];
   const QString r = ResolutionText(in);
   // Previews follow the signal (live previews).

@@ -160,8 +160,6 @@ class ZEB_InputSrcDlg : public CHostedPage,
   void RepaintTile(const InputSrcCell* tile);
   void RepaintBand();
   void ClearHighlights();
-  // Tiles, previews and machine state are touched on the UI thread only.
-  static void AssertUiThread();
   // A drag over (or released on) the page that takes inputs, when one shows.
   void DragOverTarget(const zeb::InputPiece& piece);
   // A tile chosen: the Input Setting page edits it; beside a canvas (put) the page shown takes it.

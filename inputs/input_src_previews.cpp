@@ -6,6 +6,7 @@
 #include "core/system_context.h"
 #include "core/text/ui_texts.h"
 #include "inputs/input_src_dlg.h"
+#include "platform/ui_thread.h"
 #include "ui/shell_messages.h"
 #include "ui/dialog_seams.h"
 #include "ui/messages_ids.h"
@@ -92,7 +93,7 @@ void ZEB_InputSrcDlg::AttachPreviews(CPreviewChannel* channels) {
   if (m_channels && m_channels != channels) AttachPreviews(nullptr);
   m_channels = channels;
   {
-    AssertUiThread();
+    zeb::AssertUiThread();
     CSystemContext& c = GetSystemContext();
     for (int i = 0; i < kPositions; ++i) {
       InputSrcCell* tile = Tile(i);
@@ -126,7 +127,7 @@ void ZEB_InputSrcDlg::TogglePreview(int position) {
   CSystemContext& c = GetSystemContext();
   if (!m_channels || !c.GetCurrentState() || !Tile(position)) return;
   if (zeb::CurrentDialogSeams().showMessage(g_uiTexts[153], 1) != 1) return;
-  AssertUiThread();
+  zeb::AssertUiThread();
   // The box let device events in: the machine, the tile or the previews may be gone.
   MachineState* state = c.GetCurrentState();
   InputSrcCell* tile = Tile(position);

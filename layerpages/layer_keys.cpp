@@ -109,7 +109,7 @@ void ResetOutput(P& page, int bank) {
 template <class P>
 void OnOutputKeyOf(P& page, int key) {
   using T = typename TraitsOf<P>::type;
-  AssertUiThread();
+  zeb::AssertUiThread();
   MachineState* st = GetSystemContext().GetCurrentState();
   const int bank = EditedBankOf<T>();
   if (!st || bank < 0) return;
@@ -151,7 +151,7 @@ int SlotOfNumber(const DisplayBlock& block, int count, int number) {
 template <class P>
 void OnLayerKeyOf(P& page, int mode, int key) {
   using T = typename TraitsOf<P>::type;
-  AssertUiThread();
+  zeb::AssertUiThread();
   CSystemContext& sys = GetSystemContext();
   MachineState* st = sys.GetCurrentState();
   const int bank = EditedBankOf<T>();
@@ -237,7 +237,7 @@ void ZEB_MainDlg::OnOutputKey(int key) { OnOutputKeyOf(*this, key); }
 void ZEB_AuxSetDlg::OnOutputKey(int key) { OnOutputKeyOf(*this, key); }
 
 void ZEB_AuxSetDlg::OnLoopKey(int /*mode*/, int key) {
-  AssertUiThread();
+  zeb::AssertUiThread();
   if (PageKeyOf(key, false) != PageKey::Loop) return;
   SendMessage(this, WM_COMMAND, IDC_AUX_MODE_LOOP);
   if (CCell* box = LoopBox(key - kKeyFirstLoop)) Select(*this, box);

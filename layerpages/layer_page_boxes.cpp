@@ -241,7 +241,7 @@ void LayerPageCore::SetOutputEnabled(int o, int on, int /*send*/) {
 }
 
 void LayerPageCore::OnOutputSwitch(int o, int on) {
-  AssertUiThread();
+  zeb::AssertUiThread();
   SetOutputEnabled(o, on & 0xFF, 1);
 }
 

@@ -2,8 +2,6 @@
 // their layout, the mode's tools, the small helpers and the key lamps.
 #include "layerpages/layer_page_core.h"
 
-#include <QCoreApplication>
-#include <QThread>
 #include <QWidget>
 #include <algorithm>
 
@@ -51,10 +49,6 @@ LayerPageCore::LayerPageCore(const LayerPageTraits& traits, QWidget* self, Messa
       }) {}
 
 LayerPageCore::~LayerPageCore() = default;
-
-void LayerPageCore::AssertUiThread() {
-  Q_ASSERT(QThread::currentThread() == QCoreApplication::instance()->thread());
-}
 
 // ---- tools of the frame -----------------------------------------------------------------
 

@@ -13,6 +13,7 @@
 #include "layerpages/layer_page_ids.h"
 #include "layerpages/layer_page_traits.h"
 #include "platform/messages.h"
+#include "platform/ui_thread.h"
 #include "ui/role_layer.h"
 #include "ui/role_output.h"
 #include "ui/role_templates.h"
@@ -41,8 +42,7 @@ class LayerPageCore : public LayerTemplateTarget, public BusOutputs, public BusL
  public:
   LayerPageCore(const LayerPageTraits& traits, QWidget* self, MessageTarget* target);
   virtual ~LayerPageCore();
-  // The pages' state is the UI thread's alone: the edits check it, none locks.
-  static void AssertUiThread();
+  // The pages' state is the UI thread's alone: the edits check it (zeb::AssertUiThread), none locks.
   LayerPageCore(const LayerPageCore&) = delete;
   LayerPageCore& operator=(const LayerPageCore&) = delete;
 

@@ -161,7 +161,7 @@ void LayerPageCore::OnCellChanged(CCell* box, bool plain) {
 // ---- opening a layer ----------------------------------------------------------------------
 
 void LayerPageCore::OpenLayer(int s, int k) {
-  AssertUiThread();
+  zeb::AssertUiThread();
   CSystemContext& sys = GetSystemContext();
   MachineState* st = sys.GetCurrentState();
   const int bank = EditedBank();

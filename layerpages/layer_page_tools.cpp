@@ -58,7 +58,7 @@ void LayerPageCore::ApplyLayerGeometry(int s, bool limit, bool layoutChanged) {
 }
 
 void LayerPageCore::ToolClearLayer() {
-  AssertUiThread();
+  zeb::AssertUiThread();
   const int bank = EditedBank();
   DisplayBlock* block = EditedBlock();
   CCell* box = SelectedLayerBox();
