@@ -331,6 +331,8 @@ bool EditFile(const QString& path, bool createMissing, Edit&& edit) {
     return true;
   }
 
+  // A file its own reader would refuse is never written: the old one stays.
+  if (changed.Bytes().size() > kSettingsFileLimit) return WriteFailed(path, "its new content would be beyond the bound of a read", 0);
   if (!WriteWhole(path, changed.Bytes())) {
     g_cache.remove(path);
     return false;

@@ -19,7 +19,8 @@
 // were missing, is never written over, and leaves a line in the log. A write
 // replaces the whole file through a temporary file beside it and never rewrites it
 // in place: when no temporary file can be made there, the file stays as it was,
-// the write returns false and the log says why.
+// the write returns false and the log says why. A write whose result would be
+// beyond kSettingsFileLimit is refused the same way, so every written file reads back.
 // All functions are safe to call from any thread.
 #include <QByteArray>
 #include <QHash>

@@ -7,7 +7,6 @@
 // waits for the UI thread, so stopping it never waits for a job that waits
 // for the UI thread, and while nothing is pending it sleeps on its condition.
 #include <QFileInfo>
-#include <chrono>
 
 #include <pthread.h>
 
@@ -16,10 +15,6 @@
 #include "core/files/project_paths.h"
 #include "core/system_context.h"
 #include "presets/presets_dlg.h"
-
-namespace {
-constexpr auto kWorkerWait = std::chrono::milliseconds(100);
-}
 
 void ZEB_PresetsDlg::StartWorker() {
   if (m_worker.joinable()) return;
@@ -94,9 +89,11 @@ void ZEB_PresetsDlg::WorkerLoop() {
   pthread_setname_np(pthread_self(), "zeb-presets");
   std::unique_lock<std::mutex> lock(m_workerLock);
   while (m_running) {
-    m_wake.wait_for(lock, kWorkerWait, [this] { return !m_running || m_picturesPending; });
+    // Every request and the stop change the flags under the lock and then
+    // notify: the worker sleeps until one of them comes, never on a timer.
+    m_wake.wait(lock, [this] { return !m_running || m_picturesPending; });
+    ++m_workerWakes;
     if (!m_running) break;
-    if (!m_picturesPending) continue;
     // A new request drops the run in progress and starts again with its page.
     m_stopPictures = false;
     const std::vector<PictureJob> jobs = m_jobs;

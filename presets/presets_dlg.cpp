@@ -8,6 +8,7 @@
 
 #include "core/color.h"
 #include "core/device/command_codes.h"
+#include "core/files/file_rollback.h"
 #include "core/files/project_paths.h"
 #include "core/files/project_save.h"
 #include "core/log.h"
@@ -15,8 +16,10 @@
 #include "core/system_context.h"
 #include "core/text/language.h"
 #include "core/text/ui_texts.h"
+#include "platform/file_io.h"
 #include "platform/profile.h"
 #include "presets/preset_lamps.h"
+#include "presets/preset_picture.h"
 #include "ui/gdi_paint.h"
 #include "ui/message_dlg.h"
 #include "ui/shell_messages.h"
@@ -47,7 +50,9 @@ void RemoveIfPresent(const QString& path) {
 
 ZEB_PresetsDlg::ZEB_PresetsDlg(QWidget* parent) : CHostedPage(IDD, parent, QStringLiteral("Presets")) {
   m_detail.SetPage(this);
-  m_rename.SetOnRenamed([this](int preset, const QString& name) { OnRenameDone(preset, name); });
+  m_rename.SetOnRenamed([this](int preset, const QString& name, const QImage& picture, QString* lastPicture) {
+    return OnRenameDone(preset, name, picture, lastPicture);
+  });
 }
 
 ZEB_PresetsDlg::~ZEB_PresetsDlg() {
@@ -343,13 +348,14 @@ void ZEB_PresetsDlg::OnSave() {
     return;
   }
   const bool group = c.groupMode != 0;
-  const bool stored = group ? c.StoreGroupPresetSnapshots(n, c.currentGroup) : c.StorePresetSnapshot(n);
-  if (!stored) {
-    ShowMessage(group ? SIDS_213 : SIDS_212, nullptr, 0);
-  } else if (WritePresetFiles(n, uint8_t(c.presetMainLoad), uint8_t(c.presetAuxLoad))) {
+  // The snapshots in memory stand for the files: they take the new state only
+  // once every file holds it. After a failure the tile, the snapshots and the
+  // files all keep the old preset, or none.
+  if (HasStateToStore() && WritePresetFiles(n, uint8_t(c.presetMainLoad), uint8_t(c.presetAuxLoad))) {
+    if (group) c.StoreGroupPresetSnapshots(n, c.currentGroup);
+    else c.StorePresetSnapshot(n);
     MarkStored(n, uint8_t(c.presetMainLoad), uint8_t(c.presetAuxLoad));
   } else {
-    // The tile keeps what it showed: the files hold the old preset, or none.
     ShowMessage(group ? SIDS_213 : SIDS_212, nullptr, 0);
   }
   RefreshKeyLamps();
@@ -369,6 +375,7 @@ bool ZEB_PresetsDlg::WritePresetFiles(int n, uint8_t mainFlag, uint8_t auxFlag) 
       all = false;
     }
   } else {
+    zeb::FileRollback written;
     for (int octet : GroupOctets()) {
       const QString path = PresetPath(n, c.GetMacTextByLastOctet(octet));
       const MachineState* state = c.GetStateByLastOctet(octet);
@@ -376,14 +383,36 @@ bool ZEB_PresetsDlg::WritePresetFiles(int n, uint8_t mainFlag, uint8_t auxFlag) 
         qCInfo(lcFiles) << "group preset" << n << "not written for member" << octet << ": no such machine";
         continue;
       }
-      if (SaveProject(c, path, state) != ProjectSaveResult::Saved) {
+      if (!written.Keep(path, zeb::kProjectFileLimit) || SaveProject(c, path, state) != ProjectSaveResult::Saved) {
         qCWarning(lcFiles) << "group preset" << n << "not saved for member" << octet << ":" << path;
         all = false;
+        break;
       }
+    }
+    if (!all) {
+      const std::size_t kept = written.KeptCount();
+      if (written.Restore()) qCInfo(lcFiles) << "group preset" << n << ": the files of" << kept << "members put back as they were";
     }
   }
   m_savingPreset = -1;
   return all;
+}
+
+bool ZEB_PresetsDlg::HasStateToStore() const {
+  CSystemContext& c = GetSystemContext();
+  if (c.groupMode == 0) return c.GetCurrentState() != nullptr;
+  for (int octet : GroupOctets())
+    if (c.GetStateByLastOctet(octet)) return true;
+  return false;
+}
+
+QStringList ZEB_PresetsDlg::RenameMacs() const {
+  CSystemContext& c = GetSystemContext();
+  QStringList macs;
+  if (c.groupMode == 0) macs << c.GetCurrentMacText();
+  else
+    for (int octet : GroupOctets()) macs << c.GetMacTextByLastOctet(octet);
+  return macs;
 }
 
 void ZEB_PresetsDlg::OnClear() {
@@ -421,23 +450,44 @@ void ZEB_PresetsDlg::OnRename() {
   m_rename.ShowPanel(true);
 }
 
-void ZEB_PresetsDlg::OnRenameDone(int preset, const QString& name) {
-  if (!Valid(preset)) return;
-  if (PresetCell* cell = m_cells[size_t(preset)].get()) cell->SetName(name);
-  update();
+bool ZEB_PresetsDlg::OnRenameDone(int preset, const QString& name, const QImage& picture, QString* lastPicture) {
+  if (!Valid(preset)) return false;
   CSystemContext& c = GetSystemContext();
-  QStringList macs;
-  if (c.groupMode == 0) macs << c.GetCurrentMacText();
-  else
-    for (int octet : GroupOctets()) macs << c.GetMacTextByLastOctet(octet);
-  for (const QString& mac : macs) {
+  // Name and picture of every machine change together or not at all.
+  zeb::FileRollback written;
+  QString last;
+  bool all = true;
+  for (const QString& mac : RenameMacs()) {
     const QString file = NamesPath(mac);
     if (file.isEmpty()) {
       qCInfo(lcFiles) << "preset" << preset << "name not stored: no project or machine folder";
       continue;
     }
-    zeb::WritePrivateProfileString(kNamesSection, PresetKey(preset), name, file);
+    const QString bitmap = PicturePath(preset, mac);
+    const bool kept = written.Keep(file, zeb::kSettingsFileLimit) &&
+                      (picture.isNull() || written.Keep(bitmap, zeb::presets::kMaxNamePictureBytes));
+    if (!kept || !zeb::WritePrivateProfileString(kNamesSection, PresetKey(preset), name, file)) {
+      qCWarning(lcFiles) << "preset" << preset << "name not stored:" << file;
+      all = false;
+      break;
+    }
+    if (picture.isNull()) continue;
+    if (!zeb::presets::SaveNamePicture(picture, bitmap)) {
+      qCWarning(lcFiles) << "preset" << preset << "name picture not written:" << bitmap;
+      all = false;
+      break;
+    }
+    last = bitmap;
   }
+  if (!all) {
+    written.Restore();
+    ShowMessage(c.groupMode != 0 ? SIDS_213 : SIDS_212, nullptr, 0);
+    return false;
+  }
+  if (PresetCell* cell = m_cells[size_t(preset)].get()) cell->SetName(name);
+  update();
+  if (lastPicture) *lastPicture = last;
+  return true;
 }
 
 void ZEB_PresetsDlg::OnClearAll() {

@@ -75,8 +75,13 @@ class ZEB_PresetsDlg : public CHostedPage, public zeb::PresetSlots, public zeb::
 
   void SetPresetMatchState(int preset, int state);
   void RequestReload();
-  // The rename dialog committed name for preset.
-  void OnRenameDone(int preset, const QString& name);
+  // The rename dialog committed name for preset: the name (and, when given,
+  // its picture) is written for the current machine or every group member,
+  // all or none. True when all were written: the tile then shows the name, and
+  // lastPicture (when given) names the last picture file written. False when
+  // one could not be written: every file is as it was, the tile keeps its
+  // name, and the user was told with the box a failed save shows.
+  bool OnRenameDone(int preset, const QString& name, const QImage& picture = QImage(), QString* lastPicture = nullptr);
   void GetSelectedPresetFlags(uint8_t& mainFlag, uint8_t& auxFlag) const;
   void GetPresetFlags(int preset, uint8_t& mainFlag, uint8_t& auxFlag) const;
   // What a save does to a tile: stored, with these flags (the tile is made when missing).
@@ -114,6 +119,8 @@ class ZEB_PresetsDlg : public CHostedPage, public zeb::PresetSlots, public zeb::
   bool Dragging() const { return m_dragging; }
   // How many picture runs the worker finished (tests wait on it).
   int PictureRuns() const { return m_pictureRuns.load(); }
+  // How many times the worker came out of its wait (tests count that it sleeps while nothing is asked).
+  int WorkerWakes() const { return m_workerWakes.load(); }
   bool WorkerRunning() const { return m_worker.joinable(); }
   void StopWorker();
 
@@ -156,8 +163,14 @@ class ZEB_PresetsDlg : public CHostedPage, public zeb::PresetSlots, public zeb::
   void BeginTileDrag(QPoint screen);
   // The machines a group save or rename writes for (their MAC texts and last octets).
   std::vector<int> GroupOctets() const;
+  // The MAC texts a rename writes for: the current machine's, or each group member's.
+  QStringList RenameMacs() const;
+  // Whether a save has a machine state to store: the current machine's, or a group member's.
+  bool HasStateToStore() const;
   // Writes preset n's file for the current machine, or for every member of the
-  // current group, with these flags for n; true only when every file was written.
+  // current group, with these flags for n; true only when every file was
+  // written. A group save is all or none: when one member's file fails, the
+  // files already written are put back as they were.
   bool WritePresetFiles(int n, uint8_t mainFlag, uint8_t auxFlag);
 
   // Worker: reads the shown page's pictures.
@@ -199,4 +212,5 @@ class ZEB_PresetsDlg : public CHostedPage, public zeb::PresetSlots, public zeb::
   bool m_stopPictures = false;
   std::vector<PictureJob> m_jobs;
   std::atomic<int> m_pictureRuns{0};
+  std::atomic<int> m_workerWakes{0};
 };

@@ -4,7 +4,6 @@
 #include <QPainter>
 
 #include "core/color.h"
-#include "core/files/project_paths.h"
 #include "core/log.h"
 #include "core/system_context.h"
 #include "core/text/language.h"
@@ -12,12 +11,6 @@
 #include "presets/preset_picture.h"
 #include "ui/dialog_units.h"
 #include "ui/shell_messages.h"
-
-namespace {
-// The first edit-finish notification of the run is the one the edit sends
-// when the dialog first loses the focus at start; it commits nothing.
-bool g_skipFirstEditFinish = true;
-}  // namespace
 
 ZEB_RenameDlg::ZEB_RenameDlg(QWidget* parent) : MBaseDialog(IDD, parent, 0, 158, false, 0, true) {}
 ZEB_RenameDlg::~ZEB_RenameDlg() = default;
@@ -74,11 +67,10 @@ bool ZEB_RenameDlg::PreTranslateMessage(QKeyEvent* e) {
 
 zeb::LRESULT ZEB_RenameDlg::HandleMessage(unsigned msg, zeb::WPARAM wParam, zeb::LPARAM lParam) {
   if (msg == UM_EDIT_FINISH) {
-    if (g_skipFirstEditFinish) {
-      g_skipFirstEditFinish = false;
-      return 0;
-    }
-    // A commit hides the dialog; the focus loss that follows commits nothing more.
+    // Enter, Escape and leaving the edit commit what was typed, while the
+    // dialog is shown. A notice that arrives while it is hidden commits
+    // nothing: the focus loss of the edit of a dialog made hidden at start,
+    // and the one that follows a commit, which hides the dialog.
     if (isVisible()) OnOk();
     return 0;
   }
@@ -95,33 +87,22 @@ void ZEB_RenameDlg::OnOk() {
   const int n = m_preset;
   if (n < 0 || n >= 300) return;
   MBaseDialog::ShowPanel(false);
+  const QString before = m_name;
   m_name = m_edit.text();
   if (m_name.isEmpty()) m_name = QString::number(n % zeb::kPresetsPerPage + 1);
 
   const QImage picture = zeb::presets::RenderNamePicture(m_name, zeb::presets::NamePictureFont(PrimaryScreenWidth()));
-  CSystemContext& c = GetSystemContext();
-  // Every machine the name is for; a machine without a MAC text has no folder.
-  QStringList macs;
-  if (c.groupMode == 0) {
-    macs << c.GetCurrentMacText();
-  } else {
-    const int g = c.currentGroup;
-    if (g >= 0 && g < CSystemContext::kGroups)
-      for (int i = 0; i < CSystemContext::kGroupPlaces; ++i)
-        if (c.groupMembers[g][i] != 0) macs << c.GetMacTextByLastOctet(c.groupMembers[g][i]);
-  }
   QString written;
-  for (const QString& mac : macs) {
-    if (mac.isEmpty()) continue;
-    const QString path = GetPresetBitmapPath(n, mac);
-    if (zeb::presets::SaveNamePicture(picture, path)) written = path;
-    else qCInfo(lcFiles) << "preset name picture not written:" << path;
+  if (m_renamed && !m_renamed(n, m_name, picture, &written)) {
+    // Nothing was stored: the preset keeps its name.
+    m_name = before;
+    m_edit.setText(before);
+    return;
   }
   if (n / zeb::kPresetsPerPage == m_shownPage && !written.isEmpty()) {
     zeb::presets::KeyPicture rows{};
     if (zeb::presets::ReadKeyPicture(written, rows))
-      c.SendPresetIcon(uint8_t(zeb::presets::KeyOfPreset(n)), rows.data(), uint8_t(zeb::presets::DisplayOfPreset(n)));
+      GetSystemContext().SendPresetIcon(uint8_t(zeb::presets::KeyOfPreset(n)), rows.data(),
+                                        uint8_t(zeb::presets::DisplayOfPreset(n)));
   }
-  const QString name = m_name;
-  if (m_renamed) m_renamed(n, name);
 }

@@ -1,9 +1,10 @@
 #pragma once
 // The rename dialog of the presets page: one name edit the size of a name
-// picture and an OK button. A commit stores the picture of the name for the
-// preset the dialog was opened for, sends it to the keyboard when that preset
-// is on the shown page, and hands the name and that preset's number to the
-// page that opened it.
+// picture and an OK button. A commit draws the picture of the name and hands
+// name, picture and the preset the dialog was opened for to the page that
+// opened it, which stores both; once they are stored the picture goes to the
+// keyboard when that preset is on the shown page.
+#include <QImage>
 #include <QString>
 #include <functional>
 
@@ -30,8 +31,11 @@ class ZEB_RenameDlg : public MBaseDialog {
 
   void SetPreset(int preset, const QString& name);
   void SetShownPage(int page) { m_shownPage = page; }
-  // What a commit calls (at once) with the preset and its new name.
-  void SetOnRenamed(std::function<void(int preset, const QString& name)> renamed) { m_renamed = std::move(renamed); }
+  // What a commit calls (at once) with the preset, its new name and the name's
+  // picture: true when both were stored, with the last picture file written
+  // (empty for none); false when nothing was stored.
+  using Renamed = std::function<bool(int preset, const QString& name, const QImage& picture, QString* lastPicture)>;
+  void SetOnRenamed(Renamed renamed) { m_renamed = std::move(renamed); }
   QString GetName() const { return m_name; }
   int Preset() const { return m_preset; }
   int ShownPage() const { return m_shownPage; }
@@ -50,5 +54,5 @@ class ZEB_RenameDlg : public MBaseDialog {
   CMyEdit m_edit;
   CGdipButton m_ok;
   QString m_name;
-  std::function<void(int, const QString&)> m_renamed;
+  Renamed m_renamed;
 };

@@ -179,14 +179,21 @@ ProjectWriteResult WriteProjectFileTo(const QString& path, const MachineState* s
     qCInfo(lcFiles) << "project file not written: no path";
     return ProjectWriteResult::Failed;
   }
-  const QByteArray native = path.toLocal8Bit();
-  if (!EnsureFileExists(native)) return ProjectWriteResult::Failed;
   if (!state) {
+    if (!EnsureFileExists(path.toLocal8Bit())) return ProjectWriteResult::Failed;
     qCInfo(lcFiles) << "project file not written: no machine state" << path;
     return ProjectWriteResult::NoState;
   }
+  const QByteArray text = FormatProjectFile(*state, common);
+  // A file its own reader would refuse is never written.
+  if (text.size() > kProjectFileBound) {
+    qCWarning(lcFiles) << "project file not written, the old one is kept:" << path << "its text of" << text.size()
+                       << "bytes is beyond the bound of" << kProjectFileBound;
+    return ProjectWriteResult::Failed;
+  }
+  // A missing file is made by the replacement itself, so a failed write leaves none.
   const char* why = "";
-  const bool ok = zeb::ReplaceFileContent(path, FormatProjectFile(*state, common), &why);
+  const bool ok = zeb::ReplaceFileContent(path, text, &why);
   if (!ok) qCWarning(lcFiles) << "project file not written, the old one is kept:" << path << zeb::ReasonText(why, errno);
   zeb::InvalidateProfileCache(path);
   return ok ? ProjectWriteResult::Written : ProjectWriteResult::Failed;

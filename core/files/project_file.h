@@ -45,10 +45,12 @@ enum class ProjectWriteResult {
   Failed,      // the file could not be made or written; an existing file is untouched
 };
 
-// Writes the file at path. A missing file is first created holding the two
-// bytes FF FE (an empty project). With a state, the whole text goes to a
-// temporary file in the same folder that replaces the file only once it is
-// complete, so a failed or interrupted write never leaves a damaged file.
+// Writes the file at path. With a state, the whole text goes to a temporary
+// file in the same folder that replaces (or becomes) the file only once it is
+// complete, so a failed or interrupted write never leaves a damaged file and
+// never a file it made; a text beyond kProjectFileBound, which the readers
+// would refuse, is not written. Without a state a missing file is created
+// holding the two bytes FF FE (an empty project).
 ProjectWriteResult WriteProjectFileTo(const QString& path, const MachineState* state,
                                       const ProjectCommonData& common);
 

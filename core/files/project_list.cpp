@@ -105,9 +105,13 @@ bool CreateEmptyProjectFile(const QString& path) {
   if (path.isEmpty()) return false;
   QFile file(path);
   if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-    const bool ok = file.write("\xFF\xFE", 2) == 2;
+    const bool ok = file.write("\xFF\xFE", 2) == 2 && file.flush();
     file.close();
-    if (!ok) qCWarning(lcFiles) << "empty project file not written:" << path;
+    if (!ok) {
+      // The file is this call's own: a failed start leaves none behind.
+      qCWarning(lcFiles) << "empty project file not written:" << path;
+      QFile::remove(path);
+    }
     return ok;
   }
   const QFileInfo info(path);

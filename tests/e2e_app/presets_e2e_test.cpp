@@ -264,7 +264,8 @@ TEST_F(PresetsE2E, AGroupSaveWritesEveryMembersPresetFile) {
 
 // A preset file that cannot be written (a folder stands where it goes): the
 // save says so, and the tile stays as it was, empty. In a group the same holds
-// when one member's file fails while the other member's is written.
+// when one member's file fails: the other member's file, written first, is
+// taken back, so no member holds the preset, also after the store is read again.
 TEST_F(PresetsE2E, ASaveWhoseFileCannotBeWrittenSaysSoAndLeavesTheTileEmpty) {
   ZEB_PresetsDlg* page = Start();
   ASSERT_NE(page, nullptr);
@@ -304,9 +305,52 @@ TEST_F(PresetsE2E, AGroupSaveWithOneMembersFileFailingSaysSoAndLeavesTheTileEmpt
   EXPECT_EQ(page->Cell(4)->GetState(), 0);
   EXPECT_FALSE(QFileInfo(b).isFile());
   EXPECT_TRUE(log.Text().contains(QStringLiteral("group preset 4 not saved for member 11"))) << log.Text().toStdString();
-  // The member that could be written was: its file carries the flags being saved.
-  ASSERT_TRUE(QFileInfo(a).isFile());
-  EXPECT_EQ(IniRead(a, kMain, QStringLiteral("Preset-4")), QStringLiteral("1"));
+  EXPECT_FALSE(QFileInfo::exists(a)) << "the first member kept a preset the group does not hold";
+  EXPECT_EQ(GetSystemContext().GetPresetStateByLastOctet(4, 10), nullptr);
+  // What a restart reads: the store of the current machine, tile 4 empty.
+  page->RequestReload();
+  Settle(300);
+  EXPECT_EQ(page->Cell(4)->GetState(), 0);
+}
+
+// A rename whose name file cannot be written (a folder stands where it goes):
+// the first Enter commits, the box of a failed save shows, the tile keeps its
+// name and the name picture its bytes. With the file writable again the next
+// Enter stores the name.
+TEST_F(PresetsE2E, ARenameThatCannotBeStoredSaysSoAndKeepsTheNameAndPicture) {
+  ZEB_PresetsDlg* page = Start();
+  ASSERT_NE(page, nullptr);
+  const QString names = GetPresetNamesFilePath(kMacA), picture = GetPresetBitmapPath(5, kMacA);
+  ASSERT_TRUE(QDir().mkpath(names));
+  QFile old(picture);
+  ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+  old.write("name picture");
+  old.close();
+
+  ASSERT_TRUE(SelectTile(*page, 5));
+  ZEB_RenameDlg& dlg = page->RenameDialog();
+  const auto rename = [&](const QString& name) {
+    return ClickWithPointer(*page->Button(IDC_PRESET_RENAME)) &&
+           Pump([&] { return dlg.isVisible() && dlg.Edit().hasFocus(); }, 5000) && XType(name) &&
+           Pump([&] { return dlg.Edit().text() == name; }, 5000) && XKey(QStringLiteral("Return"));
+  };
+  ASSERT_TRUE(rename(QStringLiteral("Show")));
+  ASSERT_TRUE(Pump([&] { return !run->Messages().empty(); }, 5000)) << "the first Enter did nothing";
+  Settle(1000);
+  EXPECT_EQ(run->Messages(), std::vector<QString>{QStringLiteral("Save Preset Failed!")});
+  EXPECT_FALSE(dlg.isVisible());
+  EXPECT_EQ(page->Cell(5)->GetName(), QStringLiteral("6"));
+  QFile kept(picture);
+  ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+  EXPECT_EQ(kept.readAll(), QByteArray("name picture"));
+  kept.close();
+
+  ASSERT_TRUE(QDir(names).removeRecursively());
+  ASSERT_TRUE(rename(QStringLiteral("Late")));
+  ASSERT_TRUE(Pump([&] { return !dlg.isVisible() && page->Cell(5)->GetName() == QStringLiteral("Late"); }, 5000));
+  EXPECT_EQ(IniRead(names, kNames, Key(5)), QStringLiteral("Late"));
+  EXPECT_EQ(QFileInfo(picture).size(), 446);
+  EXPECT_EQ(run->Messages().size(), 1u);
 }
 
 // Preset 3 holds Main data and preset 6 AUX data, and each differs from the

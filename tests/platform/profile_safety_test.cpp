@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -227,6 +228,38 @@ TEST(ProfileWriteSafety, StaleTemporaryFilesGoButLiveOnesAndOtherFilesStay) {
   for (const QString& n : stale) EXPECT_FALSE(QFile::exists(dir.filePath(n))) << n.toStdString();
   for (const QString& n : kept) EXPECT_TRUE(QFile::exists(dir.filePath(n))) << n.toStdString();
   ::close(live);
+}
+
+// The writer keeps the reader's bound: a write that would make the file longer
+// than a read takes is refused and leaves the file byte for byte; one that ends
+// exactly at the bound is written and reads back.
+TEST(ProfileWriteSafety, AWriteNeverMakesAFileItsReaderRefuses) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString path = dir.filePath("names.ini");
+  const QByteArray head = "[PRESETREMARKNAME]\r\nPreset-0=";
+  // Preset-1=<value>\r\n is appended to the section: the file then ends at the bound.
+  const QByteArray first = head + QByteArray(1000, 'a') + "\r\n";
+  const qint64 room = zeb::kSettingsFileLimit - first.size() - qint64(sizeof "Preset-1=\r\n" - 1);
+  ASSERT_GT(room, 0);
+  {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write(first), first.size());
+  }
+  const QString over(int(room + 1), QLatin1Char('b'));
+  EXPECT_FALSE(zeb::WritePrivateProfileString("PRESETREMARKNAME", "Preset-1", over, path));
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), first);
+  f.close();
+  EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size() == 1) << "a temporary file was left";
+
+  const QString at(int(room), QLatin1Char('b'));
+  ASSERT_TRUE(zeb::WritePrivateProfileString("PRESETREMARKNAME", "Preset-1", at, path));
+  EXPECT_EQ(QFileInfo(path).size(), zeb::kSettingsFileLimit);
+  zeb::ClearProfileCache();
+  EXPECT_EQ(zeb::GetPrivateProfileString("PRESETREMARKNAME", "Preset-1", "", int(room) + 1, path), at);
 }
 
 // Files that are no regular files, or far too big, read as missing, are never

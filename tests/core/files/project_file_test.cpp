@@ -12,12 +12,15 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "core/files/project_file.h"
 #include "core/files/project_format.h"
 #include "tests/core/machine_fixture.h"
+#include "tests/support/file_size_limit.h"
+#include "tests/support/permission_checks.h"
 #include "tests/support/special_files.h"
 
 namespace {
@@ -165,6 +168,52 @@ TEST_F(ProjectFile, NoStateCreatesAnEmptyProjectButNeverEmptiesOne) {
   // A folder that does not exist: nothing is made, the caller learns it.
   EXPECT_EQ(ProjectWriteResult::Failed, WriteProjectFile(*ctx, Folder() + "none/x.Prj", nullptr, common));
   EXPECT_FALSE(QFile::exists(Folder() + "none"));
+}
+
+// A save that fails leaves no file it made: a disk that fills up at the first
+// bytes, a folder that takes no new file. Nothing else is left in the folder either.
+TEST_F(ProjectFile, AFailedFirstWriteLeavesNoFile) {
+  const QString fresh = Folder() + "Preset-6.prt";
+  const QStringList before = QDir(Folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+  {
+    zeb::test::ScopedFileSizeLimit full(1024);
+    ASSERT_TRUE(full.Ok());
+    EXPECT_EQ(ProjectWriteResult::Failed, WriteProjectFile(*ctx, fresh, nullptr, common));
+  }
+  EXPECT_FALSE(QFile::exists(fresh));
+  EXPECT_EQ(before, QDir(Folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+
+  const QString locked = Folder() + "Locked";
+  ASSERT_TRUE(QDir().mkdir(locked));
+  ASSERT_EQ(0, ::chmod(QFile::encodeName(locked).constData(), 0555));
+  {
+    zeb::test::ScopedPermissionChecks checks;
+    if (checks.Binding())
+      EXPECT_EQ(ProjectWriteResult::Failed, WriteProjectFile(*ctx, locked + "/Preset-6.prt", nullptr, common));
+  }
+  ::chmod(QFile::encodeName(locked).constData(), 0755);
+  EXPECT_TRUE(QDir(locked).isEmpty());
+}
+
+// The writer keeps the readers' bound: a text that ends at the bound is
+// written and read back; one byte more is not written, and the old file stays.
+TEST_F(ProjectFile, TheWriterNeverMakesAFileItsReadersRefuse) {
+  common.inputNames = {};
+  common.inputNames[0] = QStringLiteral("n");
+  const qsizetype oneChar = FormatProjectFile(Current(), common).size();
+  common.inputNames[0] = QString(int(kProjectFileBound - oneChar + 1), QLatin1Char('n'));
+  ASSERT_EQ(kProjectFileBound, FormatProjectFile(Current(), common).size());
+  ASSERT_EQ(ProjectWriteResult::Written, WriteProjectFileTo(path, &Current(), common));
+  MachineState snapshot = Current();
+  EXPECT_TRUE(ReadPresetFile(path, snapshot));
+  EXPECT_EQ(ProjectReadResult::Applied, ReadProjectFile(*ctx, path));
+
+  const QByteArray kept = ReadAll(path);
+  common.inputNames[0] += QLatin1Char('n');
+  EXPECT_EQ(ProjectWriteResult::Failed, WriteProjectFileTo(path, &Current(), common));
+  EXPECT_EQ(kept, ReadAll(path));
+  EXPECT_EQ(ProjectWriteResult::Failed, WriteProjectFileTo(Folder() + "New.Prj", &Current(), common));
+  EXPECT_FALSE(QFile::exists(Folder() + "New.Prj"));
 }
 
 TEST_F(ProjectFile, ReadBackRoundTripsAndKeepsTheMachinesOwnParts) {

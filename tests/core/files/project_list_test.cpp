@@ -9,6 +9,7 @@
 #include "core/files/project_list.h"
 #include "core/files/project_paths.h"
 #include "tests/core/machine_fixture.h"
+#include "tests/support/file_size_limit.h"
 
 namespace {
 
@@ -34,6 +35,27 @@ TEST_F(ProjectList, ReadAndWriteTheListKeepingNamesAsTheyAre) {
   EXPECT_EQ(QStringList({"Only"}), ReadProjectList());
   WriteFile("Info.ini", "[ProjectNum]\r\nProjectNum=-4\r\n");
   EXPECT_TRUE(ReadProjectList().isEmpty());
+}
+
+// An empty project is made only whole: on a full disk none is left, and a
+// file already there is never touched.
+TEST_F(ProjectList, AnEmptyProjectFileIsMadeWholeOrNotAtAll) {
+  const QString path = Folder() + "New.Prj";
+  {
+    zeb::test::ScopedFileSizeLimit full(1);
+    ASSERT_TRUE(full.Ok());
+    EXPECT_FALSE(CreateEmptyProjectFile(path));
+  }
+  EXPECT_FALSE(QFileInfo::exists(path));
+  ASSERT_TRUE(CreateEmptyProjectFile(path));
+  QFile made(path);
+  ASSERT_TRUE(made.open(QIODevice::ReadOnly));
+  EXPECT_EQ(made.readAll(), QByteArray("\xFF\xFE"));
+  WriteFile("Old.Prj", "[SWDISPCHOICE]\r\n");
+  EXPECT_TRUE(CreateEmptyProjectFile(Folder() + "Old.Prj"));
+  QFile old(Folder() + "Old.Prj");
+  ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+  EXPECT_EQ(old.readAll(), QByteArray("[SWDISPCHOICE]\r\n"));
 }
 
 TEST_F(ProjectList, CollectsProjectFilesBelowTheProjectsFolder) {
