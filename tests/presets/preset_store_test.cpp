@@ -25,6 +25,7 @@
 #include "tests/support/widget_app.h"
 #include "ui/kitctl_messages.h"
 #include "ui/page_host.h"
+#include "ui/shell_messages.h"
 
 namespace {
 
@@ -104,6 +105,9 @@ class PresetStore : public ::testing::Test {
       page_->Create();
       page_->setGeometry(0, 0, 1920, 1040);
       page_->show();
+      // The first page of pictures done: its lamp refresh would set the save choice from the selected tile.
+      EXPECT_TRUE(QTest::qWaitFor([&] { return page_->PictureRuns() >= 1; }, 5000));
+      QTest::qWait(20);
     }
     return *page_;
   }
@@ -217,7 +221,9 @@ TEST_F(PresetStore, ARenameThatCannotBeStoredKeepsTheOldNameAndPicture) {
     // The failing file: the only machine's, or the second member's (written after the first's).
     const QString failing = GetPresetNamesFilePath(group ? kMacB : kMacA);
     const QByteArray namesA = Bytes(GetPresetNamesFilePath(kMacA));
-    if (!group) ASSERT_TRUE(QFile::remove(failing));
+    if (!group) {
+      ASSERT_TRUE(QFile::remove(failing));
+    }
     ASSERT_TRUE(QDir().mkpath(failing));
 
     zeb::test::BoxAnswers boxes;

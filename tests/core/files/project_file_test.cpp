@@ -188,8 +188,9 @@ TEST_F(ProjectFile, AFailedFirstWriteLeavesNoFile) {
   ASSERT_EQ(0, ::chmod(QFile::encodeName(locked).constData(), 0555));
   {
     zeb::test::ScopedPermissionChecks checks;
-    if (checks.Binding())
+    if (checks.Binding()) {
       EXPECT_EQ(ProjectWriteResult::Failed, WriteProjectFile(*ctx, locked + "/Preset-6.prt", nullptr, common));
+    }
   }
   ::chmod(QFile::encodeName(locked).constData(), 0755);
   EXPECT_TRUE(QDir(locked).isEmpty());
