@@ -204,14 +204,23 @@ TEST_F(PresetStore, AGroupSaveIsAllOrNone) {
   EXPECT_EQ(Machine(1).presetSnapshots[7]->mainProgramBlock, 11);
 }
 
-// A rename whose name file cannot be written: the box a failed save shows, the
-// tile keeps its name, and the name picture (of every member) is as it was.
+// A rename whose name file cannot be written (a folder in its place, a full
+// disk): the box a failed save shows, the tile keeps its name, and the name
+// picture (of every member) is as it was.
 TEST_F(PresetStore, ARenameThatCannotBeStoredKeepsTheOldNameAndPicture) {
-  for (bool group : {false, true}) {
-    SCOPED_TRACE(group ? "group" : "one machine");
+  const struct {
+    const char* name;
+    bool group, fullDisk;
+    int preset;
+  } cases[] = {{"one machine, a folder in place of the name file", false, false, 8},
+               {"one machine, a full disk", false, true, 10},
+               {"group, a folder in place of the second member's name file", true, false, 9}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    const bool group = k.group;
     if (group) MakeGroup();
     ZEB_PresetsDlg& page = Page();
-    const int n = group ? 9 : 8;
+    const int n = k.preset;
     const QString pictureA = GetPresetBitmapPath(n, kMacA);
     Put(pictureA, "old picture");
     IniWrite(GetPresetNamesFilePath(kMacA), "PRESETREMARKNAME", QStringLiteral("Preset-%1").arg(n), "Old");
@@ -220,26 +229,31 @@ TEST_F(PresetStore, ARenameThatCannotBeStoredKeepsTheOldNameAndPicture) {
     ASSERT_EQ(page.Cell(n)->GetName(), QStringLiteral("Old"));
     // The failing file: the only machine's, or the second member's (written after the first's).
     const QString failing = GetPresetNamesFilePath(group ? kMacB : kMacA);
-    const QByteArray namesA = Bytes(GetPresetNamesFilePath(kMacA));
-    if (!group) {
+    if (!group && !k.fullDisk) {
       ASSERT_TRUE(QFile::remove(failing));
     }
-    ASSERT_TRUE(QDir().mkpath(failing));
+    if (!k.fullDisk) {
+      ASSERT_TRUE(QDir().mkpath(failing));
+    }
 
+    const QByteArray namesA = Bytes(GetPresetNamesFilePath(kMacA));
     zeb::test::BoxAnswers boxes;
     page.OnSelectPreset(n, PSEL_ABSOLUTE);
     page.OnPresetButton(IDC_PRESET_RENAME);
     page.RenameDialog().Edit().setText(QStringLiteral("New"));
-    page.RenameDialog().OnOk();
+    {
+      zeb::test::ScopedFileSizeLimit full(k.fullDisk ? 8 : RLIM_INFINITY);
+      page.RenameDialog().OnOk();
+    }
     EXPECT_EQ(boxes.texts, std::vector<QString>{group ? SIDS_213 : SIDS_212});
     EXPECT_EQ(page.Cell(n)->GetName(), QStringLiteral("Old"));
     EXPECT_EQ(page.RenameDialog().GetName(), QStringLiteral("Old"));
     EXPECT_EQ(Bytes(pictureA), QByteArray("old picture"));
+    EXPECT_EQ(Bytes(GetPresetNamesFilePath(kMacA)), namesA);
     if (group) {
-      EXPECT_EQ(Bytes(GetPresetNamesFilePath(kMacA)), namesA);
       EXPECT_FALSE(QFileInfo::exists(GetPresetBitmapPath(n, kMacB)));
     }
-    QDir(failing).removeRecursively();
+    if (!k.fullDisk) QDir(failing).removeRecursively();
   }
 }
 
