@@ -18,6 +18,7 @@
 #include "core/files/project_paths.h"
 #include "core/system_context.h"
 #include "core/text/ui_texts.h"
+#include "platform/file_io.h"
 #include "presets/presets_dlg.h"
 #include "tests/support/box_answers.h"
 #include "tests/support/file_size_limit.h"
@@ -205,16 +206,18 @@ TEST_F(PresetStore, AGroupSaveIsAllOrNone) {
 }
 
 // A rename whose name file cannot be written (a folder in its place, a full
-// disk): the box a failed save shows, the tile keeps its name, and the name
-// picture (of every member) is as it was.
+// disk, a file at its bound that a longer name would take beyond it): the box a
+// failed save shows, the tile keeps its name, and the name picture (of every
+// member) is as it was.
 TEST_F(PresetStore, ARenameThatCannotBeStoredKeepsTheOldNameAndPicture) {
   const struct {
     const char* name;
-    bool group, fullDisk;
+    bool group, fullDisk, atBound;
     int preset;
-  } cases[] = {{"one machine, a folder in place of the name file", false, false, 8},
-               {"one machine, a full disk", false, true, 10},
-               {"group, a folder in place of the second member's name file", true, false, 9}};
+  } cases[] = {{"one machine, a folder in place of the name file", false, false, false, 8},
+               {"one machine, a full disk", false, true, false, 10},
+               {"one machine, a name file at its bound", false, false, true, 11},
+               {"group, a folder in place of the second member's name file", true, false, false, 9}};
   for (const auto& k : cases) {
     SCOPED_TRACE(k.name);
     const bool group = k.group;
@@ -224,15 +227,22 @@ TEST_F(PresetStore, ARenameThatCannotBeStoredKeepsTheOldNameAndPicture) {
     const QString pictureA = GetPresetBitmapPath(n, kMacA);
     Put(pictureA, "old picture");
     IniWrite(GetPresetNamesFilePath(kMacA), "PRESETREMARKNAME", QStringLiteral("Preset-%1").arg(n), "Old");
+    if (k.atBound) {
+      QFile names(GetPresetNamesFilePath(kMacA));
+      ASSERT_TRUE(names.open(QIODevice::Append));
+      const qint64 pad = zeb::kSettingsFileLimit - names.size() - 3;
+      ASSERT_GT(pad, 0);
+      names.write("\r\n;" + QByteArray(pad, 'x'));
+    }
     page.RequestReload();
     QCoreApplication::processEvents();
     ASSERT_EQ(page.Cell(n)->GetName(), QStringLiteral("Old"));
     // The failing file: the only machine's, or the second member's (written after the first's).
     const QString failing = GetPresetNamesFilePath(group ? kMacB : kMacA);
-    if (!group && !k.fullDisk) {
+    if (!group && !k.fullDisk && !k.atBound) {
       ASSERT_TRUE(QFile::remove(failing));
     }
-    if (!k.fullDisk) {
+    if (!k.fullDisk && !k.atBound) {
       ASSERT_TRUE(QDir().mkpath(failing));
     }
 
@@ -240,7 +250,7 @@ TEST_F(PresetStore, ARenameThatCannotBeStoredKeepsTheOldNameAndPicture) {
     zeb::test::BoxAnswers boxes;
     page.OnSelectPreset(n, PSEL_ABSOLUTE);
     page.OnPresetButton(IDC_PRESET_RENAME);
-    page.RenameDialog().Edit().setText(QStringLiteral("New"));
+    page.RenameDialog().Edit().setText(QStringLiteral("Newer"));
     {
       zeb::test::ScopedFileSizeLimit full(k.fullDisk ? 8 : RLIM_INFINITY);
       page.RenameDialog().OnOk();
@@ -253,7 +263,8 @@ TEST_F(PresetStore, ARenameThatCannotBeStoredKeepsTheOldNameAndPicture) {
     if (group) {
       EXPECT_FALSE(QFileInfo::exists(GetPresetBitmapPath(n, kMacB)));
     }
-    if (!k.fullDisk) QDir(failing).removeRecursively();
+    if (k.atBound) QFile::remove(failing);
+    else if (!k.fullDisk) QDir(failing).removeRecursively();
   }
 }
 
