@@ -20,17 +20,12 @@
 #include "core/text/ui_texts.h"
 #include "platform/file_io.h"
 #include "presets/presets_dlg.h"
+#include "tests/presets/presets_page_fixture.h"
 #include "tests/support/box_answers.h"
 #include "tests/support/file_size_limit.h"
-#include "tests/support/recording_host.h"
-#include "tests/support/widget_app.h"
 #include "ui/kitctl_messages.h"
-#include "ui/page_host.h"
-#include "ui/shell_messages.h"
 
 namespace {
-
-using zeb::test::RecordingHostOf;
 
 const QString kMacA = QStringLiteral("02000000000a"), kMacB = QStringLiteral("02000000000b");
 
@@ -50,34 +45,24 @@ int FilesIn(const QString& folder) {
   return int(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System).size());
 }
 
-class PresetStore : public ::testing::Test {
+class PresetStore : public zeb::test::PresetsPageFixture {
  protected:
   void SetUp() override {
-    zeb::test::EnsureWidgetApp("test_presets", true);
-    ASSERT_TRUE(dir_.isValid());
-    qputenv("ZEB_PROGRAM_DIR", (dir_.path() + "/").toUtf8());
+    PresetsPageFixture::SetUp();
     CSystemContext& c = GetSystemContext();
-    c.machines.clear();
-    c.groupMode = 0;
     c.currentGroup = 0;
     std::memset(c.groupMembers, 0, sizeof c.groupMembers);
-    c.presetBank = 0;
     c.presetMainLoad = 1;
-    c.presetAuxLoad = 0;
     const QString project = dir_.path() + "/Project/Day/Day.Prj";
     Put(project, "\xFF\xFE");
     IniWrite(GetModuleFolder() + "Info.ini", "Project", "FilePath", project);
     AddMachine(10, true);
   }
   void TearDown() override {
-    page_.reset();
-    pages_.reset();
-    host_.reset();
+    PresetsPageFixture::TearDown();
     CSystemContext& c = GetSystemContext();
-    c.machines.clear();
     c.groupMode = 0;
     std::memset(c.groupMembers, 0, sizeof c.groupMembers);
-    qunsetenv("ZEB_PROGRAM_DIR");
   }
   static void AddMachine(uint8_t octet, bool current) {
     MachineRecord m{};
@@ -97,21 +82,6 @@ class PresetStore : public ::testing::Test {
     c.groupMembers[0][3] = 11;
   }
   static MachineRecord& Machine(int k) { return GetSystemContext().machines[size_t(k)]; }
-  ZEB_PresetsDlg& Page() {
-    if (!page_) {
-      host_ = std::make_unique<RecordingHostOf<QWidget>>(QSize(1920, 1040));
-      pages_ = std::make_unique<zeb::PageHost>(host_.get());
-      page_ = std::make_unique<ZEB_PresetsDlg>(host_.get());
-      pages_->Register(page_.get(), PAGE_PRESETS, {});
-      page_->Create();
-      page_->setGeometry(0, 0, 1920, 1040);
-      page_->show();
-      // The first page of pictures done: its lamp refresh would set the save choice from the selected tile.
-      EXPECT_TRUE(QTest::qWaitFor([&] { return page_->PictureRuns() >= 1; }, 5000));
-      QTest::qWait(20);
-    }
-    return *page_;
-  }
   // Preset n saved as the keyboard's save key does it (no question first).
   void Save(int n) {
     Page().OnSelectPreset(n, PSEL_ABSOLUTE);
@@ -121,10 +91,6 @@ class PresetStore : public ::testing::Test {
     QCoreApplication::processEvents();
   }
 
-  QTemporaryDir dir_;
-  std::unique_ptr<RecordingHostOf<QWidget>> host_;
-  std::unique_ptr<zeb::PageHost> pages_;
-  std::unique_ptr<ZEB_PresetsDlg> page_;
 };
 
 // A first save on a full disk: the box, no file made, no snapshot, the tile

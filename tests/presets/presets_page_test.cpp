@@ -14,6 +14,7 @@
 #include "core/panel/panel_keys.h"
 #include "core/system_context.h"
 #include "presets/presets_dlg.h"
+#include "tests/presets/presets_page_fixture.h"
 #include "tests/support/recording_host.h"
 #include "ui/shell_messages.h"
 #include "tests/support/widget_app.h"
@@ -23,25 +24,11 @@ namespace {
 
 using zeb::test::RecordingHostOf;
 
-class PresetsPageTest : public ::testing::Test {
+class PresetsPageTest : public zeb::test::PresetsPageFixture {
  protected:
   void SetUp() override {
-    zeb::test::EnsureWidgetApp("test_presets", true);
-    ASSERT_TRUE(dir_.isValid());
-    qputenv("ZEB_PROGRAM_DIR", (dir_.path() + "/").toUtf8());
-    CSystemContext& c = GetSystemContext();
-    c.machines.clear();
-    c.groupMode = 0;
-    c.presetBank = 0;
-    c.presetMainLoad = c.presetAuxLoad = 0;
-    for (KeyRecord& k : c.keys) k = KeyRecord{};
-  }
-  void TearDown() override {
-    page_.reset();
-    pages_.reset();
-    host_.reset();
-    GetSystemContext().machines.clear();
-    qunsetenv("ZEB_PROGRAM_DIR");
+    PresetsPageFixture::SetUp();
+    for (KeyRecord& k : GetSystemContext().keys) k = KeyRecord{};
   }
   // A project and one current machine with that MAC.
   void MakeMachineAndProject() {
@@ -58,22 +45,6 @@ class PresetsPageTest : public ::testing::Test {
     m.current = 1;
     GetSystemContext().machines.push_back(m);
   }
-  ZEB_PresetsDlg& Page() {
-    if (!page_) {
-      host_ = std::make_unique<RecordingHostOf<QWidget>>(QSize(1920, 1040));
-      pages_ = std::make_unique<zeb::PageHost>(host_.get());
-      page_ = std::make_unique<ZEB_PresetsDlg>(host_.get());
-      pages_->Register(page_.get(), PAGE_PRESETS, {});
-      page_->Create();
-      page_->setGeometry(0, 0, 1920, 1040);
-      page_->show();
-    }
-    return *page_;
-  }
-  QTemporaryDir dir_;
-  std::unique_ptr<RecordingHostOf<QWidget>> host_;
-  std::unique_ptr<zeb::PageHost> pages_;
-  std::unique_ptr<ZEB_PresetsDlg> page_;
 };
 
 TEST_F(PresetsPageTest, TheSelectionSetsTheSaveChoiceAndTheLampsOfBothKeyboards) {
