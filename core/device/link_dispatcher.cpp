@@ -119,7 +119,9 @@ class UiLinkQueue {
       stats_.maxDeviceBytes = std::max(stats_.maxDeviceBytes, held);
     }
     const bool droppable = Droppable(info.id);
-    if (items_.size() + deviceItems_.size() >= bound_ && !DropOldest()) {
+    // The devices' data, bounded by its bytes, takes no room from the
+    // machines' records: a flood of it never pushes out their status reports.
+    if (!deviceCost && items_.size() >= bound_ && !DropOldest()) {
       if (droppable) {
         Dropped();
         return;

@@ -18,7 +18,8 @@ namespace zeb {
 // report (heartbeat, status record, board status) of a machine whose earlier
 // report is still queued replaces that one in place; beyond the bound the
 // oldest droppable event goes (records a machine sends again; never keyboard
-// input, firmware replies, external devices' data or the value-request poll). Drops are counted and
+// input, firmware replies or the value-request poll). External devices' data
+// is not counted there and never dropped for it. Drops are counted and
 // logged. An external device's data is bounded by bytes instead: what one
 // device has queued (its data plus a fixed cost per event) stays below
 // kDeviceDataQueueBytes, and what all devices have queued together stays below

@@ -349,7 +349,8 @@ TEST_F(MediaCore, ATwentyFifthDeviceIsNotAdded) {
   EXPECT_EQ(Add(DEVICE_CUSTOM, "10.0.2.1"), -1);
 }
 
-// A full queue to the UI thread drops status records, never a device's bytes.
+// A full queue to the UI thread never drops a device's bytes, and the devices'
+// chunks take no room from the machines' records.
 TEST(DeviceDataQueue, ChunksAreNeverDroppedAtTheBound) {
   EnsureWidgetApp("test_devices");
   QObject receiver;
@@ -375,7 +376,7 @@ TEST(DeviceDataQueue, ChunksAreNeverDroppedAtTheBound) {
     if (r.rfind("chunk", 0) == 0) chunks.push_back(r);
   EXPECT_EQ(chunks, (std::vector<std::string>{"chunk 0", "chunk 1", "chunk 2", "chunk 3", "chunk 4", "chunk 5",
                                               "chunk 6", "chunk 7"}));
-  EXPECT_EQ(GetUiLinkQueueStats().dropped, 4u) << "the droppable records went instead";
+  EXPECT_EQ(GetUiLinkQueueStats().dropped, 0u) << "the chunks pushed the machine's records out";
 }
 
 }  // namespace

@@ -139,8 +139,9 @@ TEST_F(UiQueue, ADevicesDataStopsAtItsByteBound) {
 }
 
 // Twenty-four devices, each inside its own bound: what they have queued
-// together stops at the bound of all devices, and the keys pushed after all of
-// it run first.
+// together stops at the bound of all devices, the keys and the machine's status
+// report pushed after all of it run first, and the report is not pushed out by
+// the devices' chunks (a refused report would keep the panel from being ready).
 TEST_F(UiQueue, AllDevicesTogetherStopAtTheirCommonBound) {
   constexpr std::uint32_t kChunk = 65536;
   const std::size_t perDevice = kDeviceDataQueueBytes / (kChunk + 256);
@@ -149,13 +150,16 @@ TEST_F(UiQueue, AllDevicesTogetherStopAtTheirCommonBound) {
     for (std::size_t i = 0; i < perDevice; ++i)
       Push(EVT_DEVICE_DATA, ("10.0.1." + std::to_string(d + 1)).c_str(), "chunk", false, kChunk);
   Push(EVT_PANEL_KEYS, "127.0.0.1", "keys");
+  Push(EVT_STATUS, "127.0.0.2", "status");
   const UiLinkQueueStats s = GetUiLinkQueueStats();
+  EXPECT_EQ(s.dropped, 0u);
   EXPECT_EQ(s.deviceBytes, fits * (kChunk + 256));
   EXPECT_EQ(s.deviceEvents, fits);
   EXPECT_EQ(s.deviceDropped, 24 * perDevice - fits);
-  for (int i = 0; i < 4000 && ran_.size() < fits + 1; ++i) QCoreApplication::processEvents();
-  ASSERT_EQ(ran_.size(), fits + 1);
-  EXPECT_EQ(ran_.front(), "keys");
+  for (int i = 0; i < 4000 && ran_.size() < fits + 2; ++i) QCoreApplication::processEvents();
+  ASSERT_EQ(ran_.size(), fits + 2);
+  EXPECT_EQ(ran_[0], "keys");
+  EXPECT_EQ(ran_[1], "status");
 }
 
 // The devices' data is read a slice a wake-up: a key that arrives while a
