@@ -1,7 +1,10 @@
 // The device side of the media-server page (see the header).
 #include "devices/media_server_core.h"
 
+#include <QElapsedTimer>
 #include <QTimer>
+
+#include <algorithm>
 
 #include "core/log.h"
 #include "core/panel/take.h"
@@ -25,9 +28,27 @@ unsigned& MediaServerCore::PollPeriodMs() {
   return ms;
 }
 
+std::function<std::int64_t()>& MediaServerCore::PresetOpClock() {
+  static std::function<std::int64_t()> clock = [] {
+    static QElapsedTimer since = [] {
+      QElapsedTimer t;
+      t.start();
+      return t;
+    }();
+    return std::int64_t(since.elapsed());
+  };
+  return clock;
+}
+
+unsigned& MediaServerCore::PresetDropLogMs() {
+  static unsigned ms = 1000;
+  return ms;
+}
+
 MediaServerCore::MediaServerCore(QObject* parent) : QObject(parent) {
   timers_ = std::make_unique<IdTimers>(this, [this](unsigned id) { OnTimer(id); });
   for (DeviceRecord& r : GetDeviceTable()) r.active = false;
+  for (int i = 0; i < kDeviceCount; ++i) ResetPresetRate(i);
 }
 
 MediaServerCore::~MediaServerCore() {
@@ -106,6 +127,7 @@ int MediaServerCore::AddDevice(const DeviceRecord& in) {
   // The new tile's auto-inquire toggle starts off, and so does the polling.
   autoInquire_[std::size_t(index)] = false;
   timers_->Kill(IDT_DEVICE_POLL + unsigned(index));
+  ResetPresetRate(index);
   connectNext_ = index;
   timers_->Set(IDT_OPEN_DEVICE, 500);
   return index;
@@ -120,6 +142,7 @@ void MediaServerCore::AdoptTable() {
     autoInquire_[std::size_t(i)] = false;
     timers_->Kill(IDT_DEVICE_POLL + unsigned(i));
     reopenAtPoll_[std::size_t(i)] = false;
+    ResetPresetRate(i);
   }
   connectNext_ = -1;
   timers_->Kill(IDT_OPEN_DEVICE);
@@ -267,13 +290,103 @@ void MediaServerCore::DispatchDeviceData(const std::uint8_t* data, const std::in
       ReceiveFramedData(data, std::size_t(*count), QString::fromLatin1(r.ip));
     } else if (r.type == DEVICE_CUSTOM) {
       PresetOperateHandler h;
-      h.loadPreset = [this](int preset) {
-        if (owner_) SendMessage(owner_, UM_PROJECT_OP, WPARAM(PRJOP_LOAD_PRESET), LPARAM(preset));
-      };
-      h.take = [this] { TakeFromDevice(); };
+      h.loadPreset = [this, i](int preset) { QueuePresetOp(i, preset); };
+      h.take = [this, i] { QueuePresetOp(i, -1); };
       ParsePresetOperate(data, std::size_t(*count), h);
     }
   }
+}
+
+void MediaServerCore::ResetPresetRate(int index) {
+  presetTokens_[std::size_t(index)] = kPresetOpsBurst;
+  presetRefilled_[std::size_t(index)] = PresetOpClock()();
+}
+
+bool MediaServerCore::TakeToken(int index) {
+  const std::int64_t now = PresetOpClock()();
+  double& tokens = presetTokens_[std::size_t(index)];
+  std::int64_t& refilled = presetRefilled_[std::size_t(index)];
+  if (now > refilled) {
+    tokens = std::min<double>(kPresetOpsBurst, tokens + double(now - refilled) * kPresetOpsPerSecond / 1000.0);
+    refilled = now;
+  }
+  if (tokens < 1.0) return false;
+  tokens -= 1.0;
+  return true;
+}
+
+void MediaServerCore::QueuePresetOp(int index, int preset) {
+  if (preset >= 0) {
+    // The same load still waiting with no take after it: it moves to the end
+    // (a load covers what it loaded before), and the queue grows by nothing.
+    for (auto it = presetOps_.rbegin(); it != presetOps_.rend() && it->preset >= 0; ++it)
+      if (it->preset == preset) {
+        presetOps_.erase(std::next(it).base());
+        presetOps_.push_back({index, preset});
+        ++presetStats_.coalesced;
+        return;
+      }
+  }
+  if (presetOps_.size() >= kMaxPendingPresetOps || !TakeToken(index)) {
+    ++presetStats_.dropped;
+    if (presetUnlogged_[std::size_t(index)]++ == 0 && !dropLogArmed_) {
+      dropLogArmed_ = true;
+      QTimer::singleShot(PresetDropLogMs(), this, [this] { LogPresetDrops(); });
+    }
+    return;
+  }
+  presetOps_.push_back({index, preset});
+  ++presetStats_.queued;
+  presetStats_.maxPending = std::max(presetStats_.maxPending, presetOps_.size());
+  if (!presetRunPosted_) {
+    presetRunPosted_ = true;
+    QMetaObject::invokeMethod(this, [this] { RunPresetOps(); }, Qt::QueuedConnection);
+  }
+}
+
+void MediaServerCore::RunPresetOps() {
+  presetRunPosted_ = false;
+  std::size_t ran = 0;
+  while (!presetOps_.empty() && ran < std::size_t(kPresetOpsPerSlice)) {
+    const PresetOp op = presetOps_.front();
+    presetOps_.pop_front();
+    ++ran;
+    ++presetStats_.run;
+    // A device removed meanwhile asks for nothing any more.
+    if (!HasDevice(op.device)) continue;
+    if (op.preset < 0)
+      TakeFromDevice();
+    else if (owner_)
+      SendMessage(owner_, UM_PROJECT_OP, WPARAM(PRJOP_LOAD_PRESET), LPARAM(op.preset));
+  }
+  if (ran) ++presetStats_.slices;
+  presetStats_.maxRunPerSlice = std::max(presetStats_.maxRunPerSlice, ran);
+  // The rest waits for the next wake-up: what the event loop holds runs first.
+  if (!presetOps_.empty() && !presetRunPosted_) {
+    presetRunPosted_ = true;
+    QMetaObject::invokeMethod(this, [this] { RunPresetOps(); }, Qt::QueuedConnection);
+  }
+}
+
+void MediaServerCore::LogPresetDrops() {
+  dropLogArmed_ = false;
+  for (int i = 0; i < kDeviceCount; ++i) {
+    std::uint64_t& n = presetUnlogged_[std::size_t(i)];
+    if (!n) continue;
+    ++presetStats_.dropLogLines;
+    qCWarning(lcDevice,
+              "custom device %s: %llu preset operations dropped (each device %d a second, %d at once; %zu waiting "
+              "from all devices at most)",
+              GetDeviceTable()[std::size_t(i)].ip, static_cast<unsigned long long>(n), kPresetOpsPerSecond,
+              kPresetOpsBurst, kMaxPendingPresetOps);
+    n = 0;
+  }
+}
+
+MediaServerCore::PresetOpStats MediaServerCore::PresetOps() const {
+  PresetOpStats s = presetStats_;
+  s.pending = presetOps_.size();
+  return s;
 }
 
 void MediaServerCore::ReceiveFramedData(const std::uint8_t* data, std::size_t count, const QString& ip) {

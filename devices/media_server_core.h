@@ -7,6 +7,9 @@
 #include <QObject>
 #include <QString>
 
+#include <array>
+#include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -66,6 +69,31 @@ class MediaServerCore : public QObject, public MessageTarget {
   void RemoveDevice(int index);
   bool HasDevice(int index) const { return index >= 0 && index < kDeviceCount && present_[std::size_t(index)]; }
 
+  // A custom device's preset operations (loads and takes) wait in a queue of
+  // their own and run a few per wake-up, so the keyboard's and the panel's
+  // events queued meanwhile run between them. Each device may ask for
+  // kPresetOpsPerSecond a second (kPresetOpsBurst at once); all devices
+  // together keep at most kMaxPendingPresetOps waiting. A load of a preset
+  // whose load is still waiting (with no take after it) takes that one's
+  // place at the end of the queue. What
+  // is beyond is dropped, counted, and logged in one line per device a burst.
+  static constexpr int kPresetOpsPerSecond = 8;
+  static constexpr int kPresetOpsBurst = 16;
+  static constexpr std::size_t kMaxPendingPresetOps = 32;
+  static constexpr int kPresetOpsPerSlice = 2;
+  struct PresetOpStats {
+    std::uint64_t queued = 0;
+    std::uint64_t run = 0;
+    std::uint64_t dropped = 0;
+    std::uint64_t coalesced = 0;
+    std::uint64_t slices = 0;          // wake-ups that ran operations
+    std::size_t pending = 0;           // waiting now
+    std::size_t maxPending = 0;        // most waiting at once
+    std::size_t maxRunPerSlice = 0;    // most run in one wake-up
+    std::uint64_t dropLogLines = 0;    // lines written about drops
+  };
+  PresetOpStats PresetOps() const;
+
   MediaServerCache& Cache() { return cache_; }
   const QString& BrowserIp() const { return browserIp_; }
 
@@ -73,6 +101,10 @@ class MediaServerCore : public QObject, public MessageTarget {
   // for its state (200 ms), the poll period (10,000 ms).
   static unsigned& ConnectSettleMs();
   static unsigned& PollPeriodMs();
+  // The clock of the devices' operation rate (milliseconds, monotonic), and
+  // how long after a burst's first drop its log line is written (1,000 ms).
+  static std::function<std::int64_t()>& PresetOpClock();
+  static unsigned& PresetDropLogMs();
 
  signals:
   // A device's connected flag may have changed (its tile repaints).
@@ -93,6 +125,12 @@ class MediaServerCore : public QObject, public MessageTarget {
   void ApplyReply(const std::string& payload, const QString& ip);
   void ShowScenes(int index);
   void TakeFromDevice();
+  // A custom device's operation: a load of preset (0-based), or a take (-1).
+  void QueuePresetOp(int index, int preset);
+  bool TakeToken(int index);
+  void RunPresetOps();
+  void LogPresetDrops();
+  void ResetPresetRate(int index);
 
   MessageTarget* owner_ = nullptr;
   ZEB_ServerScenceDlg* browser_ = nullptr;
@@ -106,6 +144,18 @@ class MediaServerCore : public QObject, public MessageTarget {
   std::map<QString, FrameReader> readers_;
   std::unique_ptr<IdTimers> timers_;
   bool hookInstalled_ = false;
+
+  struct PresetOp {
+    int device;
+    int preset;  // -1: a take
+  };
+  std::deque<PresetOp> presetOps_;
+  bool presetRunPosted_ = false;
+  bool dropLogArmed_ = false;
+  std::array<double, kDeviceCount> presetTokens_{};
+  std::array<std::int64_t, kDeviceCount> presetRefilled_{};
+  std::array<std::uint64_t, kDeviceCount> presetUnlogged_{};
+  PresetOpStats presetStats_;
 };
 
 }  // namespace zeb

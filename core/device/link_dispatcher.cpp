@@ -66,6 +66,7 @@ class UiLinkQueue {
     std::lock_guard<std::mutex> lock(mu_);
     maxWaitMs_ = maxWaitMs;
     items_.clear();
+    deviceItems_.clear();
     droppable_.clear();
     latest_.clear();
     deviceBytes_.clear();
@@ -95,14 +96,16 @@ class UiLinkQueue {
         return;
       }
     }
-    // An external device's data is bounded by its bytes: a device that sends
-    // faster than its data is read loses what comes beyond the bound. What is
-    // queued of it stays whole and in order.
+    // An external device's data is bounded by its bytes, and the data of all
+    // devices together as well: a device that sends faster than its data is
+    // read loses what comes beyond the bound. What is queued of it stays whole
+    // and in order, in a queue of its own that is read a slice a wake-up.
     std::size_t deviceCost = 0;
     if (info.id == EVT_DEVICE_DATA) {
       deviceCost = std::size_t(info.bytes) + kEventOverheadBytes;
       std::size_t& held = deviceBytes_[info.source];
-      if (held + deviceCost > kDeviceDataQueueBytes) {
+      if (held + deviceCost > kDeviceDataQueueBytes || stats_.deviceBytes + deviceCost > kAllDevicesDataQueueBytes) {
+        if (!held) deviceBytes_.erase(info.source);
         ++stats_.deviceDropped;
         stats_.deviceBytesDropped += info.bytes;
         auto& [events, bytes] = unloggedDevice_[info.source];
@@ -116,12 +119,20 @@ class UiLinkQueue {
       stats_.maxDeviceBytes = std::max(stats_.maxDeviceBytes, held);
     }
     const bool droppable = Droppable(info.id);
-    if (items_.size() >= bound_ && !DropOldest()) {
+    // The devices' data, bounded by its bytes, takes no room from the
+    // machines' records: a flood of it never pushes out their status reports.
+    if (!deviceCost && items_.size() >= bound_ && !DropOldest()) {
       if (droppable) {
         Dropped();
         return;
       }
       // Nothing droppable queued: events that must run are kept beyond the bound.
+    }
+    if (deviceCost) {
+      deviceItems_.push_back({std::move(key), false, info.source, deviceCost, std::move(task)});
+      stats_.maxDeviceEvents = std::max(stats_.maxDeviceEvents, deviceItems_.size());
+      Wake(info.repeat);
+      return;
     }
     items_.push_back({std::move(key), droppable, info.source, deviceCost, std::move(task)});
     if (droppable) droppable_.push_back(std::prev(items_.end()));
@@ -134,13 +145,14 @@ class UiLinkQueue {
   // runs now, in the same wake-up as what the thread has just done.
   void RunWaiting() {
     std::lock_guard<std::mutex> lock(mu_);
-    if (!items_.empty()) PostDrain();
+    if (!items_.empty() || !deviceItems_.empty()) PostDrain();
   }
 
   UiLinkQueueStats Stats() {
     std::lock_guard<std::mutex> lock(mu_);
     UiLinkQueueStats s = stats_;
-    s.depth = items_.size();
+    s.depth = items_.size() + deviceItems_.size();
+    s.deviceEvents = deviceItems_.size();
     return s;
   }
 
@@ -204,7 +216,8 @@ class UiLinkQueue {
     QMetaObject::invokeMethod(target_.data(), [this] { Drain(); }, Qt::QueuedConnection);
   }
 
-  // On the UI thread: a batch of events, then back to the event loop.
+  // On the UI thread: a batch of the machines' and the keyboard's events,
+  // then one slice of the devices' data, then back to the event loop.
   void Drain() {
     QElapsedTimer clock;
     clock.start();
@@ -212,23 +225,38 @@ class UiLinkQueue {
       LinkTask task;
       {
         std::lock_guard<std::mutex> lock(mu_);
-        if (n > 0 && (n >= kBatchEvents || clock.elapsed() >= kBatchMs)) {
-          drainPosted_ = false;
-          if (!items_.empty()) PostDrain();
-          break;
-        }
-        if (items_.empty()) {
-          drainPosted_ = false;
-          break;
-        }
+        if (items_.empty() || (n > 0 && (n >= kBatchEvents || clock.elapsed() >= kBatchMs))) break;
         auto front = items_.begin();
         Forget(front);
-        Release(*front);
         if (front->droppable) droppable_.pop_front();  // the oldest droppable is the front
         task = std::move(front->task);
         items_.erase(front);
       }
       if (task) task();
+    }
+    std::size_t sliceEvents = 0, sliceBytes = 0;
+    for (;;) {
+      LinkTask task;
+      {
+        std::lock_guard<std::mutex> lock(mu_);
+        if (deviceItems_.empty()) break;
+        if (sliceEvents > 0 && (sliceEvents >= std::size_t(kDeviceSliceEvents) || sliceBytes >= kDeviceSliceBytes))
+          break;
+        Item& front = deviceItems_.front();
+        Release(front);
+        ++sliceEvents;
+        sliceBytes += front.deviceCost - kEventOverheadBytes;
+        stats_.maxDeviceSliceEvents = std::max(stats_.maxDeviceSliceEvents, sliceEvents);
+        task = std::move(front.task);
+        deviceItems_.pop_front();
+      }
+      if (task) task();
+    }
+    {
+      std::lock_guard<std::mutex> lock(mu_);
+      if (sliceEvents) ++stats_.deviceSlices;
+      drainPosted_ = false;
+      if (!items_.empty() || !deviceItems_.empty()) PostDrain();
     }
     std::uint64_t dropped = 0;
     std::size_t bound = 0;
@@ -248,10 +276,12 @@ class UiLinkQueue {
       qCInfo(lcDevice, "%llu link events dropped: the queue to the UI thread was full (%zu)",
              static_cast<unsigned long long>(dropped), bound);
     for (const auto& [source, counts] : device)
-      qCWarning(lcDevice, "external device %u.%u.%u.%u: %llu chunks (%llu bytes) dropped: it sends faster than its data is read (%zu bytes queued at most)",
+      qCWarning(lcDevice,
+                "external device %u.%u.%u.%u: %llu chunks (%llu bytes) dropped: it sends faster than its data is read "
+                "(%zu bytes queued at most, %zu for all devices)",
                 source >> 24, (source >> 16) & 0xFF, (source >> 8) & 0xFF, source & 0xFF,
                 static_cast<unsigned long long>(counts.first), static_cast<unsigned long long>(counts.second),
-                kDeviceDataQueueBytes);
+                kDeviceDataQueueBytes, kAllDevicesDataQueueBytes);
   }
 
   // Guards the queue between the link's receive and poll threads (Push) and
@@ -260,6 +290,7 @@ class UiLinkQueue {
   QElapsedTimer waiting_;  // since when a task waits without a drain posted; invalid when none
   qint64 maxWaitMs_ = kMaxWaitMs;
   std::list<Item> items_;
+  std::deque<Item> deviceItems_;  // the devices' data, oldest first
   std::deque<std::list<Item>::iterator> droppable_;  // the droppable items, oldest first
   std::unordered_map<std::string, std::list<Item>::iterator> latest_;
   std::unordered_map<std::uint32_t, std::size_t> deviceBytes_;  // by device address

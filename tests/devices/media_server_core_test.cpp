@@ -2,12 +2,16 @@
 // IP to the frame reader or the "Preset_operate" reader, a custom device loads
 // presets through the main window and takes only while the panel is ready,
 // and external devices' data is never dropped on its way to the UI thread.
+// Custom devices' preset operations wait in a bounded queue that runs a slice
+// a wake-up; a flood of them is dropped, counted and logged.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QSignalSpy>
 
 #include <arpa/inet.h>
+
+#include <functional>
 
 #include "core/device/command_codes.h"
 #include "core/device/link_dispatcher.h"
@@ -18,6 +22,7 @@
 #include "link/link.h"
 #include "tests/core/device_fixture.h"
 #include "tests/devices/device_bytes_to.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/widget_app.h"
 
 namespace zeb::test {
@@ -59,8 +64,37 @@ class MediaCore : public DeviceTest {
     return std::string(f.begin(), f.end());
   }
 
+  // Runs the preset operations that wait.
+  void RunOps() {
+    EXPECT_TRUE(WaitFor([&] { return core_.PresetOps().pending == 0; }, 5000));
+  }
+  static std::string Operations(const std::string& ops) { return "<Preset_operate/>" + ops; }
+  static std::string Load(int preset) { return "<LoadPreset>" + std::to_string(preset) + "</LoadPreset>"; }
+  std::vector<LPARAM> Loads() const {
+    std::vector<LPARAM> out;
+    for (const auto& [w, l] : owner_.projectOps)
+      if (w == PRJOP_LOAD_PRESET) out.push_back(l);
+    return out;
+  }
+
   MediaServerCore core_;
   OwnerStandIn owner_;
+};
+
+// The clock of the devices' operation rate stands still unless a test moves it.
+class DeviceOps : public MediaCore {
+ protected:
+  void SetUp() override {
+    MediaCore::SetUp();
+    MediaServerCore::PresetOpClock() = [this] { return now_; };
+  }
+  void TearDown() override {
+    MediaServerCore::PresetOpClock() = realClock_;
+    MediaServerCore::PresetDropLogMs() = 1000;
+    MediaCore::TearDown();
+  }
+  std::int64_t now_ = 0;
+  const std::function<std::int64_t()> realClock_ = MediaServerCore::PresetOpClock();
 };
 
 TEST_F(MediaCore, BytesGoByTheExactSenderIp) {
@@ -86,11 +120,13 @@ TEST_F(MediaCore, CustomDevicesLoadPresetsAndTakeOnlyWhileReady) {
   c.auxTakeFlag = 0;
   Add(DEVICE_CUSTOM, "10.0.0.3");
   Deliver("<Preset_operate/><LoadPreset>300</LoadPreset><Take/>", "10.0.0.3");
+  RunOps();
   EXPECT_EQ(owner_.projectOps, (std::vector<std::pair<WPARAM, LPARAM>>{{PRJOP_LOAD_PRESET, 299}}));
   EXPECT_TRUE(RecordingLink::Commands().empty()) << "no take while the panel is not ready";
 
   c.panelReady = 1;
   Deliver("<Preset_operate/><Take/>", "10.0.0.3");
+  RunOps();
   EXPECT_FALSE(c.panelReady) << "the take clears the ready flag";
   const auto sent = RecordingLink::Commands();
   ASSERT_EQ(sent.size(), 1u);
@@ -175,12 +211,146 @@ TEST_F(MediaCore, SixteenBadFramesCloseTheServerUntilTheNextPoll) {
   MediaServerCore::PollPeriodMs() = 10000;
 }
 
+// A load of a preset whose load still waits, with no take after it, takes that
+// load's place at the end; a take in between keeps both.
+TEST_F(DeviceOps, ARepeatedPendingLoadCoalesces) {
+  AddMachine("127.0.0.7", 7);
+  CSystemContext& c = GetSystemContext();
+  c.connected = 1;
+  Add(DEVICE_CUSTOM, "10.0.0.3");
+  const struct {
+    std::string ops;
+    std::vector<LPARAM> loads;
+    std::size_t takes;
+    std::uint64_t coalesced;
+  } cases[] = {
+      {Load(5) + Load(5) + Load(5), {4}, 0, 2},
+      {Load(5) + "<Take/>" + Load(5), {4, 4}, 1, 0},
+      {Load(5) + Load(6) + Load(5), {5, 4}, 0, 1},
+      {Load(7) + Load(5) + "<Take/>" + Load(5) + Load(6) + Load(5), {6, 4, 5, 4}, 1, 1},
+  };
+  for (const auto& t : cases) {
+    owner_.projectOps.clear();
+    RecordingLink::Clear();
+    c.panelReady = 1;
+    now_ += 10000;  // a full allowance for each case
+    const MediaServerCore::PresetOpStats before = core_.PresetOps();
+    Deliver(Operations(t.ops), "10.0.0.3");
+    RunOps();
+    EXPECT_EQ(Loads(), t.loads) << t.ops;
+    EXPECT_EQ(RecordingLink::Commands().size(), t.takes) << t.ops;
+    EXPECT_EQ(core_.PresetOps().coalesced - before.coalesced, t.coalesced) << t.ops;
+  }
+}
+
+// Twenty-four devices send 290,304 preset loads in 20 seconds: what waits never
+// exceeds the bound, a wake-up runs a slice, each device gets its rate, every
+// operation is run, coalesced or dropped, and each device's drops make one log
+// line that counts them.
+TEST_F(DeviceOps, AFloodOfLoadsFromAllDevicesIsBoundedCountedAndLogged) {
+  LogCapture log;
+  std::vector<std::string> ips, messages;
+  for (int d = 0; d < kDeviceCount; ++d) {
+    ips.push_back("10.0.1." + std::to_string(d + 1));
+    ASSERT_EQ(Add(DEVICE_CUSTOM, ips.back().c_str()), d);
+    std::string ops;
+    for (int k = 0; k < 16; ++k) ops += Load((d * 16 + k) % 300 + 1);
+    messages.push_back(Operations(ops));
+  }
+  constexpr int kRounds = 756;  // 756 x 24 messages x 16 loads
+  std::size_t mostWaiting = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    for (int d = 0; d < kDeviceCount; ++d) Deliver(messages[std::size_t(d)], ips[std::size_t(d)].c_str());
+    mostWaiting = std::max(mostWaiting, core_.PresetOps().pending);
+    QCoreApplication::sendPostedEvents(&core_, QEvent::MetaCall);  // one wake-up, no timers
+    now_ += 26;
+  }
+  const std::uint64_t asked = std::uint64_t(kRounds) * kDeviceCount * 16;
+  MediaServerCore::PresetOpStats s = core_.PresetOps();
+  EXPECT_LE(mostWaiting, MediaServerCore::kMaxPendingPresetOps);
+  EXPECT_EQ(s.maxPending, MediaServerCore::kMaxPendingPresetOps);
+  EXPECT_LE(s.maxRunPerSlice, std::size_t(MediaServerCore::kPresetOpsPerSlice));
+  EXPECT_EQ(s.queued + s.coalesced + s.dropped, asked);
+  EXPECT_LE(s.queued, std::uint64_t(kDeviceCount) *
+                          (MediaServerCore::kPresetOpsBurst + MediaServerCore::kPresetOpsPerSecond * 20))
+      << "more than each device's rate in 20 s";
+  EXPECT_EQ(s.dropLogLines, 0u) << "no line while the flood runs in one burst";
+
+  MediaServerCore::PresetDropLogMs() = 0;
+  RunOps();
+  ASSERT_TRUE(WaitFor([&] { return core_.PresetOps().dropLogLines >= std::uint64_t(kDeviceCount); }, 5000));
+  WaitFor([] { return false; }, 50);
+  s = core_.PresetOps();
+  EXPECT_EQ(s.run, s.queued);
+  EXPECT_EQ(Loads().size(), s.queued) << "every load that was queued reached the main window";
+  EXPECT_EQ(s.dropLogLines, std::uint64_t(kDeviceCount)) << "one line per device for the burst";
+  std::uint64_t logged = 0;
+  int lines = 0;
+  for (const QString& line : log.Text().split(u'\n')) {
+    const qsizetype at = line.indexOf(QStringLiteral(" preset operations dropped"));
+    if (at < 0) continue;
+    ++lines;
+    logged += line.left(at).section(u' ', -1).toULongLong();
+  }
+  EXPECT_EQ(lines, kDeviceCount);
+  EXPECT_EQ(logged, s.dropped) << "the lines count every drop";
+}
+
+// The devices' data reaches the core through the queue to the UI thread: a key
+// that arrives while that data is read waits for the rest of one slice of it
+// and one slice of preset operations at most.
+TEST_F(DeviceOps, AKeyWaitsForOneSliceOfDeviceWorkAtMost) {
+  QObject receiver;
+  {
+    ScopedSeams installed(DefaultSeams());
+    InstallUiLinkDispatcher(&receiver);
+  }
+  std::vector<std::string> ips;
+  std::string ops;
+  for (int k = 0; k < 16; ++k) ops += Load(k + 1);
+  for (int d = 0; d < kDeviceCount; ++d) {
+    ips.push_back("10.0.1." + std::to_string(d + 1));
+    Add(DEVICE_CUSTOM, ips.back().c_str());
+  }
+  const std::string message = Operations(ops);
+  constexpr int kChunks = 480;
+  int deviceRan = 0, atPush = -1, atRun = -1;
+  std::uint64_t opsAtPush = 0, opsAtRun = 0;
+  for (int i = 0; i < kChunks; ++i) {
+    LinkTaskInfo info;
+    info.id = EVT_DEVICE_DATA;
+    info.source = 0x0A000101u + std::uint32_t(i % kDeviceCount);
+    info.bytes = std::uint32_t(message.size());
+    QueueLinkTask(info, [&, i] {
+      ++deviceRan;
+      Deliver(message, ips[std::size_t(i % kDeviceCount)].c_str());
+      if (i != kChunks / 2) return;
+      atPush = deviceRan;
+      opsAtPush = core_.PresetOps().run;
+      LinkTaskInfo keys;
+      keys.id = EVT_PANEL_KEYS;
+      QueueLinkTask(keys, [&] {
+        atRun = deviceRan;
+        opsAtRun = core_.PresetOps().run;
+      });
+    });
+  }
+  WaitFor([&] { return deviceRan == kChunks && core_.PresetOps().pending == 0; }, 20000);
+  InstallDirectLinkDispatcher();
+  ASSERT_EQ(deviceRan, kChunks);
+  ASSERT_GE(atRun, 0) << "the key never ran";
+  EXPECT_LT(atRun - atPush, kDeviceSliceEvents);
+  EXPECT_LE(opsAtRun - opsAtPush, std::uint64_t(MediaServerCore::kPresetOpsPerSlice));
+  EXPECT_GT(core_.PresetOps().run, 0u);
+}
+
 TEST_F(MediaCore, ATwentyFifthDeviceIsNotAdded) {
   for (int i = 0; i < kDeviceCount; ++i) EXPECT_EQ(Add(DEVICE_CUSTOM, ("10.0.1." + std::to_string(i + 1)).c_str()), i);
   EXPECT_EQ(Add(DEVICE_CUSTOM, "10.0.2.1"), -1);
 }
 
-// A full queue to the UI thread drops status records, never a device's bytes.
+// A full queue to the UI thread never drops a device's bytes, and the devices'
+// chunks take no room from the machines' records.
 TEST(DeviceDataQueue, ChunksAreNeverDroppedAtTheBound) {
   EnsureWidgetApp("test_devices");
   QObject receiver;
@@ -206,7 +376,7 @@ TEST(DeviceDataQueue, ChunksAreNeverDroppedAtTheBound) {
     if (r.rfind("chunk", 0) == 0) chunks.push_back(r);
   EXPECT_EQ(chunks, (std::vector<std::string>{"chunk 0", "chunk 1", "chunk 2", "chunk 3", "chunk 4", "chunk 5",
                                               "chunk 6", "chunk 7"}));
-  EXPECT_EQ(GetUiLinkQueueStats().dropped, 4u) << "the droppable records went instead";
+  EXPECT_EQ(GetUiLinkQueueStats().dropped, 0u) << "the chunks pushed the machine's records out";
 }
 
 }  // namespace

@@ -113,7 +113,7 @@ TEST_F(UiQueue, AReportAfterItsPredecessorRanIsQueuedAgain) {
 // A device that sends faster than the UI thread reads: what it has queued stops
 // at its byte bound, whatever it sends (twice or eight times the bound); the
 // rest is dropped and counted, and another device's data and the keys still
-// pass. Once read, the room is free again.
+// pass, the keys first. Once read, the room is free again.
 TEST_F(UiQueue, ADevicesDataStopsAtItsByteBound) {
   constexpr std::uint32_t kChunk = 65536;
   const std::size_t fits = kDeviceDataQueueBytes / (kChunk + 256);
@@ -129,14 +129,65 @@ TEST_F(UiQueue, ADevicesDataStopsAtItsByteBound) {
     EXPECT_EQ(s.deviceBytes, (fits + 1) * (kChunk + 256)) << times << " times the bound sent";
     dropped += chunks - fits;
     EXPECT_EQ(s.deviceDropped, dropped);
-    std::vector<std::string> expected;
+    std::vector<std::string> expected{"keys"};
     for (std::size_t i = 0; i < fits; ++i) expected.push_back("a" + std::to_string(i));
     expected.push_back("other device");
-    expected.push_back("keys");
-    for (int i = 0; i < 20 && ran_.size() < expected.size(); ++i) Run();
+    for (int i = 0; i < 400 && ran_.size() < expected.size(); ++i) Run();  // a chunk of 64 KiB a wake-up
     EXPECT_EQ(ran_, expected);
     EXPECT_EQ(GetUiLinkQueueStats().deviceBytes, 0u);
   }
+}
+
+// Twenty-four devices, each inside its own bound: what they have queued
+// together stops at the bound of all devices, the keys and the machine's status
+// report pushed after all of it run first, and the report is not pushed out by
+// the devices' chunks (a refused report would keep the panel from being ready).
+TEST_F(UiQueue, AllDevicesTogetherStopAtTheirCommonBound) {
+  constexpr std::uint32_t kChunk = 65536;
+  const std::size_t perDevice = kDeviceDataQueueBytes / (kChunk + 256);
+  const std::size_t fits = kAllDevicesDataQueueBytes / (kChunk + 256);
+  for (int d = 0; d < 24; ++d)
+    for (std::size_t i = 0; i < perDevice; ++i)
+      Push(EVT_DEVICE_DATA, ("10.0.1." + std::to_string(d + 1)).c_str(), "chunk", false, kChunk);
+  Push(EVT_PANEL_KEYS, "127.0.0.1", "keys");
+  Push(EVT_STATUS, "127.0.0.2", "status");
+  const UiLinkQueueStats s = GetUiLinkQueueStats();
+  EXPECT_EQ(s.dropped, 0u);
+  EXPECT_EQ(s.deviceBytes, fits * (kChunk + 256));
+  EXPECT_EQ(s.deviceEvents, fits);
+  EXPECT_EQ(s.deviceDropped, 24 * perDevice - fits);
+  for (int i = 0; i < 4000 && ran_.size() < fits + 2; ++i) QCoreApplication::processEvents();
+  ASSERT_EQ(ran_.size(), fits + 2);
+  EXPECT_EQ(ran_[0], "keys");
+  EXPECT_EQ(ran_[1], "status");
+}
+
+// The devices' data is read a slice a wake-up: a key that arrives while a
+// slice runs waits for that slice alone, however much device data is queued.
+TEST_F(UiQueue, AKeyWaitsForOneSliceOfDeviceDataAtMost) {
+  constexpr int kChunks = 1000;
+  constexpr std::uint32_t kChunk = 433;
+  int deviceRan = 0, atKeyPush = -1, atKeyRun = -1;
+  LinkTaskInfo device;
+  device.id = EVT_DEVICE_DATA;
+  device.source = 0x0A000003;
+  device.bytes = kChunk;
+  for (int i = 0; i < kChunks; ++i)
+    QueueLinkTask(device, [&, i] {
+      ++deviceRan;
+      if (i != kChunks / 2) return;
+      atKeyPush = deviceRan;
+      LinkTaskInfo keys;
+      keys.id = EVT_USB_KEYS;
+      QueueLinkTask(keys, [&] { atKeyRun = deviceRan; });
+    });
+  for (int i = 0; i < 1000 && deviceRan < kChunks; ++i) QCoreApplication::processEvents();
+  ASSERT_EQ(deviceRan, kChunks);
+  ASSERT_GE(atKeyRun, 0) << "the key never ran";
+  EXPECT_LT(atKeyRun - atKeyPush, kDeviceSliceEvents) << "the key waited beyond the slice it arrived in";
+  const UiLinkQueueStats s = GetUiLinkQueueStats();
+  EXPECT_EQ(s.maxDeviceSliceEvents, std::size_t(kDeviceSliceEvents));
+  EXPECT_GE(s.deviceSlices, std::uint64_t(kChunks / kDeviceSliceEvents));
 }
 
 }  // namespace
