@@ -112,8 +112,14 @@ class DeviceTile : public QWidget {
       p.save();
       if (i == 4 && r.protocol != DEVICE_UDP && p.fontMetrics().horizontalAdvance(lines[i]) > box.width()) {
         // The toggle's label, too long for the room left of the toggle, wraps
-        // upwards into the empty line above it rather than being cut.
+        // upwards into the empty line above it rather than being cut, in a
+        // smaller cell where two lines of the line font do not hold it.
         box.setTop(g.lines[3].top);
+        for (int cell = 16; cell > 8; --cell) {
+          p.setFont(gdi::MakeFont(QStringLiteral("Arial"), cell, 700));
+          if (p.fontMetrics().boundingRect(box, Qt::AlignLeft | Qt::TextWordWrap, lines[i]).height() <= box.height())
+            break;
+        }
         p.setClipRect(box);
         p.drawText(box, Qt::AlignLeft | Qt::AlignBottom | Qt::TextWordWrap, lines[i]);
       } else {
@@ -278,10 +284,14 @@ void ZEB_MediaServerDlg::SetAway(bool away) {
   if (!m_away) return;
   m_away = false;
   show();
-  for (const QPointer<QWidget>& w : m_awayPopups)
-    if (w) w->show();
-  m_awayPopups.clear();
   BringForward();
+  // Its pop-ups stand over it again.
+  for (const QPointer<QWidget>& w : m_awayPopups)
+    if (w) {
+      w->show();
+      w->raise();
+    }
+  m_awayPopups.clear();
 }
 
 void ZEB_MediaServerDlg::ApplyLanguage() {

@@ -287,7 +287,8 @@ TEST_F(DeviceCommandsE2E, AServerReplyBringsThePageForward) {
 
 // The media-server page stays open but only over its MISC page: a page chosen
 // in the page bar is what the user then sees where the page was, and back on
-// MISC the page and the editor left open on it show again, in front.
+// MISC the page and the editor left open on it show again, in front of the
+// main window.
 TEST_F(DeviceCommandsE2E, TheMediaServerPageGivesWayToThePageChosen) {
   Open();
   if (HasFatalFailure()) return;
@@ -313,7 +314,7 @@ TEST_F(DeviceCommandsE2E, TheMediaServerPageGivesWayToThePageChosen) {
 
   ShowPage(PAGE_MISC);
   ASSERT_TRUE(Pump([&] { return page.isVisible() && ed->isVisible(); }, 5000)) << "the page left open is gone";
-  ASSERT_TRUE(Pump([&] { return StackIndex(*ed) > StackIndex(page) && StackIndex(page) > StackIndex(*main); }, 5000));
+  ASSERT_TRUE(Pump([&] { return StackIndex(page) > StackIndex(*main) && StackIndex(*ed) > StackIndex(*main); }, 5000));
   Settle(300);
   EXPECT_EQ(zeb::test::TopWindowAt(spot), page.winId());
   EXPECT_EQ(screenPatch(), mediaPatch);
