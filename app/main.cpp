@@ -5,6 +5,7 @@
 #include <clocale>
 #include <thread>
 
+#include "app/lost_display.h"
 #include "app/zeb_t1app.h"
 #include "canvas/sdl_glue.h"
 #include "core/text/language.h"
@@ -28,18 +29,25 @@ int main(int argc, char** argv) {
   std::jthread fontConfiguration([] { FcInit(); });
   // The settings and language files are read beside it too.
   std::jthread languageFiles([] { PreloadLanguageFiles(); });
-  QApplication app(argc, argv);
-  // The accessibility bridge connects to the session bus when the first text is
-  // set; the connection (or a failed attempt to launch a bus where there is
-  // none) is made here beside the window's construction instead.
-  std::jthread sessionBus([] { QDBusConnection::sessionBus(); });
-  // SDL's video start opens a connection of its own to the display and its
-  // input method (tens of milliseconds) and loads its libraries: it waits for
-  // the first live view shown.
-  SetPreviewSdlStart(&zeb::StartPreviewSdlOnFirstView);
-  // Numbers in files are always in the C locale.
-  std::setlocale(LC_NUMERIC, "C");
-  CZEB_T1App theApp;
-  theApp.InitInstance();
-  return theApp.ExitInstance();
+  int code = 0;
+  {
+    QApplication app(argc, argv);
+    zeb::EndAtOnceOnLostDisplay();
+    // The accessibility bridge connects to the session bus when the first text is
+    // set; the connection (or a failed attempt to launch a bus where there is
+    // none) is made here beside the window's construction instead.
+    std::jthread sessionBus([] { QDBusConnection::sessionBus(); });
+    // SDL's video start opens a connection of its own to the display and its
+    // input method (tens of milliseconds) and loads its libraries: it waits for
+    // the first live view shown.
+    SetPreviewSdlStart(&zeb::StartPreviewSdlOnFirstView);
+    // Numbers in files are always in the C locale.
+    std::setlocale(LC_NUMERIC, "C");
+    CZEB_T1App theApp;
+    theApp.InitInstance();
+    code = theApp.ExitInstance();
+  }
+  // SDL ends after the toolkit, as its own display connection outlived the window's.
+  zeb::StopPreviewSdl();
+  return code;
 }

@@ -7,7 +7,6 @@
 #include <QThread>
 #include <QTimer>
 #include <atomic>
-#include <cstdlib>
 
 #include "core/log.h"
 
@@ -22,7 +21,7 @@ int WatchRenderResets(void*, SDL_Event* event) {
   return 0;
 }
 
-void QuitSdl() { SDL_Quit(); }
+bool g_sdlStarted = false;
 
 // SDL's events are pumped only while a live view is shown: the resets come from
 // the views' renderers, and an idle program should not wake ten times a second.
@@ -76,8 +75,14 @@ bool StartPreviewSdl(SdlRefreshCallback callback) {
     return false;
   }
   SdlSetRefreshCallback(callback);
-  std::atexit(QuitSdl);
+  g_sdlStarted = true;
   return true;
+}
+
+void StopPreviewSdl() {
+  if (!g_sdlStarted) return;
+  g_sdlStarted = false;
+  SDL_Quit();
 }
 
 void InstallPreviewSdl() { SetPreviewSdlStart(&StartPreviewSdl); }

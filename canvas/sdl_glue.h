@@ -10,10 +10,13 @@ namespace zeb {
 // start, before the system object is first used.
 void InstallPreviewSdl();
 
-// The hook: initialises SDL video (no signal handlers of SDL's own), registers
-// the refresh callback and arranges SDL's shut-down at exit. False when SDL
-// video cannot be initialised.
+// The hook: initialises SDL video (no signal handlers of SDL's own) and
+// registers the refresh callback. False when SDL video cannot be initialised.
 bool StartPreviewSdl(SdlRefreshCallback callback);
+// SDL's shut-down, when it was started: called by the program's own orderly
+// end, never from exit handlers (after a lost display SDL's display connection
+// is half gone, and closing it again frees its memory twice).
+void StopPreviewSdl();
 
 // The program's hook: remembers callback and returns true; SDL video starts
 // (as StartPreviewSdl) when the first live view is made, so a program that

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/text/language.h"
 #include "core/text/text_utils.h"
@@ -97,6 +98,25 @@ qsizetype FirstByteNotText(const QByteArray& bytes, const QString& text) {
   return at < bytes.size() ? at : -1;
 }
 
+// Why piece i cannot be sent, naming what the user typed. An empty piece comes
+// from a space too many: the sender would make it a zero byte, so the text
+// before it is named rather than the empty piece.
+QString BadPieceText(const std::vector<QString>& pieces, std::size_t i, int type) {
+  const QString kind = type == 1 ? QStringLiteral("HEX") : QStringLiteral("DEC");
+  const QString zero = type == 1 ? QStringLiteral("00") : QStringLiteral("0");
+  if (pieces[i].isEmpty() && i == 0)
+    return Text("IDS_DEVCMD_LEADING_SPACE", "%1 data begins with a space. Remove it, or write %2 for a zero byte.")
+        .arg(kind, zero);
+  if (pieces[i].isEmpty())
+    return Text("IDS_DEVCMD_TWO_SPACES",
+                "%1 data: two spaces in a row after \"%2\" leave piece %3 empty. Remove one, or write %4 for a zero byte.")
+        .arg(kind, pieces[i - 1], QString::number(i + 1), zero);
+  return (type == 1 ? Text("IDS_DEVCMD_BAD_HEX", "HEX data: piece %1, \"%2\", is not a byte (00 to FF).")
+                    : Text("IDS_DEVCMD_BAD_DEC", "DEC data: piece %1, \"%2\", is not a byte (0 to 255)."))
+      .arg(i + 1)
+      .arg(pieces[i]);
+}
+
 }  // namespace
 
 CommandBytes CommandDataBytes(const QString& text, int type) {
@@ -116,10 +136,7 @@ CommandBytes CommandDataBytes(const QString& text, int type) {
     }
     out.ok = false;
     out.bytes.clear();
-    out.error = (type == 1 ? Text("IDS_DEVCMD_BAD_HEX", "HEX data: piece %1, \"%2\", is not a byte (00 to FF).")
-                           : Text("IDS_DEVCMD_BAD_DEC", "DEC data: piece %1, \"%2\", is not a byte (0 to 255)."))
-                    .arg(i + 1)
-                    .arg(pieces[i]);
+    out.error = BadPieceText(pieces, i, type);
     return out;
   }
   return out;

@@ -35,6 +35,8 @@ namespace {
 enum Label { kDevice, kCommand, kName, kValue, kDataType, kCmd, kTake, kDelay, kSeconds, kLoad, kLabelCount };
 const char* kLabelTexts[kLabelCount] = {"Device:", "Command:",  "Name:",        "Value:", "Data Type:",
                                         "CMD:",    "Add switcher TAKE command", "Delay", "s",      "Load Preset:"};
+// The labels' control ids, by which the language file names their texts.
+const int kLabelIds[kLabelCount] = {1407, 1390, 1389, 1391, 1404, 1393, 1406, 1408, 1409, 1412};
 
 // A drop list that shows its current entry within its text field: a name too
 // long for it ends in "..." rather than running under the arrow.
@@ -63,10 +65,12 @@ ZEB_DeviceCMDDlg::ZEB_DeviceCMDDlg(QWidget* owner)
 
 bool ZEB_DeviceCMDDlg::OnInitDialog() {
   MBaseDialog::OnInitDialog();
-  ApplyChildFont();
   CreateTitleButtons();
   setStyleSheet(DeviceDialogStyle());
-  for (int i = 0; i < kLabelCount; ++i) m_labels[i] = new QLabel(QString::fromLatin1(kLabelTexts[i]), this);
+  for (int i = 0; i < kLabelCount; ++i) {
+    m_labels[i] = new QLabel(QString::fromLatin1(kLabelTexts[i]), this);
+    m_labels[i]->setProperty(kControlIdProperty, kLabelIds[i]);
+  }
   m_ok = new CGdipButton(this);
   m_ok->Create(QStringLiteral("OK"), Rect{0, 0, 10, 10}, this, 1345);
   m_cancel = new CGdipButton(this);
@@ -118,6 +122,8 @@ bool ZEB_DeviceCMDDlg::OnInitDialog() {
   connect(m_delay, &QLineEdit::editingFinished, this, [this] { OnNumEditCommit(IDC_DELAY); });
   connect(m_preset, &QLineEdit::editingFinished, this, [this] { OnNumEditCommit(IDC_PRESET); });
   BuildCommandText(0);
+  // Every control exists now: all of them take the dialog's child font.
+  ApplyChildFont();
   resize(975, 750);
   return true;
 }

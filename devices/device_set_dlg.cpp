@@ -44,7 +44,6 @@ ZEB_DeviceSetDlg::ZEB_DeviceSetDlg(QWidget* owner)
 
 bool ZEB_DeviceSetDlg::OnInitDialog() {
   MBaseDialog::OnInitDialog();
-  ApplyChildFont();
   CreateTitleButtons();
   setStyleSheet(zeb::DeviceDialogStyle());
   const char* labels[] = {"Device:", "Protocol:", "Device Name:", "Device Ip Addr:", "Device Port:", "Local IpAddr:",
@@ -88,6 +87,8 @@ bool ZEB_DeviceSetDlg::OnInitDialog() {
   connect(m_protocol, qOverload<int>(&QComboBox::activated), this,
           [this](int i) { OnProtocolChosen(m_protocol->itemData(i).toInt()); });
   ShowLocalFields(false);
+  // Every control exists now: all of them take the dialog's child font.
+  ApplyChildFont();
   resize(650, 500);
   return true;
 }

@@ -110,8 +110,22 @@ class DeviceTile : public QWidget {
       for (const CGdipButton* b : {inquire_, scenes_})
         if (b && b->geometry().intersects(box)) box.setRight(std::min(box.right(), b->x() - 6));
       p.save();
-      p.setClipRect(box);
-      p.drawText(box, Qt::AlignLeft | Qt::AlignTop, p.fontMetrics().elidedText(lines[i], Qt::ElideRight, box.width()));
+      if (i == 4 && r.protocol != DEVICE_UDP && p.fontMetrics().horizontalAdvance(lines[i]) > box.width()) {
+        // The toggle's label, too long for the room left of the toggle, wraps
+        // upwards into the empty line above it rather than being cut, in a
+        // smaller cell where two lines of the line font do not hold it.
+        box.setTop(g.lines[3].top);
+        for (int cell = 16; cell > 8; --cell) {
+          p.setFont(gdi::MakeFont(QStringLiteral("Arial"), cell, 700));
+          if (p.fontMetrics().boundingRect(box, Qt::AlignLeft | Qt::TextWordWrap, lines[i]).height() <= box.height())
+            break;
+        }
+        p.setClipRect(box);
+        p.drawText(box, Qt::AlignLeft | Qt::AlignBottom | Qt::TextWordWrap, lines[i]);
+      } else {
+        p.setClipRect(box);
+        p.drawText(box, Qt::AlignLeft | Qt::AlignTop, p.fontMetrics().elidedText(lines[i], Qt::ElideRight, box.width()));
+      }
       p.restore();
     }
     const Rect whole{0, 0, width(), height()};
@@ -247,9 +261,37 @@ ZEB_ServerScenceDlg* ZEB_MediaServerDlg::SceneBrowser() {
 }
 
 void ZEB_MediaServerDlg::ShowPanel(bool show) {
+  m_away = false;
+  m_awayPopups.clear();
   MBaseDialog::ShowPanel(show);
   if (!show && m_setupDlg) m_setupDlg->ShowPanel(false);
   if (!show && m_cmdDlg) m_cmdDlg->ShowPanel(false);
+}
+
+void ZEB_MediaServerDlg::SetAway(bool away) {
+  if (away) {
+    if (m_away || !isVisible()) return;
+    m_away = true;
+    m_awayPopups.clear();
+    for (QWidget* w : std::initializer_list<QWidget*>{m_setupDlg.get(), m_cmdDlg.get(), ConfigDialogIfMade(), m_scenesDlg.get()})
+      if (w && w->isVisible()) {
+        m_awayPopups.emplace_back(w);
+        w->hide();
+      }
+    hide();
+    return;
+  }
+  if (!m_away) return;
+  m_away = false;
+  show();
+  BringForward();
+  // Its pop-ups stand over it again.
+  for (const QPointer<QWidget>& w : m_awayPopups)
+    if (w) {
+      w->show();
+      w->raise();
+    }
+  m_awayPopups.clear();
 }
 
 void ZEB_MediaServerDlg::ApplyLanguage() {

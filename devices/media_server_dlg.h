@@ -5,6 +5,7 @@
 // MediaServerCore.
 #include <array>
 #include <memory>
+#include <vector>
 
 #include <QPointer>
 #include <QString>
@@ -64,6 +65,10 @@ class ZEB_MediaServerDlg : public MBaseDialog {
 
   bool OnInitDialog() override;
   void ShowPanel(bool show) override;
+  // The page left open while its MISC page gives way to another page: away
+  // hides it with its open pop-ups; back shows them again as they were.
+  void SetAway(bool away);
+  bool IsAway() const { return m_away; }
   // The page's texts, its panels' texts, then the button captions.
   void ApplyLanguage() override;
   zeb::LRESULT HandleMessage(unsigned msg, zeb::WPARAM wParam, zeb::LPARAM lParam) override;
@@ -154,6 +159,8 @@ class ZEB_MediaServerDlg : public MBaseDialog {
   std::array<std::unique_ptr<zeb::DeviceCmdCell>, zeb::kCommandCellCount> m_cells;
   bool m_editMode = false;
   int m_selected = -1;
+  bool m_away = false;
+  std::vector<QPointer<QWidget>> m_awayPopups;  // the pop-ups that were open when the page went away
   QPointer<QWidget> m_lastPopup;  // the page's pop-up that was active last, if it was after the page
   QMetaObject::Connection m_focusWatch;  // cut first when the page goes: the base's children lose focus later
 };

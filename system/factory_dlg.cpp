@@ -1,6 +1,7 @@
 #include "system/factory_dlg.h"
 
 #include <QDir>
+#include <QFontMetrics>
 #include <QFile>
 #include <QFileInfo>
 #include <QInputDialog>
@@ -19,6 +20,7 @@
 #include "platform/program_dir.h"
 #include "system/access_codes.h"
 #include "system/update_mode.h"
+#include "ui/font_size.h"
 #include "ui/message_dlg.h"
 #include "ui/messages_ids.h"
 
@@ -62,7 +64,32 @@ void SendCode(std::uint16_t code, std::uint8_t first = 0) {
   GetSystemContext().SendCommand(code, payload);
 }
 
+constexpr int kButtonWidth = 156, kButtonHeight = 50;
+
 }  // namespace
+
+QFont ZEB_FirmwareUpdateDlg::CaptionFont(const QFont& childFont, int childCellHeight, const QString& caption) {
+  // The caption is drawn word-wrapped and centred, one pixel up and left.
+  const QRect room(0, 0, kButtonWidth - 2, 10000);
+  QFont font = childFont;
+  for (int cell = childCellHeight; cell > 0; --cell) {
+    font.setPixelSize(zeb::PixelSizeForCellHeight(cell));
+    const QFontMetrics fm(font);
+    if (fm.boundingRect(room, Qt::TextWordWrap | Qt::AlignHCenter | Qt::AlignTop, caption).height() <= kButtonHeight - 4)
+      break;
+  }
+  return font;
+}
+
+void ZEB_FirmwareUpdateDlg::FitCaptions() {
+  // A caption that wraps to more lines than a button holds would lose its first
+  // and last lines: it takes the largest smaller cell height whose lines fit.
+  const int cell = FontHeightsForScreenWidth(PrimaryScreenWidth()).child;
+  for (int i = 0; i < kFactoryButtons; ++i) {
+    CGdipButton& b = m_buttons[i];
+    if (b.GetDlgCtrlID()) b.setFont(CaptionFont(ChildFont(), cell, g_uiTexts[kCaptions[i]]));
+  }
+}
 
 ZEB_FirmwareUpdateDlg::ZEB_FirmwareUpdateDlg(QWidget* parent)
     : MBaseDialog(IDD, parent, 0, 158, false, 0, true),
@@ -101,6 +128,7 @@ bool ZEB_FirmwareUpdateDlg::OnInitDialog() {
     connect(&b, &QAbstractButton::clicked, this, [this, i] { OnFactoryButton(IDC_FACTORY_FIRST + i); });
   }
   ApplyChildFont();
+  FitCaptions();
   for (int i = 1; i <= 4; ++i) {
     m_buttons[i].hide();
     m_buttons[i].SetEnabled(false);
@@ -126,6 +154,7 @@ void ZEB_FirmwareUpdateDlg::ShowPanel(bool show) {
 void ZEB_FirmwareUpdateDlg::ApplyLanguage() {
   m_network.ApplyLanguage();
   for (int i = 0; i < kFactoryButtons; ++i) m_buttons[i].SetCaption(g_uiTexts[kCaptions[i]]);
+  FitCaptions();
 }
 
 void ZEB_FirmwareUpdateDlg::RefreshUpdateFiles() {
@@ -297,7 +326,7 @@ void ZEB_FirmwareUpdateDlg::ExportDump() {
   const QString source = zeb::ProgramFolder() + QStringLiteral("DInfo");
   if (!QFileInfo(source).isDir()) {
     qCInfo(lcFiles) << "dump export: the program folder holds no DInfo folder";
-    ShowMessage(QStringLiteral("No dump files to export"), nullptr, 0);
+    ShowMessage(g_uiTexts[313], nullptr, 0);
     return;
   }
   const QString target = drives.front().root + QStringLiteral("DInfo");
@@ -378,7 +407,7 @@ void ZEB_FirmwareUpdateDlg::Layout() {
   const int half = left + (right - left) / 2;
   for (int i = 0; i < 8; ++i) {
     const zeb::Rect cell{left + 20, top + 20 + 70 * i, left + 20 + 156, top + 20 + 70 * i + 50};
-    if (m_buttons[i].GetDlgCtrlID()) m_buttons[i].setGeometry(cell.left, cell.top, 156, 50);
+    if (m_buttons[i].GetDlgCtrlID()) m_buttons[i].setGeometry(cell.left, cell.top, kButtonWidth, kButtonHeight);
     const int bx = cell.right + 5;
     if (i == 1) {
       m_boxes[0] = zeb::Rect{bx, cell.top, bx + 300, cell.top + 25};
@@ -390,7 +419,7 @@ void ZEB_FirmwareUpdateDlg::Layout() {
   for (int i = 8; i < kFactoryButtons; ++i) {
     const int col = (i - 8) % 4, row = (i - 8) / 4;
     const int x = half + 20 + col * (156 + 20), y = top + 20 + row * (50 + 50);
-    if (m_buttons[i].GetDlgCtrlID()) m_buttons[i].setGeometry(x, y, 156, 50);
+    if (m_buttons[i].GetDlgCtrlID()) m_buttons[i].setGeometry(x, y, kButtonWidth, kButtonHeight);
   }
   if (m_network.IsInitialised()) m_network.setGeometry(half, top, right - half, bottom - top);
 }

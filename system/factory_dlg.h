@@ -3,6 +3,7 @@
 // mode, the firmware updates from a removable drive, factory reset, T-bar
 // adjustment, keyboard key test, touch-screen calibration, the PC's network
 // settings, the crash-dump export and "Exit Server".
+#include <QFont>
 #include <QString>
 #include <array>
 #include <functional>
@@ -68,6 +69,10 @@ class ZEB_FirmwareUpdateDlg : public MBaseDialog {
   void OnFileBoxClick(QPoint p);
 
   CGdipButton& Button(int i) { return m_buttons[i]; }
+  // The font of a button caption: the child font, or, when the caption would
+  // wrap to more lines than the button is high, the largest smaller cell
+  // height at which it fits.
+  static QFont CaptionFont(const QFont& childFont, int childCellHeight, const QString& caption);
   zeb::FirmwareUpdater& Updater() { return *m_updater; }
   zeb::Rect FileBox(int slot) const { return m_boxes[slot]; }
   ZEB_NetworkSetDLg& NetworkPage() { return m_network; }
@@ -79,6 +84,7 @@ class ZEB_FirmwareUpdateDlg : public MBaseDialog {
 
  private:
   void Layout();
+  void FitCaptions();
   void Busy(const QString* text);
   void ExportDump();
   void StartVideoBoardUpload(const QString& driveRoot);

@@ -269,8 +269,10 @@ void ZEB_MiscDlg::OnPanelClosed(unsigned dialogId) {
 
 void ZEB_MiscDlg::ShowPanel(bool show) {
   CHostedPage::ShowPanel(show);
+  // An open media-server page stays open, but only over its own page: while
+  // another page is shown it steps away, and it comes back with this page.
+  if (m_mediaServerDlg) m_mediaServerDlg->SetAway(!show);
   if (show) return;
-  // An open media-server page stays on screen.
   for (MBaseDialog* d : std::initializer_list<MBaseDialog*>{m_auxPvwDlg.get(), m_machineInfoDlg.get(), m_auxCloneDlg.get(),
                                                             m_factoryDlg.get(), m_logoDlg.get(), m_preferenceDlg.get()})
     if (d && d->isVisible()) d->ShowPanel(false);

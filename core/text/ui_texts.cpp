@@ -317,6 +317,7 @@ const char16_t* const kEnglish[kUiTextCount] = {
     u"The project file is larger than any project can be. The current project stays open.",  // 310
     u"The project was made for other output boards than this machine's. The current project stays open.",  // 311
     u"The project was made for other inputs than this machine's. The current project stays open.",  // 312
+    u"No dump files to export",  // 313
 };
 
 }  // namespace
@@ -640,4 +641,5 @@ QString g_uiTexts[kUiTextCount] = {
     QString::fromUtf16(kEnglish[310]),
     QString::fromUtf16(kEnglish[311]),
     QString::fromUtf16(kEnglish[312]),
+    QString::fromUtf16(kEnglish[313]),
 };

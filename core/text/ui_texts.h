@@ -1,17 +1,17 @@
 #pragma once
-// The UI text table: 313 texts the code uses wherever it builds a caption or
+// The UI text table: 314 texts the code uses wherever it builds a caption or
 // a message. Entry n is SIDS_n, after its language-file key "SIDS_%d". Each
 // holds its English text from load until the main window first reloads the
 // table from the active language file (LangString), after which an entry
 // whose key the file lacks is empty. UI thread only.
 #include <QString>
 
-inline constexpr int kUiTextCount = 313;
+inline constexpr int kUiTextCount = 314;
 
 // The table itself; SIDS_n below name its entries.
 extern QString g_uiTexts[kUiTextCount];
 
-// The English text of entry n (the one it holds at load); empty outside 0..312.
+// The English text of entry n (the one it holds at load); empty outside 0..313.
 QString UiTextEnglish(int n);
 
 #define ZEB_SIDS_ENTRY(n) inline QString& SIDS_##n = g_uiTexts[n];
@@ -328,4 +328,5 @@ ZEB_SIDS_ENTRY(309)
 ZEB_SIDS_ENTRY(310)
 ZEB_SIDS_ENTRY(311)
 ZEB_SIDS_ENTRY(312)
+ZEB_SIDS_ENTRY(313)
 #undef ZEB_SIDS_ENTRY

@@ -12,6 +12,7 @@
 #include <QDate>
 #include <QLabel>
 #include <QDir>
+#include <QFontMetrics>
 #include <QFile>
 #include <QFileInfo>
 #include <QListWidget>
@@ -21,6 +22,8 @@
 #include <QTest>
 
 #include <unistd.h>
+
+#include <map>
 
 #include "core/files/app_paths.h"
 #include "core/files/ini.h"
@@ -39,6 +42,8 @@
 #include "tests/devices/device_bytes_to.h"
 #include "tests/support/box_answers.h"
 #include "tests/support/widget_app.h"
+#include "ui/font_size.h"
+#include "ui/gdi_paint.h"
 #include "ui/gdip_button.h"
 
 namespace zeb::test {
@@ -353,7 +358,10 @@ TEST_F(DevicePage, TheCommandEditorRefusesWhatItCannotSendAsShown) {
     const char* message;
   } refused[] = {
       {1, "P", "HEX data: piece 1, \"P\", is not a byte (00 to FF)."},
-      {1, "41  42", "HEX data: piece 2, \"\", is not a byte (00 to FF)."},  // two blanks: an empty piece
+      // A space too many names the text before it; the sender would make it a 00 byte.
+      {1, "41  42", "HEX data: two spaces in a row after \"41\" leave piece 2 empty. Remove one, or write 00 for a zero byte."},
+      {2, "65 66   67", "DEC data: two spaces in a row after \"66\" leave piece 3 empty. Remove one, or write 0 for a zero byte."},
+      {1, " 41", "HEX data begins with a space. Remove it, or write 00 for a zero byte."},
       {1, "41\r\n1FF", "HEX data: piece 2, \"1FF\", is not a byte (00 to FF)."},
       {2, "65 256", "DEC data: piece 2, \"256\", is not a byte (0 to 255)."},
       {2, "-1", "DEC data: piece 1, \"-1\", is not a byte (0 to 255)."},
@@ -629,6 +637,55 @@ TEST_F(DevicePage, CaptionsAndTileTextsAreReadableAndStayInTheirPlaces) {
     }
   ASSERT_GE(inkRight, 0) << "no line text";
   EXPECT_LT(inkRight, toggleLeft - 2) << "the line text runs into the toggle";
+  // "Auto Inquire Data:" is too wide for the room left of the toggle: it is not
+  // cut but wraps into the empty line above, whose band then carries ink.
+  const int room = toggleLeft - 6 - lineBox.left;
+  ASSERT_GT(QFontMetrics(gdi::ArialBold(16)).horizontalAdvance(QStringLiteral("Auto Inquire Data:")), room)
+      << "the tile is wide enough: this check shows nothing";
+  bool upperInk = false;
+  for (int x = lineBox.left; x < toggleLeft && !upperInk; ++x)
+    for (int y = g.lines[3].top + 2; y < g.lines[3].bottom - 2 && !upperInk; ++y) {
+      const QRgb c = img.pixel(x, y);
+      upperInk = qRed(c) > 180 && qBlue(c) < 60 && qGreen(c) > 100 && qGreen(c) < 200;
+    }
+  EXPECT_TRUE(upperInk) << "the toggle's label is cut to one line";
+}
+
+// The device dialogs draw every label in the dialog's child font: a 20-pixel
+// cell on a 1920-pixel screen, its capitals 13 or more rows high.
+TEST_F(DevicePage, TheDeviceDialogsDrawTheirLabelsInTheChildFont) {
+  qputenv("ZEB_MONITORS", "0,0,1920,1080");
+  page_.reset();
+  page_ = std::make_unique<ZEB_MediaServerDlg>(nullptr, nullptr);
+  ASSERT_TRUE(page_->Create());
+  ZEB_DeviceSetDlg* setup = page_->SetupDialog();
+  ZEB_DeviceCMDDlg* editor = page_->CommandEditor();
+  qunsetenv("ZEB_MONITORS");
+  auto inkRows = [](const QImage& img) {
+    int top = -1, bottom = -1;
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x)
+        if (qGray(img.pixel(x, y)) > 150) {
+          if (top < 0) top = y;
+          bottom = y;
+          break;
+        }
+    return top < 0 ? 0 : bottom - top + 1;
+  };
+  for (MBaseDialog* d : std::initializer_list<MBaseDialog*>{setup, editor}) {
+    d->show();
+    QCoreApplication::processEvents();
+    const QList<QLabel*> labels = d->findChildren<QLabel*>();
+    ASSERT_FALSE(labels.isEmpty());
+    for (QLabel* l : labels) {
+      EXPECT_EQ(l->font().pixelSize(), PixelSizeForCellHeight(20)) << l->text().toStdString();
+      if (l->text() == QStringLiteral("Device:")) {
+        EXPECT_GE(inkRows(l->grab().toImage()), 13);
+      }
+    }
+    d->grab().save(QStringLiteral(ZEB_BIN_DIR "/../gallery/devices_%1.png").arg(d == setup ? "setup" : "command_editor"));
+    d->hide();
+  }
 }
 
 // A name Info.ini refuses (a line break in a file name on the drive) is neither
@@ -674,6 +731,15 @@ TEST_F(DevicePage, ANameInfoIniRefusesIsNotCounted) {
   EXPECT_EQ(IniRead(info, QStringLiteral("ConfigFileNum"), QStringLiteral("FileNum")), QStringLiteral("3"));
 }
 
+// The command editor's labels but "Device:", by control id, as a language file gives them.
+const std::pair<int, QString> kEditorLabels[] = {
+    {1390, QStringLiteral("Commande:")},    {1389, QStringLiteral("Nom de la commande:")},
+    {1391, QStringLiteral("Valeur:")},      {1404, QStringLiteral("Type de donn\u00E9es:")},
+    {1393, QStringLiteral("Donn\u00E9es:")}, {1406, QStringLiteral("Ajouter la commande TAKE")},
+    {1408, QStringLiteral("D\u00E9lai")},   {1409, QStringLiteral("sec")},
+    {1412, QStringLiteral("Charger le preset:")},
+};
+
 // The panels' words come from the language: the labels by their control ids,
 // the list's heading and the boxes from the text table.
 TEST_F(DevicePage, PanelsTakeTheirTextsFromTheLanguage) {
@@ -684,10 +750,12 @@ TEST_F(DevicePage, PanelsTakeTheirTextsFromTheLanguage) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("[Setting]\r\nLanguage=Test\r\n[String]\r\nIDS_1385=Nom:\r\nIDS_1382=Port local:\r\n"
             "IDS_1396=Fichier:\r\nIDS_1401=Importer\r\n");
+    for (const auto& [id, text] : kEditorLabels) f.write(QStringLiteral("IDS_%1=%2\r\n").arg(id).arg(text).toUtf8());
   }
   // The panels exist in English; then the language changes.
   ZEB_DeviceSetDlg* setup = page_->SetupDialog();
   ZEB_DeviceConfigDlg* cfg = page_->ConfigDialog();
+  ZEB_DeviceCMDDlg* editor = page_->CommandEditor();
   ASSERT_EQ(cfg->ListHeading()->text(), QStringLiteral("File List"));
   const QString savedFile = g_strLanguageFile;
   const QString savedTexts[] = {g_uiTexts[280], g_uiTexts[304]};
@@ -700,6 +768,13 @@ TEST_F(DevicePage, PanelsTakeTheirTextsFromTheLanguage) {
   EXPECT_EQ(setup->Label(0)->text(), QStringLiteral("Device:")) << "a text the file lacks stays";
   EXPECT_EQ(cfg->Button(ZEB_DeviceConfigDlg::IDC_IMPORT)->text(), QStringLiteral("Importer"));
   EXPECT_EQ(cfg->ListHeading()->text(), QStringLiteral("Fichiers"));
+  // The command editor's labels, each by its control id.
+  std::map<int, QString> editorLabels;
+  for (const QLabel* l : editor->findChildren<QLabel*>())
+    editorLabels[l->property(kControlIdProperty).toInt()] = l->text();
+  for (const auto& [id, text] : kEditorLabels) EXPECT_EQ(editorLabels[id], text) << id;
+  EXPECT_EQ(editorLabels[1407], QStringLiteral("Device:")) << "a text the file lacks stays";
+  EXPECT_EQ(editorLabels.size(), 10u) << "a label without its control id";
   BoxAnswers boxes;
   cfg->NameEdit()->setText(QStringLiteral("a/b"));
   cfg->Button(ZEB_DeviceConfigDlg::IDC_OK)->click();

@@ -11,9 +11,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScreen>
 
 #include <algorithm>
 #include <string>
@@ -194,6 +196,13 @@ TEST_F(DeviceCommandsE2E, HexThatIsNoHexIsRefusedAndTypeChangesLoseNothing) {
   Settle(300);
   EXPECT_TRUE(ed.isVisible()) << "the editor stays for the data to be mended";
   EXPECT_EQ(page.CommandCell(0), nullptr);
+  // A space too many: the box names the text before it.
+  TypeInto(ed.CmdEdit(), QStringLiteral("41  42"));
+  Click(ed.OkButton());
+  EXPECT_TRUE(MessageShown(QStringLiteral(
+      "HEX data: two spaces in a row after \"41\" leave piece 2 empty. Remove one, or write 00 for a zero byte.")));
+  Settle(300);
+  EXPECT_EQ(page.CommandCell(0), nullptr);
 
   // Bytes that are a text with a line break show as TEXT and come back as they were.
   TypeInto(ed.CmdEdit(), QStringLiteral("4C 0D 0A 41"));
@@ -274,6 +283,49 @@ TEST_F(DeviceCommandsE2E, AServerReplyBringsThePageForward) {
   EXPECT_TRUE(Pump([&] { return StackIndex(ed) > StackIndex(page) && StackIndex(page) > StackIndex(*main); }, 5000));
   Click(ed.CloseButton());
   server.Stop();
+}
+
+// The media-server page stays open but only over its MISC page: a page chosen
+// in the page bar is what the user then sees where the page was, and back on
+// MISC the page and the editor left open on it show again, in front of the
+// main window.
+TEST_F(DeviceCommandsE2E, TheMediaServerPageGivesWayToThePageChosen) {
+  Open();
+  if (HasFatalFailure()) return;
+  ZEB_MediaServerDlg& page = OpenMediaPage();
+  ZEB_DeviceCMDDlg* ed = OpenAddCommand(page);
+  ASSERT_NE(ed, nullptr);
+  // A spot of the page's body, clear of its buttons and of the editor.
+  const QPoint spot = page.mapToGlobal(QPoint(page.width() * 3 / 4, page.height() - 20));
+  QScreen* screen = QGuiApplication::primaryScreen();
+  auto screenPatch = [&] { return screen->grabWindow(0, spot.x() - 20, spot.y() - 5, 40, 10).toImage(); };
+  const QImage mediaPatch = screenPatch();
+  ASSERT_EQ(zeb::test::TopWindowAt(spot), page.winId());
+
+  for (int other : {PAGE_PRESETS, PAGE_LAYER, PAGE_PROJECT}) {
+    SCOPED_TRACE(other);
+    ShowPage(other);
+    ASSERT_TRUE(Pump([&] { return !page.isVisible() && !ed->isVisible(); }, 5000)) << "the page still covers it";
+    Settle(300);
+    EXPECT_EQ(zeb::test::TopWindowAt(spot), main->winId()) << "the user does not see the page chosen";
+    EXPECT_NE(screenPatch(), mediaPatch) << "the screen still shows the media-server page";
+    zeb::test::SaveScreen(QStringLiteral("media_server_gives_way_%1.png").arg(other));
+  }
+
+  ShowPage(PAGE_MISC);
+  ASSERT_TRUE(Pump([&] { return page.isVisible() && ed->isVisible(); }, 5000)) << "the page left open is gone";
+  ASSERT_TRUE(Pump([&] { return StackIndex(page) > StackIndex(*main) && StackIndex(*ed) > StackIndex(*main); }, 5000));
+  Settle(300);
+  EXPECT_EQ(zeb::test::TopWindowAt(spot), page.winId());
+  EXPECT_EQ(screenPatch(), mediaPatch);
+  // Closed by its own close button, it stays closed across page changes.
+  Click(ed->CloseButton());
+  Click(page.CloseButton());
+  ASSERT_TRUE(Pump([&] { return !page.isVisible(); }, 5000));
+  ShowPage(PAGE_PRESETS);
+  ShowPage(PAGE_MISC);
+  Settle(300);
+  EXPECT_FALSE(page.isVisible());
 }
 
 // A configuration saved under a name the folder cannot take as a file: the

@@ -56,6 +56,30 @@ int StackIndex(WId window) {
 #endif
 }
 
+WId TopWindowAt(QPoint global) {
+#ifdef ZEB_HAVE_XTEST
+  Display* d = XOpenDisplay(nullptr);
+  if (!d) return 0;
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned count = 0;
+  WId top = 0;
+  if (XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count)) {
+    for (unsigned i = count; i-- > 0 && top == 0;) {
+      XWindowAttributes a;
+      if (!XGetWindowAttributes(d, children[i], &a) || a.map_state != IsViewable) continue;
+      if (global.x() >= a.x && global.x() < a.x + a.width && global.y() >= a.y && global.y() < a.y + a.height)
+        top = static_cast<WId>(children[i]);
+    }
+    XFree(children);
+  }
+  XCloseDisplay(d);
+  return top;
+#else
+  (void)global;
+  return 0;
+#endif
+}
+
 namespace {
 // The control keyboard reported its third port: its steps (mode, lamps, then
 // after a pause the machine inquired again) have begun, in that same turn.

@@ -34,6 +34,9 @@ void Settle(int ms);
 // Bottom-to-top index of a top-level window among the X root's children; -1
 // when it is not one of them (or without Xlib).
 int StackIndex(WId window);
+// The top-level window the user sees at a point of the screen: the topmost
+// viewable child of the X root that holds it; 0 when none (or without Xlib).
+WId TopWindowAt(QPoint global);
 
 // The program has found `machines` machines and inquired them, the control
 // keyboard has reported its ports and their steps are done (a pause, then the

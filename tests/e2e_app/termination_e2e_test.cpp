@@ -14,6 +14,7 @@
 #include <QThread>
 #include <functional>
 
+#include "tests/support/sim_runner.h"
 #include "tests/support/x_pointer.h"
 
 namespace {
@@ -58,6 +59,24 @@ bool WaitUntil(const std::function<bool()>& done, int ms) {
   return done();
 }
 
+// A program folder with the English language file and a private runtime
+// folder (where the instance lock lies), and the program's environment for them on X.
+struct ProgramFolders {
+  ProgramFolders() {
+    QDir().mkpath(folder.path() + "/Language");
+    QFile::copy(QStringLiteral(ZEB_BIN_DIR "/Language/English.ini"), folder.path() + "/Language/English.ini");
+    QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  }
+  QProcessEnvironment Environment() const {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("ZEB_PROGRAM_DIR", folder.path() + "/");
+    env.insert("XDG_RUNTIME_DIR", runtime.path());
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    return env;
+  }
+  QTemporaryDir folder, runtime;
+};
+
 TEST(TerminationE2E, SigtermWithAMessageBoxOpenEndsTheProgram) {
   if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "needs an X server";
   if (!zeb::test::HaveXPointer() || QStandardPaths::findExecutable(QStringLiteral("xwininfo")).isEmpty())
@@ -66,16 +85,11 @@ TEST(TerminationE2E, SigtermWithAMessageBoxOpenEndsTheProgram) {
   if (!screen.contains(QStringLiteral("Width: 1920")) || !screen.contains(QStringLiteral("Height: 1080")))
     GTEST_SKIP() << "needs one 1920 x 1080 screen";
 
-  QTemporaryDir folder, runtime;
-  QDir().mkpath(folder.path() + "/Language");
-  QFile::copy(QStringLiteral(ZEB_BIN_DIR "/Language/English.ini"), folder.path() + "/Language/English.ini");
-  QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  ProgramFolders folders;
+  const QTemporaryDir& folder = folders.folder;
 
   QProcess p;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("ZEB_PROGRAM_DIR", folder.path() + "/");
-  env.insert("XDG_RUNTIME_DIR", runtime.path());
-  env.insert("QT_QPA_PLATFORM", "xcb");
+  QProcessEnvironment env = folders.Environment();
   env.insert("ZEB_LINK_LOOPBACK_ONLY", "1");
   env.insert("ZEB_LINK_PORT", QString::number(41000 + getpid() % 2000 * 8));
   p.setProcessEnvironment(env);
@@ -108,6 +122,93 @@ TEST(TerminationE2E, SigtermWithAMessageBoxOpenEndsTheProgram) {
   EXPECT_EQ(p.exitCode(), 0);
   // The window closed as its close button closes it: the project was saved.
   EXPECT_TRUE(QFile::exists(folder.path() + "/Info.ini"));
+}
+
+// An X server of the test's own, on a display number no other server holds.
+class OwnXServer {
+ public:
+  bool Start() {
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    if (xvfb.isEmpty()) return false;
+    for (int n = 400 + getpid() % 500; n < 1400; n += 7) {
+      if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)) ||
+          QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
+        continue;
+      display_ = QStringLiteral(":%1").arg(n);
+      server_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+      server_.start(xvfb, {display_, QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1920x1080x24"),
+                           QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+      if (!server_.waitForStarted(5000)) return false;
+      if (WaitUntil([&] { return QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)); }, 10000)) return true;
+      Stop();
+    }
+    return false;
+  }
+  // Ends the server at once, as a display that goes away does.
+  void Stop() {
+    if (server_.state() == QProcess::NotRunning) return;
+    ::kill(pid_t(server_.processId()), SIGKILL);
+    server_.waitForFinished(5000);
+  }
+  ~OwnXServer() { Stop(); }
+  QString Display() const { return display_; }
+
+ private:
+  QProcess server_;
+  QString display_;
+};
+
+// The display goes away under the running program (its X server is killed),
+// with the live previews of the machine's inputs shown: the program ends at
+// once, says why, and leaves no crash dump. Several runs: the exit-time
+// teardown it must not run crashed in some runs only.
+TEST(TerminationE2E, ALostDisplayEndsTheProgramWithoutACrashDump) {
+  zeb::test::SimRunner sim({zeb::test::SimMachine{"127.0.0.2", 8, "02:00:00:00:00:02", 12, 4}},
+                           zeb::test::SimRunner::Mode::Process);
+  ASSERT_TRUE(sim.Start());
+  constexpr int kRuns = 4;
+  for (int run = 0; run < kRuns; ++run) {
+    SCOPED_TRACE(run);
+    OwnXServer x;
+    if (!x.Start()) GTEST_SKIP() << "needs Xvfb";
+    ProgramFolders folders;
+    const QTemporaryDir& folder = folders.folder;
+    QProcess p;
+    QProcessEnvironment env = folders.Environment();
+    env.insert("DISPLAY", x.Display());
+    env.insert("QT_LOGGING_RULES", "zeb.platform=true");
+    for (const std::string& e : sim.ProgramEnvironment()) {
+      const std::size_t eq = e.find('=');
+      env.insert(QString::fromStdString(e.substr(0, eq)), QString::fromStdString(e.substr(eq + 1)));
+    }
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral(ZEB_BIN_DIR "/zeb"), {});
+    ASSERT_TRUE(p.waitForStarted(5000));
+    QByteArray log;
+    const auto logHas = [&](const char* text) {
+      p.waitForReadyRead(50);
+      log += p.readAll();
+      return log.contains(text);
+    };
+    // The window is up and has found the machine (it inquires it).
+    ASSERT_TRUE(WaitUntil([&] { return logHas("crash dump: ready"); }, 30000)) << log.constData();
+    ASSERT_FALSE(sim.WaitForLog("127.0.0.2 CMD 94 ").empty());
+    QThread::msleep(1000 + 500 * run);
+
+    x.Stop();
+    const bool ended = p.waitForFinished(15000);
+    if (!ended) {
+      p.kill();
+      p.waitForFinished(5000);
+    }
+    log += p.readAll();
+    ASSERT_TRUE(ended) << "the program still runs 15 s after its display went away";
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << log.constData();
+    EXPECT_EQ(p.exitCode(), 1);
+    EXPECT_TRUE(log.contains("the X display is gone; the program ends")) << log.constData();
+    EXPECT_FALSE(QFile::exists(folder.path() + "/DInfo/Exception.dmp")) << "a crash dump was left";
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QMouseEvent>
 #include <QTemporaryDir>
@@ -14,6 +15,7 @@
 #include "system/update_mode.h"
 #include "tests/core/device_fixture.h"
 #include "tests/system/factory_support.h"
+#include "ui/font_size.h"
 
 namespace {
 
@@ -26,6 +28,21 @@ QString Gallery() {
   QDir().mkpath(dir);
   return QDir(dir).absolutePath();
 }
+
+// A program folder and a folder of drives the program is pointed at, for one test.
+struct ProgramAndDrives {
+  ProgramAndDrives() {
+    qputenv("ZEB_PROGRAM_DIR", (program.path() + "/").toUtf8());
+    qputenv("ZEB_DRIVES_DIR", drives.path().toUtf8());
+  }
+  ~ProgramAndDrives() {
+    qunsetenv("ZEB_DRIVES_DIR");
+    if (oldProgramDir.isEmpty()) qunsetenv("ZEB_PROGRAM_DIR");
+    else qputenv("ZEB_PROGRAM_DIR", oldProgramDir);
+  }
+  QTemporaryDir program, drives;
+  QByteArray oldProgramDir = qgetenv("ZEB_PROGRAM_DIR");
+};
 
 class FactoryMenu : public ::testing::Test {
  protected:
@@ -281,7 +298,9 @@ TEST_F(FactoryMenu, FactoryResetSendsItsOwnCodeAfterTheQuestion) {
 // first removable drive, so that the reports can be read against that program.
 TEST_F(FactoryMenu, DumpExportCopiesTheReportsAndTheProgram) {
   Make(false);
-  QTemporaryDir program, drives;
+  ProgramAndDrives folders;
+  const QTemporaryDir& program = folders.program;
+  const QTemporaryDir& drives = folders.drives;
   QDir().mkpath(program.path() + "/DInfo");
   QDir().mkpath(drives.path() + "/A_DISK");
   {
@@ -292,17 +311,6 @@ TEST_F(FactoryMenu, DumpExportCopiesTheReportsAndTheProgram) {
     ASSERT_TRUE(exe.open(QIODevice::WriteOnly));
     exe.write("the program's bytes");
   }
-  const QByteArray oldProgramDir = qgetenv("ZEB_PROGRAM_DIR");
-  qputenv("ZEB_PROGRAM_DIR", (program.path() + "/").toUtf8());
-  qputenv("ZEB_DRIVES_DIR", drives.path().toUtf8());
-  struct Restore {
-    QByteArray dir;
-    ~Restore() {
-      qunsetenv("ZEB_DRIVES_DIR");
-      if (dir.isEmpty()) qunsetenv("ZEB_PROGRAM_DIR");
-      else qputenv("ZEB_PROGRAM_DIR", dir);
-    }
-  } restore{oldProgramDir};
   BoxAnswers boxes;
   page->OnFactoryButton(IDC_FACTORY_FIRST + 14);
   EXPECT_EQ(boxes.texts, std::vector<QString>{"Export File Completion"});
@@ -313,6 +321,44 @@ TEST_F(FactoryMenu, DumpExportCopiesTheReportsAndTheProgram) {
   QFile copy(target + "zeb");
   ASSERT_TRUE(copy.open(QIODevice::ReadOnly)) << "the program's own copy is missing";
   EXPECT_EQ(copy.readAll(), QByteArray("the program's bytes"));
+}
+
+// Every caption shows all its lines inside its 156 x 50 button on a
+// 1920-pixel screen: the three longest wrap to three lines at the child font and
+// take a smaller cell; the others keep the child font.
+TEST_F(FactoryMenu, EveryCaptionFitsItsButton) {
+  qputenv("ZEB_MONITORS", "0,0,1920,1080");
+  Make(true);
+  qunsetenv("ZEB_MONITORS");
+  QTest::mouseClick(&page->Button(12), Qt::LeftButton);  // Advance: every button shows
+  const QImage shot = page->grab().toImage();
+  shot.save(Gallery() + "/factory_menu_update_mode.png");
+  for (int i = 0; i < kFactoryButtons; ++i) {
+    CGdipButton& b = page->Button(i);
+    if (!b.isVisible()) continue;
+    (void)b.grab();  // paints the caption
+    const zeb::Rect r = b.LastCaptionRect();
+    EXPECT_GE(r.top, 0) << b.text().toStdString() << ": its first line is cut";
+    EXPECT_LE(r.bottom, b.height()) << b.text().toStdString() << ": its last line is cut";
+    const bool longCaption = i == 0 || i == 4 || i == 6;
+    if (longCaption) EXPECT_LT(b.font().pixelSize(), zeb::PixelSizeForCellHeight(20)) << i;
+    else EXPECT_EQ(b.font().pixelSize(), zeb::PixelSizeForCellHeight(20)) << i;
+  }
+}
+
+// Export DumpFile with no reports to export says so in the text table's words.
+TEST_F(FactoryMenu, DumpExportWithoutReportsSaysSoFromTheTextTable) {
+  Make(false);
+  ProgramAndDrives folders;
+  QDir().mkpath(folders.drives.path() + "/A_DISK");
+  for (const QString& text : {UiTextEnglish(313), QStringLiteral("Keine Berichte zum Exportieren")}) {
+    g_uiTexts[313] = text;  // as the language file's SIDS_313 sets it
+    BoxAnswers boxes;
+    page->OnFactoryButton(IDC_FACTORY_FIRST + 14);
+    EXPECT_EQ(boxes.texts, std::vector<QString>{text});
+  }
+  EXPECT_EQ(UiTextEnglish(313), QStringLiteral("No dump files to export"));
+  EXPECT_FALSE(QFileInfo::exists(folders.drives.path() + "/A_DISK/DInfo")) << "nothing is copied";
 }
 
 }  // namespace

@@ -111,7 +111,7 @@ TEST_F(MiscDlgTest, LabelOfAMissingLanguageFileIsGreyedAndCannotBeChosen) {
   EXPECT_EQ(LabelColour(1), QColor(0xEF, 0x9C, 0x00));
 }
 
-TEST_F(MiscDlgTest, EachTabOpensItsPageAndHidingTheMiscPageHidesThemButTheMediaServer) {
+TEST_F(MiscDlgTest, EachTabOpensItsPageAndHidingTheMiscPageHidesThemTheMediaServerUntilItComesBack) {
   Open();
   for (int t : {MISC_TAB_AUX_PREVIEW, MISC_TAB_MACHINE_INFO, MISC_TAB_AUX_CLONE, MISC_TAB_FACTORY, MISC_TAB_MEDIA_SERVER,
                 MISC_TAB_CUSTOM_LOGO, MISC_TAB_PREFERENCES}) {
@@ -141,7 +141,12 @@ TEST_F(MiscDlgTest, EachTabOpensItsPageAndHidingTheMiscPageHidesThemButTheMediaS
   misc->ShowPanel(false);
   for (int t : {MISC_TAB_MACHINE_INFO, MISC_TAB_AUX_CLONE, MISC_TAB_FACTORY, MISC_TAB_CUSTOM_LOGO, MISC_TAB_PREFERENCES})
     EXPECT_FALSE(misc->EmbeddedPage(t)->isVisible()) << t;
+  // The media-server page stays open but steps away with its page, and comes back with it.
+  EXPECT_FALSE(misc->EmbeddedPage(MISC_TAB_MEDIA_SERVER)->isVisible());
+  misc->ShowPanel(true);
   EXPECT_TRUE(misc->EmbeddedPage(MISC_TAB_MEDIA_SERVER)->isVisible());
+  for (int t : {MISC_TAB_MACHINE_INFO, MISC_TAB_AUX_CLONE, MISC_TAB_FACTORY, MISC_TAB_CUSTOM_LOGO, MISC_TAB_PREFERENCES})
+    EXPECT_FALSE(misc->EmbeddedPage(t)->isVisible()) << t;
 
   misc->OnTabButton(IDC_MISC_TAB_FIRST + MISC_TAB_KEYBOARD);
   QCoreApplication::processEvents();
