@@ -24,6 +24,7 @@ constexpr int KBN_USB_LAMPS = 1202;  // lParam of UM_KEYBOARD that pushes the US
 constexpr unsigned IDT_INPUT_REQUERY = 44208;      // 1,000 ms one-shot
 constexpr unsigned IDT_VERSION_QUERY = 44240;      // 5,000 ms one-shot
 constexpr unsigned IDT_MACHINE_WATCHDOG = 3005;    // + machine number, periodic (CurrentSeams().watchdogPeriodMs)
+constexpr unsigned IDT_TAKE_ANSWER = 44246;        // one-shot (zeb::TakeAnswerWaitMs): the panel's wait for a TAKE's status
 
 class CMainWindowServices {
  public:

@@ -1,7 +1,7 @@
 #pragma once
 // The core's test seams in one place: the watchdog period, the inquiry's
 // time-out, the external devices' link-state hook, the bound of the link-to-UI
-// queue and the local adapters.
+// queue, the local adapters and the waits for a machine's answer.
 // The program runs with the defaults; a test installs its own with ScopedSeams.
 #include <QString>
 #include <QStringList>
@@ -29,6 +29,9 @@ struct Seams {
   // How long the Background page waits for the machine to finish a memory
   // operation (save, check, reload) before it gives up.
   unsigned backgroundTimeoutMs = 90000;
+  // How long the panel waits for the machine's status report after a TAKE,
+  // on top of the transition's own time, before it is ready again.
+  unsigned takeAnswerTimeoutMs = 5000;
 };
 
 // The program's defaults (8,000 ms, 30,000 ms, no hook, the system's adapters).

@@ -439,8 +439,7 @@ void MediaServerCore::ShowScenes(int index) {
 void MediaServerCore::TakeFromDevice() {
   CSystemContext& c = GetSystemContext();
   if (!c.panelReady) return;
-  c.SetPanelReady(false);
-  SendTake(TakeMode::TakeOrCut, TransitionTenths(c.transitionTime));
+  SendAwaitedTake(TakeMode::TakeOrCut, TransitionTenths(c.transitionTime));
 }
 
 }  // namespace zeb

@@ -8,6 +8,7 @@
 
 #include "core/color.h"
 #include "core/device/command_codes.h"
+#include "core/log.h"
 #include "core/system_context.h"
 #include "core/text/language.h"
 #include "core/text/ui_texts.h"
@@ -186,6 +187,27 @@ void ZEB_ColorKeyerDlg::StoreKeyerAndSend() {
   }
 }
 
+bool ZEB_ColorKeyerDlg::RefuseCrossedBounds(int edit) {
+  // Edits 2k and 2k + 1 are a channel's lower and upper bound.
+  const int lower = edit & ~1, upper = edit | 1;
+  if (edits_[lower].GetValue() <= edits_[upper].GetValue()) return false;
+  // The value the field had: the selected layer's, when that one is in order;
+  // else its neighbour's.
+  int back = int(edits_[edit ^ 1].GetValue());
+  DisplayBlock* block = EditedBlock();
+  for (int p = 0; block && selected_ != kNone && p < 16; ++p) {
+    const LayerRecord& l = block->layers[p];
+    if (l.VSKEY != selected_) continue;
+    const uint8_t* bounds = edit < 6 ? &l.VSRMIN : &l.VSR1MIN;
+    const int i = edit % 6;
+    if (bounds[i & ~1] <= bounds[i | 1]) back = bounds[i];
+    break;
+  }
+  qCInfo(lcUi) << "colour keyer: a lower bound above its upper bound refused (field" << edit << ")";
+  edits_[edit].SetValue(float(back));
+  return true;
+}
+
 // ---- User actions ------------------------------------------------------------------------------
 
 void ZEB_ColorKeyerDlg::mousePressEvent(QMouseEvent* e) {
@@ -243,7 +265,8 @@ void ZEB_ColorKeyerDlg::OnPickKeyColor(int k) {
 
 zeb::LRESULT ZEB_ColorKeyerDlg::HandleMessage(unsigned msg, zeb::WPARAM wParam, zeb::LPARAM lParam) {
   if (msg == UM_NUMEDIT_COMMIT) {
-    if (int(wParam) >= IDC_RANGE_FIRST && int(wParam) < IDC_RANGE_FIRST + 12) StoreKeyerAndSend();
+    const int edit = int(wParam) - IDC_RANGE_FIRST;
+    if (edit >= 0 && edit < 12 && !RefuseCrossedBounds(edit)) StoreKeyerAndSend();
     return 0;
   }
   return CHostedPage::HandleMessage(msg, wParam, lParam);

@@ -83,6 +83,9 @@ class ZEB_ColorKeyerDlg : public CHostedPage, public zeb::KeyerTemplateTarget, p
   void EnableKeyer1Controls(bool on);
   void EnableKeyer2Controls(bool on);
   void ShowEntry(const ColorKeyEntry& e);
+  // A committed bound that puts its channel's lower bound above the upper one
+  // is refused: the field takes back its value, and nothing is written or sent.
+  bool RefuseCrossedBounds(int edit);
   void OnKeyer1Toggle();
   void OnKeyer2Toggle();
   void OnPickKeyColor(int keyer);

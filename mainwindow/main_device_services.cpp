@@ -111,6 +111,7 @@ void CMainDeviceServices::OnDeviceTimer(unsigned id) {
       KillTimer(id);
       keys_.DeferredTake(id == IDT_DEFERRED_CUT);
       break;
+    case IDT_TAKE_ANSWER: zeb::OnTakeAnswerOverdue(); break;
     default:
       break;
   }

@@ -12,8 +12,8 @@
 inline constexpr int IDC_COLLAPSE_BAR = 1196;
 inline constexpr int IDC_PAGE2_FIRST = 0x7010;  // free value: the screen-2 bar
 
-// Timers of the main window (the core's: IDT_INPUT_REQUERY, IDT_VERSION_QUERY
-// and IDT_MACHINE_WATCHDOG + number).
+// Timers of the main window (the core's: IDT_INPUT_REQUERY, IDT_VERSION_QUERY,
+// IDT_TAKE_ANSWER and IDT_MACHINE_WATCHDOG + number).
 inline constexpr unsigned IDT_DEFERRED_TAKE = 44243;  // 100 ms one-shot: a group's take after its pre-take
 inline constexpr unsigned IDT_DEFERRED_CUT = 44244;   // 100 ms one-shot: a group's cut after its pre-take
 inline constexpr unsigned IDT_AUTO_SEARCH = 43966;
@@ -26,7 +26,7 @@ namespace zeb::mainwindow_ids {
 
 inline constexpr std::array kTimers = {IDT_AUTO_SEARCH,   IDT_INPUT_REQUERY, IDT_USB_KEYBOARD, IDT_VERSION_QUERY,
                                        IDT_INQUIRY_TIMEOUT, IDT_QUERY_OTHERS, IDT_DEFERRED_TAKE, IDT_DEFERRED_CUT,
-                                       IDT_RELAYOUT};
+                                       IDT_RELAYOUT,      IDT_TAKE_ANSWER};
 
 using shell_messages::AllDistinct;
 using shell_messages::kMessages;

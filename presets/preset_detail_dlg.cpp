@@ -357,10 +357,10 @@ void ZEB_PresetDetailDlg::OnPresetButton(int n) {
       zeb::SendMessage(PageTarget(), UM_SELECT_PRESET, 0, PSEL_LOAD_SELECTED);
       return;
     case 1: {
-      // The machine's report sets the flag again: a second Take before it sends nothing.
+      // A Take that went out makes the panel wait for the machine's report:
+      // a second Take before it sends nothing.
       if (!c.panelReady) return;
-      c.SetPanelReady(false);
-      zeb::SendTake(zeb::TakeMode::TakeOrCut, zeb::TransitionTenths(c.transitionTime));
+      zeb::SendAwaitedTake(zeb::TakeMode::TakeOrCut, zeb::TransitionTenths(c.transitionTime));
       return;
     }
     case 2:

@@ -279,13 +279,24 @@ bool NumEditBase::CanInsertChar(QChar ch) const {
 }
 
 void NumEditBase::ShowText(const QString& t) {
+  // A focused field whose whole text is selected (after an Enter, say) keeps
+  // it so when it shows another value, such as the page's echo of the commit:
+  // the next value typed still replaces it.
+  const bool whole = hasFocus() && hasSelectedText() && selectedText() == text();
   m_text = t;
   // The limit holds for what the user types or pastes; text the edit shows
   // itself is never cut (a format may give more characters than the limit).
   setMaxLength(std::max(m_textLimit, int(t.size())));
   setText(t);
   setCursorPosition(int(t.size()));
-  deselect();
+  if (whole) selectAll();
+  else deselect();
+}
+
+void NumEditBase::CommitByKey() {
+  Commit(1);
+  // As after a click or Tab: the next value typed replaces the one committed.
+  selectAll();
 }
 
 void NumEditBase::keyPressEvent(QKeyEvent* e) {
@@ -374,7 +385,7 @@ void oRealEdit::Committed(int notify) {
 void oRealEdit::EnterOrEscape() {
   // Never typed in: the key only clears the selection.
   if (m_unedited) deselect();
-  else Commit(1);
+  else CommitByKey();
 }
 
 void oRealEdit::TypedChange() { m_unedited = false; }
@@ -455,7 +466,7 @@ void oSliderEdit::TypedChange() {
 void oSliderEdit::EnterOrEscape() {
   // After a commit that notified, and nothing typed since, the key only clears the selection.
   if (m_lastNotified && !m_dirty) deselect();
-  else Commit(1);
+  else CommitByKey();
 }
 
 void oSliderEdit::focusOutEvent(QFocusEvent* e) {

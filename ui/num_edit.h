@@ -6,11 +6,12 @@
 // to their parent when a value is committed with notification.
 //
 // As a user expects of a number field: focus by click or Tab selects the whole
-// text (typing replaces it), Ctrl+A selects all, Backspace may empty the field,
-// and half-typed text ("", "-", "3.", a first digit below the range) is neither
-// clamped nor committed while typing. A commit takes the number the text holds
-// (the last value when it holds none), clamped to the range and rounded to the
-// format, and the field then shows exactly the value kept.
+// text (typing replaces it), and so does a commit by Enter; Ctrl+A selects all,
+// Backspace may empty the field, and half-typed text ("", "-", "3.", a first
+// digit below the range) is neither clamped nor committed while typing. A
+// commit takes the number the text holds (the last value when it holds none),
+// clamped to the range and rounded to the format, and the field then shows
+// exactly the value kept.
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QString>
@@ -87,8 +88,11 @@ class NumEditBase : public QLineEdit {
   virtual void TypedChange() = 0;
 
   bool CanInsertChar(QChar ch) const;
-  // Puts text in the window with the caret at its end and nothing selected.
+  // Puts text in the window with the caret at its end and nothing selected
+  // (all of it selected when all of the old text was and the field has the focus).
   void ShowText(const QString& text);
+  // The commit of Enter or Escape: it notifies and leaves the text selected.
+  void CommitByKey();
   void keyPressEvent(QKeyEvent* e) override;
   void focusInEvent(QFocusEvent* e) override;
   void mouseReleaseEvent(QMouseEvent* e) override;

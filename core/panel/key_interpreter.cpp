@@ -255,13 +255,12 @@ void KeyInterpreter::Take() {
     qCInfo(lcPanel) << "take refused: the panel is not ready";
     return;
   }
+  // The group's take follows its pre-take only when the pre-take went out.
   if (GroupActive(c)) {
-    SendTake(TakeMode::GroupPreTake);
-    a_.DeferTake(false);
+    if (SendAwaitedTake(TakeMode::GroupPreTake) == SendResult::Sent) a_.DeferTake(false);
   } else {
-    SendTake(TakeMode::TakeOrCut, TransitionTenths(c.transitionTime));
+    SendAwaitedTake(TakeMode::TakeOrCut, TransitionTenths(c.transitionTime));
   }
-  c.SetPanelReady(false);
 }
 
 void KeyInterpreter::Cut() {

@@ -71,6 +71,8 @@ void SetFlagAndKeys(CSystemContext& ctx, std::uint8_t& flag, bool on, const int 
 }  // namespace zeb
 
 void CSystemContext::SetPanelReady(bool on) {
+  // Ready, by whatever road: a TAKE's wait for its answer is over.
+  if (on && g_pMainDlg) g_pMainDlg->KillTimer(IDT_TAKE_ANSWER);
   if ((panelReady != 0) == on) return;
   zeb::SetFlagAndKeys(*this, panelReady, on, zeb::kReadyLamps);
 }

@@ -29,4 +29,26 @@ std::uint8_t TransitionTenths(float seconds);
 // other modes.
 SendResult SendTake(TakeMode mode, std::uint8_t value = 0, TakeFlags flags = TakeFlags::FromContext);
 
+// UI text of the notice for a TAKE that did not go out ("Machine Is Offline").
+constexpr int kTextMachineOffline = 196;
+
+// A TAKE that makes the panel wait for the machine's answer (the keyboard's
+// TAKE, the preset panel's Take, a media server's take), sent as SendTake
+// sends it. Only when the link took it is the panel marked not ready, until
+// the machine's status report, the end of an inquiry or the T-bar at an end
+// makes it ready again, or at the latest until the wait of TakeAnswerWaitMs
+// runs out (IDT_TAKE_ANSWER of the main window). A TAKE that did not go out
+// leaves the ready flag as it was, and the user is told in the program's
+// message box, after the caller's own work.
+SendResult SendAwaitedTake(TakeMode mode, std::uint8_t value = 0);
+
+// The longest wait for a TAKE's status report: CurrentSeams().takeAnswerTimeoutMs
+// plus the project's transition time.
+unsigned TakeAnswerWaitMs();
+
+// IDT_TAKE_ANSWER ran out with no status report since the TAKE: the panel is
+// ready again (with a log line), unless an inquiry or the T-bar away from its
+// ends holds it.
+void OnTakeAnswerOverdue();
+
 }  // namespace zeb

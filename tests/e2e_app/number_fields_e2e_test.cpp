@@ -1,6 +1,7 @@
 // Number fields as a user types into them, with the real X pointer and
 // keyboard against a zeb-sim process, the live previews streaming: the layer
-// panel's HAct and VAct, its zoom window (typed, "Center" switched after an
+// panel's HAct and VAct (also a second value typed right after an Enter), its
+// zoom window (typed, "Center" switched after an
 // Enter, resized with the pointer, centred and down to its 20-px floor), and
 // the transition duration (TIME= in the project, the tenths of the next TAKE).
 // Expected bytes come from the layer command's layout written out below.
@@ -126,6 +127,26 @@ TEST_F(NumberFieldsE2E, LayerSizeTypedAfterAClickReplacesTheOldValue) {
   EXPECT_EQ(sent[1].HAct(), 1000);
   EXPECT_EQ(Edit(ZEB_LayerInfoDlg::IDC_VACT).text(), "720");
   EXPECT_EQ(l.VSVACT, 720);
+}
+
+// HAct 777 typed after a click, Enter, then 888 typed at once and Enter: the
+// second value replaces the first (the machine gets 777, then 888, never 777888).
+TEST_F(NumberFieldsE2E, ValueTypedAfterAnEnterReplacesTheCommittedOne) {
+  OpenLayer0();
+  oRealEdit& hact = Edit(ZEB_LayerInfoDlg::IDC_HACT);
+  const std::size_t mark = Commands().size();
+  TypeInto(hact, QStringLiteral("777"));
+  ASSERT_TRUE(WaitLayer0(mark, [](const LayerBytes& b) { return b.HAct() == 777; }));
+  zeb::test::Settle(300);  // the page's echo of the commit
+  ASSERT_TRUE(hact.hasFocus());
+  ASSERT_TRUE(zeb::test::XType(QStringLiteral("888")));
+  ASSERT_TRUE(zeb::test::XKey(QStringLiteral("Return")));
+  ASSERT_TRUE(WaitLayer0(mark, [](const LayerBytes& b) { return b.HAct() != 777; }));
+  zeb::test::Settle(300);
+  std::vector<int> sent;
+  for (const LayerBytes& b : Layer0Since(mark)) sent.push_back(b.HAct());
+  EXPECT_EQ(sent, (std::vector<int>{777, 888}));
+  EXPECT_EQ(hact.text(), "888");
 }
 
 // HSize 900 typed and Enter: the window is 900 wide from HStart 0. "Center"

@@ -1,8 +1,9 @@
 // The colour keyer page: which layers may be keyed, a layer picked from its
 // box and keyed from a picked colour, the record and the command that follow,
-// and the key settings handed to and taken from the template page. Expected
-// payloads follow the key command's layout (P0 keyer 1 on, P1..P6 its bounds,
-// P7..P12 keyer 2's, P13 keyer 2 on, P30 the record position, 0x55 elsewhere).
+// bounds typed in order or refused, and the key settings handed to and taken
+// from the template page. Expected payloads follow the key command's layout
+// (P0 keyer 1 on, P1..P6 its bounds, P7..P12 keyer 2's, P13 keyer 2 on, P30
+// the record position, 0x55 elsewhere).
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -247,6 +248,54 @@ TEST_F(ColorKeyer, CapturesAndApplies) {
   ASSERT_EQ(store.entries.size(), 1u);
   EXPECT_EQ(store.entries[0].keyer2RMax, 99);
   EXPECT_EQ(store.entries[0].reserved, 42);  // byte 49 travels with a capture
+}
+
+// A bound typed into a field and entered: in order it is written and sent; a
+// lower bound above its channel's upper bound (Red 30 - 20) is refused, the
+// field takes back the layer's value and nothing is written or sent.
+TEST_F(ColorKeyer, ALowerBoundAboveItsUpperBoundIsRefused) {
+  struct Case {
+    const char* what;
+    int edit;  // 0..11: keyer 1 R min, R max, G min, G max, B min, B max, then keyer 2
+    const char* typed;
+    int shown;
+    bool sent;
+  } const cases[] = {
+      {"Red min 10, under its max 20", 0, "10", 10, true},
+      {"Red min 30, above its max 20", 0, "30", 5, false},
+      {"Green max 50, below its min 100", 3, "50", 200, false},
+      {"Blue max equal to its min", 5, "150", 150, true},
+      {"keyer 2 Red min 30, above its max 20", 6, "30", 5, false},
+      {"keyer 2 Blue max 0, below its min 150", 11, "0", 250, false},
+  };
+  Fill(*state, {{0, 0, 1920, 1080}}, {{5, 5, 0, 0, 1200, 500}});
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    LayerRecord& l = state->mainBlocks[1].layers[5];
+    const uint8_t bounds[6] = {5, 20, 100, 200, 150, 250};
+    std::copy(bounds, bounds + 6, &l.VSRMIN);
+    std::copy(bounds, bounds + 6, &l.VSR1MIN);
+    l.VSCOLORKEYONOFF = l.VSCOLORKEY1ONOFF = 1;
+    page->RefreshKeyableLayers();
+    page->LoadKeyerOfLayer(5);
+    ASSERT_EQ(page->SelectedLayer(), 5);
+    RecordingLink::Clear();
+    oRealEdit& e = page->RangeEdit(k.edit);
+    ASSERT_TRUE(e.isEnabled());
+    e.setFocus();
+    e.selectAll();
+    QTest::keyClicks(&e, QString::fromLatin1(k.typed));
+    QTest::keyClick(&e, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(int(e.GetValue()), k.shown);
+    EXPECT_EQ(e.text(), QString::number(k.shown));
+    const uint8_t* kept = k.edit < 6 ? &l.VSRMIN : &l.VSR1MIN;
+    EXPECT_EQ(kept[k.edit % 6], k.sent ? k.shown : bounds[k.edit % 6]);
+    ASSERT_EQ(RecordingLink::Commands().size(), k.sent ? 1u : 0u);
+    if (k.sent) {
+      EXPECT_EQ(RecordingLink::Commands()[0].bytes[1 + k.edit], k.shown);
+    }
+  }
 }
 
 // A record whose layer number has no box is never selected.

@@ -364,9 +364,9 @@ TEST_F(NumEditWidget, SliderEditFocusLossCommitsBeforeTheSliderActs) {
 // What a user types into each kind of number field, the way the window
 // system delivers it: the field is reached by a click, by Tab from the field
 // before it, by Ctrl+A after the focus came without a selection, or emptied
-// with Backspace; then keys and Enter. The text shown, the value kept (and the
-// slider's position) and the commits posted, also after the focus has moved
-// on to the other field.
+// with Backspace; then keys and Enter, and for some a second value typed after
+// the Enter. The text shown, the value kept (and the slider's position) and the
+// commits posted, also after the focus has moved on to the other field.
 TEST_F(NumEditWidget, TypingSequencesPerFieldKind) {
   enum How { kClick, kTab, kCtrlA, kEmptied };
   struct Field {
@@ -384,6 +384,9 @@ TEST_F(NumEditWidget, TypingSequencesPerFieldKind) {
     const char* typed;
     const char* shown;
     float kept;
+    // Typed after the Enter, then Enter again: it replaces what was committed.
+    const char* again = nullptr;
+    const char* shownAgain = nullptr;
   } const cases[] = {
       {&hact, kClick, "1920", "1920", 1920},   // replaces 256, does not append
       {&hpos, kClick, "0", "0", 0},            // replaces 912
@@ -403,6 +406,11 @@ TEST_F(NumEditWidget, TypingSequencesPerFieldKind) {
       {&tbar, kClick, "75", "75", 75},
       {&tbar, kEmptied, "5", "5", 5},
       {&tbar, kCtrlA, "100", "100", 100},
+      {&hact, kClick, "777", "777", 777, "888", "888"},  // not 777888
+      {&hpos, kTab, "2000", "2000", 2000, "1920", "1920"},
+      {&hpos, kClick, "400", "400", 400, "0", "0"},
+      {&duration, kClick, "3.5", "3.5", 3.5f, "2", "2.0"},
+      {&tbar, kEmptied, "5", "5", 5, "60", "60"},
   };
   for (const Case& c : cases) {
     const Field& f = *c.field;
@@ -458,14 +466,29 @@ TEST_F(NumEditWidget, TypingSequencesPerFieldKind) {
     if (slider) {
       EXPECT_EQ(slider->GetPos(), int(std::lround(c.kept * (f.format[2] == '.' ? 100 : 1))));
     }
+    std::size_t commits = 1;
+    const char* last = c.shown;
+    if (c.again) {
+      // After the Enter the field keeps the focus with the value selected, as
+      // the page's echo of the commit leaves it.
+      EXPECT_EQ(e->selectedText(), c.shown);
+      e->SetValue(c.kept);
+      EXPECT_EQ(e->selectedText(), c.shown);
+      for (QChar ch : QString::fromLatin1(c.again)) SysKey(&window, KeyOf(ch), QString(ch));
+      SysKey(&window, Qt::Key_Return);
+      EXPECT_EQ(e->text(), c.shownAgain);
+      EXPECT_FLOAT_EQ(e->GetValue(), zeb::LeadingNumber(QString::fromLatin1(c.shownAgain)));
+      commits = 2;
+      last = c.shownAgain;
+    }
     // The focus moves on: what Enter committed is not committed again.
     SysClick(before, QPoint(10, 10));
     ASSERT_TRUE(before->hasFocus());
     std::vector<Msg> posted;
     for (const Msg& m : window.Take())
       if (m.msg == UM_NUMEDIT_COMMIT && m.w == zeb::WPARAM(kId)) posted.push_back(m);
-    EXPECT_EQ(posted.size(), 1u);
-    EXPECT_EQ(e->text(), c.shown);
+    EXPECT_EQ(posted.size(), commits);
+    EXPECT_EQ(e->text(), last);
   }
 }
 

@@ -1,8 +1,14 @@
 // The TAKE every caller sends: for each mode, the 32 bytes that reach the
 // link, written out from the command's layout (P0 mode, P1 time or toggle,
-// P2 Main, P3 AUX, P10 T-bar, P16.. the machines, 0x55 elsewhere).
+// P2 Main, P3 AUX, P10 T-bar, P16.. the machines, 0x55 elsewhere); and the
+// panel's wait for a TAKE's answer, which only a TAKE that went out starts
+// and which always ends.
+#include <QCoreApplication>
+
 #include "core/device/command_codes.h"
+#include "core/panel/key_interpreter.h"
 #include "core/panel/take.h"
+#include "core/seams.h"
 #include "tests/core/device_fixture.h"
 
 namespace zeb::test {
@@ -79,6 +85,120 @@ TEST_F(TakeTest, GroupMembersAndNoConnection) {
   expected[19] = 21;
   ASSERT_EQ(RecordingLink::Commands().size(), 1u);
   EXPECT_EQ(RecordingLink::Commands()[0].bytes, Filler(expected));
+}
+
+}  // namespace
+}  // namespace zeb::test
+
+namespace zeb::test {
+namespace {
+
+// The group step of the keyboard's TAKE, as the main window's timer would run it.
+class DeferringActions : public KeyActions {
+ public:
+  void DeferTake(bool cut) override { deferred.push_back(cut); }
+  void NotWired(const char*) const override {}
+  std::vector<bool> deferred;
+};
+
+void ProcessPosted() {
+  static int argc = 1;
+  static char name[] = "take";
+  static char* argv[] = {name, nullptr};
+  if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
+  QCoreApplication::processEvents();
+}
+
+// The keyboard's TAKE from a ready panel: only a take that went out makes the
+// panel wait, and the wait is armed for the answer's time plus the transition's;
+// one that did not go out leaves the panel ready and tells the user.
+TEST_F(TakeTest, OnlyATakeThatWentOutMakesThePanelWait) {
+  struct Case {
+    const char* name;
+    bool connected, group;
+    bool sent;
+  } const cases[] = {
+      {"not connected", false, false, false},
+      {"connected", true, false, true},
+      {"group, not connected: no deferred take either", false, true, false},
+      {"group, connected: the pre-take, then the deferred take", true, true, true},
+  };
+  CSystemContext& c = GetSystemContext();
+  AddMachine("10.0.0.7", 7);
+  Seams seams = CurrentSeams();
+  seams.takeAnswerTimeoutMs = 4000;
+  ScopedSeams scoped(seams);
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    ProcessPosted();
+    window.timers.clear();
+    window.message.clear();
+    RecordingLink::Clear();
+    c.connected = k.connected ? 1 : 0;
+    c.groupMode = k.group ? 1 : 0;
+    c.currentGroup = 0;
+    c.groupMembers[0][0] = k.group ? 7 : 0;
+    c.transitionTime = 2.5f;
+    c.panelReady = 0;
+    c.SetPanelReady(true);
+    DeferringActions actions;
+    KeyInterpreter keys(actions);
+    keys.Take();
+    ProcessPosted();
+    EXPECT_EQ(RecordingLink::Commands().size(), k.sent ? 1u : 0u);
+    EXPECT_EQ(c.panelReady, k.sent ? 0 : 1);
+    EXPECT_EQ(window.timers.count(IDT_TAKE_ANSWER), k.sent ? 1u : 0u);
+    EXPECT_EQ(window.timers[IDT_TAKE_ANSWER], k.sent ? 4000u + 2500u : 0u);
+    EXPECT_EQ(window.message, k.sent ? QString() : QStringLiteral("Machine Is Offline"));
+    EXPECT_EQ(actions.deferred, k.group && k.sent ? std::vector<bool>{false} : std::vector<bool>{});
+    // A ready panel's TAKE lamp is lit; a waiting one's is dark.
+    EXPECT_EQ(c.keys[kKeyTake].lampB, k.sent ? 0 : 1);
+  }
+}
+
+// The wait for a TAKE's answer ends by itself: the status report (or any other
+// road to a ready panel) stops it; when it runs out the panel is ready again,
+// unless an inquiry or a T-bar away from its ends holds the panel.
+TEST_F(TakeTest, TheWaitForATakesAnswerEnds) {
+  CSystemContext& c = GetSystemContext();
+  AddMachine("10.0.0.7", 7);
+  c.connected = 1;
+  auto take = [&] {
+    c.panelReady = 0;
+    c.SetPanelReady(true);
+    ASSERT_EQ(SendAwaitedTake(TakeMode::TakeOrCut, 10), SendResult::Sent);
+    ASSERT_EQ(c.panelReady, 0);
+    ASSERT_EQ(window.timers.count(IDT_TAKE_ANSWER), 1u);
+  };
+
+  take();
+  const std::uint8_t rest[2] = {0, 0};
+  Fire(Event(EVT_TBAR, rest, 2));
+  EXPECT_EQ(c.panelReady, 1);
+  EXPECT_EQ(window.timers.count(IDT_TAKE_ANSWER), 0u) << "the ready panel waits for nothing";
+
+  struct Case {
+    const char* name;
+    int tbar;
+    bool inquiry;
+    bool ready;
+  } const overdue[] = {
+      {"no answer: ready again", 0, false, true},
+      {"no answer, the T-bar at its other end: ready again", 100, false, true},
+      {"the T-bar moved by hand keeps it", 40, false, false},
+      {"a running inquiry keeps it", 0, true, false},
+  };
+  for (const Case& k : overdue) {
+    SCOPED_TRACE(k.name);
+    c.tbarPosition = 0;
+    take();
+    c.tbarPosition = k.tbar;
+    c.inquiryRunning = k.inquiry ? 1 : 0;
+    OnTakeAnswerOverdue();
+    EXPECT_EQ(c.panelReady, k.ready ? 1 : 0);
+    EXPECT_EQ(window.timers.count(IDT_TAKE_ANSWER), 0u);
+    c.inquiryRunning = 0;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,180 @@
+// A TAKE that does not reach the machine, or whose answer never comes, does
+// not leave the control keyboard dead. Against a zeb-sim process, with the
+// real pointer and the simulated control keyboard: the preset panel's Take
+// clicked while the machine is offline shows "Machine Is Offline" and sends
+// nothing; with the machine back the TAKE key sends CMD_TAKE; and a TAKE whose
+// status report the machine withholds frees the keyboard after the bounded
+// wait, so the next TAKE key goes out.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QScreen>
+#include <QTimer>
+
+#include <cstdlib>
+
+#include "core/system_context.h"
+#include "mainwindow/screen_layout.h"
+#include "presets/preset_detail_dlg.h"
+#include "presets/presets_dlg.h"
+#include "tests/e2e_app/program_by_pointer.h"
+#include "tests/support/x_pointer.h"
+#include "ui/message_dlg.h"
+
+namespace {
+
+using zeb::test::LoggedCommand;
+using zeb::test::Pump;
+using zeb::test::SimMachine;
+
+const std::string kIp = "127.0.0.7";
+constexpr int kCmdTake = 10;
+constexpr unsigned kAnswerWaitMs = 1500;
+
+// Counts the panel's lines saying that a TAKE's answer never came.
+struct UnansweredTakes {
+  UnansweredTakes() {
+    previous = qInstallMessageHandler(&UnansweredTakes::Handle);
+    count = 0;
+  }
+  ~UnansweredTakes() { qInstallMessageHandler(previous); }
+  static void Handle(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (QByteArrayView(context.category) == "zeb.panel" && text.contains(QLatin1String("take unanswered"))) ++count;
+    if (previous) previous(type, context, text);
+  }
+  static inline int count = 0;
+  static inline QtMessageHandler previous = nullptr;
+};
+
+class TakeAnswerE2E : public zeb::test::ProgramWithLivePreviews {
+ protected:
+  std::vector<SimMachine> Machines() const override { return {SimMachine{kIp, 8, "02:00:00:00:00:07", 4, 2}}; }
+  void TuneSeams(zeb::Seams& s) const override {
+    s.watchdogPeriodMs = 2500;  // a silent machine is offline after two periods
+    s.takeAnswerTimeoutMs = kAnswerWaitMs;
+  }
+  std::size_t TakesSince(std::size_t mark) const {
+    std::size_t n = 0;
+    const auto all = Commands();
+    for (std::size_t i = mark; i < all.size(); ++i) n += all[i].code == kCmdTake;
+    return n;
+  }
+  // The keyboard takes keys: the panel is ready and unlocked, no inquiry runs.
+  bool KeyboardLive() const {
+    const CSystemContext& c = GetSystemContext();
+    return c.connected && !c.inquiryRunning && c.panelReady == 1 && !c.panelLocked;
+  }
+  static ZEB_MessageDlg* OpenBox() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* box = qobject_cast<ZEB_MessageDlg*>(w); box && box->isVisible() && box->windowHandle() &&
+                                                          box->windowHandle()->isExposed())
+        return box;
+    return nullptr;
+  }
+  UnansweredTakes unanswered;
+};
+
+TEST_F(TakeAnswerE2E, ALostTakeNeverLeavesTheKeyboardDead) {
+  CSystemContext& c = GetSystemContext();
+  c.transitionTime = 0.5f;
+  ASSERT_TRUE(sim->Control("tbar 0 1"));
+  ASSERT_TRUE(Pump([&] { return KeyboardLive(); }, 10000));
+  ShowPage(PAGE_PRESETS);
+  auto* presets = static_cast<ZEB_PresetsDlg*>(main->LayoutWindow(zeb::layout::Win::Presets));
+  ASSERT_NE(presets, nullptr);
+  CGdipButton* take = presets->DetailPanel().Button(1);
+  ASSERT_NE(take, nullptr);
+  ASSERT_TRUE(Pump([&] { return take->isVisible(); }, 5000));
+
+  // The machine goes silent; the program marks it offline.
+  ASSERT_TRUE(sim->Control("offline " + kIp));
+  ASSERT_TRUE(Pump([&] { return c.connected == 0; }, 20000)) << "the program never saw the machine go";
+  std::size_t mark = Commands().size();
+
+  // Take clicked: the box says so, and the panel stays ready. The box runs
+  // its own event loop: it is looked at, then closed with its OK button, from
+  // a timer of that loop.
+  closer.stop();
+  struct Seen {
+    QString text, shown;
+    bool looking = false;
+    int glyphPixels = -1, ready = -1, takeLamp = -1;
+  } seen;
+  QTimer looker;
+  QElapsedTimer clicked;
+  QObject::connect(&looker, &QTimer::timeout, [&] {
+    ZEB_MessageDlg* box = OpenBox();
+    if (!box) return;
+    if (seen.looking) {  // a click that missed is made again a second later
+      if (seen.glyphPixels >= 0 && clicked.elapsed() > 1000) {
+        clicked.start();
+        zeb::test::XClick(&box->OkButton());
+      }
+      return;
+    }
+    seen.looking = true;
+    zeb::test::Settle(300);
+    seen.text = box->Text();
+    seen.shown = box->TextControl().text();
+    // The text is drawn: the text area holds glyph pixels that stand out from its ground.
+    const QRect r(box->TextControl().mapToGlobal(QPoint(0, 0)), box->TextControl().size());
+    const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0, r.x(), r.y(), r.width(), r.height()).toImage();
+    const int ground = shot.isNull() ? 0 : qGray(shot.pixel(0, 0));
+    int glyph = 0;
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 0; x < shot.width(); ++x) glyph += std::abs(qGray(shot.pixel(x, y)) - ground) > 60;
+    seen.glyphPixels = glyph;
+    seen.ready = c.panelReady;
+    seen.takeLamp = c.keys[144].lampB;
+    clicked.start();
+    zeb::test::XClick(&box->OkButton());
+  });
+  looker.start(100);
+  ASSERT_TRUE(zeb::test::XClick(take));
+  ASSERT_TRUE(Pump([&] { return seen.glyphPixels >= 0 && OpenBox() == nullptr; }, 15000))
+      << "no message for the TAKE not sent";
+  looker.stop();
+  closer.start(100);
+  EXPECT_EQ(seen.text, QStringLiteral("Machine Is Offline"));
+  EXPECT_EQ(seen.shown, QStringLiteral("Machine Is Offline"));
+  EXPECT_GT(seen.glyphPixels, 50) << "the message's text is not drawn";
+  EXPECT_EQ(seen.ready, 1);
+  EXPECT_EQ(seen.takeLamp, 1) << "the TAKE lamp went dark";
+  EXPECT_EQ(c.panelReady, 1);
+
+  // The machine is back: the TAKE key of the control keyboard sends CMD_TAKE
+  // (mode 1, 5 tenths), and the machine's status report makes the panel ready.
+  ASSERT_TRUE(sim->Control("online " + kIp));
+  ASSERT_TRUE(Pump([&] { return KeyboardLive(); }, 30000)) << "the keyboard stays dead";
+  EXPECT_EQ(TakesSince(mark), 0u) << "a take went out while the machine was offline";
+  mark = Commands().size();
+  ASSERT_TRUE(zeb::test::TapKey(*sim, 144));
+  LoggedCommand sent;
+  ASSERT_TRUE(WaitCommand(mark, [](const LoggedCommand& x) { return x.code == kCmdTake; }, &sent));
+  EXPECT_EQ(sent.p[0], 1);
+  EXPECT_EQ(sent.p[1], 5);
+  ASSERT_TRUE(Pump([&] { return KeyboardLive(); }, 10000));
+
+  // The machine withholds its status report: the TAKE goes out and the panel
+  // waits; a second TAKE meanwhile is refused. After the bounded wait the
+  // panel is ready again (with a log line) and the next TAKE goes out.
+  ASSERT_TRUE(sim->Control("status hold " + kIp));
+  mark = Commands().size();
+  ASSERT_TRUE(zeb::test::TapKey(*sim, 144));
+  ASSERT_TRUE(Pump([&] { return TakesSince(mark) == 1; }, 10000));
+  EXPECT_EQ(c.panelReady, 0);
+  ASSERT_TRUE(zeb::test::TapKey(*sim, 144));
+  zeb::test::Settle(300);
+  EXPECT_EQ(TakesSince(mark), 1u) << "a second TAKE while the first waits";
+  ASSERT_TRUE(Pump([&] { return c.panelReady == 1; }, 20000)) << "the keyboard stays dead without an answer";
+  EXPECT_EQ(UnansweredTakes::count, 1);
+  EXPECT_EQ(c.keys[144].lampB, 1);
+  ASSERT_TRUE(zeb::test::TapKey(*sim, 144));
+  ASSERT_TRUE(Pump([&] { return TakesSince(mark) == 2; }, 10000)) << "the TAKE after the wait";
+  ASSERT_TRUE(sim->Control("status release " + kIp));
+}
+
+}  // namespace
