@@ -57,6 +57,58 @@ void BM_LoadDeviceFile(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadDeviceFile)->Unit(benchmark::kMillisecond);
 
+// The largest file the program writes: 24 devices of 160 commands, each
+// command at the editor's limit with multi-line data, saved (the writer counts
+// the bytes first), then read as a start-up reads it. The file goes at exit.
+struct TempFile {
+  QString path;
+  ~TempFile() { QFile::remove(path); }
+};
+
+const QString& FileAtTheBound() {
+  static const TempFile file{[] {
+    const QString p = QDir::tempPath() + QStringLiteral("/bench_device_file_bound_%1.ini").arg(qint64(::getpid()));
+    const QString name(zeb::kCommandNameLimit, QLatin1Char('n'));
+    QString data;
+    while (zeb::CommandFileBytes(data + QLatin1Char('x'), name) <= zeb::kCommandFileBytes)
+      data += data.size() % 80 == 79 ? QLatin1Char('\n') : QLatin1Char('x');
+    zeb::DeviceTable table{};
+    for (zeb::DeviceRecord& r : table) {
+      r.active = true;
+      r.name = QString(zeb::kDeviceNameLimit, QLatin1Char('d'));
+      for (int i = 0; i < zeb::kCommandCellCount; ++i) r.commands.emplace(i, zeb::DeviceCommand{data, name});
+    }
+    zeb::CommandCellSlots cells;
+    cells.fill(0);
+    zeb::SaveDeviceFile(p, table, cells);
+    return p;
+  }()};
+  return file.path;
+}
+
+void BM_SaveDeviceFileAtTheBound(benchmark::State& state) {
+  const QString& path = FileAtTheBound();
+  zeb::DeviceTable table{};
+  zeb::CommandCellSlots cells;
+  zeb::LoadDeviceFile(path, table, cells);
+  const QString copy = path + QStringLiteral(".copy");
+  for (auto _ : state) benchmark::DoNotOptimize(zeb::SaveDeviceFile(copy, table, cells));
+  state.counters["file_bytes"] = double(QFile(copy).size());
+  QFile::remove(copy);
+}
+BENCHMARK(BM_SaveDeviceFileAtTheBound)->Unit(benchmark::kMillisecond);
+
+void BM_LoadDeviceFileAtTheBound(benchmark::State& state) {
+  const QString& path = FileAtTheBound();
+  for (auto _ : state) {
+    zeb::DeviceTable table{};
+    zeb::CommandCellSlots cells;
+    benchmark::DoNotOptimize(zeb::LoadDeviceFile(path, table, cells));
+  }
+  state.counters["file_bytes"] = double(QFile(path).size());
+}
+BENCHMARK(BM_LoadDeviceFileAtTheBound)->Unit(benchmark::kMillisecond);
+
 // The lookups of a load, in the order the loader asks for them, one by one
 // through a sequential scan of the open file.
 void BM_LookupsByScan(benchmark::State& state) {

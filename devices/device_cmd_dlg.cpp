@@ -22,6 +22,7 @@
 #include "core/text/ui_texts.h"
 #include "devices/command_text.h"
 #include "devices/device_commands.h"
+#include "devices/device_file_texts.h"
 #include "devices/device_ids.h"
 #include "devices/device_style.h"
 #include "devices/protocol/media_frames.h"
@@ -98,6 +99,7 @@ bool ZEB_DeviceCMDDlg::OnInitDialog() {
   m_type->addItem(QStringLiteral("HEX"), 1);
   m_type->addItem(QStringLiteral("DEC"), 2);
   m_name = new QLineEdit(this);
+  m_name->setMaxLength(kCommandNameLimit);
   m_value = new QLineEdit(QStringLiteral("1"), this);
   m_value->setValidator(new QIntValidator(0, 99999, m_value));
   m_delay = new QLineEdit(QStringLiteral("0.0"), this);
@@ -267,6 +269,11 @@ void ZEB_DeviceCMDDlg::OnOkButton() {
   const QString data = StoredCommandData(CmdText());
   if (const CommandBytes bytes = CommandDataBytes(data, m_type->currentData().toInt()); !bytes.ok) {
     ::ShowMessage(bytes.error, nullptr, 0);
+    return;
+  }
+  // Every command fits its share of a device file, so a full table stays inside the file's bound.
+  if (const std::int64_t n = CommandFileBytes(data, m_name->text()); n > kCommandFileBytes) {
+    ::ShowMessage(CommandTooLongText(n), nullptr, 0);
     return;
   }
   // The data is kept without a line end; sending adds the one a TEXT command takes.

@@ -11,7 +11,10 @@
 #include <QPainter>
 #include <QTimer>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cstdint>
 
 #include "core/color.h"
 #include "core/files/app_paths.h"
@@ -22,6 +25,7 @@
 #include "core/log.h"
 #include "core/text/language.h"
 #include "core/text/ui_texts.h"
+#include "devices/device_file_texts.h"
 #include "devices/device_ids.h"
 #include "devices/device_style.h"
 #include "devices/media_server_dlg.h"
@@ -76,6 +80,36 @@ std::optional<RemovableDrive> FirstDrive() {
   std::vector<RemovableDrive> drives = ListRemovableDrives();
   if (drives.empty()) return std::nullopt;
   return *std::min_element(drives.begin(), drives.end(), [](const auto& a, const auto& b) { return a.letter < b.letter; });
+}
+
+// What tells one content of a file on the disk from another that was put in
+// its place; all zero when there is no file.
+struct FileStamp {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  off_t size = 0;
+  std::int64_t modifiedNs = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+
+FileStamp StampOf(const QString& path) {
+  struct stat st {};
+  if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0) return {};
+  return {st.st_dev, st.st_ino, st.st_size, std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+// What a folder copy from source to target left out of what it copies: a link
+// or anything but a file or a folder is passed over by design, though the
+// copy names it (no copy of it took its place).
+QStringList LeftOut(const QStringList& failed, const QString& source, const QString& target) {
+  QStringList out;
+  for (const QString& path : failed) {
+    const QString inTarget = QDir(target).relativeFilePath(path);
+    const QFileInfo from(inTarget.startsWith(QStringLiteral("..")) ? path : QDir(source).filePath(inTarget));
+    if (from.isSymLink() || (from.exists() && !from.isFile() && !from.isDir())) continue;
+    out << path;
+  }
+  return out;
 }
 
 bool IsRealFolder(const QString& path) {
@@ -212,6 +246,10 @@ int ZEB_DeviceConfigDlg::SendFile(int op, const QString* path) {
   return page ? int(SendMessage(page, UM_DEVICE_FILE, WPARAM(op), LPARAM(path))) : 0;
 }
 
+DeviceFileResult ZEB_DeviceConfigDlg::LoadIntoPage(const QString& path) {
+  return DeviceFileResult(SendFile(DEVFILE_LOAD, &path));
+}
+
 void ZEB_DeviceConfigDlg::OpenStartupFile() {
   QDir().mkpath(Folder());
   m_current = GetDeviceConfigFile();
@@ -226,12 +264,35 @@ void ZEB_DeviceConfigDlg::OpenStartupFile() {
     IniWrite(InfoIni(), kCfgSection, QStringLiteral("CfgFile"), m_current);
     if (m_name) m_name->setText(title);
   }
-  SendFile(DEVFILE_LOAD, &m_current);
+  if (const DeviceFileResult r = LoadIntoPage(m_current); r != DeviceFileResult::done) {
+    // A file not read whole never becomes current, so nothing writes over it;
+    // the page starts empty. Info.ini keeps naming it: the next start tries
+    // it again.
+    const QString text = DeviceFileNotReadText(m_current, r) + QLatin1Char('\n') + DeviceFileNoneCurrentText();
+    m_current.clear();
+    if (m_name) m_name->clear();
+    SendFile(DEVFILE_CLEAR, nullptr);
+    // Said once the program's windows are up.
+    QTimer::singleShot(0, this, [this, text] { Report(text); });
+  }
 }
 
-void ZEB_DeviceConfigDlg::SaveCurrentFile() {
-  if (m_current.isEmpty()) return;
-  if (SendFile(DEVFILE_SAVE, &m_current) != 1) qCWarning(lcFiles) << "device file not saved:" << m_current;
+void ZEB_DeviceConfigDlg::ReopenCurrent() {
+  const DeviceFileResult r = LoadIntoPage(m_current);
+  if (r == DeviceFileResult::done) return;
+  const QString text = DeviceFileNotReadText(m_current, r) + QLatin1Char('\n') + DeviceFileNoLongerCurrentText();
+  m_current.clear();
+  update();
+  Report(text);
+}
+
+bool ZEB_DeviceConfigDlg::SaveCurrentFile() {
+  if (m_current.isEmpty()) return true;
+  const auto r = DeviceFileResult(SendFile(DEVFILE_SAVE, &m_current));
+  if (r == DeviceFileResult::done) return true;
+  qCWarning(lcFiles) << "device file not saved:" << m_current;
+  Report(DeviceFileNotSavedText(r));
+  return false;
 }
 
 void ZEB_DeviceConfigDlg::OnButton(int id) {
@@ -325,10 +386,12 @@ void ZEB_DeviceConfigDlg::RunExport() {
   const QString target = drive->root + QStringLiteral("DEVConfigFile");
   QDir().mkpath(target);
   QStringList failed;
-  CopyFolder(Folder(), target + QLatin1Char('/'), &failed);
+  const bool listed = CopyFolder(Folder(), target + QLatin1Char('/'), &failed) != 0;
+  failed = LeftOut(failed, Folder(), target);
   if (!failed.isEmpty()) qCWarning(lcFiles) << "configuration export left out" << failed;
   Busy(false, 0);
-  Report(SIDS_307);
+  // A copy that left anything out is a failure and names the first file.
+  Report(listed && failed.isEmpty() ? SIDS_307 : ConfigCopyFailedText(false, failed, Folder(), target));
 }
 
 void ZEB_DeviceConfigDlg::RunImport() {
@@ -342,10 +405,15 @@ void ZEB_DeviceConfigDlg::RunImport() {
   if (IsRealFolder(source)) {
     QDir().mkpath(Folder());
     QStringList failed;
-    CopyFolder(source + QLatin1Char('/'), Folder(), &failed);
+    const FileStamp current = StampOf(m_current);
+    const bool listed = CopyFolder(source + QLatin1Char('/'), Folder(), &failed) != 0;
+    failed = LeftOut(failed, source, Folder());
     if (!failed.isEmpty()) qCWarning(lcFiles) << "configuration import left out" << failed;
     RebuildFileList();
-    Report(SIDS_306);
+    Report(listed && failed.isEmpty() ? SIDS_306 : ConfigCopyFailedText(true, failed, source, Folder()));
+    // A current file the import replaced is what the page shows now: the
+    // close never writes the devices of the old one over it.
+    if (!m_current.isEmpty() && StampOf(m_current) != current) ReopenCurrent();
   } else {
     Report(SIDS_308);
   }
@@ -406,7 +474,7 @@ void ZEB_DeviceConfigDlg::OnOk() {
   const QString path = PathOf(name);
   const bool isCurrent = path.compare(m_current, Qt::CaseInsensitive) == 0;
   if (m_mode == kNew) {
-    if (isCurrent) SaveCurrentFile();
+    if (isCurrent && !SaveCurrentFile()) return;
     if (QFileInfo::exists(path)) {
       Report(g_uiTexts[275]);
       update();
@@ -425,27 +493,38 @@ void ZEB_DeviceConfigDlg::OnOk() {
     m_current = path;
     IniWrite(InfoIni(), kCfgSection, QStringLiteral("CfgFile"), path);
   } else if (m_mode == kOpen) {
-    if (!isCurrent) SaveCurrentFile();
+    // Devices not saved stay on the page: nothing else is opened over them.
+    if (!isCurrent && !SaveCurrentFile()) return;
     const QFileInfo fi(path);
     if (!fi.exists()) {
       Report(g_uiTexts[276]);
     } else if (fi.size() < 3) {
       Report(g_uiTexts[277]);
+    } else if (const DeviceFileResult r = LoadIntoPage(path); r != DeviceFileResult::done) {
+      // The file is not read and never written over: it does not become
+      // current, and the current file stops being current when it is the one
+      // refused (what the page holds is no longer what it holds).
+      QString text = DeviceFileNotReadText(path, r) + QLatin1Char('\n');
+      if (isCurrent) {
+        m_current.clear();
+        text += DeviceFileNoLongerCurrentText();
+      } else {
+        text += DeviceFileCurrentStaysText();
+      }
+      Report(text);
     } else {
-      SendFile(DEVFILE_LOAD, &path);
       SelectFileInList(ConfigTitle(path));
       m_current = path;
       IniWrite(InfoIni(), kCfgSection, QStringLiteral("CfgFile"), path);
     }
   } else if (m_mode == kSave) {
-    if (!QFileInfo::exists(path)) {
-      if (CreateEmptyFile(path)) Register(name);
-    } else if (!Ask(g_uiTexts[278])) {
-      return;
-    }
-    // The old file stays until the new content is written whole.
-    const bool saved = SendFile(DEVFILE_SAVE, &path) == 1;
-    Report(saved ? SIDS_279 : SIDS_305);
+    const bool existed = QFileInfo::exists(path);
+    if (existed && !Ask(g_uiTexts[278])) return;
+    // The old file stays until the new content is written whole; a save that
+    // fails leaves no file of its own and lists no name.
+    const auto r = DeviceFileResult(SendFile(DEVFILE_SAVE, &path));
+    if (r == DeviceFileResult::done && !existed) Register(name);
+    Report(r == DeviceFileResult::done ? SIDS_279 : DeviceFileNotSavedText(r));
   }
   update();
 }

@@ -4,10 +4,14 @@
 // DEVConfigFile/, deletes one or all, copies the folder to and from the first
 // removable drive, keeps the list in Info.ini and remembers the current file.
 // At start it opens the current file (or a new file named after today); its
-// controls are made when the panel is first shown (Create).
+// controls are made when the panel is first shown (Create). A file that was
+// not read whole (larger than a device file can be, or unreadable) never
+// becomes the current file, so neither the close nor Open nor New writes
+// over it; the panel says so in a box.
 #include <QString>
 #include <QStringList>
 
+#include "devices/protocol/device_file.h"
 #include "platform/messages.h"
 #include "ui/mbase_dialog.h"
 
@@ -52,7 +56,9 @@ class ZEB_DeviceConfigDlg : public MBaseDialog {
   void OnButton(int id);
   void OnOk();
   void OnFileListClick(int row);
-  void SaveCurrentFile();
+  // Writes the page's devices into the current file (none: nothing to do);
+  // false, said in a box, when they could not be written.
+  bool SaveCurrentFile();
   // The import and export run 500 ms after their button; tests may call them.
   void RunImport();
   void RunExport();
@@ -74,7 +80,13 @@ class ZEB_DeviceConfigDlg : public MBaseDialog {
   void resizeEvent(QResizeEvent* e) override;
 
  private:
+  // The start-up file opened into the page; a file not read whole is said in
+  // a box and leaves no file current.
   void OpenStartupFile();
+  zeb::DeviceFileResult LoadIntoPage(const QString& path);
+  // The current file read again into the page (an import replaced it); when
+  // it is not read whole it is current no more, and the box says so.
+  void ReopenCurrent();
   void FillFileList();
   bool Register(const QString& name);
   // The list control shows m_names (when the controls are made).

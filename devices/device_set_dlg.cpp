@@ -17,6 +17,7 @@
 #include "core/text/language.h"
 #include "core/text/ui_texts.h"
 #include "devices/device_ids.h"
+#include "devices/protocol/device_file.h"
 #include "devices/device_style.h"
 #include "platform/messages.h"
 #include "ui/message_dlg.h"
@@ -66,6 +67,7 @@ bool ZEB_DeviceSetDlg::OnInitDialog() {
   for (const std::string& a : local)
     if (!a.empty() && a[0] != '0') m_localIp->addItem(QString::fromStdString(a));
   m_name = new QLineEdit(QStringLiteral("ZEB_SERVER"), this);
+  m_name->setMaxLength(zeb::kDeviceNameLimit);
   m_ip = new QLineEdit(QStringLiteral("0.0.0.0"), this);
   m_ip->setMaxLength(15);
   m_ip->installEventFilter(this);

@@ -340,8 +340,8 @@ LRESULT ZEB_MediaServerDlg::HandleMessage(unsigned msg, WPARAM wParam, LPARAM lP
         return 1;
       }
       if (!path) return 0;
-      if (int(wParam) == DEVFILE_LOAD) return LoadFile(*path) ? 1 : 0;
-      if (int(wParam) == DEVFILE_SAVE) return SaveFile(*path) ? 1 : 0;
+      if (int(wParam) == DEVFILE_LOAD) return LRESULT(LoadFile(*path));
+      if (int(wParam) == DEVFILE_SAVE) return LRESULT(SaveFile(*path));
       return 0;
     }
     case UM_SET_DEVICE_COMMAND: {
@@ -450,9 +450,9 @@ void ZEB_MediaServerDlg::SelectDevice(int index) {
     if (t) t->update();
 }
 
-bool ZEB_MediaServerDlg::LoadFile(const QString& path) {
+DeviceFileResult ZEB_MediaServerDlg::LoadFile(const QString& path) {
   CommandCellSlots cellSlots;
-  if (!LoadDeviceFile(path, GetDeviceTable(), cellSlots)) return false;
+  if (const DeviceFileResult r = ReadDeviceFile(path, GetDeviceTable(), cellSlots); r != DeviceFileResult::done) return r;
   m_selected = -1;
   m_core.AdoptTable();
   for (auto& c : m_cells) c.reset();
@@ -469,11 +469,11 @@ bool ZEB_MediaServerDlg::LoadFile(const QString& path) {
   }
   RebuildTiles(true);
   LayoutCommandPane();
-  return true;
+  return DeviceFileResult::done;
 }
 
-bool ZEB_MediaServerDlg::SaveFile(const QString& path) {
-  return SaveDeviceFile(path, GetDeviceTable(), m_grid.Slots());
+DeviceFileResult ZEB_MediaServerDlg::SaveFile(const QString& path) {
+  return WriteDeviceFile(path, GetDeviceTable(), m_grid.Slots());
 }
 
 void ZEB_MediaServerDlg::SaveDeviceFileOnClose() {

@@ -89,9 +89,10 @@ class ZEB_MediaServerDlg : public MBaseDialog {
   void SelectDevice(int index);
   int SelectedDevice() const { return m_selected; }
 
-  // The device-file operations (UM_DEVICE_FILE): true when done.
-  bool LoadFile(const QString& path);
-  bool SaveFile(const QString& path);
+  // The device-file operations (UM_DEVICE_FILE answers with the result's
+  // value). A file not read changes nothing on the page.
+  zeb::DeviceFileResult LoadFile(const QString& path);
+  zeb::DeviceFileResult SaveFile(const QString& path);
   void ClearDevices();
 
   zeb::MediaServerCore& Core() { return m_core; }

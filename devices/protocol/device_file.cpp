@@ -1,7 +1,11 @@
 // Saving and loading the external devices' configuration files.
 #include "devices/protocol/device_file.h"
 
+#include <QFile>
 #include <QLoggingCategory>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -31,6 +35,26 @@ const QString kDeviceCmd = QStringLiteral("DEVICECMD");
 constexpr float kMaxDelaySeconds = 10.0f;
 constexpr int kMaxPreset = 300;
 
+bool StartsUtf16(const QByteArray& bytes) {
+  return bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF && static_cast<unsigned char>(bytes[1]) == 0xFE;
+}
+
+// kDeviceFileUtf16Bound for a file that starts with FF FE, else kDeviceFileBound
+// (also when it cannot be opened: the read then says why).
+std::int64_t BoundOf(const QString& path) {
+  FileReadResult result = FileReadResult::failed;
+  const char* why = "";
+  struct stat st {};
+  const int fd = OpenRegularFileForReading(QFile::encodeName(path), kDeviceFileUtf16Bound, &st, &result, &why);
+  if (fd < 0) return kDeviceFileBound;
+  unsigned char head[2] = {};
+  ssize_t got = 0;
+  do got = ::read(fd, head, 2);
+  while (got < 0 && errno == EINTR);
+  ::close(fd);
+  return got == 2 && head[0] == 0xFF && head[1] == 0xFE ? kDeviceFileUtf16Bound : kDeviceFileBound;
+}
+
 bool IsBlank(QChar c) { return c == QLatin1Char(' ') || (c.unicode() >= 9 && c.unicode() <= 13); }
 
 // A decimal fraction read as far as it goes; 0 when none.
@@ -51,36 +75,73 @@ bool NeedsLinesKey(const QString& data) {
   return false;
 }
 
-void WriteDevice(CStdioFileEx& f, int n, const DeviceRecord& r) {
-  WriteIniSection(FormatIndexedKey(kDevice, n), &f);
-  WriteIniKey(QStringLiteral("DEVICEACTIVE"), FormatInt(r.active ? 1 : 0), &f);
-  if (!r.active) return;
-  WriteIniKey(QStringLiteral("DEVICEIP"), QString::fromLatin1(r.ip), &f);
-  WriteIniKey(QStringLiteral("DEVICENAME"), r.name, &f);
-  WriteIniKey(QStringLiteral("DEVICEPORT"), FormatInt(r.port), &f);
-  WriteIniKey(QStringLiteral("DEVICETYPE"), FormatInt(r.type), &f);
-  WriteIniKey(QStringLiteral("DEVICELOCALIP"), QString::fromLatin1(r.localIp), &f);
-  WriteIniKey(QStringLiteral("DEVICELOCALPORT"), FormatInt(r.localPort), &f);
-  WriteIniKey(QStringLiteral("DEVICEPROTOCOL"), FormatInt(r.protocol), &f);
-  WriteIniKey(QStringLiteral("DEVICECOMMANDNUM"), FormatInt(std::int32_t(r.commands.size())), &f);
-  int k = 0;
-  for (const auto& [index, c] : r.commands) {
-    WriteIniKey(FormatIndexedKey(QStringLiteral("DEVICECOMMANDID"), k), FormatInt(index), &f);
-    if (NeedsLinesKey(c.data)) {
-      qsizetype first = 0;
-      while (first < c.data.size() && !NeedsLinesKey(QString(c.data[first]))) ++first;
-      WriteIniKey(FormatIndexedKey(QStringLiteral("DEVICECOMMAND"), k), c.data.left(first), &f);
-      WriteIniKey(FormatIndexedKey(QStringLiteral("DEVICECOMMANDLINES"), k), EscapeCommandLines(c.data), &f);
-    } else {
-      WriteIniKey(FormatIndexedKey(QStringLiteral("DEVICECOMMAND"), k), c.data, &f);
-    }
-    WriteIniKey(FormatIndexedKey(QStringLiteral("DEVICECOMMANDNAME"), k), c.name, &f);
-    WriteIniKey(FormatIndexedKey(QStringLiteral("DEVICECOMMANDDATATYPE"), k), FormatInt(c.dataType), &f);
-    WriteIniKey(FormatIndexedKey(QStringLiteral("EXDEVICECOMMANDDATA"), k), FormatInt(c.flags), &f);
-    WriteIniKey(FormatIndexedKey(QStringLiteral("EXDEVICECOMMANDDATADELAYTIME"), k), FormatFloat(c.delay), &f);
-    WriteIniKey(FormatIndexedKey(QStringLiteral("EXDEVICELOADPRESET"), k), FormatInt(c.preset), &f);
-    ++k;
+// Where the writer's lines go: LineSink::Section and Key take what
+// WriteIniSection and WriteIniKey write ("[section]" and "key=value", each
+// followed by CR LF); a counting sink adds up their UTF-8 bytes, a file sink
+// writes them.
+struct LineCounter {
+  std::int64_t bytes = 0;
+  void Section(const QString& name) { bytes += std::int64_t(NarrowSize(name)) + 4; }
+  void Key(const QString& key, const QString& value) {
+    bytes += std::int64_t(NarrowSize(key) + NarrowSize(value)) + 3;
   }
+};
+
+struct LineWriter {
+  CStdioFileEx& f;
+  void Section(const QString& name) { WriteIniSection(name, &f); }
+  void Key(const QString& key, const QString& value) { WriteIniKey(key, value, &f); }
+};
+
+template <typename Sink>
+void WriteCommand(Sink& out, int k, int index, const DeviceCommand& c) {
+  out.Key(FormatIndexedKey(QStringLiteral("DEVICECOMMANDID"), k), FormatInt(index));
+  if (NeedsLinesKey(c.data)) {
+    qsizetype first = 0;
+    while (first < c.data.size() && !NeedsLinesKey(QString(c.data[first]))) ++first;
+    out.Key(FormatIndexedKey(QStringLiteral("DEVICECOMMAND"), k), c.data.left(first));
+    out.Key(FormatIndexedKey(QStringLiteral("DEVICECOMMANDLINES"), k), EscapeCommandLines(c.data));
+  } else {
+    out.Key(FormatIndexedKey(QStringLiteral("DEVICECOMMAND"), k), c.data);
+  }
+  out.Key(FormatIndexedKey(QStringLiteral("DEVICECOMMANDNAME"), k), c.name);
+  out.Key(FormatIndexedKey(QStringLiteral("DEVICECOMMANDDATATYPE"), k), FormatInt(c.dataType));
+  out.Key(FormatIndexedKey(QStringLiteral("EXDEVICECOMMANDDATA"), k), FormatInt(c.flags));
+  out.Key(FormatIndexedKey(QStringLiteral("EXDEVICECOMMANDDATADELAYTIME"), k), FormatFloat(c.delay));
+  out.Key(FormatIndexedKey(QStringLiteral("EXDEVICELOADPRESET"), k), FormatInt(c.preset));
+}
+
+template <typename Sink>
+void WriteDevice(Sink& out, int n, const DeviceRecord& r) {
+  out.Section(FormatIndexedKey(kDevice, n));
+  out.Key(QStringLiteral("DEVICEACTIVE"), FormatInt(r.active ? 1 : 0));
+  if (!r.active) return;
+  out.Key(QStringLiteral("DEVICEIP"), QString::fromLatin1(r.ip));
+  out.Key(QStringLiteral("DEVICENAME"), r.name);
+  out.Key(QStringLiteral("DEVICEPORT"), FormatInt(r.port));
+  out.Key(QStringLiteral("DEVICETYPE"), FormatInt(r.type));
+  out.Key(QStringLiteral("DEVICELOCALIP"), QString::fromLatin1(r.localIp));
+  out.Key(QStringLiteral("DEVICELOCALPORT"), FormatInt(r.localPort));
+  out.Key(QStringLiteral("DEVICEPROTOCOL"), FormatInt(r.protocol));
+  out.Key(QStringLiteral("DEVICECOMMANDNUM"), FormatInt(std::int32_t(r.commands.size())));
+  int k = 0;
+  for (const auto& [index, c] : r.commands) WriteCommand(out, k++, index, c);
+}
+
+template <typename Sink>
+void WriteTable(Sink& out, const DeviceTable& table, const CommandCellSlots& cellSlots) {
+  for (int n = 0; n < kDeviceCount; ++n) WriteDevice(out, n, table[std::size_t(n)]);
+  for (int j = 0; j < kCommandCellCount; ++j) {
+    if (cellSlots[std::size_t(j)] < 0) continue;
+    out.Section(FormatIndexedKey(kDeviceCmd, j));
+    out.Key(QStringLiteral("DEVICECMDPOSID"), FormatInt(cellSlots[std::size_t(j)]));
+  }
+}
+
+// text cut to at most n characters, never between the halves of a pair.
+QString Cut(const QString& text, int n) {
+  if (text.size() <= n) return text;
+  return text.left(n > 0 && text[n - 1].isHighSurrogate() ? n - 1 : n);
 }
 
 // The lookups of one load: a key missing from the file reads as empty.
@@ -112,26 +173,28 @@ class Reader {
 
 // ---- DeviceFileLines ----
 
-bool DeviceFileLines::Load(const QString& path) {
+DeviceFileResult DeviceFileLines::Read(const QString& path) {
   QByteArray bytes;
   const char* why = "";
   errno = 0;
-  const FileReadResult r = ReadRegularFile(path, kDeviceFileBound, bytes, &why);
+  // A UTF-16LE file may take up to twice the narrow bound: its first two bytes
+  // say which bound is the file's.
+  const FileReadResult r = ReadRegularFile(path, BoundOf(path), bytes, &why);
   const int err = errno;
   if (r != FileReadResult::ok) {
     if (r == FileReadResult::missing)
       qCInfo(lcDeviceFile).noquote() << "device file not opened:" << path + QLatin1Char(':') << ReasonText(why, err);
     else
       qCWarning(lcDeviceFile).noquote() << "device file not read:" << path + QLatin1Char(':') << ReasonText(why, err);
-    return false;
+    return err == EFBIG ? DeviceFileResult::tooLarge : DeviceFileResult::failed;
   }
   work_.bytesRead += bytes.size();
-  if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF && static_cast<unsigned char>(bytes[1]) == 0xFE)
+  if (StartsUtf16(bytes))
     SplitUtf16(bytes);
   else
     SplitNarrow(bytes);
   Index();
-  return true;
+  return DeviceFileResult::done;
 }
 
 bool DeviceFileLines::Lookup(const QString& section, const QString& key, QString& value) {
@@ -287,21 +350,43 @@ int ParseDecimalLikeC(const QString& text) {
   return int(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
 }
 
-bool SaveDeviceFile(const QString& path, const DeviceTable& table, const CommandCellSlots& cellSlots) {
+std::int64_t DeviceFileBytes(const DeviceTable& table, const CommandCellSlots& cellSlots) {
+  LineCounter count;
+  WriteTable(count, table, cellSlots);
+  return count.bytes;
+}
+
+std::int64_t CommandFileBytes(const QString& data, const QString& name) {
+  // The largest index and the longest values of the number fields.
+  DeviceCommand c;
+  c.data = data;
+  c.name = name;
+  c.dataType = 2;
+  c.flags = 3;
+  c.delay = kMaxDelaySeconds;
+  c.preset = kMaxPreset;
+  LineCounter count;
+  WriteCommand(count, kCommandCellCount - 1, kCommandCellCount - 1, c);
+  return count.bytes;
+}
+
+DeviceFileResult WriteDeviceFile(const QString& path, const DeviceTable& table, const CommandCellSlots& cellSlots) {
+  // A file the reader would refuse is never written.
+  if (const std::int64_t bytes = DeviceFileBytes(table, cellSlots); bytes > kDeviceFileBound) {
+    qCWarning(lcDeviceFile) << "device file not saved:" << path << "its" << bytes << "bytes are beyond the bound of"
+                            << kDeviceFileBound;
+    return DeviceFileResult::tooLarge;
+  }
   try {
     // A write-only open rewrites through a temporary file renamed at Close.
     CStdioFileEx f(path, CStdioFileEx::modeCreate | CStdioFileEx::modeWrite | CStdioFileEx::typeText);
-    for (int n = 0; n < kDeviceCount; ++n) WriteDevice(f, n, table[std::size_t(n)]);
-    for (int j = 0; j < kCommandCellCount; ++j) {
-      if (cellSlots[std::size_t(j)] < 0) continue;
-      WriteIniSection(FormatIndexedKey(kDeviceCmd, j), &f);
-      WriteIniKey(QStringLiteral("DEVICECMDPOSID"), FormatInt(cellSlots[std::size_t(j)]), &f);
-    }
+    LineWriter out{f};
+    WriteTable(out, table, cellSlots);
     f.Close();
-    return true;
+    return DeviceFileResult::done;
   } catch (const CFileException& e) {
     qCWarning(lcDeviceFile) << "device file not saved:" << path << e.what();
-    return false;
+    return DeviceFileResult::failed;
   }
 }
 
@@ -341,10 +426,11 @@ QString UnescapeCommandLines(const QString& text) {
   return out;
 }
 
-bool LoadDeviceFile(const QString& path, DeviceTable& table, CommandCellSlots& cellSlots, DeviceFileLoadWork* work) {
+DeviceFileResult ReadDeviceFile(const QString& path, DeviceTable& table, CommandCellSlots& cellSlots,
+                                DeviceFileLoadWork* work) {
   DeviceFileLoadWork ownWork;
   DeviceFileLines f(work ? *work : ownWork);
-  if (!f.Load(path)) return false;
+  if (const DeviceFileResult r = f.Read(path); r != DeviceFileResult::done) return r;
   DeviceTable loaded = table;
   CommandCellSlots cells;
   cells.fill(-1);
@@ -358,7 +444,7 @@ bool LoadDeviceFile(const QString& path, DeviceTable& table, CommandCellSlots& c
       r.commands.clear();
       if (!r.active) continue;
       SetDeviceIpText(r.ip, rd.Text(sec, QStringLiteral("DEVICEIP")));
-      r.name = rd.Text(sec, QStringLiteral("DEVICENAME"));
+      r.name = Cut(rd.Text(sec, QStringLiteral("DEVICENAME")), kDeviceNameLimit);
       QString port;
       if (rd.Get(sec, QStringLiteral("DEVICEPORT"), port)) r.port = ParseDecimalLikeC(port);
       r.type = std::clamp(rd.Int(sec, QStringLiteral("DEVICETYPE")), int(DEVICE_MEDIA_SERVER), int(DEVICE_CUSTOM));
@@ -374,7 +460,7 @@ bool LoadDeviceFile(const QString& path, DeviceTable& table, CommandCellSlots& c
         c.data = rd.Text(sec, FormatIndexedKey(QStringLiteral("DEVICECOMMAND"), k));
         if (QString lines; rd.GetIfPresent(sec, FormatIndexedKey(QStringLiteral("DEVICECOMMANDLINES"), k), lines))
           c.data = UnescapeCommandLines(lines);
-        c.name = rd.Text(sec, FormatIndexedKey(QStringLiteral("DEVICECOMMANDNAME"), k));
+        c.name = Cut(rd.Text(sec, FormatIndexedKey(QStringLiteral("DEVICECOMMANDNAME"), k)), kCommandNameLimit);
         c.dataType = rd.Int(sec, FormatIndexedKey(QStringLiteral("DEVICECOMMANDDATATYPE"), k));
         if (c.dataType < 0 || c.dataType > 2) c.dataType = 0;
         c.flags = rd.Int(sec, FormatIndexedKey(QStringLiteral("EXDEVICECOMMANDDATA"), k)) & 3;
@@ -403,9 +489,15 @@ bool LoadDeviceFile(const QString& path, DeviceTable& table, CommandCellSlots& c
       }
     }
   }
+  // What is read can always be written back.
+  if (const std::int64_t bytes = DeviceFileBytes(loaded, cells); bytes > kDeviceFileBound) {
+    qCWarning(lcDeviceFile) << "device file not read:" << path << "its table would be written in" << bytes
+                            << "bytes, beyond the bound of" << kDeviceFileBound;
+    return DeviceFileResult::tooLarge;
+  }
   table = std::move(loaded);
   cellSlots = cells;
-  return true;
+  return DeviceFileResult::done;
 }
 
 }  // namespace zeb

@@ -21,10 +21,39 @@ inline constexpr int kCellsPerPage = 32;
 // page has no cell.
 using CommandCellSlots = std::array<int, kCommandCellCount>;
 
-// The largest device file read. A real one holds 24 devices and at most a few
-// hundred commands, well under 1 MB even with long command data; a larger file
-// is refused before it is read.
-inline constexpr std::int64_t kDeviceFileBound = 4 * 1024 * 1024;
+// The largest device file, counted as the program writes it (UTF-8). The
+// writer refuses a table whose file would be larger; the reader refuses a
+// larger narrow file, a UTF-16LE file of more than twice as many bytes (the
+// same text in UTF-16 takes at most twice its UTF-8 bytes) and any file whose
+// table, written back, would be larger. So a file the reader takes is always
+// one the writer can write again, and the reverse.
+inline constexpr std::int64_t kDeviceFileBound = 16 * 1024 * 1024;
+inline constexpr std::int64_t kDeviceFileUtf16Bound = 2 * kDeviceFileBound + 2;
+
+// The longest names the editors take; a longer name in a file is cut to it at
+// load.
+inline constexpr int kDeviceNameLimit = 64;
+inline constexpr int kCommandNameLimit = 64;
+
+// The most bytes one command may take in a device file: all its keys, written
+// at the largest index with the longest values of its number fields. The
+// command editor keeps each command within it, so that 24 devices of 160
+// commands each, with their own keys (under kDeviceKeysBytes) and every
+// command cell, stay inside kDeviceFileBound.
+inline constexpr std::int64_t kCommandFileBytes = 4096;
+inline constexpr std::int64_t kDeviceKeysBytes = 1024;
+inline constexpr std::int64_t kCellKeysBytes = 64;
+static_assert(kDeviceCount * (kDeviceKeysBytes + kCommandCellCount * kCommandFileBytes) +
+                  kCommandCellCount * kCellKeysBytes <=
+              kDeviceFileBound);
+
+// What a read or a write of a device file came to. The values are what the
+// media-server page answers UM_DEVICE_FILE with.
+enum class DeviceFileResult : int {
+  failed = 0,    // could not be opened, read or written
+  done = 1,
+  tooLarge = 2,  // beyond kDeviceFileBound; nothing read, nothing written
+};
 
 // What one load did: the bytes read from the disk and the lines the lookups
 // looked at (a line is split from the text once; each lookup then looks at the
@@ -35,30 +64,46 @@ struct DeviceFileLoadWork {
 };
 
 // Writes the whole table and the cells' cellSlots. The file is replaced only by a
-// complete new content (a temporary file renamed over it); false, with the old
-// file as it was, when anything could not be written.
+// complete new content (a temporary file renamed over it); with the old file
+// as it was when anything could not be written (failed) or when the file
+// would be larger than kDeviceFileBound (tooLarge, logged; nothing written).
 // A command's data that holds a line break (or a zero character) cannot stand
 // in one line: its DEVICECOMMAND key then holds the data up to the first break,
 // which is what a reader of the plain form takes, and DEVICECOMMANDLINES, right
 // after it, the whole data with backslash, CR, LF and zero written as \\, \r,
 // \n and \0. Data without these characters is written as it stands, alone.
-bool SaveDeviceFile(const QString& path, const DeviceTable& table, const CommandCellSlots& cellSlots);
+DeviceFileResult WriteDeviceFile(const QString& path, const DeviceTable& table, const CommandCellSlots& cellSlots);
+inline bool SaveDeviceFile(const QString& path, const DeviceTable& table, const CommandCellSlots& cellSlots) {
+  return WriteDeviceFile(path, table, cellSlots) == DeviceFileResult::done;
+}
 
-// Reads a file as SaveDeviceFile writes it (ANSI, or UTF-16LE after FF FE),
-// once, within kDeviceFileBound bytes; the keys are looked up in the order of a
+// The bytes WriteDeviceFile writes for this table, exactly.
+std::int64_t DeviceFileBytes(const DeviceTable& table, const CommandCellSlots& cellSlots);
+// The bytes a command of this data and name takes at most in a device file
+// (see kCommandFileBytes).
+std::int64_t CommandFileBytes(const QString& data, const QString& name);
+
+// Reads a file as WriteDeviceFile writes it (UTF-8, or UTF-16LE after FF FE),
+// once, within the bounds above; the keys are looked up in the order of a
 // line-by-line scan (from the line after the last one found to the end, then
 // from the start), with the same results, at a cost linear in the file's size.
-// False, with table and cellSlots unchanged, when the file cannot be opened or
-// is larger than the bound (logged).
+// Not done, with table and cellSlots unchanged (logged): failed when the file
+// cannot be opened or read, tooLarge when it is beyond its bound or its table
+// would be written larger than kDeviceFileBound.
 // Otherwise every record is replaced (connected flags cleared) and cellSlots
 // holds the cells the file's commands need. Values are held to their fields:
-// IP texts cut to 15 characters, type and protocol to 0/1,
+// IP texts cut to 15 characters, names to kDeviceNameLimit and
+// kCommandNameLimit, type and protocol to 0/1,
 // command indexes outside 0..159 skipped, at most 160 commands a device.
 // A missing DEVICEPORT keeps the record's port; other missing keys read as
 // empty or 0. A cell's DEVICECMDPOSID outside 0..31 is refused: the cell keeps
 // the place its index gives (index % 32).
-bool LoadDeviceFile(const QString& path, DeviceTable& table, CommandCellSlots& cellSlots,
-                    DeviceFileLoadWork* work = nullptr);
+DeviceFileResult ReadDeviceFile(const QString& path, DeviceTable& table, CommandCellSlots& cellSlots,
+                                DeviceFileLoadWork* work = nullptr);
+inline bool LoadDeviceFile(const QString& path, DeviceTable& table, CommandCellSlots& cellSlots,
+                           DeviceFileLoadWork* work = nullptr) {
+  return ReadDeviceFile(path, table, cellSlots, work) == DeviceFileResult::done;
+}
 
 // A device file held in memory, read once: its lines, split as the text-file
 // reader hands them out (at LF, a CR before it dropped; narrow text cut at its
@@ -76,8 +121,9 @@ class DeviceFileLines {
  public:
   explicit DeviceFileLines(DeviceFileLoadWork& work) : work_(work) {}
 
-  // False when the file cannot be read or is larger than kDeviceFileBound (logged).
-  bool Load(const QString& path);
+  // Not done when the file cannot be read or is beyond its bound (logged).
+  DeviceFileResult Read(const QString& path);
+  bool Load(const QString& path) { return Read(path) == DeviceFileResult::done; }
   // True with value set when found; false with value unchanged.
   bool Lookup(const QString& section, const QString& key, QString& value);
   // The same, but a miss leaves the place and the section where they were, as

@@ -5,8 +5,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -48,6 +50,39 @@ DeviceRecord Device(const char* ip, const char* name, int type, int protocol, in
   r.port = port;
   r.localPort = 0;
   return r;
+}
+
+// Every record of b as a's, read back.
+void ExpectSameTable(const DeviceTable& a_, const DeviceTable& b_) {
+  for (int n = 0; n < kDeviceCount; ++n) {
+    const DeviceRecord& a = a_[std::size_t(n)];
+    const DeviceRecord& b = b_[std::size_t(n)];
+    SCOPED_TRACE(n);
+    ASSERT_EQ(a.active, b.active);
+    EXPECT_FALSE(b.connected);
+    if (!a.active) {
+      EXPECT_TRUE(b.commands.empty());
+      continue;
+    }
+    EXPECT_STREQ(a.ip, b.ip);
+    EXPECT_STREQ(a.localIp, b.localIp);
+    EXPECT_EQ(a.name, b.name);
+    EXPECT_EQ(a.type, b.type);
+    EXPECT_EQ(a.protocol, b.protocol);
+    EXPECT_EQ(a.port, b.port);
+    EXPECT_EQ(a.localPort, b.localPort);
+    ASSERT_EQ(a.commands.size(), b.commands.size());
+    for (const auto& [i, c] : a.commands) {
+      ASSERT_TRUE(b.commands.count(i)) << i;
+      const DeviceCommand& d = b.commands.at(i);
+      EXPECT_EQ(c.data, d.data);
+      EXPECT_EQ(c.name, d.name);
+      EXPECT_EQ(c.dataType, d.dataType);
+      EXPECT_EQ(c.flags, d.flags);
+      EXPECT_FLOAT_EQ(c.delay, d.delay);
+      EXPECT_EQ(c.preset, d.preset);
+    }
+  }
 }
 
 struct DeviceFileTest : ::testing::Test {
@@ -92,33 +127,7 @@ TEST_F(DeviceFileTest, WritesTheKeysInOrderAndReadsThemBack) {
   back[5].commands.emplace(7, DeviceCommand{});
   CommandCellSlots backCells = NoCells();
   ASSERT_TRUE(LoadDeviceFile(path, back, backCells));
-  for (int n = 0; n < kDeviceCount; ++n) {
-    const DeviceRecord& a = t[std::size_t(n)];
-    const DeviceRecord& b = back[std::size_t(n)];
-    SCOPED_TRACE(n);
-    ASSERT_EQ(a.active, b.active);
-    EXPECT_FALSE(b.connected);
-    if (!a.active) {
-      EXPECT_TRUE(b.commands.empty());
-      continue;
-    }
-    EXPECT_STREQ(a.ip, b.ip);
-    EXPECT_STREQ(a.localIp, b.localIp);
-    EXPECT_EQ(a.name, b.name);
-    EXPECT_EQ(a.type, b.type);
-    EXPECT_EQ(a.protocol, b.protocol);
-    EXPECT_EQ(a.port, b.port);
-    ASSERT_EQ(a.commands.size(), b.commands.size());
-    for (const auto& [i, c] : a.commands) {
-      const DeviceCommand& d = b.commands.at(i);
-      EXPECT_EQ(c.data, d.data);
-      EXPECT_EQ(c.name, d.name);
-      EXPECT_EQ(c.dataType, d.dataType);
-      EXPECT_EQ(c.flags, d.flags);
-      EXPECT_FLOAT_EQ(c.delay, d.delay);
-      EXPECT_EQ(c.preset, d.preset);
-    }
-  }
+  ExpectSameTable(t, back);
   EXPECT_EQ(backCells, cellSlots);
 }
 
@@ -357,6 +366,160 @@ TEST_F(DeviceFileTest, ALoadIsLinearInTheFileAndBounded) {
   EXPECT_FALSE(LoadDeviceFile(huge, t, cells, &refused));
   EXPECT_EQ(refused.bytesRead, 0);
   EXPECT_EQ(t[0].name, QStringLiteral("Kept"));
+}
+
+// ---- the bound, kept by the writer and the reader -----------------------------
+
+// The same text as a UTF-16LE file with its byte-order mark, as a user's
+// file may come.
+QByteArray AsUtf16(const QByteArray& utf8) {
+  const QString text = QString::fromUtf8(utf8);
+  QByteArray out("\xFF\xFE", 2);
+  out.reserve(2 + 2 * text.size());
+  for (QChar c : text) {
+    out.append(char(c.unicode() & 0xFF));
+    out.append(char(c.unicode() >> 8));
+  }
+  return out;
+}
+
+// A name at the editors' limit: characters of three UTF-8 bytes and one
+// surrogate pair (four bytes).
+QString LongestName(int limit) {
+  QString name(limit - 2, QChar(0x4E2D));
+  name += QString::fromUtf16(u"\U0001F600");
+  return name;
+}
+
+// Command data as large as the command editor takes with this name: lines of
+// characters of three UTF-8 bytes (each written twice, once before the first
+// break and once escaped) and backslashes (written three times).
+QString DataAtTheLimit(const QString& name) {
+  const QString piece = QString::fromUtf16(u"\u4E2D\u6587\\\r\n");
+  QString data;
+  while (true) {
+    const QString next = data + piece[data.size() % piece.size()];
+    if (CommandFileBytes(next, name) > kCommandFileBytes) return data;
+    data = next;
+  }
+}
+
+// The largest table the editors can make: 24 devices with names and number
+// fields at their longest, 160 commands each at the command limit, every cell
+// placed. The program writes it within the bound and reads it back equal,
+// from its own file and from the same text in UTF-16LE.
+TEST_F(DeviceFileTest, AFullTableAtTheEditorsLimitsComesBackEqual) {
+  const QString commandName = LongestName(kCommandNameLimit);
+  const QString data = DataAtTheLimit(commandName);
+  ASSERT_TRUE(data.contains(QLatin1Char('\n')));
+  DeviceTable t{};
+  for (int n = 0; n < kDeviceCount; ++n) {
+    DeviceRecord& r = t[std::size_t(n)];
+    r = Device("255.255.255.255", "", DEVICE_CUSTOM, DEVICE_UDP, INT32_MIN);
+    SetDeviceIpText(r.localIp, QStringLiteral("255.255.255.255"));
+    r.localPort = INT32_MIN;
+    r.name = LongestName(kDeviceNameLimit);
+    for (int i = 0; i < kCommandCellCount; ++i)
+      r.commands.emplace(i, DeviceCommand{data, commandName, DATA_DEC, 3, 10.0f, 300});
+  }
+  CommandCellSlots cells;
+  cells.fill(kCellsPerPage - 1);
+
+  const std::int64_t bytes = DeviceFileBytes(t, cells);
+  EXPECT_LE(bytes, kDeviceFileBound);
+  EXPECT_GT(bytes, kDeviceFileBound * 9 / 10) << "the table fills the bound";
+  const QString path = Path("full.ini");
+  ASSERT_EQ(WriteDeviceFile(path, t, cells), DeviceFileResult::done);
+  const QByteArray written = ReadAll(path);
+  EXPECT_EQ(written.size(), bytes) << "the writer's count is what it writes";
+
+  DeviceTable back{};
+  CommandCellSlots backCells = NoCells();
+  ASSERT_EQ(ReadDeviceFile(path, back, backCells), DeviceFileResult::done);
+  ExpectSameTable(t, back);
+  EXPECT_EQ(backCells, cells);
+
+  const QString wide = Path("wide.ini");
+  WriteAll(wide, AsUtf16(written));
+  EXPECT_GT(QFileInfo(wide).size(), kDeviceFileBound) << "more bytes than the narrow bound, the same table";
+  DeviceTable fromWide{};
+  backCells = NoCells();
+  ASSERT_EQ(ReadDeviceFile(wide, fromWide, backCells), DeviceFileResult::done);
+  ExpectSameTable(t, fromWide);
+}
+
+// Files beyond their bound are refused before anything is read, and a file
+// whose table the writer could not write back is refused after reading: the
+// table stays as it was. The writer refuses such a table and leaves the old
+// file and no other.
+TEST_F(DeviceFileTest, WhatIsBeyondTheBoundIsNeitherReadNorWritten) {
+  // One command of characters of three UTF-8 bytes, two in UTF-16: a UTF-16
+  // file well inside its own bound whose text in UTF-8 is beyond the bound.
+  const qsizetype wideChars = qsizetype(kDeviceFileBound / 3) + 1000;
+  QByteArray huge = "[DEVICE0]\r\nDEVICEACTIVE=1\r\nDEVICECOMMANDNUM=1\r\nDEVICECOMMANDID0=0\r\n"
+                    "DEVICECOMMAND0=\r\nDEVICECOMMANDLINES0=\\n";
+  huge += QString(wideChars, QChar(0x4E2D)).toUtf8() + "\r\n";
+  struct Case {
+    const char* name;
+    QByteArray head;           // the file's first bytes
+    std::int64_t size;         // grown to this size with zero bytes (sparse); 0: as it stands
+    std::int64_t bytesRead;    // what the reader read of it
+  } cases[] = {
+      {"narrow, one byte beyond", "[DEVICE0]\r\nDEVICEACTIVE=1\r\n", kDeviceFileBound + 1, 0},
+      {"UTF-16, one byte beyond", AsUtf16("[DEVICE0]\r\nDEVICEACTIVE=1\r\n"), kDeviceFileUtf16Bound + 1, 0},
+      {"UTF-16 text beyond the bound in UTF-8", AsUtf16(huge), 0, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = Path("refused.ini");
+    WriteAll(path, c.head);
+    if (c.size > 0) {
+      ASSERT_TRUE(QFile::resize(path, c.size));
+    }
+    DeviceTable t{};
+    t[3] = Device("1.2.3.4", "Kept", DEVICE_CUSTOM, DEVICE_UDP, 5);
+    CommandCellSlots cells = NoCells();
+    cells[7] = 2;
+    DeviceFileLoadWork work;
+    EXPECT_EQ(ReadDeviceFile(path, t, cells, &work), DeviceFileResult::tooLarge);
+    if (c.bytesRead >= 0) {
+      EXPECT_EQ(work.bytesRead, c.bytesRead);
+    }
+    EXPECT_EQ(t[3].name, QStringLiteral("Kept"));
+    EXPECT_FALSE(t[0].active);
+    EXPECT_EQ(cells[7], 2);
+  }
+
+  // The writer: a table beyond the bound leaves the old file as it was.
+  const QString path = Path("kept.ini");
+  WriteAll(path, "[DEVICE0]\r\nDEVICEACTIVE=0\r\n");
+  DeviceTable t{};
+  t[0] = Device("1.2.3.4", "Big", DEVICE_CUSTOM, DEVICE_UDP, 5);
+  t[0].commands.emplace(0, DeviceCommand{QString(wideChars, QChar(0x4E2D)), QString(), DATA_TEXT, 0, 0.0f, 1});
+  EXPECT_GT(DeviceFileBytes(t, NoCells()), kDeviceFileBound);
+  EXPECT_EQ(WriteDeviceFile(path, t, NoCells()), DeviceFileResult::tooLarge);
+  EXPECT_EQ(ReadAll(path), QByteArray("[DEVICE0]\r\nDEVICEACTIVE=0\r\n"));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2) << "refused.ini and kept.ini only";
+}
+
+// Names longer than the editors take are cut to their limit at load, never
+// between the halves of a surrogate pair.
+TEST_F(DeviceFileTest, NamesAreCutAtLoadToWhatTheEditorsTake) {
+  const QString longName(4'000'000, QLatin1Char('N'));
+  const QString pairAtTheCut = QString(kCommandNameLimit - 1, QLatin1Char('c')) + QString::fromUtf16(u"\U0001F600");
+  const QString file = QStringLiteral("[DEVICE0]\r\nDEVICEACTIVE=1\r\nDEVICENAME=") + longName +
+                       QStringLiteral("\r\nDEVICECOMMANDNUM=2\r\nDEVICECOMMANDID0=0\r\nDEVICECOMMAND0=a\r\n"
+                                      "DEVICECOMMANDNAME0=") +
+                       longName + QStringLiteral("\r\nDEVICECOMMANDID1=1\r\nDEVICECOMMAND1=b\r\nDEVICECOMMANDNAME1=") +
+                       pairAtTheCut + QStringLiteral("\r\n");
+  const QString path = Path("names.ini");
+  WriteAll(path, file.toUtf8());
+  DeviceTable t{};
+  CommandCellSlots cells = NoCells();
+  ASSERT_EQ(ReadDeviceFile(path, t, cells), DeviceFileResult::done);
+  EXPECT_EQ(t[0].name, QString(kDeviceNameLimit, QLatin1Char('N')));
+  EXPECT_EQ(t[0].commands.at(0).name, QString(kCommandNameLimit, QLatin1Char('N')));
+  EXPECT_EQ(t[0].commands.at(1).name, QString(kCommandNameLimit - 1, QLatin1Char('c')));
 }
 
 // ---- a command's data on the wire -------------------------------------------

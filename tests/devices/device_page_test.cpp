@@ -100,6 +100,14 @@ class DevicePage : public ::testing::Test {
     page_.reset();
     for (DeviceRecord& r : GetDeviceTable()) r = DeviceRecord{};
     qunsetenv("ZEB_PROGRAM_DIR");
+    qunsetenv("ZEB_DRIVES_DIR");
+  }
+  // The configuration folder of a removable drive, made, with a trailing '/'.
+  QString DriveConfigFolder() {
+    const QString onDrive = drives_.path() + QStringLiteral("/USB1/DEVConfigFile/");
+    QDir().mkpath(onDrive);
+    qputenv("ZEB_DRIVES_DIR", drives_.path().toUtf8());
+    return onDrive;
   }
   // Fills the setup dialog as a user would and presses OK.
   void AddThroughDialog(const char* ip, const char* name, int type = DEVICE_CUSTOM, int protocol = DEVICE_UDP,
@@ -120,6 +128,7 @@ class DevicePage : public ::testing::Test {
     return n;
   }
   QTemporaryDir folder_;
+  QTemporaryDir drives_;
   std::unique_ptr<ZEB_MediaServerDlg> page_;
 };
 
@@ -739,6 +748,253 @@ const std::pair<int, QString> kEditorLabels[] = {
     {1408, QStringLiteral("D\u00E9lai")},   {1409, QStringLiteral("sec")},
     {1412, QStringLiteral("Charger le preset:")},
 };
+QByteArray FileBytes(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A device file the reader refuses (beyond its bound, narrow or UTF-16) is
+// never written over: Open leaves the current file and its devices, New
+// refuses its name, the close writes only the current file; at start it does
+// not become current, the page starts empty and the close writes nothing.
+// Each time the panel says which file was not read and why.
+TEST_F(DevicePage, ADeviceFileNotReadWholeIsNeverWrittenOver) {
+  struct Case {
+    const char* name;
+    QByteArray head;
+    std::int64_t size;
+  } const cases[] = {
+      {"narrow", "[DEVICE0]\r\nDEVICEACTIVE=1\r\nDEVICENAME=Big\r\n", kDeviceFileBound + 1024},
+      {"UTF-16", QByteArray("\xFF\xFE[\0D\0", 6), kDeviceFileUtf16Bound + 1024},
+  };
+  const QString notRead = QStringLiteral(
+      "The device file \"big.ini\" was not read: it holds more than a device file can hold (16777216 bytes as the "
+      "program writes it).\n");
+  const QString info = folder_.path() + QStringLiteral("/Info.ini");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZEB_DeviceConfigDlg* cfg = page_->ConfigDialog();
+    const QString dated = cfg->CurrentPath();
+    const QString big = ZEB_DeviceConfigDlg::PathOf(QStringLiteral("big"));
+    {
+      QFile f(big);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      f.write(c.head);
+      f.write(QByteArray(int(c.size - c.head.size()), 'x'));
+    }
+    const QByteArray before = FileBytes(big);
+    BoxAnswers boxes;
+    AddThroughDialog("127.0.0.2", "Mine");
+
+    // Open: the box says why; the current file and the device stay.
+    cfg->Button(ZEB_DeviceConfigDlg::IDC_OPEN)->click();
+    cfg->NameEdit()->setText(QStringLiteral("big"));
+    cfg->Button(ZEB_DeviceConfigDlg::IDC_OK)->click();
+    ASSERT_TRUE(WaitFor([&] { return !boxes.texts.empty(); }, 3000));
+    EXPECT_EQ(boxes.texts.back(),
+              notRead + QStringLiteral("The file is kept as it is; the current file and its devices stay."));
+    EXPECT_EQ(cfg->CurrentPath(), dated);
+    EXPECT_EQ(IniRead(info, QStringLiteral("DevCfgFile"), QStringLiteral("CfgFile")), dated);
+    EXPECT_EQ(GetDeviceTable()[0].name, QStringLiteral("Mine"));
+    // New with its name: it exists, nothing is made over it.
+    boxes.texts.clear();
+    cfg->Button(ZEB_DeviceConfigDlg::IDC_NEW)->click();
+    cfg->Button(ZEB_DeviceConfigDlg::IDC_OK)->click();
+    ASSERT_TRUE(WaitFor([&] { return !boxes.texts.empty(); }, 3000));
+    EXPECT_EQ(boxes.texts.back(), QStringLiteral("The Configure File is Exist"));
+    // The close writes the current file, and only it.
+    page_->SaveDeviceFileOnClose();
+    EXPECT_TRUE(FileBytes(dated).contains("DEVICENAME=Mine")) << "the current file has the device";
+    EXPECT_TRUE(FileBytes(big) == before) << "written over by Open, New or the close";
+
+    // The next start with it as the current file: not read, not current, said once the windows are up.
+    IniWrite(info, QStringLiteral("DevCfgFile"), QStringLiteral("CfgFile"), big);
+    boxes.texts.clear();
+    page_.reset();
+    for (DeviceRecord& r : GetDeviceTable()) r = DeviceRecord{};
+    page_ = std::make_unique<ZEB_MediaServerDlg>(nullptr, nullptr);
+    ASSERT_TRUE(page_->Create());
+    ASSERT_TRUE(WaitFor([&] { return !boxes.texts.empty(); }, 3000));
+    EXPECT_EQ(boxes.texts, std::vector<QString>{notRead + QStringLiteral(
+                                                    "The file is kept as it is. No device file is current and the "
+                                                    "devices start empty; Save File keeps new devices under another "
+                                                    "name.")});
+    cfg = page_->ConfigDialog();
+    EXPECT_EQ(cfg->CurrentPath(), QString());
+    EXPECT_EQ(TileCount(), 0);
+    AddThroughDialog("127.0.0.3", "Later");
+    page_->SaveDeviceFileOnClose();
+    EXPECT_TRUE(FileBytes(big) == before) << "written over at the close";
+    EXPECT_EQ(IniRead(info, QStringLiteral("DevCfgFile"), QStringLiteral("CfgFile")), big) << "tried again next time";
+    // Back to the dated file for the next case.
+    IniWrite(info, QStringLiteral("DevCfgFile"), QStringLiteral("CfgFile"), dated);
+    page_.reset();
+    for (DeviceRecord& r : GetDeviceTable()) r = DeviceRecord{};
+    page_ = std::make_unique<ZEB_MediaServerDlg>(nullptr, nullptr);
+    ASSERT_TRUE(page_->Create());
+    QFile::remove(big);
+  }
+}
+
+// The current file refused when it is opened again (it grew on the disk): it
+// is current no more, so the close does not write the devices shown over it.
+TEST_F(DevicePage, TheCurrentFileRefusedOnReopenIsCurrentNoMore) {
+  ZEB_DeviceConfigDlg* cfg = page_->ConfigDialog();
+  const QString dated = cfg->CurrentPath();
+  BoxAnswers boxes;
+  AddThroughDialog("127.0.0.2", "Mine");
+  ASSERT_TRUE(QFile::resize(dated, kDeviceFileUtf16Bound + 1));  // FF FE and zeros
+  const QByteArray before = FileBytes(dated);
+  cfg->Button(ZEB_DeviceConfigDlg::IDC_OPEN)->click();
+  cfg->NameEdit()->setText(ConfigTitle(dated));
+  cfg->Button(ZEB_DeviceConfigDlg::IDC_OK)->click();
+  ASSERT_TRUE(WaitFor([&] { return !boxes.texts.empty(); }, 3000));
+  EXPECT_TRUE(boxes.texts.back().endsWith(
+      QStringLiteral("The file is kept as it is and is no longer the current file; the devices shown stay until "
+                     "they are saved under a name.")))
+      << boxes.texts.back().toStdString();
+  EXPECT_EQ(cfg->CurrentPath(), QString());
+  EXPECT_EQ(GetDeviceTable()[0].name, QStringLiteral("Mine"));
+  page_->SaveDeviceFileOnClose();
+  EXPECT_TRUE(FileBytes(dated) == before);
+}
+
+// The command editor keeps a command within its share of a device file and
+// says so; a table beyond the bound (grown from a file near it) is not saved:
+// the box says why and no file is made or listed.
+TEST_F(DevicePage, TheEditorLimitsACommandAndASaveBeyondTheBoundMakesNoFile) {
+  BoxAnswers boxes;
+  AddThroughDialog("127.0.0.2", "Lights");
+  ZEB_DeviceCMDDlg* ed = page_->CommandEditor();
+  struct Case {
+    int chars;
+    bool kept;
+  } const cases[] = {{3800, true}, {4096, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.chars);
+    boxes.texts.clear();
+    page_->OnButton(ZEB_MediaServerDlg::IDC_ADD_COMMAND);
+    ed->OnDropSelect(ZEB_DeviceCMDDlg::IDC_TYPE_LIST, 0);
+    ed->NameEdit()->setText(QString(200, QLatin1Char('n')));
+    EXPECT_EQ(ed->NameEdit()->text().size(), kCommandNameLimit);
+    ed->CmdEdit()->setPlainText(QString(c.chars, QLatin1Char('x')));
+    ed->OkButton()->click();
+    if (c.kept) {
+      EXPECT_TRUE(boxes.texts.empty());
+      ASSERT_EQ(GetDeviceTable()[0].commands.size(), 1u);
+      EXPECT_EQ(GetDeviceTable()[0].commands.begin()->second.data.size(), c.chars);
+    } else {
+      ASSERT_TRUE(WaitFor([&] { return !boxes.texts.empty(); }, 3000));
+      EXPECT_EQ(boxes.texts.back(),
+                QStringLiteral("The command takes 4350 bytes in a device file, at most 4096 can be kept: shorten its "
+                               "data or its name."));
+      EXPECT_EQ(GetDeviceTable()[0].commands.size(), 1u) << "not stored";
+      EXPECT_TRUE(ed->isVisible()) << "the editor stays";
+    }
+  }
+  ed->ShowPanel(false);
+  EXPECT_EQ(page_->SetupDialog()->NameEdit()->maxLength(), kDeviceNameLimit);
+
+  // A table beyond the bound: Save makes no file.
+  GetDeviceTable()[0].commands.begin()->second.data = QString(int(kDeviceFileBound), QLatin1Char('x'));
+  ZEB_DeviceConfigDlg* cfg = page_->ConfigDialog();
+  boxes.texts.clear();
+  cfg->Button(ZEB_DeviceConfigDlg::IDC_SAVE)->click();
+  cfg->NameEdit()->setText(QStringLiteral("huge"));
+  cfg->Button(ZEB_DeviceConfigDlg::IDC_OK)->click();
+  ASSERT_TRUE(WaitFor([&] { return !boxes.texts.empty(); }, 3000));
+  EXPECT_EQ(boxes.texts.back(), QStringLiteral("Save Configure File Failed\nThe devices hold more than a device file "
+                                               "can hold (16777216 bytes); the file is kept as it was."));
+  EXPECT_FALSE(QFileInfo::exists(ZEB_DeviceConfigDlg::PathOf(QStringLiteral("huge"))));
+  EXPECT_FALSE(cfg->Names().contains(QStringLiteral("huge")));
+  // At the close the same: the current file keeps what it held, and the box says so.
+  const QByteArray current = FileBytes(cfg->CurrentPath());
+  boxes.texts.clear();
+  page_->SaveDeviceFileOnClose();
+  ASSERT_FALSE(boxes.texts.empty());
+  EXPECT_TRUE(boxes.texts.back().startsWith(QStringLiteral("Save Configure File Failed\n")));
+  EXPECT_TRUE(FileBytes(cfg->CurrentPath()) == current);
+  GetDeviceTable()[0].commands.clear();
+}
+
+// An export or import that left files out is a failure naming the first of
+// them, inside its folder; the files that could be copied were.
+TEST_F(DevicePage, ACopyThatLeftFilesOutIsAFailureNamingTheFirst) {
+  const QString onDrive = DriveConfigFolder();
+  ZEB_DeviceConfigDlg* cfg = page_->ConfigDialog();
+  const QString dated = cfg->Names().front();
+  auto put = [](const QString& path) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("\xFF\xFE", 2);
+  };
+  // Export: the drive holds a file where the program's folder has a folder "sub".
+  put(ZEB_DeviceConfigDlg::Folder() + QStringLiteral("sub/y.ini"));
+  put(onDrive + QStringLiteral("sub"));
+  BoxAnswers boxes;
+  cfg->RunExport();
+  ASSERT_FALSE(boxes.texts.empty());
+  EXPECT_EQ(boxes.texts.back(), QStringLiteral("Export Configure Files Failed\n1: sub"));
+  EXPECT_TRUE(QFileInfo::exists(onDrive + dated + QStringLiteral(".ini"))) << "the rest is copied";
+
+  // Import: the program's folder holds a file where the drive has a folder "deep".
+  put(onDrive + QStringLiteral("deep/z.ini"));
+  put(onDrive + QStringLiteral("x.ini"));
+  put(ZEB_DeviceConfigDlg::Folder() + QStringLiteral("deep"));
+  boxes.texts.clear();
+  cfg->RunImport();
+  ASSERT_FALSE(boxes.texts.empty());
+  EXPECT_EQ(boxes.texts.back(), QStringLiteral("Import Configure Files Failed\n1: deep"));
+  EXPECT_TRUE(cfg->Names().contains(QStringLiteral("x")));
+}
+
+// An import that puts another file in the place of the current one: the page
+// shows that file's devices, so the close writes them and not the old ones
+// over it; a file put there that is not read whole is current no more.
+TEST_F(DevicePage, AnImportThatReplacesTheCurrentFileNeverGetsTheOldDevicesWrittenOverIt) {
+  const QString onDrive = DriveConfigFolder();
+  ZEB_DeviceConfigDlg* cfg = page_->ConfigDialog();
+  const QString current = cfg->CurrentPath();
+  const QString onDriveCurrent = onDrive + QFileInfo(current).fileName();
+  BoxAnswers boxes;
+  AddThroughDialog("127.0.0.2", "Mine");
+
+  DeviceTable t{};
+  t[2] = Active("127.0.0.7", "Imported");
+  CommandCellSlots cells;
+  cells.fill(-1);
+  ASSERT_TRUE(SaveDeviceFile(onDriveCurrent, t, cells));
+  cfg->RunImport();
+  ASSERT_FALSE(boxes.texts.empty());
+  EXPECT_EQ(boxes.texts.back(), QStringLiteral("Import Configure Files Completion"));
+  EXPECT_EQ(cfg->CurrentPath(), current);
+  EXPECT_FALSE(GetDeviceTable()[0].active);
+  EXPECT_EQ(GetDeviceTable()[2].name, QStringLiteral("Imported"));
+  page_->SaveDeviceFileOnClose();
+  EXPECT_TRUE(FileBytes(current).contains("DEVICENAME=Imported\r\n"));
+
+  // The drive's file is beyond the bound.
+  {
+    QFile f(onDriveCurrent);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(QByteArray(int(kDeviceFileBound + 1), '#'));
+  }
+  boxes.texts.clear();
+  cfg->RunImport();
+  ASSERT_EQ(boxes.texts.size(), 2u);
+  EXPECT_EQ(boxes.texts.back(),
+            QStringLiteral("The device file \"%1\" was not read: it holds more than a device file can hold (16777216 "
+                           "bytes as the program writes it).\nThe file is kept as it is and is no longer the current "
+                           "file; the devices shown stay until they are saved under a name.")
+                .arg(QFileInfo(current).fileName()));
+  EXPECT_EQ(cfg->CurrentPath(), QString());
+  EXPECT_EQ(GetDeviceTable()[2].name, QStringLiteral("Imported")) << "the devices shown stay";
+  const QByteArray imported = FileBytes(current);
+  EXPECT_EQ(imported.size(), kDeviceFileBound + 1);
+  page_->SaveDeviceFileOnClose();
+  EXPECT_TRUE(FileBytes(current) == imported);
+}
 
 // The panels' words come from the language: the labels by their control ids,
 // the list's heading and the boxes from the text table.

@@ -217,24 +217,6 @@ TEST_F(OutputsE2E, CloneRecoverSendsTheMaskAndThePageCloses) {
   EXPECT_TRUE(Pump([&] { return !clone->Card(0).cloned && clone->Card(1).cloned; }, 5000));
 }
 
-// The message box on screen now: shown, exposed, and the screen shows the box
-// itself where it lies (no window covers it).
-ZEB_MessageDlg* BoxOnTop() {
-  for (QWidget* w : QApplication::topLevelWidgets()) {
-    auto* box = qobject_cast<ZEB_MessageDlg*>(w);
-    if (!box || !box->isVisible() || !box->windowHandle() || !box->windowHandle()->isExposed()) continue;
-    const QRect g = box->geometry();
-    const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0, g.x(), g.y(), g.width(), g.height()).toImage();
-    const QImage own = box->grab().toImage().convertToFormat(screen.format());
-    if (screen.size() != own.size()) continue;
-    int differ = 0;
-    for (int y = 0; y < own.height(); y += 2)
-      for (int x = 0; x < own.width(); x += 2) differ += screen.pixel(x, y) != own.pixel(x, y);
-    if (differ * 200 < own.width() * own.height()) return box;
-  }
-  return nullptr;
-}
-
 // Three boards, all cloned. Card after card, a click on a half asks its
 // question at once and on top, and OK changes that card alone; each answer's
 // status from the machine takes the main window to LAYER, and the user comes
@@ -250,7 +232,7 @@ TEST_F(OutputsE2E, EachCloneQuestionIsAskedAtOnceForTheCardClicked) {
   QStringList seen;
   QTimer answer;
   QObject::connect(&answer, &QTimer::timeout, [&] {
-    if (ZEB_MessageDlg* box = BoxOnTop(); box && box != lastBox) {
+    if (ZEB_MessageDlg* box = zeb::test::BoxOnTop(); box && box != lastBox) {
       lastBox = box;
       seen << box->Text();
       zeb::test::XClick(&box->OkButton());

@@ -1,6 +1,8 @@
 #include "tests/e2e_app/program_by_pointer.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QScreen>
 #include <QWindow>
 
 #include "canvas/sdl_glue.h"
@@ -109,6 +111,22 @@ bool KeyboardStepsBegun(CZEB_T1Dlg& main) { return (main.StatusStrip().PanelMask
     return ::testing::AssertionFailure() << "the start-up's busy window stayed up after the inquiry ended";
   Settle(500);
   return ::testing::AssertionSuccess();
+}
+
+ZEB_MessageDlg* BoxOnTop() {
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    auto* box = qobject_cast<ZEB_MessageDlg*>(w);
+    if (!box || !box->isVisible() || !box->windowHandle() || !box->windowHandle()->isExposed()) continue;
+    const QRect g = box->geometry();
+    const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0, g.x(), g.y(), g.width(), g.height()).toImage();
+    const QImage own = box->grab().toImage().convertToFormat(screen.format());
+    if (screen.size() != own.size()) continue;
+    int differ = 0;
+    for (int y = 0; y < own.height(); y += 2)
+      for (int x = 0; x < own.width(); x += 2) differ += screen.pixel(x, y) != own.pixel(x, y);
+    if (differ * 200 < own.width() * own.height()) return box;
+  }
+  return nullptr;
 }
 
 bool TapKey(SimRunner& sim, int key) {

@@ -45,6 +45,10 @@ WId TopWindowAt(QPoint global);
 // window is gone and the window takes input again.
 ::testing::AssertionResult ComesToRest(CZEB_T1Dlg& main, std::size_t machines, int ms);
 
+// The message box on screen now: shown, exposed, and the screen shows the box
+// itself where it lies (no window covers it); null when there is none.
+ZEB_MessageDlg* BoxOnTop();
+
 // A press and release of `key` on the simulated control keyboard; true when
 // the simulator took both.
 bool TapKey(SimRunner& sim, int key);
