@@ -54,18 +54,31 @@ if [ "${1:-}" = --inside ]; then
     exit
   fi
   # The X server ends with this script, however the script ends (a time-out
-  # kills it): its parent-death signal.
+  # kills it): its parent-death signal. In its own network namespace the
+  # server takes display 0, whose socket file under /tmp other tests' servers
+  # replace at the same moment: one that loses that race ends at once and is
+  # started again (five tries).
+  server_log=$(mktemp)
   displayfd=$(mktemp -u)
-  mkfifo "$displayfd"
-  setpriv --pdeathsig KILL -- Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset \
-    3>"$displayfd" >/dev/null 2>&1 &
-  server=$!
-  display=$(head -n1 "$displayfd")
-  rm -f "$displayfd"
+  display=""
+  for try in 1 2 3 4 5; do
+    mkfifo "$displayfd"
+    setpriv --pdeathsig KILL -- Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset \
+      3>"$displayfd" >/dev/null 2>"$server_log" &
+    server=$!
+    display=$(head -n1 "$displayfd")
+    rm -f "$displayfd"
+    [ -n "$display" ] && break
+    wait "$server" 2>/dev/null
+    sleep "0.$try"
+  done
   if [ -z "$display" ]; then
-    echo "isolated_test.sh: Xvfb did not start" >&2
+    echo "isolated_test.sh: Xvfb did not start:" >&2
+    cat "$server_log" >&2
+    rm -f "$server_log"
     exit 1
   fi
+  rm -f "$server_log"
   export DISPLAY=":$display"
   unset XAUTHORITY
   run_as_caller "$@"
@@ -75,7 +88,9 @@ if [ "${1:-}" = --inside ]; then
   exit "$rc"
 fi
 
-# The first way this machine allows: root, then a user namespace.
+# The first way this machine allows: root, then a user namespace. /tmp stays
+# shared, as it was when these tests ran one at a time: each test keeps its
+# files in temporary folders of its own.
 way=""
 if unshare -n true 2>/dev/null; then
   way="unshare -n"
