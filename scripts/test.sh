@@ -21,10 +21,12 @@ isolated=0
 bash scripts/isolated_test.sh --probe && isolated=1
 # Each of the two sanitizer test runs ends after this many minutes at most (it
 # fails then): at least twice a quiet run. With c = the cores, counted up to 8:
-# - side by side, everything grows as 8 / c; quiet on eight cores the first run
-#   takes about 2 1/2 minutes and the end-to-end run about 2: 96 / c minutes
-#   (8 cores: 12, 4: 24, 2: 48, 1: 96), five times a quiet run on eight cores
-#   and room for a machine that builds other trees meanwhile;
+# - side by side, everything grows as 8 / c. One at a time the runs took
+#   134 s and 267 s quiet on eight cores; the end-to-end tests, which were
+#   most of both, now run eight at once (the normal build's 227 end-to-end and
+#   main-window tests: 1 min 55 s side by side on a machine loaded 70 to 100
+#   by other builds): 96 / c minutes (8 cores: 12, 4: 24, 2: 48, 1: 96), at
+#   least twice the old one-at-a-time runs and room to grow;
 # - one at a time, the end-to-end tests take the same time whatever the cores
 #   (4 1/2 minutes quiet): half the bound stays, half grows as 8 / c:
 #   12 + 96 / c minutes (8 cores: 24, 4: 36, 2: 60, 1: 108).
@@ -34,6 +36,12 @@ if [ "$isolated" = 1 ]; then
 else
   sanitizer_minutes=${ZEB_SANITIZER_TEST_MINUTES:-$(( 12 + 96 / cores ))}
 fi
+# The normal build's tests mostly wait for the simulated machines' answers
+# and timers (side by side its end-to-end tests keep about one core busy of
+# eight): with their namespaces they run two per core (1 min 12 s instead of
+# 1 min 55 s for the 227 above, loaded).
+test_jobs=$jobs
+[ "$isolated" = 1 ] && test_jobs=$(( 2 * jobs ))
 xvfb=(xvfb-run -a -s "-screen 0 1920x1080x24")
 # Each phase's start, with the time since the script started.
 phase() { echo "== $* ($(( SECONDS / 60 )) min $(( SECONDS % 60 )) s in)"; }
@@ -102,7 +110,7 @@ phase "main build (warnings are errors)"
 ZEB_CMAKE_ARGS="-DZEB_WERROR=ON" bash scripts/build.sh
 cd build
 phase "main build tests"
-"${xvfb[@]}" ctest --output-on-failure -j"$jobs" --timeout 300
+"${xvfb[@]}" ctest --output-on-failure -j"$test_jobs" --timeout 300
 phase "kit tests under a decimal-comma locale"
 LANG=de_DE.UTF-8 LC_ALL=de_DE.UTF-8 "${xvfb[@]}" \
   ctest --output-on-failure -j"$jobs" --timeout 300 -R '^(ui|xwin_kit)\.'
