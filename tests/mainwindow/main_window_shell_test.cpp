@@ -310,6 +310,7 @@ TEST(PageHost, RolesAreFoundAmongTheShownPagesInRoleOrderAndTheOwnerIsSet) {
 
   host->Unregister(&b);
   EXPECT_EQ(b.Owner(), nullptr);
+  EXPECT_EQ(b.Host(), nullptr) << "a page that left asks no host for a role";
   EXPECT_EQ(host->Find<ChimeRole>()->Chime(), 1);
   {
     // A page that goes first leaves the host; a host that goes first leaves its pages.
@@ -329,6 +330,7 @@ TEST(PageHost, RolesAreFoundAmongTheShownPagesInRoleOrderAndTheOwnerIsSet) {
   host.reset();
   EXPECT_EQ(a.Host(), nullptr);
   EXPECT_EQ(a.Owner(), nullptr);
+  EXPECT_EQ(b.Host(), nullptr) << "nor a host that is gone";
 }
 
 // An input dragged from the inputs panel goes to the Main layer page when it
