@@ -38,6 +38,10 @@ void IdTimers::Set(unsigned id, unsigned milliseconds) {
   QPointer<QTimer>& t = timers_[id];
   if (!t) {
     t = new QTimer(owner_);
+    // A timer by id never fires before its time: a delay between a device's
+    // commands or a picture's wait is at least what it says (a coarse timer
+    // may come up to 5 % early).
+    t->setTimerType(Qt::PreciseTimer);
     QObject::connect(t, &QTimer::timeout, owner_, [this, id] { onTimer_(id); });
   }
   t->start(int(milliseconds));
