@@ -53,10 +53,15 @@ if [ "${1:-}" = --inside ]; then
     run_as_caller "$@"
     exit
   fi
+  # The servers' socket files: a folder of this namespace's own where it has
+  # a mount namespace too, so no other test's server (each takes display 0 in
+  # its own network namespace) replaces them, nor those of a test that starts
+  # further servers itself (the two-monitor tests).
+  mkdir -p /tmp/.X11-unix 2>/dev/null
+  mount -t tmpfs -o mode=1777 zeb-x11 /tmp/.X11-unix 2>/dev/null
   # The X server ends with this script, however the script ends (a time-out
-  # kills it): its parent-death signal. In its own network namespace the
-  # server takes display 0, whose socket file under /tmp other tests' servers
-  # replace at the same moment: one that loses that race ends at once and is
+  # kills it): its parent-death signal. Where the socket folder is shared, a
+  # server that loses the race for its socket file ends at once and is
   # started again (five tries).
   server_log=$(mktemp)
   displayfd=$(mktemp -u)
@@ -88,12 +93,17 @@ if [ "${1:-}" = --inside ]; then
   exit "$rc"
 fi
 
-# The first way this machine allows: root, then a user namespace. /tmp stays
+# The first way this machine allows: root, then a user namespace, each with a
+# mount namespace where it can (for the X socket folder only). /tmp stays
 # shared, as it was when these tests ran one at a time: each test keeps its
 # files in temporary folders of its own.
 way=""
-if unshare -n true 2>/dev/null; then
+if unshare -n -m true 2>/dev/null; then
+  way="unshare -n -m"
+elif unshare -n true 2>/dev/null; then
   way="unshare -n"
+elif unshare -rn -m true 2>/dev/null; then
+  way="unshare -rn -m"
 elif unshare -rn true 2>/dev/null; then
   way="unshare -rn"
 fi
