@@ -71,12 +71,6 @@ int PieceByte(const QString& piece, int type) {
   return v <= 255 ? v : -1;
 }
 
-// A text of the language file, or its English form.
-QString Text(const char* key, const char* english) {
-  const QString t = LangString(QString::fromLatin1(key));
-  return t.isEmpty() ? QString::fromUtf8(english) : t;
-}
-
 // The first byte of bytes that a TEXT shown in the editor cannot hold; -1 when none.
 qsizetype FirstByteNotText(const QByteArray& bytes, const QString& text) {
   // Where the UTF-8 form of the text parts from the bytes, the bytes are not UTF-8 there.
@@ -105,14 +99,15 @@ QString BadPieceText(const std::vector<QString>& pieces, std::size_t i, int type
   const QString kind = type == 1 ? QStringLiteral("HEX") : QStringLiteral("DEC");
   const QString zero = type == 1 ? QStringLiteral("00") : QStringLiteral("0");
   if (pieces[i].isEmpty() && i == 0)
-    return Text("IDS_DEVCMD_LEADING_SPACE", "%1 data begins with a space. Remove it, or write %2 for a zero byte.")
+    return LangStringOr("IDS_DEVCMD_LEADING_SPACE",
+        "%1 data begins with a space. Remove it, or write %2 for a zero byte.")
         .arg(kind, zero);
   if (pieces[i].isEmpty())
-    return Text("IDS_DEVCMD_TWO_SPACES",
-                "%1 data: two spaces in a row after \"%2\" leave piece %3 empty. Remove one, or write %4 for a zero byte.")
+    return LangStringOr("IDS_DEVCMD_TWO_SPACES",
+        "%1 data: two spaces in a row after \"%2\" leave piece %3 empty. Remove one, or write %4 for a zero byte.")
         .arg(kind, pieces[i - 1], QString::number(i + 1), zero);
-  return (type == 1 ? Text("IDS_DEVCMD_BAD_HEX", "HEX data: piece %1, \"%2\", is not a byte (00 to FF).")
-                    : Text("IDS_DEVCMD_BAD_DEC", "DEC data: piece %1, \"%2\", is not a byte (0 to 255)."))
+  return (type == 1 ? LangStringOr("IDS_DEVCMD_BAD_HEX", "HEX data: piece %1, \"%2\", is not a byte (00 to FF).")
+                    : LangStringOr("IDS_DEVCMD_BAD_DEC", "DEC data: piece %1, \"%2\", is not a byte (0 to 255)."))
       .arg(i + 1)
       .arg(pieces[i]);
 }
@@ -157,7 +152,8 @@ CommandConversion CommandTextFromBytes(const QByteArray& bytes, int type) {
     return out;
   }
   out.ok = false;
-  out.error = Text("IDS_DEVCMD_NOT_TEXT", "The data cannot be shown as TEXT: byte %1 (%2 in HEX) is not part of a text.")
+  out.error = LangStringOr("IDS_DEVCMD_NOT_TEXT",
+      "The data cannot be shown as TEXT: byte %1 (%2 in HEX) is not part of a text.")
                   .arg(bad + 1)
                   .arg(QString::asprintf("%02X", unsigned(static_cast<unsigned char>(bytes[bad]))));
   return out;

@@ -10,14 +10,9 @@
 namespace zeb {
 namespace {
 
-// A text of the language file, or its English form.
-QString Text(const char* key, const char* english) {
-  const QString t = LangString(QString::fromLatin1(key));
-  return t.isEmpty() ? QString::fromUtf8(english) : t;
-}
-
 QString TooLargeText() {
-  return Text("IDS_DEVFILE_TOO_LARGE", "it holds more than a device file can hold (%1 bytes as the program writes it)")
+  return LangStringOr("IDS_DEVFILE_TOO_LARGE",
+      "it holds more than a device file can hold (%1 bytes as the program writes it)")
       .arg(kDeviceFileBound);
 }
 
@@ -32,23 +27,23 @@ QString Inside(const QString& folder, const QString& path) {
 
 QString DeviceFileNotReadText(const QString& path, DeviceFileResult why) {
   const QString reason =
-      why == DeviceFileResult::tooLarge ? TooLargeText() : Text("IDS_DEVFILE_UNREADABLE", "it cannot be read");
-  return Text("IDS_DEVFILE_NOT_READ", "The device file \"%1\" was not read: %2.")
+      why == DeviceFileResult::tooLarge ? TooLargeText() : LangStringOr("IDS_DEVFILE_UNREADABLE", "it cannot be read");
+  return LangStringOr("IDS_DEVFILE_NOT_READ", "The device file \"%1\" was not read: %2.")
       .arg(QFileInfo(path).fileName(), reason);
 }
 
 QString DeviceFileNoneCurrentText() {
-  return Text("IDS_DEVFILE_NONE_CURRENT",
+  return LangStringOr("IDS_DEVFILE_NONE_CURRENT",
               "The file is kept as it is. No device file is current and the devices start empty; Save File keeps "
               "new devices under another name.");
 }
 
 QString DeviceFileCurrentStaysText() {
-  return Text("IDS_DEVFILE_CURRENT_STAYS", "The file is kept as it is; the current file and its devices stay.");
+  return LangStringOr("IDS_DEVFILE_CURRENT_STAYS", "The file is kept as it is; the current file and its devices stay.");
 }
 
 QString DeviceFileNoLongerCurrentText() {
-  return Text("IDS_DEVFILE_NO_LONGER_CURRENT",
+  return LangStringOr("IDS_DEVFILE_NO_LONGER_CURRENT",
               "The file is kept as it is and is no longer the current file; the devices shown stay until they are "
               "saved under a name.");
 }
@@ -57,22 +52,23 @@ QString DeviceFileNotSavedText(DeviceFileResult why) {
   QString text = SIDS_305;
   if (why == DeviceFileResult::tooLarge)
     text += QLatin1Char('\n') +
-            Text("IDS_DEVFILE_SAVE_TOO_LARGE", "The devices hold more than a device file can hold (%1 bytes); the "
+            LangStringOr("IDS_DEVFILE_SAVE_TOO_LARGE",
+                "The devices hold more than a device file can hold (%1 bytes); the "
                                                "file is kept as it was.")
                 .arg(kDeviceFileBound);
   return text;
 }
 
 QString CommandTooLongText(std::int64_t bytes) {
-  return Text("IDS_DEVCMD_TOO_LONG",
+  return LangStringOr("IDS_DEVCMD_TOO_LONG",
               "The command takes %1 bytes in a device file, at most %2 can be kept: shorten its data or its name.")
       .arg(bytes)
       .arg(kCommandFileBytes);
 }
 
 QString ConfigCopyFailedText(bool import, const QStringList& failed, const QString& source, const QString& target) {
-  QString text = import ? Text("IDS_DEVFILE_IMPORT_FAILED", "Import Configure Files Failed")
-                        : Text("IDS_DEVFILE_EXPORT_FAILED", "Export Configure Files Failed");
+  QString text = import ? LangStringOr("IDS_DEVFILE_IMPORT_FAILED", "Import Configure Files Failed")
+                        : LangStringOr("IDS_DEVFILE_EXPORT_FAILED", "Export Configure Files Failed");
   if (failed.isEmpty()) return text;
   QString first = Inside(source, failed.front());
   if (first.isEmpty()) first = Inside(target, failed.front());

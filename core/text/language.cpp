@@ -119,6 +119,11 @@ bool LanguageFileExists(const QString& name) { return !FileOfLanguage(LanguageFo
 
 QString LangString(const QString& key) { return LanguageTexts().Get(key); }
 
+QString LangStringOr(const char* key, const char* english) {
+  const QString t = LangString(QString::fromLatin1(key));
+  return t.isEmpty() ? QString::fromUtf8(english) : t;
+}
+
 namespace {
 // The English file when it is not the active one; empty otherwise.
 QString FallbackFile() { return EnglishFile() == g_strLanguageFile ? QString() : EnglishFile(); }

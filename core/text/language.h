@@ -56,6 +56,8 @@ bool LanguageFileExists(const QString& name);
 // every backslash-n pair turned into a line feed. A text the active file lacks
 // (missing or empty) comes from the English file; empty when both lack it.
 QString LangString(const QString& key);
+// LangString(key), or `english` where neither file has the key.
+QString LangStringOr(const char* key, const char* english);
 
 // The active language file read once for many texts: Get(key) is LangString(key)
 // as the file stood when this was made; Raw(key) the same without the
