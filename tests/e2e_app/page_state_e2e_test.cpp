@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QScreen>
+#include <QTimer>
 #include <string>
 #include <vector>
 
@@ -240,21 +241,25 @@ TEST_F(PageStateE2E, NewProjectEmptiesThePagesOfTheOldOne) {
   Click(&projects.NameBox());
   ASSERT_TRUE(zeb::test::XKey("ctrl+a"));
   ASSERT_TRUE(zeb::test::XType(QStringLiteral("Show A")));
-  closer.stop();  // this box is answered CANCEL
+  // The question runs its own loop: CANCEL is clicked from a timer, as the fixture clicks OK.
+  closer.stop();
+  QString asked;
+  std::size_t mark = 0;
+  QTimer canceller;
+  QObject::connect(&canceller, &QTimer::timeout, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* b = qobject_cast<ZEB_MessageDlg*>(w);
+          b && b->isVisible() && b->windowHandle() && b->windowHandle()->isExposed() && asked.isEmpty()) {
+        asked = b->Text();
+        mark = Commands().size();
+        XClick(&b->CancelButton());
+      }
+  });
+  canceller.start(100);
   ASSERT_TRUE(XClick(projects.Button(IDC_PRJ_OK)));
-  ZEB_MessageDlg* box = nullptr;
-  ASSERT_TRUE(Pump(
-      [&] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-          if (auto* b = qobject_cast<ZEB_MessageDlg*>(w); b && b->isVisible() && b->windowHandle() &&
-                                                            b->windowHandle()->isExposed())
-            box = b;
-        return box != nullptr;
-      },
-      10000));
-  const std::size_t mark = Commands().size();
-  ASSERT_TRUE(XClick(&box->CancelButton()));
-  ASSERT_TRUE(Pump([&] { return !box->isVisible(); }, 5000));
+  ASSERT_TRUE(Pump([&] { return !asked.isEmpty(); }, 10000)) << "no question to send the project data";
+  Settle(500);
+  canceller.stop();
   closer.start(100);
   ASSERT_TRUE(GetProjectFilePath().endsWith(QStringLiteral("Show A.Prj"))) << GetProjectFilePath().toStdString();
 
