@@ -92,15 +92,6 @@ class PageStateE2E : public zeb::test::ProgramByPointer {
     const zeb::Rect& r = tile->GetCellRect();
     Click(&panel, QPoint(r.left + r.Width() / 2, r.top - panel.ScrollY() + r.Height() / 2));
   }
-  // Types a number into an edit as a user does: click, erase, type, Enter.
-  void Type(QWidget* edit, const QString& text) {
-    Click(edit);
-    ASSERT_TRUE(zeb::test::XKey("End"));
-    for (int i = 0; i < 6; ++i) ASSERT_TRUE(zeb::test::XKey("BackSpace"));
-    ASSERT_TRUE(zeb::test::XType(text));
-    ASSERT_TRUE(zeb::test::XKey("Return"));
-    Settle(300);
-  }
 };
 
 // The simulated machine reports each main output board with the output number
