@@ -72,6 +72,8 @@ class ZEB_BackgroundDlg : public CHostedPage {
   void ApplyLanguage() override;
   zeb::LRESULT HandleMessage(unsigned msg, zeb::WPARAM wParam, zeb::LPARAM lParam) override;
   void OnDeviceEvent(int id, int value) override;
+  // A new project: the colour slots, none of the old project's pictures.
+  void OnProjectReset() override { SelectColourSlots(); }
 
   // What the main window calls.
   void RefreshFromMachine();

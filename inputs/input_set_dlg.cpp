@@ -349,22 +349,23 @@ void ZEB_InputSetDlg::SelectInput(zeb::WPARAM inputParam) {
   m_editedWindow = -1;
   InputRecord& in = state->inputs[input];
   const int W = in.IPBOARDCAPHACTSTD, H = in.IPBOARDCAPVACTSTD;
-  if (W != 0 && H != 0) {
+  const bool signal = W != 0 && H != 0;
+  if (signal) {
     LayoutWindowBoxes(false);
-    EnableInputControls(true);
-    SliderEdit(IDC_BRIGHTNESS).SetValue(in.IPBOARDBRIGHTNESS);
-    SliderEdit(IDC_CONTRAST).SetValue(in.IPBOARDCONTRAST);
     zeb::inputs::RescaleCrop(in, W, H);
     zeb::inputs::FitCropToEdits(in, W, H);
-    Edit(IDC_CROP_HPOS).SetValue(in.IPBOARDCAPHS);
-    Edit(IDC_CROP_VPOS).SetValue(in.IPBOARDCAPVS);
-    Edit(IDC_CROP_HACT).SetValue(in.IPBOARDCAPHACT);
-    Edit(IDC_CROP_VACT).SetValue(in.IPBOARDCAPVACT);
-    Button(IDC_CROP_ONOFF).SetChecked(in.IPBOARDCAPONOFF ? 1 : 0);
-    EnableCropEdits(in.IPBOARDCAPONOFF != 0);
-  } else {
-    EnableInputControls(false);
   }
+  // An input without a signal shows what it holds, greyed: never the fields of
+  // the input edited before it.
+  EnableInputControls(signal);
+  SliderEdit(IDC_BRIGHTNESS).SetValue(in.IPBOARDBRIGHTNESS);
+  SliderEdit(IDC_CONTRAST).SetValue(in.IPBOARDCONTRAST);
+  Edit(IDC_CROP_HPOS).SetValue(in.IPBOARDCAPHS);
+  Edit(IDC_CROP_VPOS).SetValue(in.IPBOARDCAPVS);
+  Edit(IDC_CROP_HACT).SetValue(in.IPBOARDCAPHACT);
+  Edit(IDC_CROP_VACT).SetValue(in.IPBOARDCAPVACT);
+  Button(IDC_CROP_ONOFF).SetChecked(in.IPBOARDCAPONOFF ? 1 : 0);
+  if (signal) EnableCropEdits(in.IPBOARDCAPONOFF != 0);
   LoadEdid();
   ShowCropGroup(true);
   switch (in.IPBOARDTYPE) {

@@ -108,6 +108,8 @@ class ZEB_InputSrcDlg : public CHostedPage,
 
   zeb::LRESULT HandleMessage(unsigned msg, zeb::WPARAM wParam, zeb::LPARAM lParam) override;
   void OnDeviceEvent(int id, int value) override;
+  // A new project: the tiles show the names and pictures it holds (none yet).
+  void OnProjectReset() override { RebuildCells(); }
 
   // --- What the panel holds (tests and the main window look) ---
   InputSrcCell* Tile(int position) const {

@@ -52,6 +52,7 @@ class ZEB_AuxSetDlg : public CHostedPage,
   void ClearLoopSelection() { selLoop_ = nullptr; }
   // The device events the page follows itself (a search answer for the current machine).
   void OnDeviceEvent(int id, int value) override;
+  void OnProjectReset() override { ClearLayout(); }
 
   // The machine information strip.
   zeb::layerpages::InfoPanelGeometry InfoGeometry() const;

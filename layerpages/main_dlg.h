@@ -59,6 +59,8 @@ class ZEB_MainDlg : public QWidget,
   void OnInputChanged(int input);
   // The device events the page follows itself (an input change).
   void OnDeviceEvent(int id, int value) override;
+  // A new project: no layer and no output box is left of the old one.
+  void OnProjectReset() override { ClearLayout(); }
 
  protected:
   bool event(QEvent* e) override;

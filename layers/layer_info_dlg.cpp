@@ -235,6 +235,17 @@ void ZEB_LayerInfoDlg::ShowLayer(int layer) {
   UpdateZoomRect();
 }
 
+void ZEB_LayerInfoDlg::ClearShownLayer() {
+  selected_ = kNoLayer;
+  sourceWidth_ = zeb::layers::kDefaultSourceWidth;
+  sourceHeight_ = zeb::layers::kDefaultSourceHeight;
+  sourceRect_ = zoomRect_ = {};
+  dragMode_ = 0;
+  for (oRealEdit& e : edits_) e.setText(QString());
+  EnablePanel(false);
+  update();
+}
+
 void ZEB_LayerInfoDlg::LoadLayerZoom(LayerRecord& l, const InputRecord& input) {
   sourceWidth_ = l.VSZOOMHORG;
   sourceHeight_ = l.VSZOOMVORG;

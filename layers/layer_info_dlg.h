@@ -41,6 +41,8 @@ class ZEB_LayerInfoDlg : public CHostedPage, public zeb::ZoomTemplateTarget, pub
   zeb::LRESULT HandleMessage(unsigned msg, zeb::WPARAM wParam, zeb::LPARAM lParam) override;
   // An input the machine reported again (EVT_INPUT_CHANGED) reaches OnInputChanged.
   void OnDeviceEvent(int id, int value) override;
+  // A new project has no layer to show: the panel empties and greys (see ClearShownLayer).
+  void OnProjectReset() override { ClearShownLayer(); }
 
   // 0 MAIN, 1 AUX: the bank whose layers the panel edits.
   void SetMainAux(int which) { mainAux_ = which; }
@@ -48,6 +50,9 @@ class ZEB_LayerInfoDlg : public CHostedPage, public zeb::ZoomTemplateTarget, pub
   zeb::OutputBus EditedBus() const { return mainAux_ == 1 ? zeb::OutputBus::Aux : zeb::OutputBus::Main; }
   // Shows a layer of the edited bank (0..15 MAIN, 0..7 AUX); 255 disables the panel.
   void ShowLayer(int layer);
+  // No layer at all: the fields empty and grey, no zoom window drawn, and no
+  // number typed on the keyboard or zoom key acts on a layer.
+  void ClearShownLayer();
   // A layer selected on a layer page (its role for the layer pages).
   void FollowSelection(int layer, bool keyerFollows) override;
   int KeyerLayer() const override { return keyerLayer_; }

@@ -49,6 +49,8 @@ class ZEB_LayerTempDlg : public CHostedPage, public zeb::LayerTemplateStore {
   void ApplyLanguage() override;
   zeb::LRESULT HandleMessage(unsigned msg, zeb::WPARAM wParam, zeb::LPARAM lParam) override;
   void OnDeviceEvent(int id, int value) override;
+  // A new project: the templates its folder holds (none yet).
+  void OnProjectReset() override { LoadAllTemplates(); }
 
   // Reads all 720 templates of the current machine from its three files.
   void LoadAllTemplates();

@@ -145,6 +145,7 @@ void CZEB_T1Dlg::RegisterPage(zeb::PageClient* page) {
     ranks.language = r.language;
     ranks.deviceEvent = DeviceEventRank(r.page);
     ranks.closing = r.language;
+    ranks.projectReset = r.language;
     if (ranks.language < 0 && ranks.deviceEvent < 0) continue;
     m_host.Register(r.page, r.index, ranks);
   }

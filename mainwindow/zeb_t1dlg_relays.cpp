@@ -70,12 +70,7 @@ void CZEB_T1Dlg::ClearMachinePages() {
   m_miscDlg->ClearBoardList();
 }
 
-void CZEB_T1Dlg::ResetPagesForNewProject() {
-  m_mainDlg->ClearLayout();
-  m_auxSetDlg->ClearLayout();
-  m_presetsDlg->RequestReload();
-  m_backgroundDlg->SelectColourSlots();
-}
+void CZEB_T1Dlg::ResetPagesForNewProject() { m_host.ResetForNewProject(); }
 
 std::vector<QWidget*> CZEB_T1Dlg::FloatingWindowsToRaise() {
   // While the console is locked nothing is lifted above the lock screen.

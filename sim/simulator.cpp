@@ -387,7 +387,8 @@ struct Simulator::Impl {
       b.OPBOARDINDEX = 255;
       if (i < OutputBoards(m.cfg)) {
         const SlotPort at = OutputBoardPlace(m.cfg.model, i);
-        b.OPBOARDSLOT = at.slot, b.OPBOARDINDEX = at.port, b.OPBOARDTYPE = 0, b.OPBOARDACKED = 1;
+        // A main output board's code is the number of the main output (and AUX output) it drives.
+        b.OPBOARDSLOT = at.slot, b.OPBOARDINDEX = at.port, b.OPBOARDTYPE = uint8_t(i), b.OPBOARDACKED = 1;
       } else if (i == 10) {  // the IP video board; slot and index 255 when the machine has none
         b.OPBOARDTYPE = 10;
         const SlotPort at = VideoBoardPlace(m.cfg.model);

@@ -102,6 +102,10 @@ void PageHost::NotifyClosing() const {
   Walk([](const Ranks& r) { return r.closing; }, [](PageClient* c) { c->OnHostClosing(); });
 }
 
+void PageHost::ResetForNewProject() const {
+  Walk([](const Ranks& r) { return r.projectReset; }, [](PageClient* c) { c->OnProjectReset(); });
+}
+
 }  // namespace zeb
 
 #include <QPainter>

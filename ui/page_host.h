@@ -33,6 +33,9 @@ class PageClient {
   virtual void OnDeviceEvent(int /*id*/, int /*value*/) {}
   // The main window is closing: last chance to save what the page keeps.
   virtual void OnHostClosing() {}
+  // A new, empty project became the current one: the page drops what it showed
+  // of the old project and shows what the new one holds.
+  virtual void OnProjectReset() {}
 
   // Set by the host at registration (null before it and after Unregister):
   // the host, for the pages that play a role, and the window that owns the
@@ -54,6 +57,7 @@ class PageHost {
     int language = -1;  // ApplyLanguage
     int deviceEvent = -1;
     int closing = -1;
+    int projectReset = -1;  // OnProjectReset
     // Among the pages that play the same role, the one asked first.
     int role = 0;
   };
@@ -82,6 +86,7 @@ class PageHost {
   void ApplyLanguage() const;
   void DeliverDeviceEvent(int id, int value) const;
   void NotifyClosing() const;
+  void ResetForNewProject() const;
 
   int Count() const { return static_cast<int>(entries_.size()); }
 

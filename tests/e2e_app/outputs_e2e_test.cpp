@@ -48,16 +48,6 @@ class OutputsE2E : public zeb::test::ProgramByPointer {
   // Three output boards; Main bank 0 on program, so bank 1 is edited.
   std::vector<SimMachine> Machines() const override { return {SimMachine{kIp, 8, "02:00:00:00:00:09", 4, 3}}; }
   void PrepareSim() override { ASSERT_TRUE(sim->Control("choice " + kIp + " 0 0")); }
-  // Types a number into an edit as a user does: click, erase the old number
-  // key by key, type, Enter.
-  void Type(QWidget* edit, const QString& text) {
-    Click(edit);
-    ASSERT_TRUE(zeb::test::XKey("End"));
-    for (int i = 0; i < 6; ++i) ASSERT_TRUE(zeb::test::XKey("BackSpace"));
-    ASSERT_TRUE(zeb::test::XType(text));
-    ASSERT_TRUE(zeb::test::XKey("Return"));
-    Settle(300);
-  }
   std::size_t Sections(int code) const {
     std::size_t n = 0;
     const std::string key = " " + kIp + " SEC " + std::to_string(code) + " ";

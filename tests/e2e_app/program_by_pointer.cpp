@@ -234,6 +234,15 @@ void ProgramByPointer::Click(QWidget* w, QPoint at) {
   Settle(250);
 }
 
+void ProgramByPointer::Type(QWidget* edit, const QString& text) {
+  Click(edit);
+  ASSERT_TRUE(XKey("End"));
+  for (int i = 0; i < 6; ++i) ASSERT_TRUE(XKey("BackSpace"));
+  ASSERT_TRUE(XType(text));
+  ASSERT_TRUE(XKey("Return"));
+  Settle(300);
+}
+
 void ProgramWithLivePreviews::SetUp() {
   // The program's own application on X, made before the fixture would make a plainer one.
   if (!EnsureXProgramApp()) GTEST_SKIP() << "needs an X display";

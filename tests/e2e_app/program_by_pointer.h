@@ -104,6 +104,9 @@ class ProgramByPointer : public ::testing::Test {
   void SelectOutputOnPage(int i);
   void Click(QWidget* w, QPoint at);
   void Click(QWidget* w) { Click(w, w->rect().center()); }
+  // Types a number into an edit as a user does: click, erase the old number
+  // key by key, type, Enter.
+  void Type(QWidget* edit, const QString& text);
   // The first machine's commands (see MachineCommands), and a wait for one.
   std::vector<LoggedCommand> Commands() const { return MachineCommands(*sim, Machines().front().ip); }
   bool WaitCommand(std::size_t mark, const std::function<bool(const LoggedCommand&)>& match,

@@ -1,4 +1,5 @@
 // The simulator: its command line and how its machines apply commands.
+#include "sim/chassis_slots.h"
 #include "sim/device_endpoint.h"
 #include "sim/input_controls.h"
 #include "sim/media_server.h"
@@ -96,6 +97,9 @@ TEST(SimInputRecords, AnInputReportsItsPictureNotZeros) {
     EXPECT_EQ(r.IPBOARDBRIGHTNESS, 128);
     EXPECT_EQ(r.IPBOARDCONTRAST, 128);
     EXPECT_EQ(r.IPBOARDSATURATION, 128);
+    // The EDID block names the input it belongs to.
+    EXPECT_EQ(r.IPBOARDEDIDSLOT, r.IPBOARDSLOT);
+    EXPECT_EQ(r.IPBOARDEDIDINDEX, r.IPBOARDINDEX);
     for (int set = 0; set < 2; ++set) {
       EXPECT_EQ(r.IPBOARD_EDIDHACT[set], c.w);
       EXPECT_EQ(r.IPBOARD_EDIDVACT[set], c.h);
@@ -281,6 +285,37 @@ TEST_F(SimMachineCommands, ReportedRecordsFollowTheLayouts) {
     ASSERT_TRUE(PumpUntil([&] { return !Events(c.event).empty(); })) << c.name;
     EXPECT_EQ(Events(c.event)[0].data, c.expected) << c.name;
   }
+}
+
+// A crop reset while an input has no signal leaves it 0 x 0; the signal that
+// comes then is reported with its whole picture as the crop and its own EDID block.
+TEST_F(SimMachineCommands, ASignalOnAnEmptyCropReportsTheWholePicture) {
+  const int input = 10;  // beyond the inputs the machine plays with a signal
+  const sim::SlotPort at = sim::InputPlace(8, input);
+  ASSERT_TRUE(at.Placed());
+  auto reported = [&] {
+    InputRecord r{};
+    const auto events = Events(EVT_INPUT_CHANGED);
+    if (!events.empty() && events.back().data.size() == sizeof r) std::memcpy(&r, events.back().data.data(), sizeof r);
+    return r;
+  };
+  auto p = Filler();
+  p[0] = at.slot, p[1] = at.port, p[2] = 1;  // crop reset
+  ASSERT_EQ(LinkSendCommand(25, p.data(), "127.0.0.2"), 0);
+  ASSERT_TRUE(PumpUntil([&] { return !Events(EVT_INPUT_CHANGED).empty(); }));
+  ASSERT_EQ(reported().IPBOARDCAPHACT, 0) << "no signal: the reset crop is empty";
+  ClearEvents();
+  ASSERT_TRUE(sim_.Control("signal 127.0.0.2 " + std::to_string(input) + " 1"));
+  ASSERT_TRUE(PumpUntil([&] { return !Events(EVT_INPUT_CHANGED).empty(); }));
+  const InputRecord r = reported();
+  EXPECT_EQ(r.IPBOARDCAPHACTSTD, 1920);
+  EXPECT_EQ(r.IPBOARDCAPVACTSTD, 1080);
+  EXPECT_EQ((std::vector<int>{r.IPBOARDCAPHS, r.IPBOARDCAPVS, r.IPBOARDCAPHACT, r.IPBOARDCAPVACT}),
+            (std::vector<int>{0, 0, 1920, 1080}));
+  EXPECT_EQ(r.IPBOARDCAPHACTORG, 1920);
+  EXPECT_EQ(r.IPBOARDCAPVACTORG, 1080);
+  EXPECT_EQ(r.IPBOARDEDIDSLOT, at.slot);
+  EXPECT_EQ(r.IPBOARDEDIDINDEX, at.port);
 }
 
 TEST_F(SimMachineCommands, TakeSwapsOnlyTheFlaggedProgramBlocks) {
