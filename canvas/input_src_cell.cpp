@@ -109,7 +109,8 @@ void InputSrcCell::SetPictureFile(const QString& path) {
   // The tile shows its picture a few hundred pixels wide: one copy of that
   // size is kept, not the file's bytes beside a picture of the file's size.
   m_pictureImage.memory = QByteArray();
-  if (QImage* img = m_pictureImage.image; img && (img->width() > kShownPictureWidth || img->height() > kShownPictureHeight))
+  QImage* img = m_pictureImage.image;
+  if (img && (img->width() > kShownPictureWidth || img->height() > kShownPictureHeight))
     *img = img->scaled(kShownPictureWidth, kShownPictureHeight, Qt::KeepAspectRatio, Qt::SmoothTransformation);
   m_pictureFromFile = 1;
 }
