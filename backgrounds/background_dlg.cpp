@@ -694,12 +694,15 @@ void ZEB_BackgroundDlg::EndCheck() {
 
 void ZEB_BackgroundDlg::CutThumbnails(const DisplayBlock& block, const std::array<int, kRows>& targets) {
   const Crops crops = ThumbnailCrops(block);
-  const QString path = DecodeSnapshotPath();
+  // Read at this moment, once for every row: the decode thread has written the
+  // newest picture by now. A snapshot is one video frame at most.
+  QImage picture;
+  QByteArray bytes;
+  if (ReadPictureFile(DecodeSnapshotPath(), kMaxFramePictureBytes, &bytes)) DecodeImageBytes(bytes, &picture);
+  bytes = QByteArray();
   for (int o = 0; o < kRows; ++o) {
     const int target = targets[o];
     if (!crops.valid[o] || target < 0 || target >= kColumns) continue;
-    // Read at this moment: the decode thread has written the newest picture by now.
-    QImage picture(path);
     rows_[o].thumbnails[target] = picture;
     rows_[o].crop[target] = crops.rect[o];
     RepaintCell(o, target);

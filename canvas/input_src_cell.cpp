@@ -106,6 +106,12 @@ void InputSrcCell::SetTypeIcon(unsigned id) {
 void InputSrcCell::SetPictureFile(const QString& path) {
   m_pictureImage.Free();
   LoadImageFromFile(path, &m_pictureImage, kMaxFramePictureBytes);
+  // The tile shows its picture a few hundred pixels wide: one copy of that
+  // size is kept, not the file's bytes beside a picture of the file's size.
+  m_pictureImage.memory = QByteArray();
+  QImage* img = m_pictureImage.image;
+  if (img && (img->width() > kShownPictureWidth || img->height() > kShownPictureHeight))
+    *img = img->scaled(kShownPictureWidth, kShownPictureHeight, Qt::KeepAspectRatio, Qt::SmoothTransformation);
   m_pictureFromFile = 1;
 }
 

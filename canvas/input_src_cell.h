@@ -67,6 +67,14 @@ class InputSrcCell {
   const zeb::Rect& DeleteMarkBox() const { return m_deleteBox; }
   zeb::SdlHost* Window() const { return m_window; }
 
+  // The largest picture a tile keeps of its file (pixels); larger ones are scaled down.
+  static constexpr int kShownPictureWidth = 640;
+  static constexpr int kShownPictureHeight = 360;
+  // Bytes held for the picture: encoded bytes and the decoded picture.
+  qint64 PictureBytesHeld() const {
+    return m_pictureImage.memory.size() + (m_pictureImage.image ? m_pictureImage.image->sizeInBytes() : 0);
+  }
+
  private:
   void CreateWindow(const zeb::Rect& rect, QWidget* parent);
   bool HasPicture() const { return m_pictureImage.image != nullptr; }

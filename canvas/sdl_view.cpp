@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QMetaObject>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -195,6 +196,7 @@ void SdlView::Destroy() {
   if (texture_) SDL_DestroyTexture(texture_), texture_ = nullptr;
   if (background_) SDL_DestroyTexture(background_), background_ = nullptr;
   if (backgroundPicture_) SDL_FreeSurface(backgroundPicture_), backgroundPicture_ = nullptr;
+  backgroundBytes_ = 0;
   if (renderer_) SDL_DestroyRenderer(renderer_), renderer_ = nullptr;
   convertedW_ = convertedH_ = 0;
   if (window_) {
@@ -226,18 +228,35 @@ bool SdlView::LoadBackground(const QString& path) {
     qCInfo(lcUi, "background picture %s not read: %s", qUtf8Printable(path), SDL_GetError());
     return false;
   }
-  if (picture_) {
-    backgroundPicture_ = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(surface);
-    return backgroundPicture_ != nullptr;
-  }
-  background_ = SDL_CreateTextureFromSurface(renderer_, surface);
+  bytes = QByteArray();
+  // One copy is kept, at most of the size the view shows (the file's bytes and
+  // its full-size picture go): a box is far smaller than an input's frame.
+  int w = 0, h = 0;
+  OutputSize(w, h);
+  if (w <= 0 || h <= 0) w = kBackgroundWidth, h = kBackgroundHeight;
+  w = std::min(w, surface->w);
+  h = std::min(h, surface->h);
+  SDL_Surface* shown = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (shown && SDL_BlitScaled(surface, nullptr, shown, nullptr) != 0) SDL_FreeSurface(shown), shown = nullptr;
   SDL_FreeSurface(surface);
+  if (!shown) {
+    qCInfo(lcUi, "background picture %s not converted: %s", qUtf8Printable(path), SDL_GetError());
+    return false;
+  }
+  backgroundBytes_ = std::size_t(shown->pitch) * std::size_t(h);
+  if (picture_) {
+    backgroundPicture_ = shown;
+    return true;
+  }
+  background_ = SDL_CreateTextureFromSurface(renderer_, shown);
+  SDL_FreeSurface(shown);
+  if (!background_) backgroundBytes_ = 0;
   return background_ != nullptr;
 }
 
 void SdlView::ClearBackground() {
   backgroundOnShow_.clear();
+  backgroundBytes_ = 0;
   if (background_) SDL_DestroyTexture(background_), background_ = nullptr;
   if (backgroundPicture_) SDL_FreeSurface(backgroundPicture_), backgroundPicture_ = nullptr;
 }

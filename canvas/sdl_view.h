@@ -33,6 +33,7 @@
 #include <QString>
 #include <QWidget>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -118,6 +119,11 @@ class SdlView {
   bool LoadBackground(const QString& path);
   void ClearBackground();
   bool HasBackground() const { return background_ != nullptr || backgroundPicture_ != nullptr; }
+  // Bytes of the background picture held (at most the view's size at 32 bits a pixel).
+  std::size_t BackgroundBytes() const { return backgroundBytes_; }
+  // The background's size when the view's size is not known yet.
+  static constexpr int kBackgroundWidth = 960;
+  static constexpr int kBackgroundHeight = 540;
 
   // The host was sized, shown or hidden (the host calls these).
   void OnHostResized(int width, int height);
@@ -186,6 +192,7 @@ class SdlView {
   // to size.
   std::unique_ptr<XShmPicture> picture_;
   SDL_Surface* backgroundPicture_ = nullptr;
+  std::size_t backgroundBytes_ = 0;
   Rect textureRect_{0, 0, 352, 240};
   Rect sourceRect_{0, 0, 352, 240};
   Rect destRect_{0, 0, 352, 240};

@@ -81,6 +81,7 @@ fuzz_flags() {
     fuzz_server_reply) echo "-max_len=1048576 -timeout=10" ;;
     fuzz_xml) echo "-max_len=1048576 -timeout=10" ;;
     fuzz_device_file) echo "-max_len=1500000 -timeout=10" ;;
+    fuzz_project_file) echo "-max_len=16384 -timeout=2" ;;
   esac
 }
 for f in build-fuzz/fuzz/*; do

@@ -114,7 +114,12 @@ class FieldReader : public FieldVisitor {
   void Section(QLatin1StringView) override {}
   void Field(QLatin1StringView section, QLatin1StringView key, uint32_t offset, uint8_t width) override {
     Lookup(section, key);
-    StoreField(target_, offset, width, value_.ToInt32());
+    // A value is read as a number once, however many missing keys take it.
+    if (!numberValid_) {
+      number_ = value_.ToInt32();
+      numberValid_ = true;
+    }
+    StoreField(target_, offset, width, number_);
   }
   void Time(QLatin1StringView section, QLatin1StringView key) override {
     Lookup(section, key);
@@ -124,12 +129,16 @@ class FieldReader : public FieldVisitor {
   float time() const { return time_; }
 
  private:
-  void Lookup(QLatin1StringView section, QLatin1StringView key) { lines_.Lookup(section, key, value_); }
+  void Lookup(QLatin1StringView section, QLatin1StringView key) {
+    if (lines_.Lookup(section, key, value_)) numberValid_ = false;
+  }
 
   ProjectLines& lines_;
   MachineState& target_;
   bool readTime_;
   ProjectValue value_;
+  int32_t number_ = 0;
+  bool numberValid_ = false;
   float time_ = 1.0f;
 };
 

@@ -308,11 +308,17 @@ bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == 
 char16_t UnitAt(QStringView text, qsizetype i) { return text[i].unicode(); }
 char16_t UnitAt(std::string_view text, std::size_t i) { return static_cast<unsigned char>(text[i]); }
 
+thread_local uint64_t numberUnitsRead = 0;
+
 template <typename Text>
 int32_t LeadingInt32Of(Text text) {
   using Size = decltype(text.size());
   const Size n = text.size();
   Size i = 0;
+  struct Count {
+    const Size& read;
+    ~Count() { numberUnitsRead += uint64_t(read); }
+  } count{i};
   while (i < n && IsBlank(UnitAt(text, i))) ++i;
   bool negative = false;
   if (i < n && (UnitAt(text, i) == u'-' || UnitAt(text, i) == u'+')) negative = UnitAt(text, i++) == u'-';
@@ -414,12 +420,14 @@ bool HasUnpairedSurrogate(QStringView text) {
 
 void WalkProjectFields(const MachineState& state, FieldVisitor& visitor) { Walker(state, visitor).Run(); }
 
+uint64_t NumberUnitsRead() { return numberUnitsRead; }
 int32_t LeadingInt32(QStringView text) { return LeadingInt32Of(text); }
 int32_t LeadingInt32(std::string_view utf8) {
   // The common value: digits alone, at most nine of them.
   const char* p = utf8.data();
   const std::size_t n = utf8.size();
   if (n > 0 && n <= 9) {
+    numberUnitsRead += n;
     uint32_t value = 0;
     std::size_t i = 0;
     for (; i < n && static_cast<unsigned char>(p[i] - '0') <= 9; ++i) value = value * 10 + uint32_t(p[i] - '0');

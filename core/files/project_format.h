@@ -74,6 +74,8 @@ void WalkProjectFields(const MachineState& state, FieldVisitor& visitor);
 // 0 without digits; held at the 32-bit limits on overflow.
 int32_t LeadingInt32(QStringView text);
 int32_t LeadingInt32(std::string_view utf8);
+// The characters these conversions have examined on this thread (a count for tests).
+uint64_t NumberUnitsRead();
 // The transition time of a "TIME" value: a decimal number in the C locale,
 // replaced by 1.0 when it is not within 0.1 .. 5.0 (or not a number).
 float TransitionTimeFromText(QStringView text);

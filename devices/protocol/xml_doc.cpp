@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstring>
 #include <random>
-#include <unordered_map>
 
 #include "core/log.h"
 
@@ -333,16 +332,6 @@ namespace {
 // a hash of that name's leading characters and their count; the hashes of all
 // leading parts come from one pass over the name. An end tag then finds its
 // element by one lookup, and the name is compared in full before it is taken.
-struct NameKey {
-  std::uint64_t hash;
-  std::uint32_t length;
-  bool operator==(const NameKey&) const = default;
-};
-
-struct NameKeyHash {
-  std::size_t operator()(const NameKey& k) const { return std::size_t(k.hash ^ (std::uint64_t(k.length) << 40)); }
-};
-
 constexpr std::uint64_t kHashPrime = (std::uint64_t(1) << 61) - 1;
 
 std::uint64_t MulMod(std::uint64_t a, std::uint64_t b) {
@@ -367,44 +356,138 @@ std::uint64_t HashStep(std::uint64_t h, char16_t c) {
   return r >= kHashPrime ? r - kHashPrime : r;
 }
 
+// The open elements' names, filed for the end tags. Every name an element can
+// be closed by (each leading part up to a break character, and the whole name)
+// is one record: its key and the record filed under the same key before it.
+// The table maps a key to its newest record. Records are made and dropped in
+// stack order, so a key whose first record is dropped is the last one
+// inserted, and emptying its bucket keeps every other key's probe sequence
+// whole. Everything lives in three flat arrays: no storage per name.
+class OpenNameTable {
+ public:
+  static constexpr std::uint32_t kNone = ~0u;
+
+  std::uint32_t Records() const { return std::uint32_t(keys_.size()); }
+  std::uint32_t Older(std::uint32_t r) const { return older_[r]; }
+  std::size_t PeakBytes() const { return peakBytes_; }
+
+  // Room for `more` records: the arrays grow by half, or to fit one long name
+  // exactly; the table stays at most three quarters full.
+  void Reserve(std::size_t more) {
+    const std::size_t need = keys_.size() + more;
+    if (need > keys_.capacity()) {
+      const std::size_t cap = std::max(need, keys_.capacity() + keys_.capacity() / 2);
+      keys_.reserve(cap);
+      older_.reserve(cap);
+    }
+    std::size_t size = buckets_.empty() ? 64 : buckets_.size();
+    while (4 * (live_ + more) > 3 * size) size *= 2;
+    if (size != buckets_.size()) Rehash(size);
+  }
+  // Call Reserve first.
+  void Add(std::uint64_t key) {
+    const std::uint32_t r = Records();
+    keys_.push_back(key);
+    older_.push_back(Place(key, r));
+    peakBytes_ = std::max(peakBytes_, Bytes());
+  }
+  // Drops the newest record.
+  void DropLast() {
+    const std::uint32_t r = Records() - 1;
+    const std::size_t b = Find(keys_[r]);
+    if (older_[r] == kNone) {
+      buckets_[b] = 0;
+      --live_;
+    } else {
+      buckets_[b] = older_[r] + 1;
+    }
+    keys_.pop_back();
+    older_.pop_back();
+  }
+  // The newest record under `key`, kNone when none.
+  std::uint32_t Newest(std::uint64_t key) const {
+    if (buckets_.empty()) return kNone;
+    const std::uint32_t v = buckets_[Find(key)];
+    return v ? v - 1 : kNone;
+  }
+
+ private:
+  std::size_t Mask() const { return buckets_.size() - 1; }
+  std::size_t Home(std::uint64_t key) const { return std::size_t((key * 0x9E3779B97F4A7C15ull) >> 32) & Mask(); }
+  // The bucket holding `key`, or the empty one where it would go.
+  std::size_t Find(std::uint64_t key) const {
+    std::size_t b = Home(key);
+    while (buckets_[b] && keys_[buckets_[b] - 1] != key) b = (b + 1) & Mask();
+    return b;
+  }
+  // Files record r under key; returns the record it hides (kNone: a new key).
+  std::uint32_t Place(std::uint64_t key, std::uint32_t r) {
+    const std::size_t b = Find(key);
+    const std::uint32_t hidden = buckets_[b] ? buckets_[b] - 1 : kNone;
+    if (hidden == kNone) ++live_;
+    buckets_[b] = r + 1;
+    return hidden;
+  }
+  // Refills a larger table in record order, as if it had been built so.
+  void Rehash(std::size_t size) {
+    buckets_.assign(size, 0);
+    live_ = 0;
+    for (std::uint32_t r = 0; r < Records(); ++r) Place(keys_[r], r);
+  }
+  std::size_t Bytes() const {
+    return keys_.capacity() * sizeof(std::uint64_t) + older_.capacity() * sizeof(std::uint32_t) +
+           buckets_.capacity() * sizeof(std::uint32_t);
+  }
+
+  std::vector<std::uint64_t> keys_;
+  std::vector<std::uint32_t> older_;
+  std::vector<std::uint32_t> buckets_;  // record + 1; 0: empty
+  std::size_t live_ = 0;
+  std::size_t peakBytes_ = 0;
+};
+
+// A name's key: the hash of its characters and their count.
+std::uint64_t NameKey(std::uint64_t hash, std::size_t length) {
+  return hash ^ (std::uint64_t(length) * 0xC2B2AE3D27D4EB4Full);
+}
+
 }  // namespace
 
 std::uint32_t CXmlDoc::BuildElementIndex(std::uint32_t container, XmlTokenScanner& sc) {
   struct Open {
     std::u16string_view name;
     std::uint32_t element;
-    std::size_t keysBegin;  // its names in `keys`
+    std::uint32_t recordsBegin;  // its names in the table
   };
   std::vector<Open> stack(1);  // slot 0 unused
   stack.reserve(8);
-  std::vector<NameKey> keys;   // the names of the open elements, by stack slot
-  std::unordered_map<NameKey, std::vector<std::uint32_t>, NameKeyHash> byName;  // stack slots, innermost last
+  OpenNameTable names;
   std::uint32_t current = container;
   std::uint32_t first = 0;
   bool tooDeep = false;
   work_ = 0;
 
   auto push = [&](std::uint32_t element, std::u16string_view name) {
-    const std::uint32_t slot = std::uint32_t(stack.size());
-    stack.push_back({name, element, keys.size()});
+    stack.push_back({name, element, names.Records()});
+    names.Reserve(1 + std::size_t(std::count_if(name.begin(), name.end(), IsNameArgBreak)));
     std::uint64_t h = 0;
     for (std::size_t k = 0; k <= name.size(); ++k) {
-      if (k == name.size() || IsNameArgBreak(name[k])) keys.push_back({h, std::uint32_t(k)});
+      if (k == name.size() || IsNameArgBreak(name[k])) names.Add(NameKey(h, k));
       if (k < name.size()) h = HashStep(h, name[k]);
     }
-    for (std::size_t k = stack.back().keysBegin; k < keys.size(); ++k) byName[keys[k]].push_back(slot);
-    work_ += keys.size() - stack.back().keysBegin;
+    work_ += names.Records() - stack.back().recordsBegin;
   };
   auto pop = [&] {
     const Open& top = stack.back();
-    for (std::size_t k = top.keysBegin; k < keys.size(); ++k) {
-      auto it = byName.find(keys[k]);
-      it->second.pop_back();
-      if (it->second.empty()) byName.erase(it);
-    }
-    work_ += keys.size() - top.keysBegin;
-    keys.resize(top.keysBegin);
+    work_ += names.Records() - top.recordsBegin;
+    while (names.Records() > top.recordsBegin) names.DropLast();
     stack.pop_back();
+  };
+  // The stack slot of a record (records are filed in stack order).
+  auto slotOf = [&](std::uint32_t record) {
+    auto it = std::upper_bound(stack.begin() + 1, stack.end(), record,
+                               [](std::uint32_t r, const Open& o) { return r < o.recordsBegin; });
+    return std::uint32_t(it - stack.begin() - 1);
   };
 
   // Closes the innermost open element as one without content: its children
@@ -467,17 +550,17 @@ std::uint32_t CXmlDoc::BuildElementIndex(std::uint32_t container, XmlTokenScanne
       std::uint64_t h = 0;
       for (char16_t c : name) h = HashStep(h, c);
       work_ += 1;
-      auto it = byName.find(NameKey{h, std::uint32_t(name.size())});
-      if (it == byName.end()) continue;  // no open element of that name: ignored
+      const std::uint64_t key = NameKey(h, name.size());
       std::uint32_t slot = 0;
-      for (auto s = it->second.rbegin(); s != it->second.rend(); ++s) {
+      for (std::uint32_t r = names.Newest(key); r != OpenNameTable::kNone; r = names.Older(r)) {
         ++work_;
-        if (NameMatches(name, stack[*s].name)) {
-          slot = *s;
+        const std::uint32_t s = slotOf(r);
+        if (NameMatches(name, stack[s].name)) {
+          slot = s;
           break;
         }
       }
-      if (!slot) continue;
+      if (!slot) continue;  // no open element of that name: ignored
       const std::uint32_t found = stack[slot].element;
       XmlElementEntry& f = index_[found];
       f.length = node.start + node.length - f.start;
@@ -497,6 +580,7 @@ std::uint32_t CXmlDoc::BuildElementIndex(std::uint32_t container, XmlTokenScanne
     if (p != container && index_[p].endTagLength == 0) e.parent = index_[p].parent;
   }
   work_ += std::uint32_t(nextFree_) - (first ? first : std::uint32_t(nextFree_));
+  nameBytes_ = names.PeakBytes();
   if (tooDeep)
     qCWarning(lcDevice, "XML text nested deeper than %u levels: the deeper start tags are read as never closed",
               unsigned(kMaxDepth));

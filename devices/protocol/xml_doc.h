@@ -5,6 +5,7 @@
 // parse: malformed markup is skipped, end tags without an open element are
 // ignored and unclosed start tags are closed with their content lifted to
 // their own level. Offsets and lengths count 16-bit characters.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -129,6 +130,8 @@ class CXmlDoc {
   // The steps the last parse took to match end tags and close elements
   // (names filed and looked at, elements closed and mended).
   std::uint64_t IndexWork() const { return work_; }
+  // The most bytes the last parse held to match end tags to open elements.
+  std::size_t IndexNameBytes() const { return nameBytes_; }
 
   std::u16string GetTagName(std::uint32_t i) const;
   std::uint32_t FindMatch(std::uint32_t parent, std::uint32_t after, std::u16string_view name) const;
@@ -167,6 +170,7 @@ class CXmlDoc {
   std::uint32_t child_ = 0;
   std::int32_t nextFree_ = 1;
   std::uint64_t work_ = 0;
+  std::size_t nameBytes_ = 0;
   XmlElementIndex index_;
 };
 

@@ -28,8 +28,10 @@
 #include "platform/profile.h"
 #include "tests/core/device_fixture.h"
 #include "tests/support/edited_banks.h"
+#include "tests/support/special_files.h"
 #include "tests/support/widget_app.h"
 #include "ui/dialog_seams.h"
+#include "ui/image_utils.h"
 #include "ui/role_input.h"
 #include "ui/shell_messages.h"
 
@@ -281,6 +283,30 @@ TEST_F(BackgroundPage, CheckAllCutsEachStoredSlot) {
   EXPECT_FALSE(page->CheckPending());
   // The default state, the template of new machines, is left as it was.
   EXPECT_EQ(GetSystemContext().defaultState.mainBlocks[1].outputs[1].OUTPUTHS, defaultX);
+}
+
+// The snapshot is read like every other picture: a FIFO or a file beyond one
+// video frame in its place is refused unread (nothing blocks, no byte is
+// read), the slot gets no thumbnail and the check ends as usual.
+TEST_F(BackgroundPage, ASnapshotThatIsNoPictureFileIsNotRead) {
+  for (const auto kind : {zeb::test::SpecialFile::fifo, zeb::test::SpecialFile::huge}) {
+    const QString snapshot = folder.path() + "/DecodeBmp8.bmp";
+    QFile::remove(snapshot);
+    ASSERT_TRUE(zeb::test::MakeSpecialFile(snapshot, kind));
+    RecordingLink::Clear();
+    State().bkgSlotMasks[0] = 0x02;
+    page->RefreshSavedSlots();
+    GetSystemContext().previewOn = 1;
+    const qint64 readBefore = PictureFileBytesRead();
+    page->OnToolCommand(ZEB_BackgroundDlg::IDC_BKG_CHECK_ALL);
+    ASSERT_TRUE(Wait([] { return !Background().empty(); }));
+    page->OnDeviceEvent(EVT_BKG_CAPTURE, 3);
+    ASSERT_TRUE(Wait([] { return GetSystemContext().panelLocked == 0; }, 6000));
+    EXPECT_TRUE(page->Row(0).thumbnails[1].isNull());
+    EXPECT_EQ(PictureFileBytesRead(), readBefore);
+    EXPECT_TRUE(zeb::test::IsStillSpecialFile(snapshot, kind));
+    EXPECT_FALSE(page->CheckPending());
+  }
 }
 
 // A check or a reload the machine never answers gives up after the time-out:

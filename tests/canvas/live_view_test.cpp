@@ -223,6 +223,44 @@ TEST(LiveView, AHugeInputPictureIsRefusedUnread) {
   EXPECT_EQ(PictureFileBytesRead() - before, QFileInfo(bmp).size()) << "a picture within the bound is read";
 }
 
+// An input's picture of a full 3840 x 2160 frame: the box keeps one copy no
+// larger than what it shows and the panel's tile one of its shown size; neither
+// keeps the file's bytes. Both still show the picture.
+TEST(LiveView, AFramePictureIsKeptAtTheSizeItIsShown) {
+  ASSERT_TRUE(StartSdl());
+  LiveCanvas s;
+  s.canvas->SetCellPreviewChannel(1, 2, s.box);
+  s.canvas->SetCellPreviewChannel(1, -1, s.box);
+  CellLiveParts* parts = s.box->LiveParts();
+  ASSERT_NE(parts, nullptr);
+  QTemporaryDir dir;
+  QImage frame(3840, 2160, QImage::Format_RGB888);
+  frame.fill(QColor(0, 0, 255));
+  const QString bmp = dir.filePath(QStringLiteral("InputSrcImage1.bmp"));
+  ASSERT_TRUE(frame.save(bmp, "BMP"));
+  frame = QImage();
+  s.box->LoadBackgroundBmp(bmp);
+  ASSERT_TRUE(parts->view.HasBackground());
+  const QImage shown = parts->view.ReadBack();
+  ASSERT_FALSE(shown.isNull());
+  EXPECT_GT(parts->view.BackgroundBytes(), 0u);
+  EXPECT_LE(parts->view.BackgroundBytes(), std::size_t(shown.width()) * std::size_t(shown.height()) * 4);
+  ExpectNear(Centre(shown), 0, 0, 255, 2);
+
+  InputSrcCell tile(zeb::Rect{0, 0, 352, 240}, nullptr);
+  tile.SetPictureFile(bmp);
+  tile.LayoutCell(tile.GetCellRect());
+  ASSERT_GT(tile.PictureBytesHeld(), 0);
+  EXPECT_LE(tile.PictureBytesHeld(), qint64(InputSrcCell::kShownPictureWidth) * InputSrcCell::kShownPictureHeight * 4);
+  QImage grab(352, 240, QImage::Format_ARGB32);
+  grab.fill(Qt::black);
+  QPainter p(&grab);
+  tile.DrawCell(&p);
+  p.end();
+  const zeb::Rect at = tile.PictureArea();
+  ExpectNear(grab.pixel(at.left + at.Width() / 2, at.top + at.Height() / 2), 0, 0, 255, 2);
+}
+
 // A hidden box takes no frames; a box removed with frames still queued for it
 // is never drawn (the queued update is dropped with the view).
 TEST(LiveView, HiddenAndRemovedBoxesTakeNoFrames) {

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -204,6 +206,93 @@ TEST(XmlIndexWork, NestingBeyondTheBoundIsReadAsUnclosedStartTags) {
   EXPECT_EQ(doc.Entry(CXmlDoc::kMaxDepth + 1).endTagLength, 0u);
   EXPECT_EQ(doc.Entry(deep + 1).parent, CXmlDoc::kMaxDepth) << "b sits beside the deeper start tags";
   EXPECT_EQ(doc.Entry(1).endTagLength, 4u) << "the outermost element is closed by its end tag";
+}
+
+// Names full of break characters ('[', ']', '='): each leading part up to one
+// is a name the element can be closed by. What the reader holds to match them
+// stays a few words per character of the text, for one such name or many,
+// open at once or one after another.
+TEST(XmlIndexWork, NamesOfBreakCharactersCostAFewWordsPerCharacter) {
+  struct Shape {
+    const char* name;
+    std::u16string (*make)(std::size_t n);
+  } shapes[] = {
+      {"one start tag of brackets", [](std::size_t n) { return u"<r><a" + Repeat(u"[", n) + u"></r>"; }},
+      {"one start tag of closing brackets and equals signs",
+       [](std::size_t n) { return u"<a" + Repeat(u"]=", n / 2) + u">"; }},
+      {"many such tags open at once",
+       [](std::size_t n) { return Repeat((u"<a" + Repeat(u"[", 200) + u">").c_str(), n / 203); }},
+      {"many such tags closed by their leading parts",
+       [](std::size_t n) { return Repeat((u"<a" + Repeat(u"[", 100) + u"></a[[>").c_str(), n / 110); }},
+  };
+  for (const Shape& s : shapes) {
+    for (std::size_t n : {std::size_t(2000), std::size_t(200000)}) {
+      const std::u16string text = s.make(n);
+      CXmlDoc doc(text);
+      EXPECT_LE(doc.IndexNameBytes(), 24 * text.size()) << s.name << ", n = " << n;
+      EXPECT_LE(doc.IndexWork(), 2 * text.size() + 16) << s.name << ", n = " << n;
+    }
+  }
+  CXmlDoc doc(u"<r><a" + Repeat(u"[", 100000) + u"></a[[[></r>");
+  ASSERT_EQ(doc.ElementCount(), 2u);
+  EXPECT_EQ(doc.Entry(2).endTagLength, 7u) << "closed by a leading part of its name";
+  EXPECT_EQ(doc.Entry(1).endTagLength, 4u);
+}
+
+// Which end tag closes which element, against a plain walk down the open
+// elements, on documents of few names nested and closed at random: names that
+// share their leading parts, many open at once, the same name open many times.
+TEST(XmlIndexWork, EndTagsCloseWhatAWalkDownTheOpenElementsFinds) {
+  auto matches = [](std::u16string_view end, std::u16string_view open) {
+    if (end.size() > open.size() || open.compare(0, end.size(), end) != 0) return false;
+    if (end.size() == open.size()) return true;
+    const char16_t c = open[end.size()];
+    return c == u' ' || c == u'=' || c == u'/' || c == u'[' || c == u']';
+  };
+  const std::u16string names[] = {u"a", u"a[", u"a[[", u"a[1]", u"a[1]=", u"a=", u"b", u"ab", u"a[[[[[[[[[[[[[["};
+  std::mt19937 rng(54);
+  for (int round = 0; round < 300; ++round) {
+    std::u16string text;
+    const int tags = 50 + int(rng() % 400);
+    for (int t = 0; t < tags; ++t) {
+      const std::u16string& n = names[rng() % std::size(names)];
+      switch (rng() % 5) {
+        case 0: case 1: text += u"<" + n + u">"; break;
+        case 2: text += u"<" + n + u"/>"; break;
+        default: text += u"</" + n + u">"; break;
+      }
+    }
+    // The plain walk: each element's end (the end of its end tag), 0 when unclosed.
+    std::map<std::int32_t, std::int32_t> expected;
+    std::vector<std::pair<std::u16string, std::int32_t>> open;
+    XmlTokenScanner sc;
+    sc.text = text.c_str();
+    sc.length = std::int32_t(text.size());
+    XmlNodeToken node;
+    for (int type; (type = CXmlDoc::ParseNode(sc, node)) != XNODE_END;) {
+      if (type == XNODE_START_TAG) {
+        expected[node.start] = 0;
+        if (!node.emptyElement) open.emplace_back(std::u16string(sc.Token()), node.start);
+      } else if (type == XNODE_END_TAG) {
+        for (std::size_t i = open.size(); i-- > 0;) {
+          if (!matches(sc.Token(), open[i].first)) continue;
+          expected[open[i].second] = node.start + node.length;
+          open.resize(i);
+          break;
+        }
+      }
+    }
+    CXmlDoc doc(text);
+    ASSERT_EQ(doc.ElementCount(), expected.size());
+    for (std::uint32_t i = 1; i <= doc.ElementCount(); ++i) {
+      const XmlElementEntry& e = doc.Entry(i);
+      const std::int32_t end = expected[e.start];
+      EXPECT_EQ(e.endTagLength != 0, end != 0) << "round " << round << ", element at " << e.start;
+      if (end) {
+        EXPECT_EQ(e.start + e.length, end) << "round " << round << ", element at " << e.start;
+      }
+    }
+  }
 }
 
 // ---- the server cache ----------------------------------------------------------------

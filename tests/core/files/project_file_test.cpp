@@ -407,6 +407,25 @@ TEST_F(ProjectFile, MissingKeysTakeThePreviousValueText) {
   EXPECT_EQ(Current().mainBlocks[0].blends[0].curveHeader[0], filled.mainBlocks[0].blends[0].curveHeader[0]);
 }
 
+// A long value that every missing key after it takes is read as a number
+// once: the characters examined stay in step with the file, in both encodings,
+// and every field still gets the value's number.
+TEST_F(ProjectFile, AValueTakenByManyMissingKeysIsReadOnce) {
+  const std::string digits = "1" + std::string(6136, '7');
+  const QByteArray narrow = QByteArray("[SWDISPCHOICE]\r\nSWDISPCHOICE=") + digits.c_str() + "\r\n";
+  QByteArray utf16("\xFF\xFE", 2);
+  for (char c : narrow) utf16.append(c).append('\0');
+  for (const QByteArray& text : {narrow, utf16}) {
+    WriteFile("Show.Prj", text);
+    MachineState snapshot;
+    const uint64_t before = zeb::project::NumberUnitsRead();
+    ASSERT_TRUE(ReadPresetFile(path, snapshot));
+    EXPECT_LE(zeb::project::NumberUnitsRead() - before, uint64_t(2 * text.size()));
+    EXPECT_EQ(2147483647, snapshot.auxBlocks[1].layers[7].VSVACT) << "a missing key takes the value's number";
+    EXPECT_EQ(2147483647, snapshot.mainProgramBlock);
+  }
+}
+
 TEST_F(ProjectFile, ValueConversions) {
   using zeb::project::LeadingInt32;
   using zeb::project::TransitionTimeFromText;
