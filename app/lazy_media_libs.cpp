@@ -38,10 +38,12 @@
   X(3, SDL_RWFromConstMem) X(3, SDL_RWFromFile) X(3, SDL_RenderClear) X(3, SDL_RenderCopy) X(3, SDL_RenderPresent)                          \
   X(3, SDL_RenderReadPixels) X(3, SDL_RenderSetScale) X(3, SDL_SetHint) X(3, SDL_SetRenderDrawColor)               \
   X(3, SDL_SetWindowSize) X(3, SDL_UpdateYUVTexture) X(3, SDL_WasInit) X(3, SDL_GetWindowWMInfo)                 \
-  X(3, SDL_ConvertPixels) X(3, SDL_ConvertSurfaceFormat) X(3, SDL_CreateRGBSurfaceWithFormatFrom)                \
+  X(3, SDL_ConvertPixels) X(3, SDL_ConvertSurfaceFormat) X(3, SDL_CreateRGBSurfaceWithFormat)                     \
+  X(3, SDL_CreateRGBSurfaceWithFormatFrom)                                                                         \
   X(3, SDL_SetSurfaceBlendMode) X(3, SDL_UpperBlitScaled) X(3, SDL_SetWindowResizable)                           \
   X(3, SDL_GetYUVConversionModeForResolution)                                                                      \
-  X(4, XCreateGC) X(4, XFreeGC) X(4, XGetWindowAttributes) X(4, XSetErrorHandler) X(4, XSync)                     \
+  X(4, XCreateGC) X(4, XFreeGC) X(4, XGetWindowAttributes) X(4, XSetErrorHandler) X(4, XSetIOErrorHandler)        \
+  X(4, XSync)                                                                                                      \
   X(5, XShmAttach) X(5, XShmCreateImage) X(5, XShmDetach) X(5, XShmPutImage) X(5, XShmQueryExtension)
 
 namespace {
@@ -51,7 +53,8 @@ constexpr const char* kLibraries[] = {
     "libavutil.so." ZEB_STR(LIBAVUTIL_VERSION_MAJOR),
     "libswscale.so." ZEB_STR(LIBSWSCALE_VERSION_MAJOR),
     "libSDL2-2.0.so.0",
-    // The live views' own X images (SDL has loaded both by the time a view is made).
+    // The live views' own X images (SDL has loaded both by the time a view is
+    // made) and the lost-display handler (the toolkit has loaded Xlib by then).
     "libX11.so.6",
     "libXext.so.6",
 };
