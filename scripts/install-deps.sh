@@ -14,7 +14,7 @@ PACKAGES=(
   fonts-liberation2 fontconfig libfontconfig-dev
   fonts-wqy-zenhei
   clang libclang-rt-14-dev
-  locales
+  locales iproute2 python3
   imagemagick
   w3c-sgml-lib
 )
