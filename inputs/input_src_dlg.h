@@ -110,6 +110,8 @@ class ZEB_InputSrcDlg : public CHostedPage,
   void OnDeviceEvent(int id, int value) override;
   // A new project: the tiles show the names and pictures it holds (none yet).
   void OnProjectReset() override { RebuildCells(); }
+  // An opened project: the tiles show the names and pictures of its machine folder.
+  void OnProjectOpened() override { RebuildCells(); }
 
   // --- What the panel holds (tests and the main window look) ---
   InputSrcCell* Tile(int position) const {

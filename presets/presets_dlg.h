@@ -77,6 +77,7 @@ class ZEB_PresetsDlg : public CHostedPage, public zeb::PresetSlots, public zeb::
   void RequestReload();
   // A new project: the tiles show the presets it holds.
   void OnProjectReset() override { RequestReload(); }
+  void OnProjectOpened() override { RequestReload(); }
   // The rename dialog committed name for preset.
   void OnRenameDone(int preset, const QString& name);
   void GetSelectedPresetFlags(uint8_t& mainFlag, uint8_t& auxFlag) const;
