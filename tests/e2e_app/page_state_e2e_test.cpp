@@ -1,6 +1,7 @@
 // Pages that must show what the user chose, and nothing left from before: the
 // rear panel's output sockets open the output they are labelled with, a new
-// project empties every page that showed the old one, and the Input Setting
+// project empties every page that showed the old one, an opened project shows
+// its own names and no layer of the old one, and the Input Setting
 // page shows the chosen input's own values. The main window in this process on
 // the real X server, clicks and typing through the X pointer and keyboard,
 // bytes read at a zeb-sim process, pixels read from the screen.
