@@ -74,6 +74,8 @@ class ZEB_BackgroundDlg : public CHostedPage {
   void OnDeviceEvent(int id, int value) override;
   // A new project: the colour slots, none of the old project's pictures.
   void OnProjectReset() override { SelectColourSlots(); }
+  // An opened project: its slot choices and the names of its machine folder.
+  void OnProjectOpened() override { RefreshFromMachine(); }
 
   // What the main window calls.
   void RefreshFromMachine();

@@ -211,6 +211,35 @@ void ZEB_InputSrcDlg::SetTilePicture(InputSrcCell* tile, int position, unsigned 
   else tile->SetTypeIcon(icon);
 }
 
+void ZEB_InputSrcDlg::ShowTileName(int position, const QString& text) {
+  InputSrcCell* tile = Tile(position);
+  MachineState* state = GetSystemContext().GetCurrentState();
+  if (!tile || !state) return;
+  tile->SetRemark(text);
+  RepaintTile(tile);
+  const InputRecord& in = state->inputs[size_t(position)];
+  if (in.IPBOARDTYPE == kInputType4K) {
+    if (const InputQuadGroup* g = QuadGroup(QuadGroupOf(position)))
+      for (const auto& q : g->quarters) {
+        q->SetRemark(text);
+        RepaintTile(q.get());
+      }
+  } else if (in.IPBOARDTYPE == kInputTypeDisplayPort) {
+    if (const InputSplitGroup* g = SplitGroup(SplitGroupOf(position))) {
+      g->right->SetRemark(text);
+      RepaintTile(g->right.get());
+    }
+  }
+}
+
+void ZEB_InputSrcDlg::ShowProjectNamesAndPictures() {
+  for (int i = 0; i < kPositions; ++i) {
+    if (!Tile(i)) continue;
+    ShowTileName(i, UserName(i));
+    ReloadTilePicture(i);
+  }
+}
+
 void ZEB_InputSrcDlg::RebuildCells() {
   MachineState* state = GetSystemContext().GetCurrentState();
   if (!state) return;

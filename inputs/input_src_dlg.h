@@ -104,12 +104,18 @@ class ZEB_InputSrcDlg : public CHostedPage,
   void FlashQuadInputKeys(int key);
   bool ApplyConnectorChange(int input);
   void CommitRename();
+  // The name shown on the input's tile and on its quarter or right-half tiles.
+  void ShowTileName(int position, const QString& text);
+  void ShowProjectNamesAndPictures();
   void ReloadTilePicture(int position);
 
   zeb::LRESULT HandleMessage(unsigned msg, zeb::WPARAM wParam, zeb::LPARAM lParam) override;
   void OnDeviceEvent(int id, int value) override;
   // A new project: the tiles show the names and pictures it holds (none yet).
   void OnProjectReset() override { RebuildCells(); }
+  // An opened project (its inputs are the machine's): the tiles keep the
+  // selection and show the names and pictures of its machine folder.
+  void OnProjectOpened() override { ShowProjectNamesAndPictures(); }
 
   // --- What the panel holds (tests and the main window look) ---
   InputSrcCell* Tile(int position) const {

@@ -263,21 +263,7 @@ void ZEB_InputSrcDlg::CommitRename() {
   m_renameEdit->hide();
   QString text = OneLine(m_renameEdit->text()).left(kMaxNameLength);
   if (text.isEmpty()) text = QStringLiteral("Rename");
-  tile->SetRemark(text);
-  RepaintTile(tile);
-  const InputRecord& in = state->inputs[size_t(m_renameCell)];
-  if (in.IPBOARDTYPE == kInputType4K) {
-    if (const InputQuadGroup* g = QuadGroup(QuadGroupOf(m_renameCell)))
-      for (const auto& q : g->quarters) {
-        q->SetRemark(text);
-        RepaintTile(q.get());
-      }
-  } else if (in.IPBOARDTYPE == kInputTypeDisplayPort) {
-    if (const InputSplitGroup* g = SplitGroup(SplitGroupOf(m_renameCell))) {
-      g->right->SetRemark(text);
-      RepaintTile(g->right.get());
-    }
-  }
+  ShowTileName(m_renameCell, text);
   const QString file = GetInputNamesFilePath(GetSystemContext().GetCurrentMacText());
   if (file.isEmpty()) {
     qCInfo(lcFiles) << "input name not written: no current project";

@@ -163,8 +163,7 @@ void LayerPageCore::RebuildLayerCells() {
 void LayerPageCore::ReloadLayerCells() {
   if (!canvas_) return;
   if (t_.main) {
-    canvas_->RemoveLayerCells();
-    layerBoxes_.fill(nullptr);
+    DropLayerBoxes();
     RebuildLayerCells();
     return;
   }
@@ -249,6 +248,12 @@ void LayerPageCore::SelectOutputCell(int o) {
   const int E = EditedBank();
   if (E < 0 || o < 0 || o >= t_.outputs || !outputBoxes_[E][o]) return;
   SelectAndReport(outputBoxes_[E][o]);
+}
+
+void LayerPageCore::DropLayerBoxes() {
+  if (!canvas_ || !t_.main) return;
+  canvas_->RemoveLayerCells();
+  layerBoxes_.fill(nullptr);
 }
 
 void LayerPageCore::ClearLayout() {

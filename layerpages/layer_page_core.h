@@ -64,6 +64,8 @@ class LayerPageCore : public LayerTemplateTarget, public BusOutputs, public BusL
   void RebuildOutputCells(int bank);
   void RebuildLayerCells();
   void ReloadLayerCells();
+  // Main: every layer box leaves the canvas (the state is left as it is).
+  void DropLayerBoxes();
   void SetOutputEnabled(int output, int on, int send);
   void SelectOutputCell(int output);
   void ClearLayout();

@@ -61,6 +61,9 @@ class ZEB_MainDlg : public QWidget,
   void OnDeviceEvent(int id, int value) override;
   // A new project: no layer and no output box is left of the old one.
   void OnProjectReset() override { ClearLayout(); }
+  // An opened project: the old project's layer boxes go, closed ones too, so that
+  // none is selected again; the main window then builds the boxes of the opened state.
+  void OnProjectOpened() override { DropLayerBoxes(); }
 
  protected:
   bool event(QEvent* e) override;

@@ -43,6 +43,9 @@ class ZEB_LayerInfoDlg : public CHostedPage, public zeb::ZoomTemplateTarget, pub
   void OnDeviceEvent(int id, int value) override;
   // A new project has no layer to show: the panel empties and greys (see ClearShownLayer).
   void OnProjectReset() override { ClearShownLayer(); }
+  // An opened project: no layer of the old one is shown or edited; a layer page
+  // that selects a layer of the opened project shows it afterwards.
+  void OnProjectOpened() override { ClearShownLayer(); }
 
   // 0 MAIN, 1 AUX: the bank whose layers the panel edits.
   void SetMainAux(int which) { mainAux_ = which; }

@@ -51,6 +51,7 @@ class ZEB_LayerTempDlg : public CHostedPage, public zeb::LayerTemplateStore {
   void OnDeviceEvent(int id, int value) override;
   // A new project: the templates its folder holds (none yet).
   void OnProjectReset() override { LoadAllTemplates(); }
+  void OnProjectOpened() override { LoadAllTemplates(); }
 
   // Reads all 720 templates of the current machine from its three files.
   void LoadAllTemplates();

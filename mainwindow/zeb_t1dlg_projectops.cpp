@@ -106,14 +106,14 @@ zeb::LRESULT CZEB_T1Dlg::OnProjectCommand(zeb::WPARAM code, zeb::LPARAM lParam) 
       }
       CurrentProjectPath = path;
       WriteProjectSetting(path);
-      // The templates come from the new project's machine folder, so only once FilePath names it
-      // (a template page not made yet reads them when it is made).
-      if (ZEB_LayerTempDlg* templates = m_layerTempDlg.IfBuilt()) templates->LoadAllTemplates();
       m_stateDlg->update();
       for (MachineRecord& m : c.machines) c.LoadMachinePresets(m.mac);
+      // The pages read the names, templates and presets of the new project's machine folder, so
+      // only once FilePath names it (a page not made yet reads them when it is made). The layer
+      // panel drops the old project's layer before the canvases select one of the new project.
+      m_host.ShowOpenedProject();
       RebuildCanvasCells(true, true);
       m_inputSrcDlg->ResendSelection();  // the pages beside the panel edit its input again
-      m_presetsDlg->RequestReload();
       RaiseFloatingWindows();
       return kProjectOpDone;
     }

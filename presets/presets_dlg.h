@@ -77,6 +77,7 @@ class ZEB_PresetsDlg : public CHostedPage, public zeb::PresetSlots, public zeb::
   void RequestReload();
   // A new project: the tiles show the presets it holds.
   void OnProjectReset() override { RequestReload(); }
+  void OnProjectOpened() override { RequestReload(); }
   // The rename dialog committed name for preset: the name (and, when given,
   // its picture) is written for the current machine or every group member,
   // all or none. True when all were written: the tile then shows the name, and

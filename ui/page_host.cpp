@@ -106,6 +106,10 @@ void PageHost::ResetForNewProject() const {
   Walk([](const Ranks& r) { return r.projectReset; }, [](PageClient* c) { c->OnProjectReset(); });
 }
 
+void PageHost::ShowOpenedProject() const {
+  Walk([](const Ranks& r) { return r.projectReset; }, [](PageClient* c) { c->OnProjectOpened(); });
+}
+
 }  // namespace zeb
 
 #include <QPainter>

@@ -36,6 +36,11 @@ class PageClient {
   // A new, empty project became the current one: the page drops what it showed
   // of the old project and shows what the new one holds.
   virtual void OnProjectReset() {}
+  // A project was read from disk into the machine's state and became the
+  // current one: the page shows that state and what the project's folder holds,
+  // nothing of the project before. Called before the layer pages rebuild their
+  // boxes from the state (they may select a layer of their own then).
+  virtual void OnProjectOpened() {}
 
   // Set by the host at registration (null before it and after Unregister):
   // the host, for the pages that play a role, and the window that owns the
@@ -57,7 +62,7 @@ class PageHost {
     int language = -1;  // ApplyLanguage
     int deviceEvent = -1;
     int closing = -1;
-    int projectReset = -1;  // OnProjectReset
+    int projectReset = -1;  // OnProjectReset and OnProjectOpened
     // Among the pages that play the same role, the one asked first.
     int role = 0;
   };
@@ -87,6 +92,7 @@ class PageHost {
   void DeliverDeviceEvent(int id, int value) const;
   void NotifyClosing() const;
   void ResetForNewProject() const;
+  void ShowOpenedProject() const;
 
   int Count() const { return static_cast<int>(entries_.size()); }
 

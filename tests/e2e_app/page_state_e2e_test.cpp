@@ -1,6 +1,7 @@
 // Pages that must show what the user chose, and nothing left from before: the
 // rear panel's output sockets open the output they are labelled with, a new
-// project empties every page that showed the old one, and the Input Setting
+// project empties every page that showed the old one, an opened project shows
+// its own names and no layer of the old one, and the Input Setting
 // page shows the chosen input's own values. The main window in this process on
 // the real X server, clicks and typing through the X pointer and keyboard,
 // bytes read at a zeb-sim process, pixels read from the screen.
@@ -15,8 +16,12 @@
 #include <string>
 #include <vector>
 
+#include "backgrounds/background_dlg.h"
+#include "core/files/ini.h"
+#include "core/files/project_format.h"
 #include "core/files/project_list.h"
 #include "core/files/project_paths.h"
+#include "core/files/project_save.h"
 #include "core/system_context.h"
 #include "inputs/input_set_dlg.h"
 #include "inputs/input_src_dlg.h"
@@ -91,6 +96,99 @@ class PageStateE2E : public zeb::test::ProgramByPointer {
     }
     const zeb::Rect& r = tile->GetCellRect();
     Click(&panel, QPoint(r.left + r.Width() / 2, r.top - panel.ScrollY() + r.Height() / 2));
+  }
+
+  // Input 1 renamed "Camera" on the Input Setting page's panel, then a layer on
+  // input 1 dragged onto the Main canvas: the layer panel shows it.
+  void RenameInputAndPlaceLayer() {
+    ShowPage(PAGE_INPUT_SETTING);
+    ZEB_InputSrcDlg& panel = Panel();
+    ASSERT_TRUE(Pump([&] { return panel.PanelMode() == 0; }, 10000));
+    const zeb::Rect name = panel.Tile(0)->SecondTextBox();
+    ASSERT_TRUE(
+        zeb::test::XDoubleClick(&panel, QPoint(name.left + name.Width() / 2, name.top - panel.ScrollY() + name.Height() / 2)));
+    ASSERT_TRUE(Pump([&] { return panel.RenameEdit() && panel.RenameEdit()->isVisible(); }, 5000));
+    ASSERT_TRUE(zeb::test::XType(QStringLiteral("Camera")));
+    ASSERT_TRUE(zeb::test::XKey("Return"));
+    ASSERT_TRUE(Pump([&] { return panel.Tile(0)->GetRemark() == QStringLiteral("Camera"); }, 5000));
+
+    ShowPage(PAGE_LAYER);
+    ASSERT_TRUE(Pump([&] { return panel.PanelMode() == 1; }, 10000));
+    ZEB_LayerInfoDlg& layerPanel = main->LayerInfo();
+    {
+      const zeb::Rect& r = panel.Tile(0)->GetCellRect();
+      const QPoint from = panel.mapToGlobal(QPoint(r.left + r.Width() / 2, r.top - panel.ScrollY() + r.Height() / 2));
+      QWidget& canvas = main->MainLayer();
+      const QPoint to = canvas.mapToGlobal(QPoint(canvas.width() / 3, canvas.height() / 3));
+      zeb::test::XPointer pointer;
+      pointer.Press(from);
+      for (int k = 1; k <= 8; ++k) pointer.MoveTo(from + (to - from) * k / 8);
+      Settle(100);
+      pointer.Release();
+    }
+    ASSERT_TRUE(Pump([&] { return layerPanel.GetSelectedLayer() != ZEB_LayerInfoDlg::kNoLayer; }, 10000));
+    Idle();
+    ASSERT_TRUE(layerPanel.Edit(ZEB_LayerInfoDlg::IDC_HACT).isEnabled());
+    ASSERT_GT(OrangePixels(layerPanel, layerPanel.DrawArea()), 0) << "the layer's zoom window is not drawn";
+  }
+
+  // On the PROJECT page: a mode button, then the name typed over the old one.
+  void ChooseProject(ZEB_ProjectDlg& projects, int mode, const QString& name) {
+    Click(projects.Button(mode));
+    Click(&projects.NameBox());
+    ASSERT_TRUE(zeb::test::XKey("ctrl+a"));
+    ASSERT_TRUE(zeb::test::XType(name));
+  }
+
+  // Clicks ok; the question that follows (sending the project data) is
+  // answered CANCEL. It runs its own loop, so CANCEL is clicked from a timer,
+  // as the fixture clicks OK. mark: the commands logged when it was asked.
+  void CancelTheQuestionAfter(QWidget* ok, std::size_t& mark) {
+    closer.stop();
+    QString asked;
+    QTimer canceller;
+    QObject::connect(&canceller, &QTimer::timeout, [&] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* b = qobject_cast<ZEB_MessageDlg*>(w);
+            b && b->isVisible() && b->windowHandle() && b->windowHandle()->isExposed() && asked.isEmpty()) {
+          asked = b->Text();
+          mark = Commands().size();
+          XClick(&b->CancelButton());
+        }
+    });
+    canceller.start(100);
+    const bool clicked = XClick(ok);
+    const bool wasAsked = Pump([&] { return !asked.isEmpty(); }, 10000);
+    Settle(500);
+    canceller.stop();
+    closer.start(100);
+    ASSERT_TRUE(clicked);
+    ASSERT_TRUE(wasAsked) << "no question to send the project data";
+  }
+
+  // The layer panel shows no layer: no zoom window drawn, empty grey fields,
+  // and typing at the size field changes nothing and sends no layer command
+  // after mark.
+  void ExpectNoLayerShown(std::size_t mark) {
+    using L = ZEB_LayerInfoDlg;
+    ZEB_LayerInfoDlg& layerPanel = main->LayerInfo();
+    ShowPage(PAGE_LAYER);
+    EXPECT_EQ(layerPanel.GetSelectedLayer(), L::kNoLayer);
+    EXPECT_EQ(OrangePixels(layerPanel, layerPanel.DrawArea()), 0) << "the old layer's zoom window is still drawn";
+    for (int id : {L::IDC_HPOS, L::IDC_VPOS, L::IDC_HACT, L::IDC_VACT, L::IDC_HSTART, L::IDC_HSIZE}) {
+      EXPECT_TRUE(layerPanel.Edit(id).text().isEmpty()) << id << ": " << layerPanel.Edit(id).text().toStdString();
+      EXPECT_FALSE(layerPanel.Edit(id).isEnabled()) << id;
+    }
+    Click(&layerPanel.Edit(L::IDC_HACT));
+    ASSERT_TRUE(zeb::test::XType(QStringLiteral("777")));
+    ASSERT_TRUE(zeb::test::XKey("Return"));
+    Settle(1000);
+    EXPECT_TRUE(layerPanel.Edit(L::IDC_HACT).text().isEmpty());
+    const auto sent = Commands();
+    for (std::size_t i = mark; i < sent.size(); ++i)
+      EXPECT_TRUE(sent[i].code != 1 && sent[i].code != 2 && sent[i].code != 6 && sent[i].code != 7 &&
+                  sent[i].code != 16 && sent[i].code != 17)
+          << "a layer command after the project changed: code " << sent[i].code;
   }
 };
 
@@ -193,89 +291,94 @@ TEST_F(PageStateE2E, NewProjectEmptiesThePagesOfTheOldOne) {
   }
   ASSERT_FALSE(templates.Tile(TEMPLATE_POSITION, 0).IsEmpty());
 
-  // Input 1 renamed on the Input Setting page's panel.
-  ShowPage(PAGE_INPUT_SETTING);
+  RenameInputAndPlaceLayer();
+  if (HasFatalFailure()) return;
   ZEB_InputSrcDlg& panel = Panel();
-  ASSERT_TRUE(Pump([&] { return panel.PanelMode() == 0; }, 10000));
-  const zeb::Rect name = panel.Tile(0)->SecondTextBox();
-  ASSERT_TRUE(zeb::test::XDoubleClick(&panel, QPoint(name.left + name.Width() / 2, name.top - panel.ScrollY() + name.Height() / 2)));
-  ASSERT_TRUE(Pump([&] { return panel.RenameEdit() && panel.RenameEdit()->isVisible(); }, 5000));
-  ASSERT_TRUE(zeb::test::XType(QStringLiteral("Camera")));
-  ASSERT_TRUE(zeb::test::XKey("Return"));
-  ASSERT_TRUE(Pump([&] { return panel.Tile(0)->GetRemark() == QStringLiteral("Camera"); }, 5000));
-
-  // A layer on input 1, dragged onto the Main canvas; the layer panel shows it.
-  ShowPage(PAGE_LAYER);
-  ASSERT_TRUE(Pump([&] { return panel.PanelMode() == 1; }, 10000));
-  ZEB_LayerInfoDlg& layerPanel = main->LayerInfo();
-  {
-    const zeb::Rect& r = panel.Tile(0)->GetCellRect();
-    const QPoint from = panel.mapToGlobal(QPoint(r.left + r.Width() / 2, r.top - panel.ScrollY() + r.Height() / 2));
-    QWidget& canvas = main->MainLayer();
-    const QPoint to = canvas.mapToGlobal(QPoint(canvas.width() / 3, canvas.height() / 3));
-    zeb::test::XPointer pointer;
-    pointer.Press(from);
-    for (int k = 1; k <= 8; ++k) pointer.MoveTo(from + (to - from) * k / 8);
-    Settle(100);
-    pointer.Release();
-  }
-  ASSERT_TRUE(Pump([&] { return layerPanel.GetSelectedLayer() != ZEB_LayerInfoDlg::kNoLayer; }, 10000));
-  Idle();
-  using L = ZEB_LayerInfoDlg;
-  ASSERT_TRUE(layerPanel.Edit(L::IDC_HACT).isEnabled());
-  ASSERT_GT(OrangePixels(layerPanel, layerPanel.DrawArea()), 0) << "the layer's zoom window is not drawn";
 
   // PROJECT → New Project "Show A" → OK → CANCEL.
   ShowPage(PAGE_PROJECT);
   auto& projects = PageOf<ZEB_ProjectDlg>(PAGE_PROJECT);
-  Click(projects.Button(IDC_PRJ_NEW));
-  Click(&projects.NameBox());
-  ASSERT_TRUE(zeb::test::XKey("ctrl+a"));
-  ASSERT_TRUE(zeb::test::XType(QStringLiteral("Show A")));
-  // The question runs its own loop: CANCEL is clicked from a timer, as the fixture clicks OK.
-  closer.stop();
-  QString asked;
+  ChooseProject(projects, IDC_PRJ_NEW, QStringLiteral("Show A"));
   std::size_t mark = 0;
-  QTimer canceller;
-  QObject::connect(&canceller, &QTimer::timeout, [&] {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (auto* b = qobject_cast<ZEB_MessageDlg*>(w);
-          b && b->isVisible() && b->windowHandle() && b->windowHandle()->isExposed() && asked.isEmpty()) {
-        asked = b->Text();
-        mark = Commands().size();
-        XClick(&b->CancelButton());
-      }
-  });
-  canceller.start(100);
-  ASSERT_TRUE(XClick(projects.Button(IDC_PRJ_OK)));
-  ASSERT_TRUE(Pump([&] { return !asked.isEmpty(); }, 10000)) << "no question to send the project data";
-  Settle(500);
-  canceller.stop();
-  closer.start(100);
+  CancelTheQuestionAfter(projects.Button(IDC_PRJ_OK), mark);
+  if (HasFatalFailure()) return;
   ASSERT_TRUE(GetProjectFilePath().endsWith(QStringLiteral("Show A.Prj"))) << GetProjectFilePath().toStdString();
 
   EXPECT_EQ(panel.Tile(0)->GetRemark(), QStringLiteral("Rename"));
   EXPECT_TRUE(templates.Tile(TEMPLATE_POSITION, 0).IsEmpty());
   EXPECT_EQ(templates.Tile(TEMPLATE_POSITION, 0).GetName(), QStringLiteral("1"));
 
-  ShowPage(PAGE_LAYER);
-  EXPECT_EQ(layerPanel.GetSelectedLayer(), L::kNoLayer);
-  EXPECT_EQ(OrangePixels(layerPanel, layerPanel.DrawArea()), 0) << "the old layer's zoom window is still drawn";
-  for (int id : {L::IDC_HPOS, L::IDC_VPOS, L::IDC_HACT, L::IDC_VACT, L::IDC_HSTART, L::IDC_HSIZE}) {
-    EXPECT_TRUE(layerPanel.Edit(id).text().isEmpty()) << id << ": " << layerPanel.Edit(id).text().toStdString();
-    EXPECT_FALSE(layerPanel.Edit(id).isEnabled()) << id;
+  ExpectNoLayerShown(mark);
+}
+
+// The project of the day is current: input 1 renamed "Camera", background 1 named
+// "Logo A", a layer open on the Main canvas. Project "Show B" was written by the
+// program from the machine's state before the layer opened, and its machine
+// folder names input 1 "Stage" and background 1 "Logo B". Opening "Big" (a file
+// beyond the size a project may have) is refused and changes nothing on
+// screen. Opening "Show B" on the PROJECT page: the inputs panel and the
+// background page show B's names, and the layer panel shows no layer of the
+// old project: no zoom window, empty grey fields that take no typing, nothing sent.
+TEST_F(PageStateE2E, OpenProjectShowsTheOpenedProjectOnEveryPage) {
+  Open();
+  if (HasFatalFailure()) return;
+  const QString folder = run->Path() + "/Project/";
+  const QString projectA = GetProjectFilePath();
+  CSystemContext& c = GetSystemContext();
+  const QString mac = c.GetCurrentMacText();
+  const auto name = [&](const QString& project, const char* file, const char* section, const char* key, const QString& text) {
+    ASSERT_TRUE(QDir().mkpath(folder + project + "/" + mac));
+    IniWrite(folder + project + "/" + mac + "/" + file, QLatin1String(section), FormatIndexedKey(QLatin1String(key), 0), text);
+  };
+  ASSERT_EQ(SaveProjectInFolder(c, folder + "Show B/Show B.Prj"), ProjectSaveResult::Saved);
+  name("Show B", "InputRenmae.ini", "IPBOARDREMARKENAME", "IPREMARKNAME", QStringLiteral("Stage"));
+  name("Show B", "BackGroundRenmae.ini", "BKGREMARKENAME", "BKGRENAMEREMARKS", QStringLiteral("Logo B"));
+  IniWrite(GetBackgroundNamesFilePath(mac), QStringLiteral("BKGREMARKENAME"), FormatIndexedKey(QStringLiteral("BKGRENAMEREMARKS"), 0),
+           QStringLiteral("Logo A"));
+  {
+    ASSERT_TRUE(QDir().mkpath(folder + "Big"));
+    QFile big(folder + "Big/Big.Prj");
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(big.resize(kProjectFileBound + 1));
   }
-  // Typing at the size field changes nothing and sends nothing.
-  Click(&layerPanel.Edit(L::IDC_HACT));
-  ASSERT_TRUE(zeb::test::XType(QStringLiteral("777")));
-  ASSERT_TRUE(zeb::test::XKey("Return"));
-  Settle(1000);
-  EXPECT_TRUE(layerPanel.Edit(L::IDC_HACT).text().isEmpty());
-  const auto sent = Commands();
-  for (std::size_t i = mark; i < sent.size(); ++i)
-    EXPECT_TRUE(sent[i].code != 1 && sent[i].code != 2 && sent[i].code != 6 && sent[i].code != 7 &&
-                sent[i].code != 16 && sent[i].code != 17)
-        << "a layer command after New Project: code " << sent[i].code;
+  ShowPage(PAGE_BACKGROUND);
+  auto& backgrounds = PageOf<ZEB_BackgroundDlg>(PAGE_BACKGROUND);
+  backgrounds.RefreshFromMachine();
+  ASSERT_EQ(backgrounds.ColumnName(0), QStringLiteral("Logo A"));
+
+  RenameInputAndPlaceLayer();
+  if (HasFatalFailure()) return;
+  ZEB_InputSrcDlg& panel = Panel();
+  ZEB_LayerInfoDlg& layerPanel = main->LayerInfo();
+  const int layer = layerPanel.GetSelectedLayer();
+  const QString width = layerPanel.Edit(ZEB_LayerInfoDlg::IDC_HACT).text();
+
+  // PROJECT → Open Project "Big" → OK: refused, the pages as they were.
+  ShowPage(PAGE_PROJECT);
+  auto& projects = PageOf<ZEB_ProjectDlg>(PAGE_PROJECT);
+  ChooseProject(projects, IDC_PRJ_OPEN, QStringLiteral("Big"));
+  const std::size_t before = messages.size();
+  ASSERT_TRUE(XClick(projects.Button(IDC_PRJ_OK)));
+  ASSERT_TRUE(Pump([&] { return messages.size() >= before + 2; }, 10000)) << "the refusal was not shown";
+  Idle();
+  EXPECT_EQ(GetProjectFilePath(), projectA);
+  EXPECT_EQ(panel.Tile(0)->GetRemark(), QStringLiteral("Camera"));
+  EXPECT_EQ(backgrounds.ColumnName(0), QStringLiteral("Logo A"));
+  EXPECT_EQ(layerPanel.GetSelectedLayer(), layer);
+  EXPECT_EQ(layerPanel.Edit(ZEB_LayerInfoDlg::IDC_HACT).text(), width);
+  EXPECT_TRUE(layerPanel.Edit(ZEB_LayerInfoDlg::IDC_HACT).isEnabled());
+
+  // PROJECT → Open Project "Show B" → OK → CANCEL.
+  ShowPage(PAGE_PROJECT);
+  ChooseProject(projects, IDC_PRJ_OPEN, QStringLiteral("Show B"));
+  std::size_t mark = 0;
+  CancelTheQuestionAfter(projects.Button(IDC_PRJ_OK), mark);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(GetProjectFilePath().endsWith(QStringLiteral("Show B.Prj"))) << GetProjectFilePath().toStdString();
+
+  EXPECT_EQ(panel.Tile(0)->GetRemark(), QStringLiteral("Stage"));
+  EXPECT_EQ(backgrounds.ColumnName(0), QStringLiteral("Logo B"));
+  ExpectNoLayerShown(mark);
 }
 
 }  // namespace
