@@ -196,12 +196,15 @@ TEST_F(LivePreviewE2E, ArmedSnapshotChannelWritesItsPictureFile) {
 
   const QString path = prog_.Path() + QStringLiteral("DecodeBmp8.bmp");
   ASSERT_FALSE(QFile::exists(path));
-  ASSERT_TRUE(sim_.Control("stream 127.0.0.5 8 on 9"));
   CPreviewChannel& channel = GetSystemContext().GetPreviewChannels()[8];
+  // The presets preview may have decoded channel 8 for a while already: count from here.
+  const auto decodedBefore = channel.PicturesDecoded();
+  ASSERT_TRUE(sim_.Control("stream 127.0.0.5 8 on 9"));
   channel.Start();
   // Channel 8 carried the machine's PREVIEW picture before: a second of input
   // 9's pictures first, so that no picture of the earlier stream is the one armed.
-  ASSERT_TRUE(Pump([&] { return channel.PicturesDecoded() >= 30; }, 10000)) << "channel 8 decodes nothing";
+  ASSERT_TRUE(Pump([&] { return channel.PicturesDecoded() >= decodedBefore + 30; }, 10000))
+      << "channel 8 decodes nothing";
   zeb::InputPanelTiles* panel = zeb::InputPanelOf(&main_->Host());
   ASSERT_NE(panel, nullptr);
   panel->SetPreviewSnapshot(true);
