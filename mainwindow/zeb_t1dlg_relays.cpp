@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "core/device/device_events.h"
-#include "core/files/project_save.h"
 #include "core/log.h"
 #include "core/monitor_utils.h"
 #include "core/panel/panel_keys.h"
@@ -17,6 +16,7 @@
 #include "platform/window_registry.h"
 #include "ui/input_block.h"
 #include "ui/message_dlg.h"
+#include "ui/role_layer.h"
 
 namespace {
 
@@ -84,14 +84,6 @@ std::vector<QWidget*> CZEB_T1Dlg::FloatingWindowsToRaise() {
 
 void CZEB_T1Dlg::RaiseFloatingWindows() {
   for (QWidget* w : FloatingWindowsToRaise()) ActivateWindow(w);
-}
-
-int CZEB_T1Dlg::UpdateInputCropOnCanvases(int input, int part, const zeb::Rect& crop, const zeb::Rect& source) {
-  MachineState* s = GetSystemContext().GetCurrentState();
-  if (!s || input < 0 || input >= MachineState::kInputs) return 0;
-  const int key = s->inputs[input].IPBOARDSLOT | (s->inputs[input].IPBOARDINDEX << 8);
-  m_mainDlg->ApplyInputCrop(key, part, crop, source);
-  return m_auxSetDlg->ApplyInputCrop(key, part, crop, source);
 }
 
 void CZEB_T1Dlg::OnSelectMachine(int machine) {
@@ -183,15 +175,17 @@ void CZEB_T1Dlg::OnFullRefresh() {
   RaiseFloatingWindows();
 }
 
+void CZEB_T1Dlg::ShowPageForScreenChoice() {
+  if (GetSystemContext().inquiryRunning) return;
+  const ZEB_EffectDlg* effects = m_effectDlg.IfBuilt();
+  if (!m_presetsDlg->isVisible() && !(effects && effects->isVisible()) && !m_auxSetDlg->isVisible())
+    zeb::SendMessage(this, WM_COMMAND, IDC_PAGE_FIRST + PAGE_LAYER);
+}
+
 void CZEB_T1Dlg::OnScreenChoiceChanged() {
-  if (!GetSystemContext().inquiryRunning) {
-    const ZEB_EffectDlg* effects = m_effectDlg.IfBuilt();
-    if (!m_presetsDlg->isVisible() && !(effects && effects->isVisible()) && !m_auxSetDlg->isVisible())
-      zeb::SendMessage(this, WM_COMMAND, IDC_PAGE_FIRST + PAGE_LAYER);
-    m_mainDlg->OnScreenChoiceChanged();
-    m_auxSetDlg->OnScreenChoiceChanged();
-    m_backgroundDlg->RefreshFromMachine();
-  }
+  ShowPageForScreenChoice();
+  if (!GetSystemContext().inquiryRunning)
+    m_host.ForEach<zeb::ScreenChoiceFollower>([](zeb::ScreenChoiceFollower& page) { page.FollowScreenChoice(); });
   RaiseFloatingWindows();
 }
 

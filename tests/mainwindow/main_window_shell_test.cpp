@@ -19,6 +19,7 @@
 #include "core/system_context.h"
 #include "core/text/language.h"
 #include "core/text/ui_texts.h"
+#include "link/link.h"
 #include "mainwindow/zeb_t1dlg.h"
 #include "canvas/picture_ctrl.h"
 #include "presets/presets_dlg.h"
@@ -26,6 +27,7 @@
 #include "ui/font_size.h"
 #include "ui/role_preset_slots.h"
 #include "ui/role_input.h"
+#include "ui/role_layer.h"
 
 namespace {
 
@@ -578,6 +580,31 @@ TEST(MainWindowRelays, EveryListedMessageHasARoute) {
     for (const CZEB_T1Dlg::MessageRoute& r : CZEB_T1Dlg::MessageRoutes()) rows += r.msg == m;
     EXPECT_EQ(rows, 1) << "message 0x" << std::hex << m;
   }
+}
+
+// A page that counts the screen choices it is told of.
+class ScreenChoiceStandIn : public zeb::PageClient, public zeb::ScreenChoiceFollower {
+ public:
+  MBaseDialog* PageWindow() override { return nullptr; }
+  void FollowScreenChoice() override { ++told; }
+  int told = 0;
+};
+
+// Other program banks in a periodic report reach the pages that show the banks
+// through the host, once, and not while the inquiry runs; a status report the
+// pages take in their own OnDeviceEvent, so the shell tells them nothing more.
+TEST(MainWindowRelays, ScreenChoiceReachesItsFollowersOnce) {
+  Shell s(kOne);
+  ScreenChoiceStandIn page;
+  s->Host().Register(&page, -1, {});
+  zeb::SendMessage(&*s, UM_SCREEN_CHOICE_CHANGED, 0, 0);
+  EXPECT_EQ(page.told, 1);
+  s->OnDeviceEvent(EVT_STATUS, 0);
+  EXPECT_EQ(page.told, 1) << "a status report is the pages' own to follow";
+  GetSystemContext().inquiryRunning = 1;
+  zeb::SendMessage(&*s, UM_SCREEN_CHOICE_CHANGED, 0, 0);
+  GetSystemContext().inquiryRunning = 0;
+  EXPECT_EQ(page.told, 1) << "told while the inquiry runs";
 }
 
 // The main window's key actions with the defaults they leave noted.
