@@ -98,7 +98,10 @@ void ZEB_BackgroundDlg::ApplyLanguage() {
 }
 
 void ZEB_BackgroundDlg::OnDeviceEvent(int id, int value) {
-  if (id == EVT_BKG_CAPTURE) OnCaptureEvent(value);
+  // A status report: the page shows the backgrounds of the banks now edited
+  // (not while the inquiry runs).
+  if (id == EVT_STATUS && !GetSystemContext().inquiryRunning) FollowScreenChoice();
+  else if (id == EVT_BKG_CAPTURE) OnCaptureEvent(value);
   else if (id == EVT_BKG_SLOTS) RefreshSavedSlots();
   else if (id == EVT_MAIN_OUTPUT_1) RefreshFromMachine();
 }

@@ -22,6 +22,7 @@
 #include "ui/framed_edit.h"
 #include "ui/gdip_button.h"
 #include "ui/page_host.h"
+#include "ui/role_layer.h"
 
 struct DisplayBlock;
 struct MachineState;
@@ -36,7 +37,7 @@ struct BackgroundRow {
   bool present = true;                                     // absent outputs are not drawn
 };
 
-class ZEB_BackgroundDlg : public CHostedPage {
+class ZEB_BackgroundDlg : public CHostedPage, public zeb::ScreenChoiceFollower {
   Q_OBJECT
  public:
   static constexpr unsigned IDD = 248;
@@ -72,6 +73,7 @@ class ZEB_BackgroundDlg : public CHostedPage {
   void ApplyLanguage() override;
   zeb::LRESULT HandleMessage(unsigned msg, zeb::WPARAM wParam, zeb::LPARAM lParam) override;
   void OnDeviceEvent(int id, int value) override;
+  void FollowScreenChoice() override { RefreshFromMachine(); }
   // A new project: the colour slots, none of the old project's pictures.
   void OnProjectReset() override { SelectColourSlots(); }
   // An opened project: its slot choices and the names of its machine folder.

@@ -93,10 +93,6 @@ class ZEB_InputSrcDlg : public CHostedPage,
   void TogglePreview(int position);
   void ApplyInputCrop(int inputKey, int part);
   void StopAllCellPreviews();
-  // Where the crop of an input part goes once computed: (input position, part, crop, reference).
-  // The main window installs it to re-crop the layer boxes of both canvases.
-  using CropReceiver = std::function<int(int input, int part, const zeb::Rect& crop, const zeb::Rect& reference)>;
-  void SetCropReceiver(CropReceiver receiver) { cropReceiver_ = std::move(receiver); }
 
   // --- Selection, keys and editing ---
   void ResendSelection();
@@ -230,5 +226,4 @@ class ZEB_InputSrcDlg : public CHostedPage,
   zeb::InputPiece m_chosen;
   std::int32_t m_dropPoint[2] = {0, 0};
   bool m_reattachPending = false;
-  CropReceiver cropReceiver_;
 };

@@ -230,6 +230,10 @@ void ZEB_InputSrcDlg::ApplyInputCrop(int inputKey, int part) {
     if (const InputQuadGroup* g = QuadGroup(QuadGroupOf(position)))
       g->quarters[size_t(part - 1)]->SetPreviewCrop(reference, crop);
   }
-  if (cropReceiver_) cropReceiver_(position, part, crop, reference);
+  // The pages whose layer boxes show the input re-crop them.
+  const int key = in.IPBOARDSLOT | (in.IPBOARDINDEX << 8);
+  if (Host())
+    Host()->ForEach<zeb::InputCropFollower>(
+        [&](zeb::InputCropFollower& page) { page.InputCropComputed(key, part, crop, reference); });
   update();
 }

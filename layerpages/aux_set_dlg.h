@@ -14,6 +14,7 @@
 #include "platform/messages.h"
 #include "ui/page_host.h"
 #include "ui/role_input.h"
+#include "ui/role_layer.h"
 #include "ui/role_output.h"
 
 class CPictureCtrl;
@@ -24,6 +25,8 @@ class ZEB_AuxSetDlg : public CHostedPage,
                       public zeb::InputDropTarget,
                       public zeb::InputLabelFollower,
                       public zeb::InputPictureFollower,
+                      public zeb::InputCropFollower,
+                      public zeb::ScreenChoiceFollower,
                       public zeb::layerpages::LayerPageCore,
                       public zeb::LoopFunctions {
  public:
@@ -50,8 +53,10 @@ class ZEB_AuxSetDlg : public CHostedPage,
   void OnOpenLayer(int slot) { OpenLayer(slot, 0); }
   void OnLayerPerOutput();
   void ClearLoopSelection() { selLoop_ = nullptr; }
-  // The device events the page follows itself (a search answer for the current machine).
+  // The device events the page follows itself (a search answer for the current
+  // machine, a status report, the AUX outputs).
   void OnDeviceEvent(int id, int value) override;
+  void FollowScreenChoice() override { OnScreenChoiceChanged(); }
   void OnProjectReset() override { ClearLayout(); }
 
   // The machine information strip.
@@ -100,6 +105,9 @@ class ZEB_AuxSetDlg : public CHostedPage,
   zeb::LRESULT OnInputKey(zeb::WPARAM key, zeb::LPARAM target);
   int UpdateLayerCrop(int layer) override;
   int ApplyInputCrop(int inputKey, int part, const zeb::Rect& crop, const zeb::Rect& source);
+  void InputCropComputed(int inputKey, int part, const zeb::Rect& crop, const zeb::Rect& reference) override {
+    ApplyInputCrop(inputKey, part, crop, reference);
+  }
   void OnLayerKey(int mode, int key);
   void OnOutputKey(int key);
   void OnLoopKey(int mode, int key);

@@ -84,7 +84,7 @@ LRESULT ZEB_MainDlg::HandleMessage(unsigned msg, WPARAM w, LPARAM l) {
       OnOutputDropped(w, at);
       return 0;
     }
-    case UM_SCREEN_CHOICE_CHANGED: return 0;  // the main window calls OnScreenChoiceChanged itself
+    case UM_SCREEN_CHOICE_CHANGED: return 0;  // the page follows as a ScreenChoiceFollower
     case WM_COMMAND:
       if (w >= WPARAM(IDC_TOOL_FIRST) && w < WPARAM(IDC_TOOL_FIRST + kToolCount)) OnToolCommand(static_cast<int>(w));
       return 0;
@@ -172,6 +172,8 @@ void ZEB_MainDlg::OnOutputDropped(WPARAM output, Point screen) {
 // ---- an input changed ----------------------------------------------------------------------
 
 void ZEB_MainDlg::OnDeviceEvent(int id, int value) {
+  // A status report: the canvas shows the banks now edited (not while the inquiry runs).
+  if (id == EVT_STATUS && !GetSystemContext().inquiryRunning) FollowScreenChoice();
   if (id == EVT_INPUT_CHANGED) OnInputChanged(value);
   else if (id == EVT_MAIN_OUTPUT_0) RebuildOutputCells(0);
   else if (id == EVT_MAIN_OUTPUT_1) RebuildOutputCells(1);

@@ -15,6 +15,7 @@
 #include "platform/messages.h"
 #include "ui/page_host.h"
 #include "ui/role_input.h"
+#include "ui/role_layer.h"
 
 class ZEB_MainDlg : public QWidget,
                     public zeb::MessageTarget,
@@ -22,6 +23,8 @@ class ZEB_MainDlg : public QWidget,
                     public zeb::InputDropTarget,
                     public zeb::InputLabelFollower,
                     public zeb::InputPictureFollower,
+                    public zeb::InputCropFollower,
+                    public zeb::ScreenChoiceFollower,
                     public zeb::layerpages::LayerPageCore,
                     public zeb::OutputDropTarget {
  public:
@@ -59,6 +62,7 @@ class ZEB_MainDlg : public QWidget,
   void OnInputChanged(int input);
   // The device events the page follows itself (an input change).
   void OnDeviceEvent(int id, int value) override;
+  void FollowScreenChoice() override { OnScreenChoiceChanged(); }
   // A new project: no layer and no output box is left of the old one.
   void OnProjectReset() override { ClearLayout(); }
   // An opened project: the old project's layer boxes go, closed ones too, so that
@@ -91,6 +95,9 @@ class ZEB_MainDlg : public QWidget,
   zeb::LRESULT OnInputKey(zeb::WPARAM key, zeb::LPARAM target);
   int UpdateLayerCrop(int layer) override;
   int ApplyInputCrop(int inputKey, int part, const zeb::Rect& crop, const zeb::Rect& source);
+  void InputCropComputed(int inputKey, int part, const zeb::Rect& crop, const zeb::Rect& reference) override {
+    ApplyInputCrop(inputKey, part, crop, reference);
+  }
   void OnLayerKey(int mode, int key);
   void OnOutputKey(int key);
 };

@@ -141,12 +141,14 @@ class CZEB_T1Dlg : public MBaseDialog, public CMainDeviceServices {
   void RaiseFloatingWindows();
   // The floating windows a raise brings to the front now, in order.
   std::vector<QWidget*> FloatingWindowsToRaise();
-  int UpdateInputCropOnCanvases(int input, int part, const zeb::Rect& crop, const zeb::Rect& source);
   void OnSelectMachine(int machine);
   void OnShowLockScreen(bool show);
   void OnToggleDualScreen();
   void OnPreviewChanged(zeb::WPARAM wParam, zeb::LPARAM lParam);
   void OnFullRefresh();
+  // A new screen choice: the shell's part (the page that comes forward) and,
+  // for UM_SCREEN_CHOICE_CHANGED, the pages that follow it through the host.
+  void ShowPageForScreenChoice();
   void OnScreenChoiceChanged();
   void OnKeyboardMessage(zeb::WPARAM wParam, zeb::LPARAM lParam);
 

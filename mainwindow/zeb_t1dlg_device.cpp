@@ -141,7 +141,8 @@ void CZEB_T1Dlg::OnDeviceEvent(int id, int value) {
       break;
     case EVT_STATUS:
       if (!c.panelReady && (c.tbarPosition == 0 || c.tbarPosition == 100)) c.SetPanelReady(true);
-      OnScreenChoiceChanged();
+      // The pages that show the program banks follow the report themselves.
+      ShowPageForScreenChoice();
       break;
     case EVT_MV_BUS_WINDOW: PostToPresetSlots(&zeb::PresetSlots::PlaceLiveViewers); break;
     case EVT_HEARTBEAT:
@@ -161,6 +162,7 @@ void CZEB_T1Dlg::OnDeviceEvent(int id, int value) {
   // (keyboard, inputs panel, Main page, input settings, effects, Destination,
   // layer panel, background, outputs, AUX, MISC, status strip, presets).
   m_host.DeliverDeviceEvent(id, value);
+  if (id == EVT_STATUS) RaiseFloatingWindows();
   if (id == EVT_MAIN_PAGE_BYTES) update();
   // The inquiry's end, the preview's start and a search unlock the panel.
   FollowPanelLock();

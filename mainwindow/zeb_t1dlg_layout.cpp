@@ -126,10 +126,6 @@ void CZEB_T1Dlg::MakeNextLatePage() {
 
 void CZEB_T1Dlg::OnPageBuilt(QWidget* page) {
   RegisterPage(dynamic_cast<zeb::PageClient*>(page));
-  if (page == m_inputSrcDlg.IfBuilt())
-    m_inputSrcDlg->SetCropReceiver([this](int input, int part, const zeb::Rect& crop, const zeb::Rect& reference) {
-      return UpdateInputCropOnCanvases(input, part, crop, reference);
-    });
   // Made before the window laid its pages out: placed with the others then.
   if (m_pagesPlaced) PlacePage(page);
   // The colour keyer made after a layer was selected shows that layer's keyer.

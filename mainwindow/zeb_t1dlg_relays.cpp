@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "core/device/device_events.h"
-#include "core/files/project_save.h"
 #include "core/log.h"
 #include "core/monitor_utils.h"
 #include "core/panel/panel_keys.h"
@@ -17,6 +16,7 @@
 #include "platform/window_registry.h"
 #include "ui/input_block.h"
 #include "ui/message_dlg.h"
+#include "ui/role_layer.h"
 
 namespace {
 
@@ -84,14 +84,6 @@ std::vector<QWidget*> CZEB_T1Dlg::FloatingWindowsToRaise() {
 
 void CZEB_T1Dlg::RaiseFloatingWindows() {
   for (QWidget* w : FloatingWindowsToRaise()) ActivateWindow(w);
-}
-
-int CZEB_T1Dlg::UpdateInputCropOnCanvases(int input, int part, const zeb::Rect& crop, const zeb::Rect& source) {
-  MachineState* s = GetSystemContext().GetCurrentState();
-  if (!s || input < 0 || input >= MachineState::kInputs) return 0;
-  const int key = s->inputs[input].IPBOARDSLOT | (s->inputs[input].IPBOARDINDEX << 8);
-  m_mainDlg->ApplyInputCrop(key, part, crop, source);
-  return m_auxSetDlg->ApplyInputCrop(key, part, crop, source);
 }
 
 void CZEB_T1Dlg::OnSelectMachine(int machine) {
@@ -183,15 +175,17 @@ void CZEB_T1Dlg::OnFullRefresh() {
   RaiseFloatingWindows();
 }
 
+void CZEB_T1Dlg::ShowPageForScreenChoice() {
+  if (GetSystemContext().inquiryRunning) return;
+  const ZEB_EffectDlg* effects = m_effectDlg.IfBuilt();
+  if (!m_presetsDlg->isVisible() && !(effects && effects->isVisible()) && !m_auxSetDlg->isVisible())
+    zeb::SendMessage(this, WM_COMMAND, IDC_PAGE_FIRST + PAGE_LAYER);
+}
+
 void CZEB_T1Dlg::OnScreenChoiceChanged() {
-  if (!GetSystemContext().inquiryRunning) {
-    const ZEB_EffectDlg* effects = m_effectDlg.IfBuilt();
-    if (!m_presetsDlg->isVisible() && !(effects && effects->isVisible()) && !m_auxSetDlg->isVisible())
-      zeb::SendMessage(this, WM_COMMAND, IDC_PAGE_FIRST + PAGE_LAYER);
-    m_mainDlg->OnScreenChoiceChanged();
-    m_auxSetDlg->OnScreenChoiceChanged();
-    m_backgroundDlg->RefreshFromMachine();
-  }
+  ShowPageForScreenChoice();
+  if (!GetSystemContext().inquiryRunning)
+    m_host.ForEach<zeb::ScreenChoiceFollower>([](zeb::ScreenChoiceFollower& page) { page.FollowScreenChoice(); });
   RaiseFloatingWindows();
 }
 
@@ -244,9 +238,6 @@ zeb::LRESULT CZEB_T1Dlg::OnShellMessage(unsigned msg, zeb::WPARAM wP, zeb::LPARA
       if (m_lockDlg->isVisible()) m_lockDlg->raise();  // nothing opens above the lock screen
       return 0;
     case UM_BUSY: ShowBusy(wP != 0, TextAt(lP)); return 0;
-    case UM_OPEN_SECOND_PAGE:
-      if (w >= 0 && w < PAGE_COUNT && !m_pageButtons[w].IsChecked()) ShowSecondScreenPage(w, true);
-      return 0;
     case UM_MESSAGE_BOX: {
       m_messageText = TextAt(static_cast<zeb::LPARAM>(wP));
       const QString copy = m_messageText;
@@ -257,13 +248,8 @@ zeb::LRESULT CZEB_T1Dlg::OnShellMessage(unsigned msg, zeb::WPARAM wP, zeb::LPARA
     case UM_TOGGLE_DUAL_SCREEN: OnToggleDualScreen(); return 0;
     case UM_SELECT_MACHINE: OnSelectMachine(w); return 0;
     case UM_SHOW_LOCK_SCREEN: OnShowLockScreen(w != 0); return 0;
-    case UM_SEARCH_MACHINES: PostDeviceEvent(EVT_QUERY_ANSWER, 0); return 0;
     case UM_CLEAR_MACHINE_PAGES: ClearMachinePages(); return 0;
     case UM_STOP_INQUIRY_TIMEOUT: KillTimer(IDT_INQUIRY_TIMEOUT); return 0;
-    case UM_BLENDING_SENT:
-    case UM_NUMEDIT_COMMIT:
-    case UM_HEADER_CLICK:
-      return 0;
     case UM_SHOW_PRESET_BANK: m_keyboardDlg->ShowPresetPage(w); return 0;
     case UM_PANEL_FUNCTION: Keys().RunPanelFunction(w, l); return 0;
     case UM_SET_LANGUAGE:
@@ -291,12 +277,6 @@ zeb::LRESULT CZEB_T1Dlg::OnProjectMessage(unsigned msg, zeb::WPARAM wP, zeb::LPA
   [[maybe_unused]] const int l = static_cast<int>(lP);
   switch (msg) {
     case UM_PROJECT_OP: return OnProjectCommand(wP, lP);
-    case UM_SAVE_PROJECT: {
-      // A group member's preset file from that member's state (null: the current machine's).
-      const QString path = TextAt(static_cast<zeb::LPARAM>(wP));
-      const auto* state = reinterpret_cast<const MachineState*>(lP);
-      return ProjectOpResultOf(SaveProject(c, path, state));
-    }
     default: return 0;
   }
 }
@@ -340,18 +320,13 @@ const CZEB_T1Dlg::MessageRoute kMessageRoutes[] = {
     {UM_SHOW_LAYER_PANEL, &CZEB_T1Dlg::OnShellMessage},
     {UM_SHOW_KEYBOARD, &CZEB_T1Dlg::OnShellMessage},
     {UM_BUSY, &CZEB_T1Dlg::OnShellMessage},
-    {UM_OPEN_SECOND_PAGE, &CZEB_T1Dlg::OnShellMessage},
     {UM_MESSAGE_BOX, &CZEB_T1Dlg::OnShellMessage},
     {UM_UPDATE_PAGE_LEDS, &CZEB_T1Dlg::OnShellMessage},
     {UM_TOGGLE_DUAL_SCREEN, &CZEB_T1Dlg::OnShellMessage},
     {UM_SELECT_MACHINE, &CZEB_T1Dlg::OnShellMessage},
     {UM_SHOW_LOCK_SCREEN, &CZEB_T1Dlg::OnShellMessage},
-    {UM_SEARCH_MACHINES, &CZEB_T1Dlg::OnShellMessage},
     {UM_CLEAR_MACHINE_PAGES, &CZEB_T1Dlg::OnShellMessage},
     {UM_STOP_INQUIRY_TIMEOUT, &CZEB_T1Dlg::OnShellMessage},
-    {UM_BLENDING_SENT, &CZEB_T1Dlg::OnShellMessage},
-    {UM_NUMEDIT_COMMIT, &CZEB_T1Dlg::OnShellMessage},
-    {UM_HEADER_CLICK, &CZEB_T1Dlg::OnShellMessage},
     {UM_SHOW_PRESET_BANK, &CZEB_T1Dlg::OnShellMessage},
     {UM_PANEL_FUNCTION, &CZEB_T1Dlg::OnShellMessage},
     {UM_SET_LANGUAGE, &CZEB_T1Dlg::OnShellMessage},
@@ -359,7 +334,6 @@ const CZEB_T1Dlg::MessageRoute kMessageRoutes[] = {
     {UM_PANEL_CLOSED, &CZEB_T1Dlg::OnShellMessage},
     {UM_SCREEN_CHOICE_CHANGED, &CZEB_T1Dlg::OnShellMessage},
     {UM_PROJECT_OP, &CZEB_T1Dlg::OnProjectMessage},
-    {UM_SAVE_PROJECT, &CZEB_T1Dlg::OnProjectMessage},
     {UM_NUMBER_ENTERED, &CZEB_T1Dlg::OnLayerMessage},
     {UM_REFRESH_WINDOWS, &CZEB_T1Dlg::OnLayerMessage},
 };

@@ -345,9 +345,6 @@ void ZEB_BlendingDlg::SendBlendData() {
   data[0] = static_cast<std::uint8_t>(output_);
   data[1] = static_cast<std::uint8_t>(mode_ == 1 ? 1 : 0);
   GetSystemContext().SendCommand(CMD_EDGE_BLEND, data);
-  QWidget* owner = parentWidget() ? parentWidget()->parentWidget() : nullptr;
-  if (auto* t = dynamic_cast<zeb::MessageTarget*>(owner))
-    zeb::SendMessage(t, UM_BLENDING_SENT, mode_ == 1 ? ROUTE_AUX : ROUTE_MAIN, output_);
 }
 
 void ZEB_BlendingDlg::SendCurve() {

@@ -83,6 +83,19 @@ class InputPictureFollower {
   ~InputPictureFollower() = default;
 };
 
+// A page whose layer boxes show inputs cropped (the Main layer page, the AUX
+// page): the inputs panel worked out the crop of an input (part 0) or of one
+// of its pieces (part 1..), as a rectangle within the reference picture (both
+// empty for a part the input does not have). The key is the input's
+// slot | port << 8.
+class InputCropFollower {
+ public:
+  virtual void InputCropComputed(int inputKey, int part, const Rect& crop, const Rect& reference) = 0;
+
+ protected:
+  ~InputCropFollower() = default;
+};
+
 // The inputs panel as the pages steer its tiles. An input key is the input's
 // slot | port << 8.
 class InputPanelTiles {

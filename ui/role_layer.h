@@ -60,4 +60,17 @@ inline void ShowSelectedLayer(const PageHost* host, int layer, bool keyerFollows
   if (keyerFollows) host->ForEach<LayerKeyer>([layer](LayerKeyer& k) { k.FollowLayer(layer); });
 }
 
+// A page that shows what the machine's program banks hold (the Main layer
+// page, the AUX page, the background page): the banks on the screens changed,
+// so the page shows the banks it now edits. Each takes a status report itself
+// in its OnDeviceEvent; a periodic report that names other program banks
+// reaches them through the host.
+class ScreenChoiceFollower {
+ public:
+  virtual void FollowScreenChoice() = 0;
+
+ protected:
+  ~ScreenChoiceFollower() = default;
+};
+
 }  // namespace zeb

@@ -24,7 +24,7 @@ inline constexpr unsigned KBN_KEY_PRESSED = 1158;
 
 // Private messages of the main window (besides UM_FULL_REFRESH, UM_KEYBOARD,
 // UM_DEVICE_EVENT, UM_SCREEN_CHOICE_CHANGED of the core and UM_SHOW_INPUT_PANEL,
-// UM_BUSY, UM_MESSAGE_BOX, UM_SET_LANGUAGE, UM_PANEL_CLOSED, UM_NUMEDIT_COMMIT of the kit).
+// UM_BUSY, UM_MESSAGE_BOX, UM_SET_LANGUAGE, UM_PANEL_CLOSED of the kit).
 inline constexpr unsigned UM_PREVIEW_CHANGED = 0x46D;
 inline constexpr unsigned UM_PROJECT_OP = 0x46F;
 // Sub-codes of UM_PROJECT_OP (wParam); lParam a QString* path or a number.
@@ -35,28 +35,23 @@ inline constexpr int PRJOP_LOAD_PRESET = 1139;
 inline constexpr int PRJOP_WINDOW_PER_OUTPUT = 1142;
 inline constexpr int PRJOP_WINDOW_SPAN = 1143;
 inline constexpr int PRJOP_DELETE_FILE = 1145;
-inline constexpr unsigned UM_SAVE_PROJECT = 0x471;
 inline constexpr unsigned UM_SHOW_OUTPUT_PANEL = 0x482;
 inline constexpr unsigned UM_SHOW_LAYER_PANEL = 0x483;
 inline constexpr unsigned UM_SHOW_KEYBOARD = 0x489;
-inline constexpr unsigned UM_OPEN_SECOND_PAGE = 0x492;
 inline constexpr unsigned UM_UPDATE_PAGE_LEDS = 0x495;
 inline constexpr unsigned UM_NUMBER_ENTERED = 0x497;
 inline constexpr unsigned UM_TOGGLE_DUAL_SCREEN = 0x499;
 inline constexpr unsigned UM_SELECT_MACHINE = 0x49A;
 inline constexpr unsigned UM_SHOW_LOCK_SCREEN = 0x49B;
-inline constexpr unsigned UM_SEARCH_MACHINES = 0x49D;
 inline constexpr unsigned UM_CLEAR_MACHINE_PAGES = 0x49E;
 inline constexpr unsigned UM_STOP_INQUIRY_TIMEOUT = 0x49F;
-inline constexpr unsigned UM_BLENDING_SENT = 0x4A0;
 inline constexpr unsigned UM_SHOW_PRESET_BANK = 0x4A2;
 inline constexpr unsigned UM_PANEL_FUNCTION = 0x4A3;
 inline constexpr unsigned UM_REFRESH_WINDOWS = 0x4B0;
 inline constexpr unsigned UM_LANGUAGE_OPTION_CHANGED = 0x4BC;
 inline constexpr unsigned UM_MACHINE_OFFLINE = 0x4C1;
-// Messages the pages exchange through the main window's table; no fixed value
-// was handed down for these three, so they take free ones.
-inline constexpr unsigned UM_HEADER_CLICK = 0x4C2;
+// Messages a page sends to itself or to another page directly; no fixed value
+// was handed down for these two, so they take free ones.
 inline constexpr unsigned UM_INPUT_KEY = 0x4C3;
 inline constexpr unsigned UM_OPEN_LAYER = 0x4C4;
 inline constexpr unsigned UM_ENABLE_OUTPUT = 0x5A2;
@@ -82,15 +77,15 @@ constexpr bool AllDistinct(const std::array<T, N>& a) {
 
 // Every message the main window handles.
 inline constexpr std::array kMessages = {
-    WM_CLOSE, WM_COMMAND, UM_PREVIEW_CHANGED, UM_FULL_REFRESH, UM_PROJECT_OP, UM_SAVE_PROJECT,
+    WM_CLOSE, WM_COMMAND, UM_PREVIEW_CHANGED, UM_FULL_REFRESH, UM_PROJECT_OP,
     UM_KEYBOARD, UM_SHOW_INPUT_PANEL, UM_SHOW_OUTPUT_PANEL, UM_SHOW_LAYER_PANEL,
     UM_SHOW_KEYBOARD, UM_BUSY,
-    UM_OPEN_SECOND_PAGE, UM_MESSAGE_BOX, UM_UPDATE_PAGE_LEDS,
+    UM_MESSAGE_BOX, UM_UPDATE_PAGE_LEDS,
     UM_NUMBER_ENTERED, UM_DEVICE_EVENT, UM_TOGGLE_DUAL_SCREEN, UM_SELECT_MACHINE,
-    UM_SHOW_LOCK_SCREEN, UM_SEARCH_MACHINES, UM_CLEAR_MACHINE_PAGES, UM_STOP_INQUIRY_TIMEOUT,
-    UM_BLENDING_SENT, UM_NUMEDIT_COMMIT, UM_SHOW_PRESET_BANK, UM_PANEL_FUNCTION,
+    UM_SHOW_LOCK_SCREEN, UM_CLEAR_MACHINE_PAGES, UM_STOP_INQUIRY_TIMEOUT,
+    UM_SHOW_PRESET_BANK, UM_PANEL_FUNCTION,
     UM_REFRESH_WINDOWS,
-    UM_SET_LANGUAGE, UM_MACHINE_OFFLINE, UM_HEADER_CLICK,
+    UM_SET_LANGUAGE, UM_MACHINE_OFFLINE,
     UM_INPUT_KEY, UM_OPEN_LAYER, UM_PANEL_CLOSED, UM_ENABLE_OUTPUT,
     UM_OUTPUT_DROP, UM_SCREEN_CHOICE_CHANGED};
 

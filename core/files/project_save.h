@@ -48,7 +48,7 @@ ProjectSaveResult SaveProject(CSystemContext& ctx, const QString& path, const Ma
 // missing (its parent must exist).
 ProjectSaveResult SaveProjectInFolder(CSystemContext& ctx, const QString& path);
 
-// What the main window's project operations (UM_PROJECT_OP) and UM_SAVE_PROJECT
+// What the main window's project operations (UM_PROJECT_OP) and a group save
 // return for an open or a save: kProjectOpDone only when the project was
 // opened, or the file written whole; kProjectOpNothingToWrite for a save with
 // no path or no machine state (the file is as it was); kProjectOpFailed when

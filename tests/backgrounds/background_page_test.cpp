@@ -381,6 +381,19 @@ TEST_F(BackgroundPage, GridFollowsTheMachine) {
   for (int o = 0; o < 8; ++o) EXPECT_TRUE(page->Row(o).present);
 }
 
+// A status report: the grid shows the backgrounds of the banks now on the
+// screens, but not while the inquiry runs.
+TEST_F(BackgroundPage, StatusReportRefreshesTheGridOutsideTheInquiry) {
+  const auto before = page->SelectedSlots();
+  State().mainBlocks[1].outputs[1].OPLOGOINFO = 5;
+  GetSystemContext().inquiryRunning = 1;
+  page->OnDeviceEvent(EVT_STATUS, 0);
+  GetSystemContext().inquiryRunning = 0;
+  EXPECT_EQ(page->SelectedSlots(), before);
+  page->OnDeviceEvent(EVT_STATUS, 0);
+  EXPECT_EQ(page->SelectedSlots()[1], 5);
+}
+
 // The selection picture, decoded at the grid's first drawing, marks the chosen
 // cell: it no longer looks like its unchosen neighbour.
 TEST_F(BackgroundPage, TheChosenCellShowsTheSelectionPicture) {

@@ -1,7 +1,7 @@
 // The inputs panel's answer to a crop request: the reference (the whole input)
 // and the crop of one input part, worked out by hand for plain, cropped, 4K and
-// DP inputs, handed to the receiver the main window installs; the whole-input
-// tile of a DP input follows its part 0.
+// DP inputs, handed through the page host to every page that follows input
+// crops; the whole-input tile of a DP input follows its part 0.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -13,14 +13,30 @@
 #include "mainwindow/main_window_ids.h"
 #include "tests/core/device_fixture.h"
 #include "tests/support/widget_app.h"
+#include "ui/role_input.h"
 
 using namespace zeb;
 
 namespace {
 
 struct Answer {
-  int input, part;
+  int inputKey, part;
   Rect crop, reference;
+  int follower = 0;
+};
+
+// A page whose layer boxes follow input crops, as the host hands it to the panel.
+class CropFollower : public PageClient, public InputCropFollower {
+ public:
+  CropFollower(std::vector<Answer>& log, int tag) : log_(log), tag_(tag) {}
+  MBaseDialog* PageWindow() override { return nullptr; }
+  void InputCropComputed(int inputKey, int part, const Rect& crop, const Rect& reference) override {
+    log_.push_back({inputKey, part, crop, reference, tag_});
+  }
+
+ private:
+  std::vector<Answer>& log_;
+  int tag_;
 };
 
 class InputCrop : public ::testing::Test {
@@ -43,10 +59,8 @@ class InputCrop : public ::testing::Test {
     Crop(Add(5, kInputTypeDisplayPort, 1920, 1080), 10, 20, 100, 200).IPBOARDCAPONOFF = 1;  // DP, whole, cropped
     panel.resize(200, 800);
     panel.RebuildCells();
-    panel.SetCropReceiver([this](int input, int part, const Rect& crop, const Rect& reference) {
-      got.push_back({input, part, crop, reference});
-      return 0;
-    });
+    host.Register(&panel, -1, {});
+    host.Register(&follower, -1, {});
   }
   void TearDown() override { test::ResetContext(); }
   static MachineState& State() { return *GetSystemContext().GetCurrentState(); }
@@ -66,8 +80,10 @@ class InputCrop : public ::testing::Test {
   struct AppInit {
     AppInit() { test::EnsureWidgetApp("test_inputs", true); }
   } app_;
+  PageHost host;
   ZEB_InputSrcDlg panel;
   std::vector<Answer> got;
+  CropFollower follower{got, 1};
 };
 
 TEST_F(InputCrop, ReferenceAndCropOfEachInputPart) {
@@ -94,7 +110,7 @@ TEST_F(InputCrop, ReferenceAndCropOfEachInputPart) {
     got.clear();
     Ask(c.input, c.part);
     ASSERT_EQ(got.size(), 1u) << c.what;
-    EXPECT_EQ(got[0].input, c.input) << c.what;
+    EXPECT_EQ(got[0].inputKey, 3 | c.input << 8) << c.what;
     EXPECT_EQ(got[0].part, c.part) << c.what;
     EXPECT_EQ(got[0].crop, c.crop) << c.what;
     EXPECT_EQ(got[0].reference, c.reference) << c.what;
@@ -119,6 +135,25 @@ TEST_F(InputCrop, DpTileShowsItsLeftHalfAndAPlainTileStaysWhole) {
   const Rect before = panel.Tile(1)->GetPreview()->View().SourceRect();
   Ask(1, 0);
   EXPECT_EQ(panel.Tile(1)->GetPreview()->View().SourceRect(), before);
+}
+
+// Every page that follows crops takes the answer once, in the host's role
+// order; a panel without a host answers nobody.
+TEST_F(InputCrop, EachFollowerTakesTheAnswerInRoleOrder) {
+  CropFollower first{got, 0};
+  PageHost::Ranks ahead;
+  ahead.role = -1;
+  host.Register(&first, -1, ahead);
+  Ask(1, 0);
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].follower, 0);
+  EXPECT_EQ(got[1].follower, 1);
+  EXPECT_EQ(got[0].crop, got[1].crop);
+  EXPECT_EQ(got[1].crop, (Rect{100, 50, 900, 650}));
+  got.clear();
+  host.Unregister(&panel);
+  Ask(1, 0);
+  EXPECT_TRUE(got.empty());
 }
 
 }  // namespace

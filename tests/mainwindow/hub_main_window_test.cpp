@@ -493,22 +493,18 @@ TEST_F(HubTest, EverySaveRoadWritesTheSameBytes) {
 }
 
 // The presets page's group save: each member's preset file from its own state.
-TEST_F(HubTest, SaveProjectMessageWritesTheGivenState) {
+TEST_F(HubTest, SaveProjectWritesTheGivenState) {
   MakeProject("");
   MachineState member = *GetSystemContext().GetCurrentState();
   member.mainProgramBlock = 1;
   GetSystemContext().GetCurrentState()->mainProgramBlock = 0;
   const QString file = dir.path() + "/Project/P1/member.prt";
-  EXPECT_EQ(zeb::SendMessage(main.get(), UM_SAVE_PROJECT, reinterpret_cast<zeb::WPARAM>(&file),
-                             reinterpret_cast<zeb::LPARAM>(&member)),
-            kProjectOpDone);
+  EXPECT_EQ(ProjectOpResultOf(SaveProject(GetSystemContext(), file, &member)), kProjectOpDone);
   QFile f(file);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_TRUE(f.readAll().startsWith("[SWDISPCHOICE]\r\nSWDISPCHOICE=1\r\n"));
   const QString nowhere = dir.path() + "/none/member.prt";
-  EXPECT_EQ(zeb::SendMessage(main.get(), UM_SAVE_PROJECT, reinterpret_cast<zeb::WPARAM>(&nowhere),
-                             reinterpret_cast<zeb::LPARAM>(&member)),
-            kProjectOpFailed);
+  EXPECT_EQ(ProjectOpResultOf(SaveProject(GetSystemContext(), nowhere, &member)), kProjectOpFailed);
 }
 
 TEST_F(HubTest, CloseIntoReadOnlyFolderKeepsTheOldFile) {

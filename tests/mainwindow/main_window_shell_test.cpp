@@ -19,6 +19,7 @@
 #include "core/system_context.h"
 #include "core/text/language.h"
 #include "core/text/ui_texts.h"
+#include "link/link.h"
 #include "mainwindow/zeb_t1dlg.h"
 #include "canvas/picture_ctrl.h"
 #include "presets/presets_dlg.h"
@@ -26,6 +27,7 @@
 #include "ui/font_size.h"
 #include "ui/role_preset_slots.h"
 #include "ui/role_input.h"
+#include "ui/role_layer.h"
 
 namespace {
 
@@ -196,16 +198,16 @@ TEST(PageSwitching, DualToggleAndCollapse) {
 TEST(MainWindowMessages, ValuesAreTheTablesValues) {
   // Written out from the message table, not from the header.
   const std::pair<unsigned, unsigned> table[] = {
-      {UM_PREVIEW_CHANGED, 0x46D}, {UM_FULL_REFRESH, 0x46E}, {UM_PROJECT_OP, 0x46F}, {UM_SAVE_PROJECT, 0x471},
+      {UM_PREVIEW_CHANGED, 0x46D}, {UM_FULL_REFRESH, 0x46E}, {UM_PROJECT_OP, 0x46F},
       {UM_KEYBOARD, 0x47C},
       {UM_SHOW_INPUT_PANEL, 0x481}, {UM_SHOW_OUTPUT_PANEL, 0x482}, {UM_SHOW_LAYER_PANEL, 0x483},
       {UM_SHOW_KEYBOARD, 0x489},
       {UM_BUSY, 0x48E},
-      {UM_OPEN_SECOND_PAGE, 0x492}, {UM_MESSAGE_BOX, 0x494}, {UM_UPDATE_PAGE_LEDS, 0x495},
+      {UM_MESSAGE_BOX, 0x494}, {UM_UPDATE_PAGE_LEDS, 0x495},
       {UM_NUMBER_ENTERED, 0x497}, {UM_DEVICE_EVENT, 0x498},
       {UM_TOGGLE_DUAL_SCREEN, 0x499}, {UM_SELECT_MACHINE, 0x49A}, {UM_SHOW_LOCK_SCREEN, 0x49B},
-      {UM_SEARCH_MACHINES, 0x49D}, {UM_CLEAR_MACHINE_PAGES, 0x49E},
-      {UM_STOP_INQUIRY_TIMEOUT, 0x49F}, {UM_BLENDING_SENT, 0x4A0}, {UM_NUMEDIT_COMMIT, 0x4A1},
+      {UM_CLEAR_MACHINE_PAGES, 0x49E},
+      {UM_STOP_INQUIRY_TIMEOUT, 0x49F}, {UM_NUMEDIT_COMMIT, 0x4A1},
       {UM_SHOW_PRESET_BANK, 0x4A2}, {UM_PANEL_FUNCTION, 0x4A3},
       {UM_REFRESH_WINDOWS, 0x4B0},
       {UM_SET_LANGUAGE, 0x4B7}, {UM_LANGUAGE_OPTION_CHANGED, 0x4BC},
@@ -578,6 +580,31 @@ TEST(MainWindowRelays, EveryListedMessageHasARoute) {
     for (const CZEB_T1Dlg::MessageRoute& r : CZEB_T1Dlg::MessageRoutes()) rows += r.msg == m;
     EXPECT_EQ(rows, 1) << "message 0x" << std::hex << m;
   }
+}
+
+// A page that counts the screen choices it is told of.
+class ScreenChoiceStandIn : public zeb::PageClient, public zeb::ScreenChoiceFollower {
+ public:
+  MBaseDialog* PageWindow() override { return nullptr; }
+  void FollowScreenChoice() override { ++told; }
+  int told = 0;
+};
+
+// Other program banks in a periodic report reach the pages that show the banks
+// through the host, once, and not while the inquiry runs; a status report the
+// pages take in their own OnDeviceEvent, so the shell tells them nothing more.
+TEST(MainWindowRelays, ScreenChoiceReachesItsFollowersOnce) {
+  Shell s(kOne);
+  ScreenChoiceStandIn page;
+  s->Host().Register(&page, -1, {});
+  zeb::SendMessage(&*s, UM_SCREEN_CHOICE_CHANGED, 0, 0);
+  EXPECT_EQ(page.told, 1);
+  s->OnDeviceEvent(EVT_STATUS, 0);
+  EXPECT_EQ(page.told, 1) << "a status report is the pages' own to follow";
+  GetSystemContext().inquiryRunning = 1;
+  zeb::SendMessage(&*s, UM_SCREEN_CHOICE_CHANGED, 0, 0);
+  GetSystemContext().inquiryRunning = 0;
+  EXPECT_EQ(page.told, 1) << "told while the inquiry runs";
 }
 
 // The main window's key actions with the defaults they leave noted.
