@@ -355,10 +355,10 @@ void ZEB_InputSrcDlg::SelectInputByKey(int key) {
 
 void ZEB_InputSrcDlg::FlashQuadInputKeys(int key) {
   MachineState* state = GetSystemContext().GetCurrentState();
-  if (key != 115 || !state) return;
+  if (key != zeb::kKeyQuad || !state) return;
   for (const InputRecord& in : state->inputs) {
     if (!in.IsPresent() || in.IPBOARDTYPE != kInputType4K) continue;
-    for (int k = 75 + in.inputNumber; k <= 78 + in.inputNumber; ++k) {
+    for (int k = zeb::kKeyFirstInput + in.inputNumber; k <= zeb::kKeyFirstInput + 3 + in.inputNumber; ++k) {
       if (k >= CSystemContext::kKeys) {
         qCInfo(lcUi) << "source key lamp ignored: no key" << k;
         continue;

@@ -146,9 +146,9 @@ void ZEB_KeyBoardDlg::Build() {
   // Made after T-bar reports came in: it shows where the T-bar stands.
   tbarEdit_->SetValue(static_cast<float>(GetSystemContext().tbarPosition));
   // The slider takes the size of its images: centred on the T-bar edit, and
-  // kept 10 px above the row of keys 175 and 176.
+  // kept 10 px above the row of the take-target keys.
   const QRect s = layout_.tbarSlider;
-  const int sliderTop = std::min(s.y(), layout_.keys[175].y() - 10 - slider_->height());
+  const int sliderTop = std::min(s.y(), layout_.keys[zeb::kKeyTakeMain].y() - 10 - slider_->height());
   layout_.tbarSlider = QRect(s.x() + s.width() / 2 - slider_->width() / 2, sliderTop, slider_->width(), slider_->height());
   slider_->setGeometry(layout_.tbarSlider);
 
@@ -165,7 +165,7 @@ void ZEB_KeyBoardDlg::Build() {
     b->LoadImages(154, 153, 151, 150, 155, 152);
     b->SetBlinkState(1, 0);
     b->setFont(keyFont_);
-    if (k == 175 || k == 176) b->SetImageIndex(2);
+    if (k == zeb::kKeyTakeMain || k == zeb::kKeyTakeAux) b->SetImageIndex(2);
     QObject::connect(b.get(), &QAbstractButton::clicked, this, [this, k] { OnKeyButton(k); });
     buttons_[k] = std::move(b);
   }
