@@ -111,9 +111,16 @@ Rect ZEB_InputSrcDlg::ContentRect() const { return {4, 36, width() - 4, height()
 
 void ZEB_InputSrcDlg::SendToParent(unsigned msg, zeb::WPARAM w, zeb::LPARAM l) { zeb::SendMessage(Owner(), msg, w, l); }
 
-void ZEB_InputSrcDlg::DragOverTarget(const zeb::InputPiece& piece) {
-  if (zeb::InputDropTarget* page = Host() ? Host()->Visible<zeb::InputDropTarget>() : nullptr)
-    page->InputDraggedOver(piece, {m_dropPoint[0], m_dropPoint[1]});
+zeb::InputDropTarget* ZEB_InputSrcDlg::DropTarget() const {
+  return Host() ? Host()->Visible<zeb::InputDropTarget>() : nullptr;
+}
+
+void ZEB_InputSrcDlg::DragOverTarget() {
+  if (zeb::InputDropTarget* page = DropTarget()) page->InputDraggedOver({m_dropPoint[0], m_dropPoint[1]});
+}
+
+void ZEB_InputSrcDlg::DropOnTarget(const zeb::InputPiece& piece) {
+  if (zeb::InputDropTarget* page = DropTarget()) page->InputDropped(piece, {m_dropPoint[0], m_dropPoint[1]});
 }
 
 void ZEB_InputSrcDlg::Choose(const zeb::InputPiece& piece, bool put) {
@@ -122,7 +129,7 @@ void ZEB_InputSrcDlg::Choose(const zeb::InputPiece& piece, bool put) {
   if (!Host()) return;
   Host()->ForEach<zeb::InputChoiceTarget>([&](zeb::InputChoiceTarget& page) { page.ShowChosenInput(piece); });
   if (!put) return;
-  if (zeb::InputDropTarget* page = Host()->Visible<zeb::InputDropTarget>()) page->InputDropped(piece);
+  if (zeb::InputDropTarget* page = Host()->Visible<zeb::InputDropTarget>()) page->InputClicked(piece);
 }
 
 void ZEB_InputSrcDlg::TellLabelFollowers(int input) {

@@ -162,8 +162,10 @@ class ZEB_InputSrcDlg : public CHostedPage,
   void RepaintTile(const InputSrcCell* tile);
   void RepaintBand();
   void ClearHighlights();
-  // A drag over (or released on) the page that takes inputs, when one shows.
-  void DragOverTarget(const zeb::InputPiece& piece);
+  // The page that takes inputs, when one shows; a drag moving over it, and released there.
+  zeb::InputDropTarget* DropTarget() const;
+  void DragOverTarget();
+  void DropOnTarget(const zeb::InputPiece& piece);
   // A tile chosen: the Input Setting page edits it; beside a canvas (put) the page shown takes it.
   void Choose(const zeb::InputPiece& piece, bool put);
   // After the panel's own work (posted): the pages that follow an input's labels or picture.

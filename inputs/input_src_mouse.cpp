@@ -121,7 +121,7 @@ void ZEB_InputSrcDlg::mouseMoveEvent(QMouseEvent* e) {
   m_drag.Show(false);
   m_dropPoint[0] = screen.x();
   m_dropPoint[1] = screen.y();
-  DragOverTarget({zeb::InputPiece::Whole, -1, 0});
+  DragOverTarget();
   m_drag.Show(true);
 }
 
@@ -153,7 +153,7 @@ void ZEB_InputSrcDlg::mouseReleaseEvent(QMouseEvent* e) {
     m_cellPressed = false;
     if (dragged) {
       if (overPanel) return;  // dropped back on the panel: nothing
-      if (m_selectedCell != -1) DragOverTarget({zeb::InputPiece::Whole, m_selectedCell, 0});
+      if (m_selectedCell != -1) DropOnTarget({zeb::InputPiece::Whole, m_selectedCell, 0});
       if (marked(Tile(m_selectedCell))) return;
       clearAll();
       mark(Tile(m_selectedCell));
@@ -193,7 +193,7 @@ void ZEB_InputSrcDlg::mouseReleaseEvent(QMouseEvent* e) {
     m_dropPart = {position, quarter ? sel.part : 0};
     if (dragged) {
       if (overPanel) return;
-      DragOverTarget(PieceOf(m_dropPart, quarter));
+      DropOnTarget(PieceOf(m_dropPart, quarter));
       if (marked(tile)) return;
     } else if (marked(tile)) {
       return;

@@ -388,11 +388,14 @@ LRESULT OnInputKeyOf(P& page, WPARAM key, LPARAM target) {
 
 // ---- the pages' members ---------------------------------------------------------------------
 
-// A whole input has part 0, a quarter or a right part its part + 1.
-void ZEB_MainDlg::InputDraggedOver(const zeb::InputPiece& piece, Point screen) {
+// The drag moving is input -1. A whole input has part 0, a quarter or a right
+// part its part + 1.
+void ZEB_MainDlg::InputDraggedOver(Point screen) { DragOver(*this, -1, 0, screen); }
+void ZEB_AuxSetDlg::InputDraggedOver(Point screen) { DragOver(*this, -1, 0, screen); }
+void ZEB_MainDlg::InputDropped(const zeb::InputPiece& piece, Point screen) {
   DragOver(*this, piece.input, piece.kind == zeb::InputPiece::Whole ? 0 : piece.part + 1, screen);
 }
-void ZEB_AuxSetDlg::InputDraggedOver(const zeb::InputPiece& piece, Point screen) {
+void ZEB_AuxSetDlg::InputDropped(const zeb::InputPiece& piece, Point screen) {
   DragOver(*this, piece.input, piece.kind == zeb::InputPiece::Whole ? 0 : piece.part + 1, screen);
 }
 
@@ -418,11 +421,11 @@ void ZEB_AuxSetDlg::PutInputSplit(WPARAM inputPart) {
   AuxPutInput(*this, ip.input, ip.part + 1, AuxPut::Split);
 }
 
-void ZEB_MainDlg::InputDropped(const zeb::InputPiece& piece) {
+void ZEB_MainDlg::InputClicked(const zeb::InputPiece& piece) {
   if (piece.kind == zeb::InputPiece::Whole) MainPutInput(*this, piece.input, 0, true);
   else MainPutInput(*this, piece.input, piece.part + 1, false);
 }
-void ZEB_AuxSetDlg::InputDropped(const zeb::InputPiece& piece) {
+void ZEB_AuxSetDlg::InputClicked(const zeb::InputPiece& piece) {
   if (piece.kind == zeb::InputPiece::Whole) AuxPutInput(*this, piece.input, 0, AuxPut::Whole);
   else AuxPutInput(*this, piece.input, piece.part + 1, piece.kind == zeb::InputPiece::Quarter ? AuxPut::Quad : AuxPut::Split);
 }

@@ -77,8 +77,9 @@ class ZEB_MainDlg : public QWidget,
   // ---- Inputs on layers, source crop and keyboard keys: one implementation for both
   // pages over the twin table (layer_inputs.cpp, layer_crop.cpp, layer_keys.cpp) ----
  public:
-  void InputDraggedOver(const zeb::InputPiece& piece, zeb::Point screen) override;
-  void InputDropped(const zeb::InputPiece& piece) override;
+  void InputDraggedOver(zeb::Point screen) override;
+  void InputDropped(const zeb::InputPiece& piece, zeb::Point screen) override;
+  void InputClicked(const zeb::InputPiece& piece) override;
   void InputLabelsChanged(int input) override { RefreshLayerLabels(input); }
   void InputPictureChanged(int input) override { ReloadLayerPictures(input); }
   bool DropInputOnLayer(zeb::Point wall, MachineState* state, int input, int part);

@@ -91,8 +91,9 @@ class ZEB_MiscDlg : public CHostedPage, public zeb::InputDropTarget, public zeb:
   void RelayFunctionKey(int key) { if (m_mediaServerDlg) m_mediaServerDlg->OnPanelKey(key); }
   void ClearBoardList() { if (m_machineInfoDlg) m_machineInfoDlg->ClearBoardList(); }
   // The inputs panel's drags and choices go to the multiviewer editor.
-  void InputDraggedOver(const zeb::InputPiece& piece, zeb::Point screen) override;
-  void InputDropped(const zeb::InputPiece& piece) override;
+  void InputDraggedOver(zeb::Point screen) override;
+  void InputDropped(const zeb::InputPiece& piece, zeb::Point screen) override;
+  void InputClicked(const zeb::InputPiece& piece) override;
   // Control-keyboard keys 116 / 118: the multiviewer input page's previous or next page.
   void StepInputPreviewCell(bool forward);
   // The machine reported its multiviewer labels (event 62).
