@@ -627,16 +627,16 @@ void ZEB_InputSrcDlg::SelectInputCell(int slot, int port, int sub) {
       m_selectedQuad = {g, sub - 1};
       m_selectedSplit.input = -1;
       m_selectedCell = -1;
-      m_dropPart = {i, sub - 1};
-      Choose({zeb::InputPiece::Quarter, i, sub - 1}, false);
+      m_dropPart = {zeb::InputPiece::Quarter, i, sub - 1};
+      Choose(m_dropPart, false);
     } else if (in.IPBOARDTYPE == kInputTypeDisplayPort && sub != 0) {
       const int g = SplitGroupOf(i);
       if (g < 0) continue;
       m_selectedSplit = {g, sub - 1};
       m_selectedQuad.input = -1;
       m_selectedCell = -1;
-      m_dropPart = {i, sub - 1};
-      Choose({zeb::InputPiece::RightPart, i, sub - 1}, false);
+      m_dropPart = {zeb::InputPiece::RightPart, i, sub - 1};
+      Choose(m_dropPart, false);
     } else {
       if (m_selectedCell == i) {
         UpdateSourceKeyLamps();

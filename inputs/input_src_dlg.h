@@ -33,7 +33,8 @@ struct InputSplitGroup {
   std::unique_ptr<InputSrcCell> right;
 };
 
-// {input position, part}: the record the quarter and right-part messages point to.
+// The quarter or right-part tile chosen: input is the index of its tile group
+// (QuadGroup, SplitGroup), not an input position; -1 for none.
 struct InputPart {
   std::int32_t input = -1;
   std::int32_t part = 0;
@@ -222,7 +223,7 @@ class ZEB_InputSrcDlg : public CHostedPage,
   bool m_dragging = false;
   zeb::DragImage m_drag;
   QPixmap m_dragBitmap;
-  InputPart m_dropPart;
+  zeb::InputPiece m_dropPart;
   zeb::InputPiece m_chosen;
   std::int32_t m_dropPoint[2] = {0, 0};
   bool m_reattachPending = false;

@@ -31,9 +31,6 @@ QString OneLine(QString text) {
   return text;
 }
 
-zeb::InputPiece PieceOf(const InputPart& p, bool quarter) {
-  return {quarter ? zeb::InputPiece::Quarter : zeb::InputPiece::RightPart, p.input, p.part};
-}
 }  // namespace
 
 Rect ZEB_InputSrcDlg::CellArea() const { return {4, 36, width() - 4, m_visibleBottom}; }
@@ -190,10 +187,10 @@ void ZEB_InputSrcDlg::mouseReleaseEvent(QMouseEvent* e) {
       position = g->position;
     }
     if (!tile) return;
-    m_dropPart = {position, quarter ? sel.part : 0};
+    m_dropPart = {quarter ? zeb::InputPiece::Quarter : zeb::InputPiece::RightPart, position, quarter ? sel.part : 0};
     if (dragged) {
       if (overPanel) return;
-      DropOnTarget(PieceOf(m_dropPart, quarter));
+      DropOnTarget(m_dropPart);
       if (marked(tile)) return;
     } else if (marked(tile)) {
       return;
@@ -201,7 +198,7 @@ void ZEB_InputSrcDlg::mouseReleaseEvent(QMouseEvent* e) {
     ClearHighlights();
     mark(tile);
     if (!dragged)
-      Choose(PieceOf(m_dropPart, quarter), m_panelMode == 1);
+      Choose(m_dropPart, m_panelMode == 1);
     m_selectedCell = -1;
     if (quarter) m_selectedSplit.input = -1;
     else m_selectedQuad.input = -1;
@@ -322,8 +319,8 @@ void ZEB_InputSrcDlg::ResendSelection() {
   if (m_selectedCell != -1) {
     Choose({zeb::InputPiece::Whole, m_selectedCell, 0}, m_panelMode == 1);
   } else if (const InputQuadGroup* g = QuadGroup(m_selectedQuad.input)) {
-    m_dropPart = {g->position, m_selectedQuad.part};
-    Choose(PieceOf(m_dropPart, true), m_panelMode == 1);
+    m_dropPart = {zeb::InputPiece::Quarter, g->position, m_selectedQuad.part};
+    Choose(m_dropPart, m_panelMode == 1);
   }
 }
 

@@ -84,7 +84,8 @@ class ZEB_MainDlg : public QWidget,
   void InputPictureChanged(int input) override { ReloadLayerPictures(input); }
   bool DropInputOnLayer(zeb::Point wall, MachineState* state, int input, int part);
   void PutInput(zeb::WPARAM input);
-  void PutInputPart(zeb::WPARAM inputPart);
+  // A whole input (part 0 of its layer) or a piece (its part + 1).
+  void PutPiece(const zeb::InputPiece& piece);
   void PutInputToAllLayers(int input, int part);
   zeb::LRESULT OnInputKey(zeb::WPARAM key, zeb::LPARAM target);
   int UpdateLayerCrop(int layer) override;

@@ -93,8 +93,8 @@ void ZEB_InputSetOSDDlg::PutInto(int cell, int input, int quarter, int part) {
 }
 
 void ZEB_InputSetOSDDlg::PutInput(int input) { PutInto(m_pages.SelectedCell(), input, -1, -1); }
-void ZEB_InputSetOSDDlg::PutInputQuad(const InputPart& p) { PutInto(m_pages.SelectedCell(), p.input, p.part, -1); }
-void ZEB_InputSetOSDDlg::PutInputSplit(const InputPart& p) { PutInto(m_pages.SelectedCell(), p.input, -1, p.part); }
+void ZEB_InputSetOSDDlg::PutInputQuad(const zeb::InputPiece& p) { PutInto(m_pages.SelectedCell(), p.input, p.part, -1); }
+void ZEB_InputSetOSDDlg::PutInputSplit(const zeb::InputPiece& p) { PutInto(m_pages.SelectedCell(), p.input, -1, p.part); }
 
 void ZEB_InputSetOSDDlg::DragOver(int input, int quarter, int part, zeb::Point screen) {
   if (!isVisible()) return;
@@ -115,8 +115,8 @@ void ZEB_InputSetOSDDlg::DragOver(int input, int quarter, int part, zeb::Point s
 }
 
 void ZEB_InputSetOSDDlg::DragInputOver(int input, zeb::Point screen) { DragOver(input, -1, -1, screen); }
-void ZEB_InputSetOSDDlg::DragInputQuadOver(const InputPart& p, zeb::Point screen) { DragOver(p.input, p.part, -1, screen); }
-void ZEB_InputSetOSDDlg::DragInputSplitOver(const InputPart& p, zeb::Point screen) { DragOver(p.input, -1, p.part, screen); }
+void ZEB_InputSetOSDDlg::DragInputQuadOver(const zeb::InputPiece& p, zeb::Point screen) { DragOver(p.input, p.part, -1, screen); }
+void ZEB_InputSetOSDDlg::DragInputSplitOver(const zeb::InputPiece& p, zeb::Point screen) { DragOver(p.input, -1, p.part, screen); }
 
 void ZEB_InputSetOSDDlg::StepPageSelection(bool forward) {
   if (!m_pages.StepPage(forward)) return;
