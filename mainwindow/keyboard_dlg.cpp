@@ -131,14 +131,14 @@ void ZEB_KeyBoardDlg::Build() {
   number_ = std::make_unique<oRealEdit>(this);
   tbarEdit_->setGeometry(layout_.tbarEdit);
   zeb::SetKitCtrlId(tbarEdit_.get(), IDC_TBAR_EDIT);
-  tbarEdit_->Setup(1, 0, 0, 100, 2, zeb::theme::kOrange, 0x101010, "%d");
+  tbarEdit_->Setup(1, 0, 0, 100, 2, zeb::theme::kOrange, zeb::theme::kInnerPanel, "%d");
   tbarEdit_->setFont(largeFont_);
   tbarEdit_->setAlignment(Qt::AlignCenter);
   slider_->setGeometry(layout_.tbarSlider);
   zeb::SetKitCtrlId(slider_.get(), IDC_TBAR_SLIDER);
   slider_->SetChannelImages(156, 157);
   slider_->SetThumbImages(159, 159);
-  slider_->SetBkColor(0x484848);
+  slider_->SetBkColor(zeb::theme::kTitleBar);
   slider_->SetVertical(true);
   slider_->SetDragNotify(true);
   slider_->SetRange(0, 100);
@@ -154,7 +154,7 @@ void ZEB_KeyBoardDlg::Build() {
 
   number_->setGeometry(layout_.numberField);
   zeb::SetKitCtrlId(number_.get(), IDC_KEYBOARD_PAGE);
-  number_->Setup(0, 1, 1, 10, 2, zeb::theme::kOrange, 0x303030, "%d");
+  number_->Setup(0, 1, 1, 10, 2, zeb::theme::kOrange, zeb::theme::kEditBack, "%d");
   number_->setFont(largeFont_);
   number_->setAlignment(Qt::AlignCenter);
 
@@ -202,7 +202,7 @@ void ZEB_KeyBoardDlg::paintEvent(QPaintEvent*) {
   for (int i = 0; i < 7; ++i) {
     const QRect& f = layout_.frames[i];
     p.setPen(QPen(zeb::ToQColor(zeb::theme::kLightText), 2));
-    p.setBrush(zeb::ToQColor(0x484848));
+    p.setBrush(zeb::ToQColor(zeb::theme::kTitleBar));
     p.drawRoundedRect(f, 10, 10);
     p.save();
     p.setClipRect(f);
