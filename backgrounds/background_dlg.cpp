@@ -12,6 +12,7 @@
 #include "core/files/path_utils.h"
 #include "core/files/project_paths.h"
 #include "core/log.h"
+#include "core/panel/panel_keys.h"
 #include "core/records/machine_state.h"
 #include "core/seams.h"
 #include "core/system_context.h"
@@ -382,7 +383,7 @@ void ZEB_BackgroundDlg::SelectColourSlots() {
 void ZEB_BackgroundDlg::PostPanelKey(int key) { zeb::PostMessage(this, UM_BACKGROUND_KEY, static_cast<zeb::WPARAM>(key), 0); }
 
 void ZEB_BackgroundDlg::OnBackgroundKey(int key) {
-  if (key == 51) {
+  if (key == zeb::kKeyFirstBackground) {
     std::array<std::uint8_t, kRows> masks{};
     for (int o = 0; o < kRows; ++o) masks[o] = rows_[o].savedMask;
     int l = NextStoredSlot(masks, keyCursor_);
@@ -391,7 +392,7 @@ void ZEB_BackgroundDlg::OnBackgroundKey(int key) {
     SelectColumnEverywhere(l);
     keyCursor_ = l + 1 >= kMemorySlots ? 0 : l + 1;
     OnToolCommand(IDC_BKG_LOAD);
-  } else if (key == 52) {
+  } else if (key == zeb::kKeyLastBackground) {
     SelectColumnEverywhere(kColourSlot);
     keyCursor_ = 0;
     OnToolCommand(IDC_BKG_LOAD);

@@ -18,8 +18,6 @@ namespace {
 const QString kDefaultName = QStringLiteral("DVI-1");
 const QString kNoSignal = QStringLiteral("NO SIGNAL");
 const QString kVideoOnIp = QStringLiteral("Video On Ip");
-constexpr zeb::ColorRef kLight = zeb::theme::kLightText;
-constexpr zeb::ColorRef kOrange = zeb::theme::kOrange;
 constexpr zeb::ColorRef kGrey = Rgb(128, 128, 128);
 constexpr zeb::ColorRef kGreen = Rgb(0, 255, 0);
 constexpr zeb::ColorRef kPreviewFrame = Rgb(100, 156, 0);
@@ -163,20 +161,20 @@ void InputSrcCell::DrawCell(QPainter* dc) {
     gdi::RectangleGdi(dc, f, kPreviewFrame);
   }
   dc->setFont(gdi::MakeFont(QStringLiteral("Arial"), 18, 700));
-  gdi::TextOutLeftGdi(dc, m_text1.left, m_text1.top, m_name, kLight, &m_text1);
-  gdi::TextOutLeftGdi(dc, m_text2.left, m_text2.top, m_remark, kOrange, &m_text2);
+  gdi::TextOutLeftGdi(dc, m_text1.left, m_text1.top, m_name, zeb::theme::kLightText, &m_text1);
+  gdi::TextOutLeftGdi(dc, m_text2.left, m_text2.top, m_remark, zeb::theme::kOrange, &m_text2);
   if (gdi::GetTextExtent(dc->font(), m_signal).cx > m_cellRect.Width())
-    gdi::DrawTextGdi(dc, m_text3, m_signal, gdi::DT_CENTER | gdi::DT_VCENTER, kOrange);
+    gdi::DrawTextGdi(dc, m_text3, m_signal, gdi::DT_CENTER | gdi::DT_VCENTER, zeb::theme::kOrange);
   else
-    gdi::TextOutLeftGdi(dc, m_text3.left, m_text3.top, m_signal, kOrange, &m_text3);
+    gdi::TextOutLeftGdi(dc, m_text3.left, m_text3.top, m_signal, zeb::theme::kOrange, &m_text3);
   if (!m_videoBox.IsEmpty()) {
-    const zeb::ColorRef c = m_videoOnIp ? kOrange : kGrey;
+    const zeb::ColorRef c = m_videoOnIp ? zeb::theme::kOrange : kGrey;
     gdi::Draw3dRect(dc, m_videoBox, c, c);
     DrawCentred(dc, m_videoBox, kVideoOnIp, c);
   }
   dc->setFont(gdi::MakeFont(QStringLiteral("Arial"), 25, 700));
   const bool noSignal = m_signal == kNoSignal;
-  const zeb::ColorRef numberColour = noSignal ? kLight : kGreen;
+  const zeb::ColorRef numberColour = noSignal ? zeb::theme::kLightText : kGreen;
   dc->setPen(QPen(zeb::ToQColor(noSignal ? 0 : kGreen), 2));
   dc->setBrush(m_numberBrush ? *m_numberBrush : QBrush(Qt::NoBrush));
   dc->drawRoundedRect(m_numberBox.ToQRect().adjusted(1, 1, -1, -1), 4, 4);

@@ -14,6 +14,12 @@ inline constexpr unsigned UM_PLAYER_BUTTON = 0x501;
 inline constexpr unsigned UM_DEVICE_AUTO_INQUIRE = 0x601;
 inline constexpr unsigned UM_DEVICE_SHOW_SCENES = 0x602;
 
+// wParam of UM_DEVICE_FILE: what the media-server page does with the device
+// file (lParam: the path, none for DEVFILE_CLEAR).
+inline constexpr int DEVFILE_LOAD = 1209;
+inline constexpr int DEVFILE_SAVE = 1210;
+inline constexpr int DEVFILE_CLEAR = 1211;
+
 inline constexpr unsigned IDT_OPEN_DEVICE = 2432;
 inline constexpr unsigned IDT_COMMAND_TAKE = 2433;
 inline constexpr unsigned IDT_RECONNECT_DEVICES = 2434;

@@ -82,10 +82,10 @@ class DeviceTile : public QWidget {
     const DeviceTileGeometry g = ComputeDeviceTileGeometry(Rect{0, 0, width(), height()});
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(ToQColor(0x101010), 1));
-    p.setBrush(ToQColor(0x303030));
+    p.setPen(QPen(ToQColor(zeb::theme::kInnerPanel), 1));
+    p.setBrush(ToQColor(zeb::theme::kEditBack));
     p.drawRoundedRect(QRectF(0.5, 0.5, width() - 1, height() - 1), 5, 5);
-    p.setBrush(ToQColor(0x101010));
+    p.setBrush(ToQColor(zeb::theme::kInnerPanel));
     p.drawRoundedRect(g.header.ToQRect(), 4, 4);
     p.setFont(gdi::MakeFont(QStringLiteral("Arial"), 18, 700));
     p.setPen(ToQColor(zeb::theme::kLightText));

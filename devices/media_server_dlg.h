@@ -36,10 +36,6 @@ struct DeviceTileGeometry {
 DeviceTileGeometry ComputeDeviceTileGeometry(const Rect& r);
 }  // namespace zeb
 
-inline constexpr int DEVFILE_LOAD = 1209;
-inline constexpr int DEVFILE_SAVE = 1210;
-inline constexpr int DEVFILE_CLEAR = 1211;
-
 class ZEB_MediaServerDlg : public MBaseDialog {
   Q_OBJECT
  public:

@@ -17,7 +17,6 @@ using zeb::Rect;
 using namespace zeb::inputs;
 
 namespace {
-constexpr zeb::ColorRef kOrange = zeb::theme::kOrange, kLight = zeb::theme::kLightText;
 std::array<PreCropWindow, 4> Windows(const InputRecord& in) {
   std::array<PreCropWindow, 4> w;
   std::copy(std::begin(in.preCrop), std::end(in.preCrop), w.begin());
@@ -78,9 +77,9 @@ void ZEB_InputSetDlg::DrawWindowBoxes(QPainter* p) {
   if (GuardShown() || m_editedWindow == -1) return;
   Rect frame = m_drawArea;
   frame.Inflate(4, 4);
-  zeb::gdi::RectangleGdi(p, frame, kLight);
+  zeb::gdi::RectangleGdi(p, frame, zeb::theme::kLightText);
   p->save();
-  p->setPen(QPen(zeb::ToQColor(kOrange), 2, Qt::DotLine));
+  p->setPen(QPen(zeb::ToQColor(zeb::theme::kOrange), 2, Qt::DotLine));
   p->setBrush(Qt::NoBrush);
   static const char* const letters[4] = {"A", "B", "C", "D"};
   for (int i = 0; i < 4; ++i) {
@@ -124,7 +123,7 @@ void ZEB_InputSetDlg::UpdatePreCropButton() {
 
 void ZEB_InputSetDlg::OnPreCropButton() {
   CGdipButton& b = Button(IDC_PRECROP);
-  b.SetTextColor(b.IsChecked() ? kOrange : kLight);
+  b.SetTextColor(b.IsChecked() ? zeb::theme::kOrange : zeb::theme::kLightText);
 }
 
 void ZEB_InputSetDlg::OnCropEdit(int id) {

@@ -69,7 +69,6 @@ struct GroupDef {
 constexpr GroupDef kGroupBoxes[] = {
     {1241, "Image Crop", 2}, {1244, "Image Set", 2}, {1251, "EDID", 2}, {1286, "Advance", 1}, {1254, "VGA Adjustment", 2}};
 
-constexpr zeb::ColorRef kOrange = zeb::theme::kOrange, kLight = zeb::theme::kLightText;
 
 }  // namespace
 
@@ -84,7 +83,7 @@ ZEB_InputSetDlg::ZEB_InputSetDlg(QWidget* parent) : CHostedPage(IDD, parent, QSt
     auto label = std::make_unique<QLabel>(QString::fromLatin1(t.caption), this);
     zeb::SetKitCtrlId(label.get(), t.id);
     QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, zeb::ToQColor(kLight));
+    pal.setColor(QPalette::WindowText, zeb::ToQColor(zeb::theme::kLightText));
     label->setPalette(pal);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_texts[t.id] = std::move(label);
@@ -92,7 +91,7 @@ ZEB_InputSetDlg::ZEB_InputSetDlg(QWidget* parent) : CHostedPage(IDD, parent, QSt
   for (const EditDef& d : kEdits) {
     auto edit = std::make_unique<oRealEdit>(this);
     zeb::SetKitCtrlId(edit.get(), d.id);
-    edit->Setup(d.enabled, d.value, d.minimum, d.maximum, 2, kOrange, 0x303030, d.format);
+    edit->Setup(d.enabled, d.value, d.minimum, d.maximum, 2, zeb::theme::kOrange, zeb::theme::kEditBack, d.format);
     m_edits[d.id] = std::move(edit);
   }
   for (const SliderDef& d : kSliderEdits) {
@@ -100,10 +99,10 @@ ZEB_InputSetDlg::ZEB_InputSetDlg(QWidget* parent) : CHostedPage(IDD, parent, QSt
     zeb::SetKitCtrlId(slider.get(), d.slider);
     slider->SetChannelImages(331, 330);
     slider->SetThumbImages(329, 329);
-    slider->SetBkColor(0x101010);
+    slider->SetBkColor(zeb::theme::kInnerPanel);
     auto edit = std::make_unique<oSliderEdit>(this);
     zeb::SetKitCtrlId(edit.get(), d.edit);
-    edit->Setup(1, d.value, d.minimum, d.maximum, 2, kOrange, 0x303030, d.format);
+    edit->Setup(1, d.value, d.minimum, d.maximum, 2, zeb::theme::kOrange, zeb::theme::kEditBack, d.format);
     edit->AttachSlider(slider.get());
     m_sliders[d.slider] = std::move(slider);
     m_sliderEdits[d.edit] = std::move(edit);
@@ -114,7 +113,7 @@ ZEB_InputSetDlg::ZEB_InputSetDlg(QWidget* parent) : CHostedPage(IDD, parent, QSt
     b->LoadNormalImage(d.normal);
     if (d.checked) b->LoadCheckedImage(d.checked);
     b->SetToggleMode(d.toggle);
-    b->SetTextColor(kLight);
+    b->SetTextColor(zeb::theme::kLightText);
     const int id = d.id;
     connect(b.get(), &QAbstractButton::clicked, this, [this, id] {
       switch (id) {
@@ -139,7 +138,7 @@ ZEB_InputSetDlg::ZEB_InputSetDlg(QWidget* parent) : CHostedPage(IDD, parent, QSt
   zeb::SetKitCtrlId(&m_guard, IDC_GUARD);
   m_guard.setAlignment(Qt::AlignCenter);
   QPalette pal = m_guard.palette();
-  pal.setColor(QPalette::WindowText, zeb::ToQColor(kOrange));
+  pal.setColor(QPalette::WindowText, zeb::ToQColor(zeb::theme::kOrange));
   m_guard.setPalette(pal);
   m_guard.onClick = [this] { OnGuardClick(); };
   m_linkInfo.setParent(this);
@@ -150,8 +149,8 @@ ZEB_InputSetDlg::ZEB_InputSetDlg(QWidget* parent) : CHostedPage(IDD, parent, QSt
   m_linkInfo.onClick = [this] { OnOpenLinkLists(); };
   for (int k = 0; k < 4; ++k) {
     CDropButton& list = m_linkLists[size_t(k)];
-    list.CreateButton(QString(), QRect(10, 10, 10, 10), this, unsigned(IDC_LINK_LIST_FIRST + k), 0x101010, 0x101010,
-                      kLight, 0, nullptr, 0xFFFFFF);
+    list.CreateButton(QString(), QRect(10, 10, 10, 10), this, unsigned(IDC_LINK_LIST_FIRST + k),
+                      zeb::theme::kInnerPanel, zeb::theme::kInnerPanel, zeb::theme::kLightText, 0, nullptr, 0xFFFFFF);
     list.SetListBkColor(0x2E2E2E);
     list.SetListSelColor(0x50FFFF);
     list.ResetContent();
@@ -159,7 +158,7 @@ ZEB_InputSetDlg::ZEB_InputSetDlg(QWidget* parent) : CHostedPage(IDD, parent, QSt
     CGdipButton& ok = m_linkOk[size_t(k)];
     ok.Create(g_uiTexts[145], Rect{10, 10, 20, 20}, this, IDC_LINK_OK_FIRST + k);
     ok.LoadNormalImage(171);
-    ok.SetTextColor(kOrange);
+    ok.SetTextColor(zeb::theme::kOrange);
     ok.hide();
     connect(&ok, &QAbstractButton::clicked, this, [this, k] { OnLinkOk(k); });
   }
@@ -242,7 +241,7 @@ void ZEB_InputSetDlg::ShowBusy(int uiText) {
 
 void ZEB_InputSetDlg::SetChecked(CGdipButton& b, bool on) {
   b.SetChecked(on ? 1 : 0);
-  b.SetTextColor(on ? kOrange : kLight);
+  b.SetTextColor(on ? zeb::theme::kOrange : zeb::theme::kLightText);
 }
 
 // ---- Show and enable -----------------------------------------------------------

@@ -13,7 +13,6 @@
 using namespace zeb::inputs;
 
 namespace {
-constexpr zeb::ColorRef kOrange = zeb::theme::kOrange, kLight = zeb::theme::kLightText;
 
 bool HasEdid(int type) {
   return type == kInputTypeDvi || type == kInputTypeHdmi || type == kInputTypeDisplayPort || type == kInputType4K;
@@ -113,7 +112,7 @@ void ZEB_InputSetDlg::OnEdidReset() {
   CGdipButton& advance = Button(IDC_ADVANCE);
   if (advance.IsChecked()) {
     advance.SetChecked(0);
-    advance.SetTextColor(kLight);
+    advance.SetTextColor(zeb::theme::kLightText);
     ShowAdvanceGroup(false);
   }
 }
@@ -121,7 +120,7 @@ void ZEB_InputSetDlg::OnEdidReset() {
 void ZEB_InputSetDlg::OnAdvanceButton() {
   const bool on = Button(IDC_ADVANCE).IsChecked() != 0;
   ShowAdvanceGroup(on);
-  Button(IDC_ADVANCE).SetTextColor(on ? kOrange : kLight);
+  Button(IDC_ADVANCE).SetTextColor(on ? zeb::theme::kOrange : zeb::theme::kLightText);
 }
 
 void ZEB_InputSetDlg::SendEdid() {

@@ -111,9 +111,16 @@ Rect ZEB_InputSrcDlg::ContentRect() const { return {4, 36, width() - 4, height()
 
 void ZEB_InputSrcDlg::SendToParent(unsigned msg, zeb::WPARAM w, zeb::LPARAM l) { zeb::SendMessage(Owner(), msg, w, l); }
 
-void ZEB_InputSrcDlg::DragOverTarget(const zeb::InputPiece& piece) {
-  if (zeb::InputDropTarget* page = Host() ? Host()->Visible<zeb::InputDropTarget>() : nullptr)
-    page->InputDraggedOver(piece, {m_dropPoint[0], m_dropPoint[1]});
+zeb::InputDropTarget* ZEB_InputSrcDlg::DropTarget() const {
+  return Host() ? Host()->Visible<zeb::InputDropTarget>() : nullptr;
+}
+
+void ZEB_InputSrcDlg::DragOverTarget() {
+  if (zeb::InputDropTarget* page = DropTarget()) page->InputDraggedOver({m_dropPoint[0], m_dropPoint[1]});
+}
+
+void ZEB_InputSrcDlg::DropOnTarget(const zeb::InputPiece& piece) {
+  if (zeb::InputDropTarget* page = DropTarget()) page->InputDropped(piece, {m_dropPoint[0], m_dropPoint[1]});
 }
 
 void ZEB_InputSrcDlg::Choose(const zeb::InputPiece& piece, bool put) {
@@ -122,7 +129,7 @@ void ZEB_InputSrcDlg::Choose(const zeb::InputPiece& piece, bool put) {
   if (!Host()) return;
   Host()->ForEach<zeb::InputChoiceTarget>([&](zeb::InputChoiceTarget& page) { page.ShowChosenInput(piece); });
   if (!put) return;
-  if (zeb::InputDropTarget* page = Host()->Visible<zeb::InputDropTarget>()) page->InputDropped(piece);
+  if (zeb::InputDropTarget* page = Host()->Visible<zeb::InputDropTarget>()) page->InputClicked(piece);
 }
 
 void ZEB_InputSrcDlg::TellLabelFollowers(int input) {
@@ -649,16 +656,16 @@ void ZEB_InputSrcDlg::SelectInputCell(int slot, int port, int sub) {
       m_selectedQuad = {g, sub - 1};
       m_selectedSplit.input = -1;
       m_selectedCell = -1;
-      m_dropPart = {i, sub - 1};
-      Choose({zeb::InputPiece::Quarter, i, sub - 1}, false);
+      m_dropPart = {zeb::InputPiece::Quarter, i, sub - 1};
+      Choose(m_dropPart, false);
     } else if (in.IPBOARDTYPE == kInputTypeDisplayPort && sub != 0) {
       const int g = SplitGroupOf(i);
       if (g < 0) continue;
       m_selectedSplit = {g, sub - 1};
       m_selectedQuad.input = -1;
       m_selectedCell = -1;
-      m_dropPart = {i, sub - 1};
-      Choose({zeb::InputPiece::RightPart, i, sub - 1}, false);
+      m_dropPart = {zeb::InputPiece::RightPart, i, sub - 1};
+      Choose(m_dropPart, false);
     } else {
       if (m_selectedCell == i) {
         UpdateSourceKeyLamps();

@@ -33,7 +33,8 @@ struct InputSplitGroup {
   std::unique_ptr<InputSrcCell> right;
 };
 
-// {input position, part}: the record the quarter and right-part messages point to.
+// The quarter or right-part tile chosen: input is the index of its tile group
+// (QuadGroup, SplitGroup), not an input position; -1 for none.
 struct InputPart {
   std::int32_t input = -1;
   std::int32_t part = 0;
@@ -164,8 +165,10 @@ class ZEB_InputSrcDlg : public CHostedPage,
   void RepaintTile(const InputSrcCell* tile);
   void RepaintBand();
   void ClearHighlights();
-  // A drag over (or released on) the page that takes inputs, when one shows.
-  void DragOverTarget(const zeb::InputPiece& piece);
+  // The page that takes inputs, when one shows; a drag moving over it, and released there.
+  zeb::InputDropTarget* DropTarget() const;
+  void DragOverTarget();
+  void DropOnTarget(const zeb::InputPiece& piece);
   // A tile chosen: the Input Setting page edits it; beside a canvas (put) the page shown takes it.
   void Choose(const zeb::InputPiece& piece, bool put);
   // After the panel's own work (posted): the pages that follow an input's labels or picture.
@@ -222,7 +225,7 @@ class ZEB_InputSrcDlg : public CHostedPage,
   bool m_dragging = false;
   zeb::DragImage m_drag;
   QPixmap m_dragBitmap;
-  InputPart m_dropPart;
+  zeb::InputPiece m_dropPart;
   zeb::InputPiece m_chosen;
   std::int32_t m_dropPoint[2] = {0, 0};
   bool m_reattachPending = false;

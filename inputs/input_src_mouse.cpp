@@ -31,9 +31,6 @@ QString OneLine(QString text) {
   return text;
 }
 
-zeb::InputPiece PieceOf(const InputPart& p, bool quarter) {
-  return {quarter ? zeb::InputPiece::Quarter : zeb::InputPiece::RightPart, p.input, p.part};
-}
 }  // namespace
 
 Rect ZEB_InputSrcDlg::CellArea() const { return {4, 36, width() - 4, m_visibleBottom}; }
@@ -121,7 +118,7 @@ void ZEB_InputSrcDlg::mouseMoveEvent(QMouseEvent* e) {
   m_drag.Show(false);
   m_dropPoint[0] = screen.x();
   m_dropPoint[1] = screen.y();
-  DragOverTarget({zeb::InputPiece::Whole, -1, 0});
+  DragOverTarget();
   m_drag.Show(true);
 }
 
@@ -153,7 +150,7 @@ void ZEB_InputSrcDlg::mouseReleaseEvent(QMouseEvent* e) {
     m_cellPressed = false;
     if (dragged) {
       if (overPanel) return;  // dropped back on the panel: nothing
-      if (m_selectedCell != -1) DragOverTarget({zeb::InputPiece::Whole, m_selectedCell, 0});
+      if (m_selectedCell != -1) DropOnTarget({zeb::InputPiece::Whole, m_selectedCell, 0});
       if (marked(Tile(m_selectedCell))) return;
       clearAll();
       mark(Tile(m_selectedCell));
@@ -190,10 +187,10 @@ void ZEB_InputSrcDlg::mouseReleaseEvent(QMouseEvent* e) {
       position = g->position;
     }
     if (!tile) return;
-    m_dropPart = {position, quarter ? sel.part : 0};
+    m_dropPart = {quarter ? zeb::InputPiece::Quarter : zeb::InputPiece::RightPart, position, quarter ? sel.part : 0};
     if (dragged) {
       if (overPanel) return;
-      DragOverTarget(PieceOf(m_dropPart, quarter));
+      DropOnTarget(m_dropPart);
       if (marked(tile)) return;
     } else if (marked(tile)) {
       return;
@@ -201,7 +198,7 @@ void ZEB_InputSrcDlg::mouseReleaseEvent(QMouseEvent* e) {
     ClearHighlights();
     mark(tile);
     if (!dragged)
-      Choose(PieceOf(m_dropPart, quarter), m_panelMode == 1);
+      Choose(m_dropPart, m_panelMode == 1);
     m_selectedCell = -1;
     if (quarter) m_selectedSplit.input = -1;
     else m_selectedQuad.input = -1;
@@ -308,8 +305,8 @@ void ZEB_InputSrcDlg::ResendSelection() {
   if (m_selectedCell != -1) {
     Choose({zeb::InputPiece::Whole, m_selectedCell, 0}, m_panelMode == 1);
   } else if (const InputQuadGroup* g = QuadGroup(m_selectedQuad.input)) {
-    m_dropPart = {g->position, m_selectedQuad.part};
-    Choose(PieceOf(m_dropPart, true), m_panelMode == 1);
+    m_dropPart = {zeb::InputPiece::Quarter, g->position, m_selectedQuad.part};
+    Choose(m_dropPart, m_panelMode == 1);
   }
 }
 
@@ -341,10 +338,10 @@ void ZEB_InputSrcDlg::SelectInputByKey(int key) {
 
 void ZEB_InputSrcDlg::FlashQuadInputKeys(int key) {
   MachineState* state = GetSystemContext().GetCurrentState();
-  if (key != 115 || !state) return;
+  if (key != zeb::kKeyQuad || !state) return;
   for (const InputRecord& in : state->inputs) {
     if (!in.IsPresent() || in.IPBOARDTYPE != kInputType4K) continue;
-    for (int k = 75 + in.inputNumber; k <= 78 + in.inputNumber; ++k) {
+    for (int k = zeb::kKeyFirstInput + in.inputNumber; k <= zeb::kKeyFirstInput + 3 + in.inputNumber; ++k) {
       if (k >= CSystemContext::kKeys) {
         qCInfo(lcUi) << "source key lamp ignored: no key" << k;
         continue;

@@ -93,14 +93,15 @@ class ZEB_AuxSetDlg : public CHostedPage,
   // ---- Inputs on layers, source crop and keyboard keys: one implementation for both
   // pages over the twin table (layer_inputs.cpp, layer_crop.cpp, layer_keys.cpp) ----
  public:
-  void InputDraggedOver(const zeb::InputPiece& piece, zeb::Point screen) override;
-  void InputDropped(const zeb::InputPiece& piece) override;
+  void InputDraggedOver(zeb::Point screen) override;
+  void InputDropped(const zeb::InputPiece& piece, zeb::Point screen) override;
+  void InputClicked(const zeb::InputPiece& piece) override;
   void InputLabelsChanged(int input) override { RefreshLayerLabels(input); }
   void InputPictureChanged(int input) override { ReloadLayerPictures(input); }
   bool DropInputOnLayer(zeb::Point wall, MachineState* state, int input, int part);
   void PutInput(zeb::WPARAM input);
-  void PutInputQuad(zeb::WPARAM inputPart);
-  void PutInputSplit(zeb::WPARAM inputPart);
+  // A whole input (part 0 of its layer) or a piece (its part + 1).
+  void PutPiece(const zeb::InputPiece& piece);
   void PutInputToAllLayers(int input, int part);
   zeb::LRESULT OnInputKey(zeb::WPARAM key, zeb::LPARAM target);
   int UpdateLayerCrop(int layer) override;

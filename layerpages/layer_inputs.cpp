@@ -205,15 +205,6 @@ void DragOver(P& page, int j, int part, Point screen) {
   if (!page.DropInputOnLayer(w, st, j, part)) OpenAt(page, w, j, part);
 }
 
-// {input, part index} of the panel's part messages.
-struct InputPart {
-  int input = -1, part = 0;
-};
-InputPart InputPartOf(WPARAM w) {
-  const int* v = reinterpret_cast<const int*>(w);
-  return v ? InputPart{v[0], v[1]} : InputPart{};
-}
-
 // ---- the selected layer or loop entry ------------------------------------------------------
 
 // The bank's selected layer takes input j with the given part; returns its slot or -1.
@@ -368,18 +359,15 @@ LRESULT OnInputKeyOf(P& page, WPARAM key, LPARAM target) {
       page.PutInputToAllLayers(j, is4K ? (whole ? 0 : d + 1) : isDp ? d : 0);
       continue;
     }
-    int ip[2] = {j, 0};
-    const WPARAM w = reinterpret_cast<WPARAM>(ip);
-    if constexpr (T::kMain) {
-      if (is4K && !whole) ip[1] = d, page.PutInputPart(w);
-      else if (isDp && d != 0) ip[1] = d - 1, page.PutInputPart(w);
-      else page.PutInput(WPARAM(j));
-    } else {
-      if (is4K && !whole) ip[1] = d, page.PutInputQuad(w);
-      else if (isDp && page.GetEditMode() == ZEB_AuxSetDlg::kAuxLoop && whole) ip[1] = 1, page.PutInputSplit(w);
-      else if (isDp && d != 0) ip[1] = d - 1, page.PutInputSplit(w);
-      else page.PutInput(WPARAM(j));
-    }
+    // The AUX loop takes the right part of a DP input chosen with the quad key held.
+    bool loopRight = false;
+    if constexpr (!T::kMain) loopRight = isDp && whole && page.GetEditMode() == ZEB_AuxSetDlg::kAuxLoop;
+    using zeb::InputPiece;
+    InputPiece piece{InputPiece::Whole, j, 0};
+    if (is4K && !whole) piece = {InputPiece::Quarter, j, d};
+    else if (loopRight) piece = {InputPiece::RightPart, j, 1};
+    else if (isDp && d != 0) piece = {InputPiece::RightPart, j, d - 1};
+    page.PutPiece(piece);
   }
   return 0;
 }
@@ -388,11 +376,14 @@ LRESULT OnInputKeyOf(P& page, WPARAM key, LPARAM target) {
 
 // ---- the pages' members ---------------------------------------------------------------------
 
-// A whole input has part 0, a quarter or a right part its part + 1.
-void ZEB_MainDlg::InputDraggedOver(const zeb::InputPiece& piece, Point screen) {
+// The drag moving is input -1. A whole input has part 0, a quarter or a right
+// part its part + 1.
+void ZEB_MainDlg::InputDraggedOver(Point screen) { DragOver(*this, -1, 0, screen); }
+void ZEB_AuxSetDlg::InputDraggedOver(Point screen) { DragOver(*this, -1, 0, screen); }
+void ZEB_MainDlg::InputDropped(const zeb::InputPiece& piece, Point screen) {
   DragOver(*this, piece.input, piece.kind == zeb::InputPiece::Whole ? 0 : piece.part + 1, screen);
 }
-void ZEB_AuxSetDlg::InputDraggedOver(const zeb::InputPiece& piece, Point screen) {
+void ZEB_AuxSetDlg::InputDropped(const zeb::InputPiece& piece, Point screen) {
   DragOver(*this, piece.input, piece.kind == zeb::InputPiece::Whole ? 0 : piece.part + 1, screen);
 }
 
@@ -404,28 +395,17 @@ bool ZEB_AuxSetDlg::DropInputOnLayer(Point wall, MachineState* state, int input,
 }
 
 void ZEB_MainDlg::PutInput(WPARAM input) { MainPutInput(*this, static_cast<int>(input), 0, true); }
-void ZEB_MainDlg::PutInputPart(WPARAM inputPart) {
-  const InputPart ip = InputPartOf(inputPart);
-  MainPutInput(*this, ip.input, ip.part + 1, false);
-}
 void ZEB_AuxSetDlg::PutInput(WPARAM input) { AuxPutInput(*this, static_cast<int>(input), 0, AuxPut::Whole); }
-void ZEB_AuxSetDlg::PutInputQuad(WPARAM inputPart) {
-  const InputPart ip = InputPartOf(inputPart);
-  AuxPutInput(*this, ip.input, ip.part + 1, AuxPut::Quad);
-}
-void ZEB_AuxSetDlg::PutInputSplit(WPARAM inputPart) {
-  const InputPart ip = InputPartOf(inputPart);
-  AuxPutInput(*this, ip.input, ip.part + 1, AuxPut::Split);
-}
-
-void ZEB_MainDlg::InputDropped(const zeb::InputPiece& piece) {
+void ZEB_MainDlg::PutPiece(const zeb::InputPiece& piece) {
   if (piece.kind == zeb::InputPiece::Whole) MainPutInput(*this, piece.input, 0, true);
   else MainPutInput(*this, piece.input, piece.part + 1, false);
 }
-void ZEB_AuxSetDlg::InputDropped(const zeb::InputPiece& piece) {
+void ZEB_AuxSetDlg::PutPiece(const zeb::InputPiece& piece) {
   if (piece.kind == zeb::InputPiece::Whole) AuxPutInput(*this, piece.input, 0, AuxPut::Whole);
   else AuxPutInput(*this, piece.input, piece.part + 1, piece.kind == zeb::InputPiece::Quarter ? AuxPut::Quad : AuxPut::Split);
 }
+void ZEB_MainDlg::InputClicked(const zeb::InputPiece& piece) { PutPiece(piece); }
+void ZEB_AuxSetDlg::InputClicked(const zeb::InputPiece& piece) { PutPiece(piece); }
 
 void ZEB_MainDlg::PutInputToAllLayers(int input, int part) { PutIntoOpenLayers(*this, input, part); }
 void ZEB_AuxSetDlg::PutInputToAllLayers(int input, int part) { PutIntoOpenLayers(*this, input, part); }

@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr zeb::ColorRef kOrange = zeb::theme::kOrange;
-constexpr zeb::ColorRef kLight = zeb::theme::kLightText;
 
 void FillRounded(QPainter* p, const zeb::Rect& r, zeb::ColorRef fill, zeb::ColorRef pen) {
   p->setPen(QPen(zeb::ToQColor(pen), 1));
@@ -46,13 +44,13 @@ ZEB_ColorKeyerDlg::ZEB_ColorKeyerDlg(QWidget* parent)
     auto* label = new QLabel(tilde ? QStringLiteral("~") : QString::fromLatin1(rows[i % 3]), this);
     label->setAlignment(tilde ? Qt::AlignCenter : (Qt::AlignRight | Qt::AlignVCenter));
     QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, zeb::ToQColor(kLight));
+    pal.setColor(QPalette::WindowText, zeb::ToQColor(zeb::theme::kLightText));
     label->setPalette(pal);
     zeb::SetKitCtrlId(label, tilde ? 1309 + (i - 6) : 1301 + i);
     labels_[i] = label;
     edits_[i].setParent(this);
     zeb::SetKitCtrlId(&edits_[i], IDC_RANGE_FIRST + i);
-    edits_[i].Setup(true, i % 2 == 0 ? 0.f : 255.f, 0, 255, 2, kOrange, 0x303030, "%d");
+    edits_[i].Setup(true, i % 2 == 0 ? 0.f : 255.f, 0, 255, 2, zeb::theme::kOrange, zeb::theme::kEditBack, "%d");
   }
   for (CGdipButton* b : {&keyer1Button_, &keyer2Button_}) {
     b->Create(QString(), {}, this, b == &keyer1Button_ ? IDC_KEYER1 : IDC_KEYER2);
@@ -62,7 +60,7 @@ ZEB_ColorKeyerDlg::ZEB_ColorKeyerDlg(QWidget* parent)
   }
   resetButton_.Create(QStringLiteral("Reset"), {}, this, IDC_RESET);
   resetButton_.LoadNormalImage(171);
-  resetButton_.SetTextColor(kLight);
+  resetButton_.SetTextColor(zeb::theme::kLightText);
   resetButton_.hide();
   for (int k = 0; k < 2; ++k) {
     colorButtons_[k].Create(QString(), {}, this, IDC_COLOR_FIRST + k);
@@ -389,14 +387,16 @@ void ZEB_ColorKeyerDlg::paintEvent(QPaintEvent*) {
   p.setFont(textFont_);
   const QString labels[2] = {g_uiTexts[60], g_uiTexts[59]};
   for (int i = 0; i < 2; ++i) {
-    FillRounded(&p, rowLabelRects_[i], 0x484848, 0xACACAC);
-    zeb::gdi::DrawTextGdi(&p, rowLabelRects_[i], labels[i], zeb::gdi::DT_CENTER | zeb::gdi::DT_VCENTER, kLight);
+    FillRounded(&p, rowLabelRects_[i], zeb::theme::kTitleBar, 0xACACAC);
+    zeb::gdi::DrawTextGdi(&p, rowLabelRects_[i], labels[i], zeb::gdi::DT_CENTER | zeb::gdi::DT_VCENTER,
+                          zeb::theme::kLightText);
   }
-  zeb::gdi::TextOutLeftGdi(&p, rowLabelRects_[0].right + 10, rowLabelRects_[0].top, g_uiTexts[62], kLight);
+  zeb::gdi::TextOutLeftGdi(&p, rowLabelRects_[0].right + 10, rowLabelRects_[0].top, g_uiTexts[62],
+                           zeb::theme::kLightText);
   for (int k = 0; k < 2; ++k) zeb::gdi::FillRectGdi(&p, swatchRects_[k], keyColors_[k]);
   for (int n = 0; n < 16; ++n) {
     const bool on = keyable_[n];
-    FillRounded(&p, boxRects_[n], on ? 0x00FF00 : 0x303030, 0xACACAC);
+    FillRounded(&p, boxRects_[n], on ? 0x00FF00 : zeb::theme::kEditBack, 0xACACAC);
     const zeb::ColorRef text = n == selected_ ? 0xFF0000 : on ? 0x101010 : 0x808080;
     zeb::gdi::DrawTextGdi(&p, boxRects_[n], QString::number(n + 1), zeb::gdi::DT_CENTER | zeb::gdi::DT_VCENTER, text);
   }

@@ -10,6 +10,7 @@
 #include "core/log.h"
 #include "core/main_window_services.h"
 #include "core/panel/key_interpreter.h"
+#include "core/panel/panel_keys.h"
 #include "core/system_context.h"
 #include "core/text/language.h"
 #include "link/link.h"
@@ -397,14 +398,14 @@ void ZEB_LayerInfoDlg::OnZoomButton() {
 
 void ZEB_LayerInfoDlg::OnZoomKey(unsigned key) {
   if (GetSystemContext().keyGroup != zeb::KeyTarget::Zoom) return;
-  if (key == 147) {
+  if (key == zeb::kKeyReset) {
     OnResetButton();
     return;
   }
-  if (key != 156 && key != 159) return;
+  if (key != zeb::kKeyNew && key != zeb::kKeyClear) return;
   LayerRecord* l = ShownLayer();
   if (!l) return;
-  l->VSZOOMONOFF = key == 156 ? 1 : 0;
+  l->VSZOOMONOFF = key == zeb::kKeyNew ? 1 : 0;
   EnableZoomControls(l->VSZOOMONOFF != 0);
   SendLayerZoom();
 }

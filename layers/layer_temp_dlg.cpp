@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr zeb::ColorRef kOrange = zeb::theme::kOrange;
-constexpr zeb::ColorRef kLight = zeb::theme::kLightText;
 
 QString NameOf(int kind, int index, const QString& mac) {
   if (mac.isEmpty()) return QString();
@@ -58,7 +56,7 @@ ZEB_LayerTempDlg::ZEB_LayerTempDlg(QWidget* parent)
   zeb::SetKitCtrlId(sizeLabel_, 1368);
   for (QLabel* l : {positionLabel_, sizeLabel_}) {
     QPalette pal = l->palette();
-    pal.setColor(QPalette::WindowText, zeb::ToQColor(kLight));
+    pal.setColor(QPalette::WindowText, zeb::ToQColor(zeb::theme::kLightText));
     l->setPalette(pal);
     l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   }
@@ -75,7 +73,7 @@ void ZEB_LayerTempDlg::CreateButtons() {
     b.LoadCheckedImage(170);
     b.SetRadioMode(true);
     b.SetChecked(k == shownKind_ ? 1 : 0);
-    b.SetTextColor(k == shownKind_ ? kOrange : kLight);
+    b.SetTextColor(k == shownKind_ ? zeb::theme::kOrange : zeb::theme::kLightText);
     connect(&b, &QAbstractButton::clicked, this, [this, k] { OnKindTab(k); });
   }
   for (int p = 0; p < kPages; ++p) {
@@ -85,7 +83,7 @@ void ZEB_LayerTempDlg::CreateButtons() {
     b.LoadCheckedImage(170);
     b.SetRadioMode(true);
     b.SetChecked(p == pageOfKind_[shownKind_] ? 1 : 0);
-    b.SetTextColor(p == pageOfKind_[shownKind_] ? kOrange : kLight);
+    b.SetTextColor(p == pageOfKind_[shownKind_] ? zeb::theme::kOrange : zeb::theme::kLightText);
     connect(&b, &QAbstractButton::clicked, this, [this, p] { OnPageButton(p); });
   }
   for (int i = 0; i < 8; ++i) {
@@ -99,7 +97,7 @@ void ZEB_LayerTempDlg::CreateButtons() {
       b.SetChecked(1);
     } else {
       b.LoadNormalImage(169);
-      b.SetTextColor(kOrange);
+      b.SetTextColor(zeb::theme::kOrange);
     }
     connect(&b, &QAbstractButton::clicked, this, [this, id] { OnToolButton(id); });
   }
@@ -208,7 +206,7 @@ void ZEB_LayerTempDlg::paintEvent(QPaintEvent*) {
   const zeb::Rect band{4, 36, width() - 4, gridBottom_};
   if (band.IsEmpty()) return;
   QImage buffer(band.Width(), band.Height(), QImage::Format_RGB32);
-  buffer.fill(zeb::ToQColor(0x101010));
+  buffer.fill(zeb::ToQColor(zeb::theme::kInnerPanel));
   {
     QPainter b(&buffer);
     b.translate(-band.left, -band.top - scrollOfKind_[shownKind_]);
@@ -232,7 +230,7 @@ void ZEB_LayerTempDlg::RepaintBand() { update(QRect(4, 36, std::max(width() - 8,
 void ZEB_LayerTempDlg::OnKindTab(int kind) {
   for (int k = 0; k < 3; ++k) {
     kindTabs_[k].SetChecked(k == kind ? 1 : 0);
-    kindTabs_[k].SetTextColor(k == kind ? kOrange : kLight);
+    kindTabs_[k].SetTextColor(k == kind ? zeb::theme::kOrange : zeb::theme::kLightText);
   }
   shownKind_ = kind;
   for (int k = 0; k < kTemplateKinds; ++k)
@@ -248,7 +246,7 @@ void ZEB_LayerTempDlg::OnPageButton(int page) {
   if (page < 0 || page >= kPages) return;
   for (int p = 0; p < kPages; ++p) {
     pageButtons_[p].SetChecked(p == page ? 1 : 0);
-    pageButtons_[p].SetTextColor(p == page ? kOrange : kLight);
+    pageButtons_[p].SetTextColor(p == page ? zeb::theme::kOrange : zeb::theme::kLightText);
   }
   pageOfKind_[shownKind_] = page;
   const int target = page * 4 * (cellHeight_ + 10);

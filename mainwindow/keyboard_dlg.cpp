@@ -131,14 +131,14 @@ void ZEB_KeyBoardDlg::Build() {
   number_ = std::make_unique<oRealEdit>(this);
   tbarEdit_->setGeometry(layout_.tbarEdit);
   zeb::SetKitCtrlId(tbarEdit_.get(), IDC_TBAR_EDIT);
-  tbarEdit_->Setup(1, 0, 0, 100, 2, zeb::theme::kOrange, 0x101010, "%d");
+  tbarEdit_->Setup(1, 0, 0, 100, 2, zeb::theme::kOrange, zeb::theme::kInnerPanel, "%d");
   tbarEdit_->setFont(largeFont_);
   tbarEdit_->setAlignment(Qt::AlignCenter);
   slider_->setGeometry(layout_.tbarSlider);
   zeb::SetKitCtrlId(slider_.get(), IDC_TBAR_SLIDER);
   slider_->SetChannelImages(156, 157);
   slider_->SetThumbImages(159, 159);
-  slider_->SetBkColor(0x484848);
+  slider_->SetBkColor(zeb::theme::kTitleBar);
   slider_->SetVertical(true);
   slider_->SetDragNotify(true);
   slider_->SetRange(0, 100);
@@ -146,15 +146,15 @@ void ZEB_KeyBoardDlg::Build() {
   // Made after T-bar reports came in: it shows where the T-bar stands.
   tbarEdit_->SetValue(static_cast<float>(GetSystemContext().tbarPosition));
   // The slider takes the size of its images: centred on the T-bar edit, and
-  // kept 10 px above the row of keys 175 and 176.
+  // kept 10 px above the row of the take-target keys.
   const QRect s = layout_.tbarSlider;
-  const int sliderTop = std::min(s.y(), layout_.keys[175].y() - 10 - slider_->height());
+  const int sliderTop = std::min(s.y(), layout_.keys[zeb::kKeyTakeMain].y() - 10 - slider_->height());
   layout_.tbarSlider = QRect(s.x() + s.width() / 2 - slider_->width() / 2, sliderTop, slider_->width(), slider_->height());
   slider_->setGeometry(layout_.tbarSlider);
 
   number_->setGeometry(layout_.numberField);
   zeb::SetKitCtrlId(number_.get(), IDC_KEYBOARD_PAGE);
-  number_->Setup(0, 1, 1, 10, 2, zeb::theme::kOrange, 0x303030, "%d");
+  number_->Setup(0, 1, 1, 10, 2, zeb::theme::kOrange, zeb::theme::kEditBack, "%d");
   number_->setFont(largeFont_);
   number_->setAlignment(Qt::AlignCenter);
 
@@ -165,7 +165,7 @@ void ZEB_KeyBoardDlg::Build() {
     b->LoadImages(154, 153, 151, 150, 155, 152);
     b->SetBlinkState(1, 0);
     b->setFont(keyFont_);
-    if (k == 175 || k == 176) b->SetImageIndex(2);
+    if (k == zeb::kKeyTakeMain || k == zeb::kKeyTakeAux) b->SetImageIndex(2);
     QObject::connect(b.get(), &QAbstractButton::clicked, this, [this, k] { OnKeyButton(k); });
     buttons_[k] = std::move(b);
   }
@@ -202,7 +202,7 @@ void ZEB_KeyBoardDlg::paintEvent(QPaintEvent*) {
   for (int i = 0; i < 7; ++i) {
     const QRect& f = layout_.frames[i];
     p.setPen(QPen(zeb::ToQColor(zeb::theme::kLightText), 2));
-    p.setBrush(zeb::ToQColor(0x484848));
+    p.setBrush(zeb::ToQColor(zeb::theme::kTitleBar));
     p.drawRoundedRect(f, 10, 10);
     p.save();
     p.setClipRect(f);

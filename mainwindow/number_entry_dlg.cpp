@@ -168,7 +168,7 @@ void ZEB_EditNumTipDlg::OnControlKey(int key) {
     case zeb::kKeyHoldB:
       m_repeatStep = 1;
       Step(key == zeb::kKeyHoldB ? 1 : -1);
-      timers_.Set(key == zeb::kKeyHoldB ? IDT_REPEAT_UP : IDT_REPEAT_DOWN, key == 153 ? kRepeatUpMs : kRepeatDownMs);
+      timers_.Set(key == zeb::kKeyHoldB ? IDT_REPEAT_UP : IDT_REPEAT_DOWN, key == zeb::kKeyHoldB ? kRepeatUpMs : kRepeatDownMs);
       break;
     case zeb::kKeyEntryApply: {
       const QString text = Edit().text().trimmed();

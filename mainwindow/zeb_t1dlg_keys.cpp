@@ -154,5 +154,7 @@ void CMainKeyActions::ReloadEffectPage() {
   if (ZEB_EffectDlg* page = w_.m_effectDlg.IfBuilt()) page->LoadFromMachine();
   else ZEB_EffectDlg::LightKeysOfMachine(&w_, w_.m_effectShown);
 }
-void CMainKeyActions::MiscKeyModeOn(int) { w_.m_miscDlg->RelayKeyModeOn(); }
+// The MISC page has nothing to do when its key mode comes on; it is made now
+// for the function keys that follow.
+void CMainKeyActions::MiscKeyModeOn(int) { w_.m_miscDlg.get(); }
 void CMainKeyActions::MiscFunctionKey(int key) { w_.m_miscDlg->RelayFunctionKey(key); }

@@ -203,8 +203,8 @@ void CZEB_T1Dlg::ShowPagePanels(int n) {
       mainLayer(true);
       m_mainDlg->SetPvwPgmMode(0);
       m_auxSetDlg->RefreshCanvas();
-      m_mainDlg->SetEditMode(14);
-      m_mainDlg->SwitchEditMode(14);
+      m_mainDlg->SetEditMode(MAIN_MODE_LAYERS);
+      m_mainDlg->SwitchEditMode(MAIN_MODE_LAYERS);
       m_mainDlg->ShowLayerCells(true);
       break;
     case PAGE_PRESETS:
@@ -239,7 +239,7 @@ void CZEB_T1Dlg::ShowPagePanels(int n) {
       m_colorKeyerDlg->RefreshKeyableLayers();
       m_auxSetDlg->RefreshCanvas();
       mainLayer(true);
-      m_mainDlg->SwitchEditMode(24);
+      m_mainDlg->SwitchEditMode(MAIN_MODE_KEYER);
       m_mainDlg->ShowLayerCells(true);
       m_mainDlg->SetPvwPgmMode(0);
       break;

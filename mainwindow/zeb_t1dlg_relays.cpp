@@ -195,7 +195,7 @@ void CZEB_T1Dlg::OnKeyboardMessage(zeb::WPARAM wParam, zeb::LPARAM lParam) {
     else m_keyboardDlg->PushUsbKeyboardLamps();
   } else if (wParam == KBN_KEY_PRESSED) {
     const int key = static_cast<int>(lParam);
-    if (key >= 163 && key <= 173) ForwardNumberKey(key);
+    if (key >= zeb::kKeyDigitOne && key <= zeb::kKeyDigitZero) ForwardNumberKey(key);
     else Keys().OnPanelKey(key);
     if (key == zeb::kKeyHoldA || key == zeb::kKeyHoldB) Keys().OnPanelKeyUp(key);
   }

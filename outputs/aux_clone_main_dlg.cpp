@@ -13,10 +13,9 @@
 #include "ui/message_dlg.h"
 
 namespace {
-constexpr zeb::ColorRef kOrange = zeb::theme::kOrange;
-constexpr zeb::ColorRef kDark = 0x101010;
-constexpr zeb::ColorRef kHalf = 0x484848;
-constexpr zeb::ColorRef kCard = 0x303030;
+constexpr zeb::ColorRef kDark = zeb::theme::kInnerPanel;
+constexpr zeb::ColorRef kHalf = zeb::theme::kTitleBar;
+constexpr zeb::ColorRef kCard = zeb::theme::kEditBack;
 constexpr zeb::ColorRef kPen = 0xACACAC;
 }  // namespace
 
@@ -153,10 +152,10 @@ void ZEB_AuxCloneMainDlg::paintEvent(QPaintEvent*) {
     const QString title = QString::asprintf("AUX OUTPUT-%d", i + 1);
     const zeb::gdi::TextExtent ext = zeb::gdi::GetTextExtent(font, title);
     zeb::gdi::TextOutGdi(&p, cx, cy - ext.cy / 2, title, kDark, &k.card);
-    rounded(k.auxHalf, k.cloned ? kHalf : kOrange);
-    zeb::gdi::DrawTextGdi(&p, k.auxHalf, QStringLiteral("AUX"), centred, k.cloned ? kOrange : kDark);
-    rounded(k.mainHalf, k.cloned ? kOrange : kHalf);
-    zeb::gdi::DrawTextGdi(&p, k.mainHalf, QStringLiteral("MAIN"), centred, k.cloned ? kDark : kOrange);
+    rounded(k.auxHalf, k.cloned ? kHalf : zeb::theme::kOrange);
+    zeb::gdi::DrawTextGdi(&p, k.auxHalf, QStringLiteral("AUX"), centred, k.cloned ? zeb::theme::kOrange : kDark);
+    rounded(k.mainHalf, k.cloned ? zeb::theme::kOrange : kHalf);
+    zeb::gdi::DrawTextGdi(&p, k.mainHalf, QStringLiteral("MAIN"), centred, k.cloned ? kDark : zeb::theme::kOrange);
   }
   zeb::gdi::TextOutLeftGdi(&p, 4 + 2, 36 + 20, g_uiTexts[3], zeb::theme::kLightText);
 }

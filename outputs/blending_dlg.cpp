@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr zeb::ColorRef kOrange = zeb::theme::kOrange;
-constexpr zeb::ColorRef kLight = zeb::theme::kLightText;
 constexpr int kEditIds[4] = {ZEB_BlendingDlg::IDC_HPOS, ZEB_BlendingDlg::IDC_VPOS, ZEB_BlendingDlg::IDC_HACT,
                              ZEB_BlendingDlg::IDC_VACT};
 const char* const kEditLabels[4] = {"HPos", "VPos", "HAct", "VAct"};
@@ -31,7 +29,7 @@ void SetLabel(QLabel& l, QWidget* parent, const QString& text, int id, Qt::Align
   l.setText(text);
   l.setAlignment(align | Qt::AlignVCenter);
   QPalette pal = l.palette();
-  pal.setColor(QPalette::WindowText, zeb::ToQColor(kLight));
+  pal.setColor(QPalette::WindowText, zeb::ToQColor(zeb::theme::kLightText));
   l.setPalette(pal);
   if (id) zeb::SetKitCtrlId(&l, id);
 }
@@ -96,12 +94,13 @@ void ZEB_BlendingDlg::CreateControls() {
     b.LoadNormalImage(169);
     b.LoadCheckedImage(170);
     b.SetRadioMode(true);
-    b.SetTextColor(i == 0 ? kOrange : kLight);
+    b.SetTextColor(i == 0 ? zeb::theme::kOrange : zeb::theme::kLightText);
     b.SetChecked(i == 0 ? 1 : 0);
     connectButton(b, IDC_DIRECTION_0 + i);
   }
   const QFont listFont = ChildFont();
-  gamma_.CreateButton(QString(), QRect(0, 0, 80, 24), this, IDC_GAMMA, 0x101010, 0x101010, kLight, 0, &listFont, 0xFFFFFF);
+  gamma_.CreateButton(QString(), QRect(0, 0, 80, 24), this, IDC_GAMMA, 0x101010, 0x101010, zeb::theme::kLightText, 0,
+                      &listFont, 0xFFFFFF);
   for (int i = 10; i <= 50; ++i) {
     const int at = gamma_.AddString(QString::asprintf("%0.1f", i / 10.0));
     gamma_.SetItemData(at, static_cast<std::uintptr_t>(i));
@@ -113,7 +112,7 @@ void ZEB_BlendingDlg::CreateControls() {
   for (std::size_t i = 0; i < 4; ++i) {
     edits_[i].setParent(this);
     zeb::SetKitCtrlId(&edits_[i], kEditIds[i]);
-    edits_[i].Setup(1, initial[i], minimum[i], 99999, 2, kOrange, 0x303030, "%d");
+    edits_[i].Setup(1, initial[i], minimum[i], 99999, 2, zeb::theme::kOrange, zeb::theme::kEditBack, "%d");
     SetLabel(editLabels_[i], this, QString::fromLatin1(kEditLabels[i]), 1208 + static_cast<int>(i), Qt::AlignRight);
   }
   for (int t = 0; t < 5; ++t) {
@@ -134,12 +133,12 @@ void ZEB_BlendingDlg::CreateControls() {
     b.LoadCheckedImage(266);
     b.SetRadioMode(true);
     b.SetChecked(e == 0 ? 1 : 0);
-    b.SetTextColor(e == 0 ? kOrange : kLight);
+    b.SetTextColor(e == 0 ? zeb::theme::kOrange : zeb::theme::kLightText);
     connectButton(b, IDC_EDGE_0 + e);
   }
   send_.Create(g_uiTexts[34], {}, this, IDC_SEND);
   send_.LoadNormalImage(169);
-  send_.SetTextColor(kLight);
+  send_.SetTextColor(zeb::theme::kLightText);
   connectButton(send_, IDC_SEND);
   EnableEdgeControls(false);
 }
@@ -232,9 +231,9 @@ void ZEB_BlendingDlg::ShowEdgeEntry(int e) {
   enable_.SetChecked(entry.edgeOn ? 1 : 0);
   const bool first = entry.edgeSide == 0;
   direction_[0].SetChecked(first ? 1 : 0);
-  direction_[0].SetTextColor(first ? kOrange : kLight);
+  direction_[0].SetTextColor(first ? zeb::theme::kOrange : zeb::theme::kLightText);
   direction_[1].SetChecked(first ? 0 : 1);
-  direction_[1].SetTextColor(first ? kLight : kOrange);
+  direction_[1].SetTextColor(first ? zeb::theme::kLightText : zeb::theme::kOrange);
   if (entry.edgeTable < 5) {
     for (auto& b : tables_) b.SetChecked(0);
     table_ = entry.edgeTable;
@@ -275,9 +274,9 @@ void ZEB_BlendingDlg::OnCommand(int id) {
   } else if (id == IDC_DIRECTION_0 || id == IDC_DIRECTION_1) {
     const int d = id - IDC_DIRECTION_0;
     direction_[static_cast<std::size_t>(d)].SetChecked(1);
-    direction_[static_cast<std::size_t>(d)].SetTextColor(kOrange);
+    direction_[static_cast<std::size_t>(d)].SetTextColor(zeb::theme::kOrange);
     direction_[static_cast<std::size_t>(1 - d)].SetChecked(0);
-    direction_[static_cast<std::size_t>(1 - d)].SetTextColor(kLight);
+    direction_[static_cast<std::size_t>(1 - d)].SetTextColor(zeb::theme::kLightText);
     Entry().edgeSide = static_cast<std::uint8_t>(d);
   } else if (id >= IDC_TABLE_0 && id < IDC_TABLE_0 + 5) {
     const int t = id - IDC_TABLE_0;
@@ -291,7 +290,7 @@ void ZEB_BlendingDlg::OnCommand(int id) {
     const int e = id - IDC_EDGE_0;
     for (int k = 0; k < 4; ++k) {
       edges_[static_cast<std::size_t>(k)].SetChecked(k == e ? 1 : 0);
-      edges_[static_cast<std::size_t>(k)].SetTextColor(k == e ? kOrange : kLight);
+      edges_[static_cast<std::size_t>(k)].SetTextColor(k == e ? zeb::theme::kOrange : zeb::theme::kLightText);
     }
     edge_ = e;
     SetDirectionCaptions();
@@ -432,11 +431,11 @@ void ZEB_BlendingDlg::paintEvent(QPaintEvent*) {
   DrawTitleBar(&p, title_, 0);
   FillBackground(&p, true);
   zeb::gdi::FillRectGdi(&p, curve_, 0x2E2E2E);
-  zeb::gdi::RectangleGdi(&p, curve_, kLight);
+  zeb::gdi::RectangleGdi(&p, curve_, zeb::theme::kLightText);
   p.setRenderHint(QPainter::Antialiasing, true);
   QPainterPath path(QPointF(curve_.left, curve_.bottom));
   path.cubicTo(QPointF(points_[0].x, points_[0].y), QPointF(points_[1].x, points_[1].y), QPointF(curve_.right, curve_.top));
-  p.setPen(QPen(zeb::ToQColor(kOrange), 1));
+  p.setPen(QPen(zeb::ToQColor(zeb::theme::kOrange), 1));
   p.setBrush(Qt::NoBrush);
   p.drawPath(path);
   p.setRenderHint(QPainter::Antialiasing, false);
@@ -449,6 +448,7 @@ void ZEB_BlendingDlg::paintEvent(QPaintEvent*) {
     p.drawLine(h.left, m.y, h.right, m.y);
     p.drawLine(m.x, h.top, m.x, h.bottom);
     const zeb::Rect label{h.right, h.top, h.right + 70, h.top + 20};
-    zeb::gdi::DrawTextGdi(&p, label, QString::asprintf("(%d,%d)", c[2 * k], c[2 * k + 1]), zeb::gdi::DT_LEFT, kLight);
+    zeb::gdi::DrawTextGdi(&p, label, QString::asprintf("(%d,%d)", c[2 * k], c[2 * k + 1]), zeb::gdi::DT_LEFT,
+                          zeb::theme::kLightText);
   }
 }

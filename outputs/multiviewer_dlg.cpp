@@ -865,16 +865,16 @@ void ZEB_AuxPvwDlg::PutInput(int input) {
   if (m_inputPage) m_inputPage->PutInput(input);
 }
 void ZEB_AuxPvwDlg::PutInputQuad(int input, int quarter) {
-  if (m_inputPage) m_inputPage->PutInputQuad({input, quarter});
+  if (m_inputPage) m_inputPage->PutInputQuad({zeb::InputPiece::Quarter, input, quarter});
 }
 void ZEB_AuxPvwDlg::DragInputQuadOver(int input, int quarter, zeb::Point screen) {
-  if (m_inputPage) m_inputPage->DragInputQuadOver({input, quarter}, screen);
+  if (m_inputPage) m_inputPage->DragInputQuadOver({zeb::InputPiece::Quarter, input, quarter}, screen);
 }
 void ZEB_AuxPvwDlg::PutInputSplit(int input, int part) {
-  if (m_inputPage) m_inputPage->PutInputSplit({input, part});
+  if (m_inputPage) m_inputPage->PutInputSplit({zeb::InputPiece::RightPart, input, part});
 }
 void ZEB_AuxPvwDlg::DragInputSplitOver(int input, int part, zeb::Point screen) {
-  if (m_inputPage) m_inputPage->DragInputSplitOver({input, part}, screen);
+  if (m_inputPage) m_inputPage->DragInputSplitOver({zeb::InputPiece::RightPart, input, part}, screen);
 }
 void ZEB_AuxPvwDlg::MoveCellSelection(bool forward) {
   if (m_inputPage) m_inputPage->StepPageSelection(forward);

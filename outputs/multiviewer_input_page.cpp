@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr zeb::ColorRef kLight = zeb::theme::kLightText;
 
 void RoundFill(QPainter& p, const zeb::Rect& r, int corner, zeb::ColorRef fill) {
   p.setPen(QPen(Qt::black, 1));
@@ -36,7 +35,7 @@ bool ZEB_InputSetOSDDlg::OnInitDialog() {
   CreateTitleButtons();
   m_reset.Create(QStringLiteral("Reset"), zeb::Rect{0, 0, 64, 24}, this, IDC_RESET);
   m_reset.LoadNormalImage(172);
-  m_reset.SetTextColor(kLight);
+  m_reset.SetTextColor(zeb::theme::kLightText);
   connect(&m_reset, &QAbstractButton::clicked, this, [this] { OnReset(); });
   ApplyChildFont();
   ResetCells();
@@ -93,8 +92,8 @@ void ZEB_InputSetOSDDlg::PutInto(int cell, int input, int quarter, int part) {
 }
 
 void ZEB_InputSetOSDDlg::PutInput(int input) { PutInto(m_pages.SelectedCell(), input, -1, -1); }
-void ZEB_InputSetOSDDlg::PutInputQuad(const InputPart& p) { PutInto(m_pages.SelectedCell(), p.input, p.part, -1); }
-void ZEB_InputSetOSDDlg::PutInputSplit(const InputPart& p) { PutInto(m_pages.SelectedCell(), p.input, -1, p.part); }
+void ZEB_InputSetOSDDlg::PutInputQuad(const zeb::InputPiece& p) { PutInto(m_pages.SelectedCell(), p.input, p.part, -1); }
+void ZEB_InputSetOSDDlg::PutInputSplit(const zeb::InputPiece& p) { PutInto(m_pages.SelectedCell(), p.input, -1, p.part); }
 
 void ZEB_InputSetOSDDlg::DragOver(int input, int quarter, int part, zeb::Point screen) {
   if (!isVisible()) return;
@@ -115,8 +114,8 @@ void ZEB_InputSetOSDDlg::DragOver(int input, int quarter, int part, zeb::Point s
 }
 
 void ZEB_InputSetOSDDlg::DragInputOver(int input, zeb::Point screen) { DragOver(input, -1, -1, screen); }
-void ZEB_InputSetOSDDlg::DragInputQuadOver(const InputPart& p, zeb::Point screen) { DragOver(p.input, p.part, -1, screen); }
-void ZEB_InputSetOSDDlg::DragInputSplitOver(const InputPart& p, zeb::Point screen) { DragOver(p.input, -1, p.part, screen); }
+void ZEB_InputSetOSDDlg::DragInputQuadOver(const zeb::InputPiece& p, zeb::Point screen) { DragOver(p.input, p.part, -1, screen); }
+void ZEB_InputSetOSDDlg::DragInputSplitOver(const zeb::InputPiece& p, zeb::Point screen) { DragOver(p.input, -1, p.part, screen); }
 
 void ZEB_InputSetOSDDlg::StepPageSelection(bool forward) {
   if (!m_pages.StepPage(forward)) return;
@@ -172,18 +171,19 @@ void ZEB_InputSetOSDDlg::paintEvent(QPaintEvent*) {
   const int n = static_cast<int>(m_pages.PerPage());
   for (int k = 0; k < m_pages.Pages(); ++k) {
     const zeb::Rect& page = m_geometry.pages[static_cast<std::size_t>(k)];
-    RoundFill(p, page, 10, 0x303030);
+    RoundFill(p, page, 10, zeb::theme::kEditBack);
     const zeb::Rect& nb = m_geometry.numberBoxes[static_cast<std::size_t>(k)];
-    RoundFill(p, nb, 8, 0x101010);
+    RoundFill(p, nb, 8, zeb::theme::kInnerPanel);
     zeb::gdi::DrawTextGdi(&p, nb, QString::number(k + 1), zeb::gdi::DT_CENTER | zeb::gdi::DT_VCENTER | zeb::gdi::DT_SINGLELINE,
                           0x00EB00);
     for (int j = 0; j < n; ++j) {
       const int c = k * n + j;
       if (c >= zeb::outputs::kCells) break;
       const zeb::Rect& cell = m_geometry.cells[static_cast<std::size_t>(c)];
-      RoundFill(p, cell, 8, 0x484848);
+      RoundFill(p, cell, 8, zeb::theme::kTitleBar);
       zeb::gdi::DrawTextGdi(&p, cell, zeb::outputs::CellCaptionText(m_pages.At(c).caption),
-                            zeb::gdi::DT_CENTER | zeb::gdi::DT_VCENTER | zeb::gdi::DT_SINGLELINE, kLight);
+                            zeb::gdi::DT_CENTER | zeb::gdi::DT_VCENTER | zeb::gdi::DT_SINGLELINE,
+                            zeb::theme::kLightText);
       if (c == m_pages.SelectedCell() && m_highlight) DrawImageStretched(m_highlight.get(), &p, &cell);
     }
     if (k == m_pages.SelectedPage() && m_highlight) DrawImageStretched(m_highlight.get(), &p, &page);
@@ -191,8 +191,8 @@ void ZEB_InputSetOSDDlg::paintEvent(QPaintEvent*) {
   for (int h = 0; h < 4; ++h) {
     const zeb::Rect& r = m_geometry.headers[static_cast<std::size_t>(h)];
     if (r.IsEmpty()) continue;
-    RoundFill(p, r, 8, h % 2 == 0 ? 0x101010 : 0x484848);
+    RoundFill(p, r, 8, h % 2 == 0 ? zeb::theme::kInnerPanel : zeb::theme::kTitleBar);
     zeb::gdi::DrawTextGdi(&p, r, h % 2 == 0 ? SIDS_151 : SIDS_152,
-                          zeb::gdi::DT_CENTER | zeb::gdi::DT_VCENTER | zeb::gdi::DT_SINGLELINE, kLight);
+                          zeb::gdi::DT_CENTER | zeb::gdi::DT_VCENTER | zeb::gdi::DT_SINGLELINE, zeb::theme::kLightText);
   }
 }

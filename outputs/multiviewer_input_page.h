@@ -11,6 +11,7 @@
 #include "outputs/multiviewer_model.h"
 #include "ui/gdip_button.h"
 #include "ui/mbase_dialog.h"
+#include "ui/role_input.h"
 
 // Sent to the editor: wParam -> ten 32-bit input keys, lParam -> ten 32-bit sub-indexes.
 inline constexpr unsigned UM_OSD_INPUT_PAGE = 0x48A;
@@ -20,12 +21,6 @@ class ZEB_InputSetOSDDlg : public MBaseDialog {
  public:
   static constexpr unsigned IDD = 226;
   static constexpr int IDC_RESET = 1243;
-  // Parts of an input the drag and put operations take.
-  struct InputPart {
-    int input;
-    int part;
-  };
-
   explicit ZEB_InputSetOSDDlg(QWidget* parent);
   ~ZEB_InputSetOSDDlg() override;
 
@@ -37,11 +32,12 @@ class ZEB_InputSetOSDDlg : public MBaseDialog {
   void ResetCells();
   // input -1: cursor feedback only.
   void DragInputOver(int input, zeb::Point screen);
-  void DragInputQuadOver(const InputPart& p, zeb::Point screen);
-  void DragInputSplitOver(const InputPart& p, zeb::Point screen);
+  // p: a quarter of a 4K input, or the right part of a DP input.
+  void DragInputQuadOver(const zeb::InputPiece& p, zeb::Point screen);
+  void DragInputSplitOver(const zeb::InputPiece& p, zeb::Point screen);
   void PutInput(int input);
-  void PutInputQuad(const InputPart& p);
-  void PutInputSplit(const InputPart& p);
+  void PutInputQuad(const zeb::InputPiece& p);
+  void PutInputSplit(const zeb::InputPiece& p);
   void StepPageSelection(bool forward);
   void OnReset();
 

@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr zeb::ColorRef kOrange = zeb::theme::kOrange;
-constexpr zeb::ColorRef kLight = zeb::theme::kLightText;
 constexpr zeb::ColorRef kDisabledText = 0x808080;
 
 struct EditDef {
@@ -48,7 +46,7 @@ void Paint(QLabel& l, const QString& text, QWidget* parent, int id) {
   l.setText(text);
   l.setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   QPalette pal = l.palette();
-  pal.setColor(QPalette::WindowText, zeb::ToQColor(kLight));
+  pal.setColor(QPalette::WindowText, zeb::ToQColor(zeb::theme::kLightText));
   l.setPalette(pal);
   if (id) zeb::SetKitCtrlId(&l, id);
 }
@@ -88,7 +86,7 @@ void ZEB_OutputInfoDlg::CreateControls() {
     Paint(*labels_[i], QString::fromLatin1(d.label), this, d.labelId);
     edits_[i].setParent(this);
     zeb::SetKitCtrlId(&edits_[i], d.id);
-    edits_[i].Setup(1, d.value, d.lo, d.hi, 2, kOrange, 0x303030, "%d");
+    edits_[i].Setup(1, d.value, d.lo, d.hi, 2, zeb::theme::kOrange, zeb::theme::kEditBack, "%d");
   }
   Paint(hzLabel_, QStringLiteral("60Hz"), this, 1228);
   hzLabel_.hide();
@@ -105,11 +103,11 @@ void ZEB_OutputInfoDlg::CreateControls() {
     zeb::SetKitCtrlId(s.slider, s.sliderId);
     s.slider->SetChannelImages(331, 330);
     s.slider->SetThumbImages(329, 329);
-    s.slider->SetBkColor(0x101010);
+    s.slider->SetBkColor(zeb::theme::kInnerPanel);
     s.slider->SetDragNotify(false);
     s.edit->setParent(this);
     zeb::SetKitCtrlId(s.edit, s.editId);
-    s.edit->Setup(1, 128, 0, 255, 2, kOrange, 0x303030, "%d");
+    s.edit->Setup(1, 128, 0, 255, 2, zeb::theme::kOrange, zeb::theme::kEditBack, "%d");
     s.edit->AttachSlider(s.slider);
   }
   struct ButtonDef {
@@ -128,17 +126,17 @@ void ZEB_OutputInfoDlg::CreateControls() {
     d.b->LoadNormalImage(d.normal);
     if (d.checked) d.b->LoadCheckedImage(d.checked);
     d.b->SetToggleMode(d.toggle);
-    d.b->SetTextColor(kLight);
+    d.b->SetTextColor(zeb::theme::kLightText);
     const int id = d.id;
     connect(d.b, &QAbstractButton::clicked, this, [this, id] { OnCommand(id); });
   }
   const QFont font = ChildFont();
   // The list only shows the resolution and never opens: its text and arrow
   // are drawn grey, as a control the user cannot use.
-  resolution_.CreateButton(QString(), QRect(0, 0, 100, 20), this, IDC_RESO_LIST, 0x484848, 0x4080C0, kDisabledText, 0,
-                           &font, 0xFFFFFF);
+  resolution_.CreateButton(QString(), QRect(0, 0, 100, 20), this, IDC_RESO_LIST, zeb::theme::kTitleBar, 0x4080C0,
+                           kDisabledText, 0, &font, 0xFFFFFF);
   for (const char* e : {"1920x1080 60Hz", "1024x768 60Hz", "N/A"}) resolution_.AddString(QString::fromLatin1(e));
-  resolution_.SetListBkColor(0x484848);
+  resolution_.SetListBkColor(zeb::theme::kTitleBar);
   resolution_.SetListSelColor(0x4080C0);
   resolution_.SetCurSel(0);
   // The resolution is shown, never edited.
@@ -376,7 +374,7 @@ void ZEB_OutputInfoDlg::OnCommand(int id) {
       c.SendStateSection(bank == 0 ? SEC_MAIN_OUTPUTS_0 : SEC_MAIN_OUTPUTS_1);
       return;
     }
-    case IDC_ALL: all_.SetTextColor(all_.IsChecked() ? kOrange : kLight); return;
+    case IDC_ALL: all_.SetTextColor(all_.IsChecked() ? zeb::theme::kOrange : zeb::theme::kLightText); return;
     default: return;
   }
 }
@@ -388,7 +386,7 @@ void ZEB_OutputInfoDlg::paintEvent(QPaintEvent*) {
   DrawClientBackground(&p);
   FillBackground(&p, false);
   p.setFont(ChildFont());
-  zeb::gdi::TextOutLeftGdi(&p, 4 + 5, 4 + 25, QString::asprintf(" ID:%d", selected_ + 1), kLight);
+  zeb::gdi::TextOutLeftGdi(&p, 4 + 5, 4 + 25, QString::asprintf(" ID:%d", selected_ + 1), zeb::theme::kLightText);
 }
 
 void ZEB_OutputInfoDlg::showEvent(QShowEvent* e) {

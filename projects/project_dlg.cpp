@@ -26,8 +26,6 @@
 
 namespace {
 
-constexpr zeb::ColorRef kOrange = zeb::theme::kOrange;
-constexpr zeb::ColorRef kLight = zeb::theme::kLightText;
 constexpr unsigned kFaceImage = 169;
 constexpr unsigned kCheckedFaceImage = 170;
 constexpr unsigned kJobDelayMs = 500;
@@ -124,13 +122,13 @@ void ZEB_ProjectDlg::InitButtons() {
     b.LoadNormalImage(kFaceImage);
     b.LoadCheckedImage(kCheckedFaceImage);
     b.SetRadioMode(i < 3);
-    b.SetTextColor(i == 0 ? kOrange : kLight);
+    b.SetTextColor(i == 0 ? zeb::theme::kOrange : zeb::theme::kLightText);
     b.setFont(ChildFont());
     b.SetChecked(i == 0 ? 1 : 0);
   }
   m_mode = kModeNew;
   m_ok.LoadNormalImage(kFaceImage);
-  m_ok.SetTextColor(kLight);
+  m_ok.SetTextColor(zeb::theme::kLightText);
   m_ok.setFont(ChildFont());
 }
 
@@ -139,9 +137,9 @@ void ZEB_ProjectDlg::FillProjectList() {
   pal.setColor(QPalette::Base, QColor(0x10, 0x10, 0x10));
   pal.setColor(QPalette::Window, QColor(0x10, 0x10, 0x10));
   m_list.setPalette(pal);
-  m_list.SetTextColor(kOrange);
+  m_list.SetTextColor(zeb::theme::kOrange);
   m_list.SetHeaderBkColor(64, 64, 64, 0);
-  m_list.SetHeaderTextColor(kLight);
+  m_list.SetHeaderTextColor(zeb::theme::kLightText);
   if (m_list.columnCount() == 0) m_list.InsertColumn(0, QStringLiteral("Project List"), LVCFMT_LEFT, 375);
   m_list.SetFontHW(23, 0);
   m_list.SetRowHeight(30);
@@ -249,10 +247,10 @@ void ZEB_ProjectDlg::OnModeButton(int id) {
   if (mode < 0 || mode > 2 || mode == m_mode) return;
   if (m_mode >= 0) {
     m_buttons[size_t(m_mode)].SetChecked(0);
-    m_buttons[size_t(m_mode)].SetTextColor(kLight);
+    m_buttons[size_t(m_mode)].SetTextColor(zeb::theme::kLightText);
   }
   m_buttons[size_t(mode)].SetChecked(1);
-  m_buttons[size_t(mode)].SetTextColor(kOrange);
+  m_buttons[size_t(mode)].SetTextColor(zeb::theme::kOrange);
   m_mode = mode;
 }
 

@@ -388,7 +388,10 @@ void ZEB_MiscDlg::ReloadMultiviewLayout() {
 void ZEB_MiscDlg::StepInputPreviewCell(bool forward) {
   if (m_auxPvwDlg) m_auxPvwDlg->MoveCellSelection(forward);
 }
-void ZEB_MiscDlg::InputDraggedOver(const zeb::InputPiece& piece, zeb::Point screen) {
+void ZEB_MiscDlg::InputDraggedOver(zeb::Point screen) {
+  if (m_auxPvwDlg) m_auxPvwDlg->DragInputOver(-1, screen);
+}
+void ZEB_MiscDlg::InputDropped(const zeb::InputPiece& piece, zeb::Point screen) {
   if (!m_auxPvwDlg) return;
   switch (piece.kind) {
     case zeb::InputPiece::Whole: m_auxPvwDlg->DragInputOver(piece.input, screen); break;
@@ -396,7 +399,7 @@ void ZEB_MiscDlg::InputDraggedOver(const zeb::InputPiece& piece, zeb::Point scre
     case zeb::InputPiece::RightPart: m_auxPvwDlg->DragInputSplitOver(piece.input, piece.part, screen); break;
   }
 }
-void ZEB_MiscDlg::InputDropped(const zeb::InputPiece& piece) {
+void ZEB_MiscDlg::InputClicked(const zeb::InputPiece& piece) {
   if (!m_auxPvwDlg) return;
   if (piece.kind == zeb::InputPiece::Whole) m_auxPvwDlg->PutInput(piece.input);
   else if (piece.input < 0) return;

@@ -87,13 +87,13 @@ class ZEB_MiscDlg : public CHostedPage, public zeb::InputDropTarget, public zeb:
   // The AUX clone page: the clone mask from the status record, the boards present.
   void SetAuxCloneMask(std::uint8_t mask) { if (m_auxCloneDlg) m_auxCloneDlg->SetCloneMask(mask); }
   void RefreshAuxClonePresence() { if (m_auxCloneDlg) m_auxCloneDlg->RefreshPresentOutputs(); }
-  // Control key 124 entering its key mode, and keys 132 and 133: accepted; the media-server page ignores them.
-  void RelayKeyModeOn() {}
+  // Control keys 132 and 133 of the MISC key mode: accepted; the media-server page ignores them.
   void RelayFunctionKey(int key) { if (m_mediaServerDlg) m_mediaServerDlg->OnPanelKey(key); }
   void ClearBoardList() { if (m_machineInfoDlg) m_machineInfoDlg->ClearBoardList(); }
   // The inputs panel's drags and choices go to the multiviewer editor.
-  void InputDraggedOver(const zeb::InputPiece& piece, zeb::Point screen) override;
-  void InputDropped(const zeb::InputPiece& piece) override;
+  void InputDraggedOver(zeb::Point screen) override;
+  void InputDropped(const zeb::InputPiece& piece, zeb::Point screen) override;
+  void InputClicked(const zeb::InputPiece& piece) override;
   // Control-keyboard keys 116 / 118: the multiviewer input page's previous or next page.
   void StepInputPreviewCell(bool forward);
   // The machine reported its multiviewer labels (event 62).

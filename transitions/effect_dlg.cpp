@@ -31,8 +31,6 @@ namespace fx = zeb::transitions;
 
 namespace {
 
-constexpr zeb::ColorRef kOrange = zeb::theme::kOrange;
-constexpr zeb::ColorRef kLight = zeb::theme::kLightText;
 constexpr unsigned kTilePictures[fx::kEffects] = {275, 270, 274, 277, 265, 281, 281};
 const char* const kTileTexts[5] = {"Fade", "1 - Wipe - L To R", "2 - Wipe - R To L", "3 - Wipe - T To B",
                                    "4 - Wipe - B To T"};
@@ -89,7 +87,7 @@ void ZEB_EffectDlg::CreateControls() {
       b.SetToggleMode(true);
     }
     b.SetChecked(id == IDC_ALL_OUTPUT ? 1 : 0);
-    b.SetTextColor(toggle && id != IDC_ALL_OUTPUT ? kLight : kOrange);
+    b.SetTextColor(toggle && id != IDC_ALL_OUTPUT ? zeb::theme::kLightText : zeb::theme::kOrange);
     connect(&b, &QAbstractButton::clicked, this, [this, id] { OnToolCommand(id); });
   }
   for (int g = 0; g < fx::kGroups; ++g)
@@ -115,13 +113,13 @@ void ZEB_EffectDlg::CreateControls() {
     auto label = std::make_unique<QLabel>(QString::fromLatin1(edits[i].text), this);
     zeb::SetKitCtrlId(label.get(), edits[i].label);
     QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, zeb::ToQColor(kLight));
+    pal.setColor(QPalette::WindowText, zeb::ToQColor(zeb::theme::kLightText));
     label->setPalette(pal);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     areaLabels_[i] = std::move(label);
     auto edit = std::make_unique<oRealEdit>(this);
     zeb::SetKitCtrlId(edit.get(), edits[i].id);
-    edit->Setup(1, edits[i].value, edits[i].lo, edits[i].hi, 2, kOrange, 0x303030, "%d");
+    edit->Setup(1, edits[i].value, edits[i].lo, edits[i].hi, 2, zeb::theme::kOrange, zeb::theme::kEditBack, "%d");
     areaEdits_[i] = std::move(edit);
   }
   advanceBox_ = std::make_unique<CSxGroupBox>(QStringLiteral("Advance"), this);
@@ -136,8 +134,8 @@ void ZEB_EffectDlg::CreateControls() {
   }
   // The input list of the download.
   inputList_ = std::make_unique<CDropButton>(this);
-  inputList_->CreateButton(QString(), QRect(0, 0, 10, 10), this, IDC_INPUT_LIST, 0x101010, 0x101010, kLight, 0, nullptr,
-                           0x2E2E2E);
+  inputList_->CreateButton(QString(), QRect(0, 0, 10, 10), this, IDC_INPUT_LIST, zeb::theme::kInnerPanel,
+                           zeb::theme::kInnerPanel, zeb::theme::kLightText, 0, nullptr, 0x2E2E2E);
   inputList_->SetListSelColor(0x50FFFF);
   inputLabel_ = std::make_unique<QLabel>(QStringLiteral("Select Input Source For Downloading Effect Images"), this);
   zeb::SetKitCtrlId(inputLabel_.get(), IDC_INPUT_LABEL);
@@ -147,17 +145,17 @@ void ZEB_EffectDlg::CreateControls() {
   zeb::SetKitCtrlId(durationSlider_.get(), IDC_DURATION_SLIDER);
   durationSlider_->SetChannelImages(331, 330);
   durationSlider_->SetThumbImages(329, 329);
-  durationSlider_->SetBkColor(0x101010);
+  durationSlider_->SetBkColor(zeb::theme::kInnerPanel);
   durationSlider_->SetDragNotify(false);
   durationEdit_ = std::make_unique<oSliderEdit>(this);
   zeb::SetKitCtrlId(durationEdit_.get(), IDC_DURATION_EDIT);
-  durationEdit_->Setup(1, 1.0f, 0.1f, 5.0f, 2, kOrange, 0x303030, "%0.1f");
+  durationEdit_->Setup(1, 1.0f, 0.1f, 5.0f, 2, zeb::theme::kOrange, zeb::theme::kEditBack, "%0.1f");
   durationEdit_->AttachSlider(durationSlider_.get());
   durationLabel_ = std::make_unique<QLabel>(QStringLiteral("Duration Time"), this);
   zeb::SetKitCtrlId(durationLabel_.get(), IDC_DURATION_LABEL);
   for (QLabel* l : {inputLabel_.get(), durationLabel_.get()}) {
     QPalette pal = l->palette();
-    pal.setColor(QPalette::WindowText, zeb::ToQColor(kLight));
+    pal.setColor(QPalette::WindowText, zeb::ToQColor(zeb::theme::kLightText));
     l->setPalette(pal);
     l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   }
@@ -259,7 +257,7 @@ void ZEB_EffectDlg::AutoComputeGroupAreas(const std::uint8_t members[8]) {
 void ZEB_EffectDlg::SetToggle(int id, bool on) {
   CGdipButton& b = toolButtons_[id - IDC_ALL_OUTPUT];
   b.SetChecked(on ? 1 : 0);
-  b.SetTextColor(on ? kOrange : kLight);
+  b.SetTextColor(on ? zeb::theme::kOrange : zeb::theme::kLightText);
 }
 
 void ZEB_EffectDlg::LoadFromMachine(bool lamps) {
@@ -422,11 +420,11 @@ void ZEB_EffectDlg::OnToolCommand(int id) {
 
 void ZEB_EffectDlg::OnAllOutput() {
   if (toolButtons_[0].IsChecked()) {
-    toolButtons_[0].SetTextColor(kOrange);
+    toolButtons_[0].SetTextColor(zeb::theme::kOrange);
     std::fill(std::begin(outputSelected_), std::end(outputSelected_), 1);
     effectMode_ = fx::kModeAllOutput;
   } else {
-    toolButtons_[0].SetTextColor(kLight);
+    toolButtons_[0].SetTextColor(zeb::theme::kLightText);
     std::fill(std::begin(outputSelected_), std::end(outputSelected_), 0);
     outputSelected_[currentOutput_] = 1;
     const int n = std::clamp(Ctx().outputBoardCount, 0, fx::kOutputs);
@@ -439,11 +437,11 @@ void ZEB_EffectDlg::OnAllOutput() {
 
 void ZEB_EffectDlg::OnAdvance() {
   if (toolButtons_[1].IsChecked()) {
-    toolButtons_[1].SetTextColor(kOrange);
+    toolButtons_[1].SetTextColor(zeb::theme::kOrange);
     ShowAreaValues(int(currentOutput_), int(selectedEffect_));
     ShowAdvanceControls(true);
   } else {
-    toolButtons_[1].SetTextColor(kLight);
+    toolButtons_[1].SetTextColor(zeb::theme::kLightText);
     ShowAdvanceControls(false);
     if (effectMode_ == fx::kModeAdvance) {
       effectMode_ = toolButtons_[0].IsChecked() ? fx::kModeAllOutput : fx::kModeSingleOutput;
@@ -775,7 +773,7 @@ void ZEB_EffectDlg::DrawPage(QPainter& p) {
   p.setRenderHint(QPainter::Antialiasing, false);
   p.setFont(pageFont_);
   p.setPen(QPen(zeb::ToQColor(0xACACAC), 1));
-  auto textPen = [&] { p.setPen(zeb::ToQColor(kOrange)); };
+  auto textPen = [&] { p.setPen(zeb::ToQColor(zeb::theme::kOrange)); };
   auto linePen = [&] { p.setPen(QPen(zeb::ToQColor(0xACACAC), 1)); };
   // The selection frame (720 x 270) and the effect tiles are decoded when the page is first drawn.
   if (!selectionFrameLoaded_) {
@@ -789,7 +787,7 @@ void ZEB_EffectDlg::DrawPage(QPainter& p) {
     if (!selectionFrame_.isNull()) DrawImageStretched(&selectionFrame_, &p, &r);
   };
   // Banner.
-  Rounded(p, L.banner, 0x484848);
+  Rounded(p, L.banner, zeb::theme::kTitleBar);
   const int modeText = effectMode_ == fx::kModeAllOutput ? 79 : effectMode_ == fx::kModeSingleOutput ? 80 : 81;
   textPen();
   const int cy = (L.banner.top + L.banner.bottom) / 2;
@@ -804,11 +802,11 @@ void ZEB_EffectDlg::DrawPage(QPainter& p) {
     const Rect& lr = L.labels[o];
     const Rect& cr = L.cells[o];
     linePen();
-    Rounded(p, lr, 0x303030);
+    Rounded(p, lr, zeb::theme::kEditBack);
     textPen();
     DrawCentred(p, QStringLiteral("OUTPUT-%1").arg(o + 1), (lr.left + lr.right) / 2, (lr.top + lr.bottom) / 2, lr);
     linePen();
-    Rounded(p, cr, 0x101010);
+    Rounded(p, cr, zeb::theme::kInnerPanel);
     const int e = outputEffect_[o];
     const QImage* img = tileImages_[e].image;
     if (e >= 5) {
@@ -840,7 +838,7 @@ void ZEB_EffectDlg::DrawPage(QPainter& p) {
       frame(t);
     } else {
       p.setBrush(Qt::NoBrush);
-      p.setPen(zeb::ToQColor(0x303030));
+      p.setPen(zeb::ToQColor(zeb::theme::kEditBack));
       p.drawRect(QRect(t.left, t.top, t.Width() - 1, t.Height() - 1));
       linePen();
       p.drawLine(t.left, t.top, t.right - 1, t.top);
@@ -865,14 +863,14 @@ void ZEB_EffectDlg::DrawPage(QPainter& p) {
     const EffectGroupPanel& panel = groups_[g];
     const Rect& tile = L.groupRects[g][0];
     linePen();
-    Rounded(p, tile, 0x303030);
+    Rounded(p, tile, zeb::theme::kEditBack);
     textPen();
     DrawCentred(p, QStringLiteral("%1-%2").arg(g_uiTexts[69]).arg(g + 1), (tile.left + tile.right) / 2,
                 (tile.top + tile.bottom) / 2, tile);
     for (int k = 1; k < fx::kGroupRects; ++k) {
       const Rect& r = L.groupRects[g][k];
       linePen();
-      Rounded(p, r, 0x101010);
+      Rounded(p, r, zeb::theme::kInnerPanel);
       if (panel.slotOutput[k] < fx::kOutputs) {
         textPen();
         DrawCentred(p, QStringLiteral("OUTPUT-%1").arg(panel.slotOutput[k] + 1), (r.left + r.right) / 2,

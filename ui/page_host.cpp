@@ -22,7 +22,8 @@ void PageHost::Register(PageClient* client, int page, Ranks ranks) {
   // A page belongs to one host: registering it here takes it from another.
   if (client->host_ && client->host_ != this) client->host_->Unregister(client);
   Unregister(client);
-  entries_.push_back({client, page, ranks, next_++});
+  entries_.push_back({client, page, ranks});
+  Reorder();
   client->host_ = this;
   client->owner_ = owner_;
 }
@@ -31,18 +32,28 @@ void PageHost::Unregister(PageClient* client) {
   const auto gone = std::remove_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.client == client; });
   if (gone == entries_.end()) return;
   entries_.erase(gone, entries_.end());
+  Reorder();
   client->host_ = nullptr;
   client->owner_ = nullptr;
 }
 
-std::vector<const PageHost::Entry*> PageHost::RoleOrder() const {
-  std::vector<const Entry*> order;
-  order.reserve(entries_.size());
-  for (const Entry& e : entries_) order.push_back(&e);
-  std::stable_sort(order.begin(), order.end(), [](const Entry* a, const Entry* b) {
-    return a->ranks.role != b->ranks.role ? a->ranks.role < b->ranks.role : a->order < b->order;
-  });
-  return order;
+void PageHost::Reorder() {
+  // Stable sorts of the registration order: equal ranks keep it.
+  const auto sorted = [this](auto rankOf, bool takesPart(int rank)) {
+    std::vector<const Entry*> order;
+    for (const Entry& e : entries_)
+      if (takesPart(rankOf(e.ranks))) order.push_back(&e);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](const Entry* a, const Entry* b) { return rankOf(a->ranks) < rankOf(b->ranks); });
+    std::vector<PageClient*> clients;
+    clients.reserve(order.size());
+    for (const Entry* e : order) clients.push_back(e->client);
+    return clients;
+  };
+  // Every page takes part in the role order; a hook leaves out a rank below 0.
+  roleOrder_ = sorted([](const Ranks& r) { return r.role; }, [](int) { return true; });
+  for (int h = 0; h < kHookCount; ++h)
+    hookOrder_[h] = sorted([h](const Ranks& r) { return r.*kHookRank[h]; }, [](int rank) { return rank >= 0; });
 }
 
 bool PageHost::IsShown(PageClient* client) {
@@ -76,34 +87,30 @@ bool PageHost::IsPageVisible(int page) const {
   return w && w->isVisible();
 }
 
-template <typename RankOf, typename Call>
-void PageHost::Walk(RankOf rankOf, Call call) const {
-  std::vector<const Entry*> order;
-  for (const Entry& e : entries_)
-    if (rankOf(e.ranks) >= 0) order.push_back(&e);
-  std::stable_sort(order.begin(), order.end(), [&](const Entry* a, const Entry* b) {
-    return rankOf(a->ranks) != rankOf(b->ranks) ? rankOf(a->ranks) < rankOf(b->ranks) : a->order < b->order;
-  });
-  for (const Entry* e : order) call(e->client);
+template <typename Call>
+void PageHost::Walk(Hook hook, Call call) const {
+  // The pages as they stand now: a hook may register or unregister pages.
+  const std::vector<PageClient*> order = hookOrder_[hook];
+  for (PageClient* c : order) call(c);
 }
 
 void PageHost::ApplyLanguage() const {
-  Walk([](const Ranks& r) { return r.language; },
+  Walk(kLanguage,
        [](PageClient* c) {
          if (MBaseDialog* w = c->PageWindow()) w->ApplyLanguage();
        });
 }
 
 void PageHost::DeliverDeviceEvent(int id, int value) const {
-  Walk([](const Ranks& r) { return r.deviceEvent; }, [&](PageClient* c) { c->OnDeviceEvent(id, value); });
+  Walk(kDeviceEvent, [&](PageClient* c) { c->OnDeviceEvent(id, value); });
 }
 
 void PageHost::NotifyClosing() const {
-  Walk([](const Ranks& r) { return r.closing; }, [](PageClient* c) { c->OnHostClosing(); });
+  Walk(kClosing, [](PageClient* c) { c->OnHostClosing(); });
 }
 
 void PageHost::ResetForNewProject() const {
-  Walk([](const Ranks& r) { return r.projectReset; }, [](PageClient* c) { c->OnProjectReset(); });
+  Walk(kProjectReset, [](PageClient* c) { c->OnProjectReset(); });
 }
 
 void PageHost::ShowOpenedProject() const {

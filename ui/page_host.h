@@ -107,21 +107,23 @@ class PageHost {
   // The first page in role order that plays Role and shows; null when none does.
   template <typename Role>
   Role* Visible() const {
-    for (const Entry* e : RoleOrder())
-      if (auto* r = dynamic_cast<Role*>(e->client); r && IsShown(e->client)) return r;
+    for (PageClient* c : roleOrder_)
+      if (auto* r = dynamic_cast<Role*>(c); r && IsShown(c)) return r;
     return nullptr;
   }
   // Every registered page that plays Role, shown or not, in role order.
   template <typename Role, typename F>
   void ForEach(F&& f) const {
-    for (const Entry* e : RoleOrder())
-      if (auto* r = dynamic_cast<Role*>(e->client)) f(*r);
+    // The pages as they stand now: a call may register or unregister pages.
+    const std::vector<PageClient*> order = roleOrder_;
+    for (PageClient* c : order)
+      if (auto* r = dynamic_cast<Role*>(c)) f(*r);
   }
   // The first registered page in role order that plays Role, shown or not.
   template <typename Role>
   Role* Find() const {
-    for (const Entry* e : RoleOrder())
-      if (auto* r = dynamic_cast<Role*>(e->client)) return r;
+    for (PageClient* c : roleOrder_)
+      if (auto* r = dynamic_cast<Role*>(c)) return r;
     return nullptr;
   }
 
@@ -130,17 +132,23 @@ class PageHost {
     PageClient* client;
     int page;
     Ranks ranks;
-    int order;
   };
-  template <typename RankOf, typename Call>
-  void Walk(RankOf rankOf, Call call) const;
-  std::vector<const Entry*> RoleOrder() const;
+  // The hooks, each with its rank in Ranks.
+  enum Hook { kLanguage, kDeviceEvent, kClosing, kProjectReset, kHookCount };
+  static constexpr int Ranks::*kHookRank[kHookCount] = {&Ranks::language, &Ranks::deviceEvent, &Ranks::closing,
+                                                        &Ranks::projectReset};
+  // Sorts the pages into each hook's order and the role order once, when a
+  // page comes or goes (entries_ is in registration order).
+  void Reorder();
+  template <typename Call>
+  void Walk(Hook hook, Call call) const;
   static bool IsShown(PageClient* client);
 
   MessageTarget* owner_ = nullptr;
   std::function<void(int page)> make_;
   std::vector<Entry> entries_;
-  int next_ = 0;
+  std::vector<PageClient*> roleOrder_;
+  std::vector<PageClient*> hookOrder_[kHookCount];
 };
 
 }  // namespace zeb

@@ -28,13 +28,13 @@ bool CProgressDlg::OnInitDialog() {
 }
 
 void CProgressDlg::CreateBrushes() {
-  // Static texts light on 0x404040; the window's own background 0x404040.
+  // Static texts light on the client grey, which is also the window's own background.
   QPalette pal = palette();
-  pal.setColor(QPalette::Window, zeb::ToQColor(0x404040));
+  pal.setColor(QPalette::Window, zeb::ToQColor(zeb::theme::kClient));
   pal.setColor(QPalette::WindowText, zeb::ToQColor(zeb::theme::kLightText));
-  pal.setColor(QPalette::Base, zeb::ToQColor(0x101010));
+  pal.setColor(QPalette::Base, zeb::ToQColor(zeb::theme::kInnerPanel));
   pal.setColor(QPalette::Text, zeb::ToQColor(zeb::theme::kLightText));
-  pal.setColor(QPalette::Button, zeb::ToQColor(0x404040));
+  pal.setColor(QPalette::Button, zeb::ToQColor(zeb::theme::kClient));
   setPalette(pal);
   setAutoFillBackground(true);
 }

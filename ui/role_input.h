@@ -21,12 +21,12 @@ struct InputPiece {
 // visible one.
 class InputDropTarget {
  public:
-  // The pointer moves over the page at `screen` (screen coordinates). A whole
-  // piece with input -1 is the drag moving; a piece with an input is the drag
-  // released there.
-  virtual void InputDraggedOver(const InputPiece& piece, Point screen) = 0;
+  // A drag from the panel moves over the page at `screen` (screen coordinates).
+  virtual void InputDraggedOver(Point screen) = 0;
+  // The drag of that piece is released at `screen`: the page puts it there.
+  virtual void InputDropped(const InputPiece& piece, Point screen) = 0;
   // A tile chosen by a click: the page puts that input where it edits.
-  virtual void InputDropped(const InputPiece& piece) = 0;
+  virtual void InputClicked(const InputPiece& piece) = 0;
 
  protected:
   ~InputDropTarget() = default;

@@ -26,8 +26,10 @@ class InputRolePage : public CHostedPage,
                       public InputPictureFollower {
  public:
   InputRolePage() : CHostedPage(900, nullptr, QString()) {}
-  void InputDraggedOver(const InputPiece& piece, Point screen) override { drags.push_back({piece, screen}); }
-  void InputDropped(const InputPiece& piece) override { drops.push_back(piece); }
+  // The drag moving is kept as a whole piece with input -1.
+  void InputDraggedOver(Point screen) override { drags.push_back({{InputPiece::Whole, -1, 0}, screen}); }
+  void InputDropped(const InputPiece& piece, Point screen) override { drags.push_back({piece, screen}); }
+  void InputClicked(const InputPiece& piece) override { drops.push_back(piece); }
   void ShowChosenInput(const InputPiece& piece) override { chosen.push_back(piece); }
   void InputPictureChanged(int input) override { pictures.push_back(input); }
   void Clear() { drags.clear(), drops.clear(), chosen.clear(), pictures.clear(); }

@@ -144,8 +144,8 @@ TEST_F(AuxInputs, TileDroppedOnThePageTakesTheTopLayerOrOpensOneOnlyInLayerEdit)
     SendMessage(aux, WM_COMMAND, k.mode);
     RecordingLink::Clear();
     const QPoint at = aux->mapToGlobal(k.page);
-    if (k.partIndex < 0) aux->InputDraggedOver({InputPiece::Whole, 1, 0}, Point{at.x(), at.y()});
-    else aux->InputDraggedOver({InputPiece::Quarter, 1, k.partIndex}, Point{at.x(), at.y()});
+    if (k.partIndex < 0) aux->InputDropped({InputPiece::Whole, 1, 0}, Point{at.x(), at.y()});
+    else aux->InputDropped({InputPiece::Quarter, 1, k.partIndex}, Point{at.x(), at.y()});
 
     const auto c = Commands();
     if (k.slot < 0) {

@@ -76,7 +76,7 @@ TEST_F(MainInputs, DropTakesTheTopmostLayerUnderThePointEdgesExcluded) {
 TEST_F(MainInputs, ReleaseInTheMarginOpensANewLayerAtTheWallOrigin) {
   // The canvas margin left of and above the wall: the layer starts at (0, 0), not at a negative place.
   const QPoint at = page->mapToGlobal(QPoint(3, 3));
-  page->InputDraggedOver({InputPiece::Whole, 1, 0}, Point{at.x(), at.y()});
+  page->InputDropped({InputPiece::Whole, 1, 0}, Point{at.x(), at.y()});
   const auto c = Commands();
   ASSERT_EQ(c.size(), 1u);
   EXPECT_EQ(c[0].code, 7);
@@ -162,7 +162,7 @@ TEST_F(MainInputs, LockedLayersRefuseADropWithTheMessageButTakeAClick) {
   const QPoint at = page->mapToGlobal(QPoint(200, 200));
   for (bool answer : {true, false}) {
     BoxAnswers box({answer});
-    page->InputDraggedOver({InputPiece::Whole, 1, 0}, Point{at.x(), at.y()});
+    page->InputDropped({InputPiece::Whole, 1, 0}, Point{at.x(), at.y()});
     ASSERT_EQ(box.texts.size(), 1u);
     EXPECT_EQ(box.texts[0], QStringLiteral("Layers Are Locked!!"));
     EXPECT_TRUE(Commands().empty());
@@ -177,7 +177,7 @@ TEST_F(MainInputs, LockedLayersRefuseADropWithTheMessageButTakeAClick) {
   page->Tool(22)->SetChecked(0);
   page->OnToolCommand(IDC_TOOL_FIRST + 22);
   EXPECT_TRUE(page->Tool(0)->isEnabled());
-  page->InputDraggedOver({InputPiece::Whole, 1, 0}, Point{at.x(), at.y()});
+  page->InputDropped({InputPiece::Whole, 1, 0}, Point{at.x(), at.y()});
   EXPECT_EQ(Layer(1).VSONOFF, 1);
 }
 
