@@ -114,7 +114,7 @@ void PageHost::ResetForNewProject() const {
 }
 
 void PageHost::ShowOpenedProject() const {
-  Walk([](const Ranks& r) { return r.projectReset; }, [](PageClient* c) { c->OnProjectOpened(); });
+  Walk(kProjectReset, [](PageClient* c) { c->OnProjectOpened(); });
 }
 
 }  // namespace zeb
