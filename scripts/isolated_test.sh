@@ -57,8 +57,12 @@ if [ "${1:-}" = --inside ]; then
   # a mount namespace too, so no other test's server (each takes display 0 in
   # its own network namespace) replaces them, nor those of a test that starts
   # further servers itself (the two-monitor tests).
-  mkdir -p /tmp/.X11-unix 2>/dev/null
-  mount -t tmpfs -o mode=1777 zeb-x11 /tmp/.X11-unix 2>/dev/null
+  # Only inside a mount namespace of its own: elsewhere the mount would hide
+  # every other X server's socket on the machine.
+  if [ "${ZEB_ISOLATED_MOUNT:-0}" = 1 ]; then
+    mkdir -p /tmp/.X11-unix 2>/dev/null
+    mount -t tmpfs -o mode=1777 zeb-x11 /tmp/.X11-unix 2>/dev/null
+  fi
   # The X server ends with this script, however the script ends (a time-out
   # kills it): its parent-death signal. Where the socket folder is shared, a
   # server that loses the race for its socket file ends at once and is
@@ -117,4 +121,5 @@ if [ -z "$way" ]; then
   [ "$1" = --no-x ] && shift
   exec flock "${TMPDIR:-/tmp}/zeb-isolated-tests-$(id -u).lock" "$@"
 fi
-ZEB_ISOLATED_UID=$(id -u) ZEB_ISOLATED_GID=$(id -g) exec $way -- bash "$0" --inside "$@"
+case "$way" in *" -m") mount_ns=1 ;; *) mount_ns=0 ;; esac
+ZEB_ISOLATED_MOUNT=$mount_ns ZEB_ISOLATED_UID=$(id -u) ZEB_ISOLATED_GID=$(id -g) exec $way -- bash "$0" --inside "$@"
