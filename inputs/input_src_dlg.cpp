@@ -350,7 +350,7 @@ void ZEB_InputSrcDlg::OnInputSignalChanged(unsigned position) {
         else m_channels[channel].Start();
         m_channels[channel].AddViewer(tile->GetPreview(), VIEWER_STATIC);
         tile->SetVideoOnIp(true);
-        SendToParent(UM_PREVIEW_CHANGED, ROUTE_MAIN, key);
+        TellPreviewSwitched(key);
         StartPartPreviews(int(position), channel, key, true);
       }
       QMetaObject::invokeMethod(this, [this] { LayoutCells(); }, Qt::QueuedConnection);
@@ -361,7 +361,7 @@ void ZEB_InputSrcDlg::OnInputSignalChanged(unsigned position) {
       c.WriteEthEntry(channel, false, in.IPBOARDSLOT, in.IPBOARDINDEX, 0);
       if (m_channels) {
         DetachTile(tile, channel);
-        SendToParent(UM_PREVIEW_CHANGED, ROUTE_MAIN, key);
+        TellPreviewSwitched(key);
         StopPartPreviews(int(position), channel);
         m_channels[channel].Pause();
         QMetaObject::invokeMethod(this, [this] { LayoutCells(); }, Qt::QueuedConnection);
@@ -808,6 +808,7 @@ void ZEB_InputSrcDlg::OnDeviceEvent(int id, int value) {
   switch (id) {
     case EVT_INPUT: RebuildCells(); break;
     case EVT_INPUT_CHANGED: OnInputSignalChanged(unsigned(value)); break;
+    case EVT_PREVIEW_STATE: AttachPreviews(value == 1 ? GetSystemContext().GetPreviewChannels() : nullptr); break;
     case EVT_ETH_ENTRY:
       // The map arrives entry by entry: the tiles follow it once, after the burst.
       if (m_channels && !m_reattachPending) {

@@ -173,6 +173,8 @@ class ZEB_InputSrcDlg : public CHostedPage,
   void Choose(const zeb::InputPiece& piece, bool put);
   // After the panel's own work (posted): the pages that follow an input's labels or picture.
   void TellLabelFollowers(int input);
+  // At once: the pages that show the input's live picture (its key: slot | port << 8).
+  void TellPreviewSwitched(int inputKey);
   void TellPictureFollowers(int input);
   void SendToParent(unsigned msg, zeb::WPARAM w, zeb::LPARAM l);
   void PostToParent(unsigned msg, zeb::WPARAM w, zeb::LPARAM l);

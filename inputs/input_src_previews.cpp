@@ -140,7 +140,7 @@ void ZEB_InputSrcDlg::TogglePreview(int position) {
     if (channel < 0) return;
     c.WriteEthEntry(channel, false, slot, port, 0);
     DetachTile(tile, channel);
-    SendToParent(UM_PREVIEW_CHANGED, ROUTE_MAIN, key);
+    TellPreviewSwitched(key);
     StopPartPreviews(position, channel);
     RepaintTile(tile);
     m_channels[channel].Stop();
@@ -162,7 +162,7 @@ void ZEB_InputSrcDlg::TogglePreview(int position) {
   m_channels[channel].Start();
   m_channels[channel].AddViewer(tile->GetPreview(), VIEWER_STATIC);
   tile->SetVideoOnIp(true);
-  SendToParent(UM_PREVIEW_CHANGED, ROUTE_MAIN, key);
+  TellPreviewSwitched(key);
   StartPartPreviews(position, channel, key, false);
   UpdatePreviewWindows();
 }
@@ -236,4 +236,9 @@ void ZEB_InputSrcDlg::ApplyInputCrop(int inputKey, int part) {
     Host()->ForEach<zeb::InputCropFollower>(
         [&](zeb::InputCropFollower& page) { page.InputCropComputed(key, part, crop, reference); });
   update();
+}
+
+void ZEB_InputSrcDlg::TellPreviewSwitched(int inputKey) {
+  if (Host())
+    Host()->ForEach<zeb::InputPreviewFollower>([inputKey](zeb::InputPreviewFollower& page) { page.InputPreviewSwitched(inputKey); });
 }

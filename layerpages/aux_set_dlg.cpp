@@ -378,10 +378,11 @@ void ZEB_AuxSetDlg::mouseDoubleClickEvent(QMouseEvent* e) {
   CHostedPage::mouseDoubleClickEvent(e);
 }
 
-void ZEB_AuxSetDlg::OnDeviceEvent(int id, int) {
+void ZEB_AuxSetDlg::OnDeviceEvent(int id, int value) {
   // A status report: the canvas shows the banks now edited (not while the inquiry runs).
   if (id == EVT_STATUS && !GetSystemContext().inquiryRunning) FollowScreenChoice();
   if (id == EVT_SEARCH_ANSWER) ClearLoopSelection();
+  else if (id == EVT_PREVIEW_STATE) SetLivePreview(value == 1);
   else if (id == EVT_AUX_OUTPUT_0) RebuildOutputCells(0);
   else if (id == EVT_AUX_OUTPUT_1) RebuildOutputCells(1);
 }

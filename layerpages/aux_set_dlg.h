@@ -26,6 +26,7 @@ class ZEB_AuxSetDlg : public CHostedPage,
                       public zeb::InputLabelFollower,
                       public zeb::InputPictureFollower,
                       public zeb::InputCropFollower,
+                      public zeb::InputPreviewFollower,
                       public zeb::ScreenChoiceFollower,
                       public zeb::layerpages::LayerPageCore,
                       public zeb::LoopFunctions {
@@ -54,8 +55,10 @@ class ZEB_AuxSetDlg : public CHostedPage,
   void OnLayerPerOutput();
   void ClearLoopSelection() { selLoop_ = nullptr; }
   // The device events the page follows itself (a search answer for the current
-  // machine, a status report, the AUX outputs).
+  // machine, the preview's state, a status report, the AUX outputs).
   void OnDeviceEvent(int id, int value) override;
+  // The layer and loop boxes of that input show its preview as the inputs panel switched it.
+  void InputPreviewSwitched(int inputKey) override { RefreshLayerPreviews(inputKey); }
   void FollowScreenChoice() override { OnScreenChoiceChanged(); }
   void OnProjectReset() override { ClearLayout(); }
 

@@ -175,6 +175,7 @@ void ZEB_MainDlg::OnDeviceEvent(int id, int value) {
   // A status report: the canvas shows the banks now edited (not while the inquiry runs).
   if (id == EVT_STATUS && !GetSystemContext().inquiryRunning) FollowScreenChoice();
   if (id == EVT_INPUT_CHANGED) OnInputChanged(value);
+  else if (id == EVT_PREVIEW_STATE) SetLivePreview(value == 1);
   else if (id == EVT_MAIN_OUTPUT_0) RebuildOutputCells(0);
   else if (id == EVT_MAIN_OUTPUT_1) RebuildOutputCells(1);
 }

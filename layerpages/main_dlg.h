@@ -24,6 +24,7 @@ class ZEB_MainDlg : public QWidget,
                     public zeb::InputLabelFollower,
                     public zeb::InputPictureFollower,
                     public zeb::InputCropFollower,
+                    public zeb::InputPreviewFollower,
                     public zeb::ScreenChoiceFollower,
                     public zeb::layerpages::LayerPageCore,
                     public zeb::OutputDropTarget {
@@ -60,8 +61,11 @@ class ZEB_MainDlg : public QWidget,
   // An input changed (its record came again): the side pages reload the selected layer when it
   // shows that input, and the layers of a DP input take their labels and crops anew.
   void OnInputChanged(int input);
-  // The device events the page follows itself (an input change).
+  // The device events the page follows itself (an input change, the preview's
+  // state, a status report, the main outputs).
   void OnDeviceEvent(int id, int value) override;
+  // The layer boxes of that input show its preview as the inputs panel switched it.
+  void InputPreviewSwitched(int inputKey) override { RefreshLayerPreviews(inputKey); }
   void FollowScreenChoice() override { OnScreenChoiceChanged(); }
   // A new project: no layer and no output box is left of the old one.
   void OnProjectReset() override { ClearLayout(); }

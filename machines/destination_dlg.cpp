@@ -316,6 +316,8 @@ void ZEB_DestinationDlg::OnDeviceEvent(int id, int value) {
     }
   }
   if (id == EVT_VIDEO_BOARD_IP) update();
+  // The video board's answer drives the link walk.
+  if (id == EVT_VIDEO_LINK_RESULT) zeb::PostMessage(this, zeb::machines::UM_LINK_ADAPTER, static_cast<zeb::WPARAM>(value), 2);
   EnableGroupButtons();
   ScheduleRefresh();
 }

@@ -144,7 +144,6 @@ class CZEB_T1Dlg : public MBaseDialog, public CMainDeviceServices {
   void OnSelectMachine(int machine);
   void OnShowLockScreen(bool show);
   void OnToggleDualScreen();
-  void OnPreviewChanged(zeb::WPARAM wParam, zeb::LPARAM lParam);
   void OnFullRefresh();
   // A new screen choice: the shell's part (the page that comes forward) and,
   // for UM_SCREEN_CHOICE_CHANGED, the pages that follow it through the host.

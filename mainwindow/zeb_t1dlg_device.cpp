@@ -56,10 +56,7 @@ void CZEB_T1Dlg::EndInquiry() {
     // A re-inquiry of a machine whose preview already streams: the board's
     // report of it changes nothing and is not passed on, so the wait ends here,
     // and the pages take the state just inquired as that report gives it them.
-    if (c.previewOn) {
-      zeb::SendMessage(this, UM_PREVIEW_CHANGED, ROUTE_SIDE, 1);
-      OnPreviewStreaming();
-    }
+    if (c.previewOn) OnDeviceEvent(EVT_PREVIEW_STATE, 1);
   } else {
     KillTimer(IDT_INQUIRY_TIMEOUT);
     // A preview that streams stays with the pages that show it.
@@ -133,11 +130,8 @@ void CZEB_T1Dlg::OnDeviceEvent(int id, int value) {
       m_search.Start();
       break;
     case EVT_PREVIEW_STATE:
-      zeb::SendMessage(this, UM_PREVIEW_CHANGED, ROUTE_SIDE, value);
+      // The pages that show previews take or drop them themselves, below.
       if (value != 0) OnPreviewStreaming();
-      break;
-    case EVT_VIDEO_LINK_RESULT:
-      zeb::PostMessage(this, UM_PREVIEW_CHANGED, ROUTE_DESTINATION, value);
       break;
     case EVT_STATUS:
       if (!c.panelReady && (c.tbarPosition == 0 || c.tbarPosition == 100)) c.SetPanelReady(true);
@@ -162,7 +156,7 @@ void CZEB_T1Dlg::OnDeviceEvent(int id, int value) {
   // (keyboard, inputs panel, Main page, input settings, effects, Destination,
   // layer panel, background, outputs, AUX, MISC, status strip, presets).
   m_host.DeliverDeviceEvent(id, value);
-  if (id == EVT_STATUS) RaiseFloatingWindows();
+  if (id == EVT_STATUS || id == EVT_PREVIEW_STATE) RaiseFloatingWindows();
   if (id == EVT_MAIN_PAGE_BYTES) update();
   // The inquiry's end, the preview's start and a search unlock the panel.
   FollowPanelLock();

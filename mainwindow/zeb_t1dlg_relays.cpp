@@ -139,31 +139,6 @@ void CZEB_T1Dlg::OnToggleDualScreen() {
   }
 }
 
-void CZEB_T1Dlg::OnPreviewChanged(zeb::WPARAM wParam, zeb::LPARAM lParam) {
-  CSystemContext& c = GetSystemContext();
-  switch (static_cast<int>(wParam)) {
-    case ROUTE_SIDE: {
-      const bool on = lParam == 1;
-      m_mainDlg->SetLivePreview(on);
-      m_auxSetDlg->SetLivePreview(on);
-      m_inputSrcDlg->AttachPreviews(on ? c.GetPreviewChannels() : nullptr);
-      m_presetsDlg->SetLivePreviewChannels(on ? c.GetPreviewChannels() : nullptr);
-      RaiseFloatingWindows();
-      break;
-    }
-    case ROUTE_MAIN:
-      m_mainDlg->RefreshLayerPreviews(static_cast<int>(lParam));
-      m_auxSetDlg->RefreshLayerPreviews(static_cast<int>(lParam));
-      m_presetsDlg->ShowLiveViewers();
-      break;
-    case ROUTE_DESTINATION:
-      // The video board's answer drives the Destination page's link walk.
-      zeb::PostMessage(m_destinationDlg.get(), zeb::machines::UM_LINK_ADAPTER, static_cast<zeb::WPARAM>(lParam), 2);
-      break;
-    default: break;
-  }
-}
-
 void CZEB_T1Dlg::OnFullRefresh() {
   CSystemContext& c = GetSystemContext();
   m_mainDlg->ReloadLayerCells();
@@ -214,7 +189,6 @@ zeb::LRESULT CZEB_T1Dlg::OnShellMessage(unsigned msg, zeb::WPARAM wP, zeb::LPARA
       return 0;
     case WM_CLOSE: OnClose(); return 0;  // the MISC page's "Shut Down": close and save first
     case UM_DEVICE_EVENT: OnDeviceEvent(w, l); return 0;
-    case UM_PREVIEW_CHANGED: OnPreviewChanged(wP, lP); return 0;
     case UM_FULL_REFRESH: OnFullRefresh(); return 0;
     case UM_KEYBOARD: OnKeyboardMessage(wP, lP); return 0;
     case UM_SHOW_INPUT_PANEL:
@@ -312,7 +286,6 @@ const CZEB_T1Dlg::MessageRoute kMessageRoutes[] = {
     {WM_COMMAND, &CZEB_T1Dlg::OnShellMessage},
     {WM_CLOSE, &CZEB_T1Dlg::OnShellMessage},
     {UM_DEVICE_EVENT, &CZEB_T1Dlg::OnShellMessage},
-    {UM_PREVIEW_CHANGED, &CZEB_T1Dlg::OnShellMessage},
     {UM_FULL_REFRESH, &CZEB_T1Dlg::OnShellMessage},
     {UM_KEYBOARD, &CZEB_T1Dlg::OnShellMessage},
     {UM_SHOW_INPUT_PANEL, &CZEB_T1Dlg::OnShellMessage},

@@ -16,6 +16,7 @@
 #include "core/system_context.h"
 #include "core/text/language.h"
 #include "core/text/ui_texts.h"
+#include "link/link.h"
 #include "platform/file_io.h"
 #include "platform/profile.h"
 #include "presets/preset_lamps.h"
@@ -670,6 +671,10 @@ void ZEB_PresetsDlg::CheckPresetMatch(int preset) {
 }
 
 void ZEB_PresetsDlg::ShowCurrentLayout() { m_detail.LoadPresetIntoCanvases(GetSystemContext().GetCurrentState(), ZEB_PresetDetailDlg::kLiveCanvas); }
+
+void ZEB_PresetsDlg::OnDeviceEvent(int id, int value) {
+  if (id == EVT_PREVIEW_STATE) SetLivePreviewChannels(value == 1 ? GetSystemContext().GetPreviewChannels() : nullptr);
+}
 
 void ZEB_PresetsDlg::RequestReload() {
   // Coalesced and run from the event loop, after the caller's own work.

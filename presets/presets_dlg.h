@@ -46,7 +46,10 @@ inline constexpr int IDC_PRESET_PAGE_DOWN = 47792;
 inline constexpr int IDC_PRESET_PAGE_UP = 47793;
 inline constexpr int IDC_PRESET_PAGE_NUMBER = 1263;
 
-class ZEB_PresetsDlg : public CHostedPage, public zeb::PresetSlots, public zeb::InputPictureFollower {
+class ZEB_PresetsDlg : public CHostedPage,
+                       public zeb::PresetSlots,
+                       public zeb::InputPictureFollower,
+                       public zeb::InputPreviewFollower {
   Q_OBJECT
  public:
   static constexpr unsigned IDD = 201;
@@ -108,7 +111,9 @@ class ZEB_PresetsDlg : public CHostedPage, public zeb::PresetSlots, public zeb::
   // The slots show their presets again with the input's new picture.
   void InputPictureChanged(int /*input*/) override { ReloadSlotPresets(); }
   void SetLivePreviewChannels(CPreviewChannel* channels) { m_detail.StartLivePreview(channels); }
-  void ShowLiveViewers() { m_detail.RefreshLivePreview(); }
+  // The slots' live viewers follow the preview's state and the inputs panel's previews.
+  void OnDeviceEvent(int id, int value) override;
+  void InputPreviewSwitched(int /*inputKey*/) override { m_detail.RefreshLivePreview(); }
   void ClearLiveSlots() { m_detail.ResetSlots(); }
 
   // What tests and the gallery look at.

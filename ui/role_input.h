@@ -96,6 +96,17 @@ class InputCropFollower {
   ~InputCropFollower() = default;
 };
 
+// A page that shows inputs' live pictures (the layer pages, the preset slots):
+// the inputs panel started or stopped the preview of an input (its key is the
+// input's slot | port << 8).
+class InputPreviewFollower {
+ public:
+  virtual void InputPreviewSwitched(int inputKey) = 0;
+
+ protected:
+  ~InputPreviewFollower() = default;
+};
+
 // The inputs panel as the pages steer its tiles. An input key is the input's
 // slot | port << 8.
 class InputPanelTiles {

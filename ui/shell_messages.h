@@ -13,9 +13,6 @@
 #include "ui/messages_ids.h"
 
 // Route codes carried in wParam or lParam of the main window's messages.
-inline constexpr int ROUTE_DESTINATION = 1127;
-inline constexpr int ROUTE_SIDE = 1128;
-inline constexpr int ROUTE_MAIN = 1130;
 inline constexpr int ROUTE_AUX = 1131;
 inline constexpr int ROUTE_INPUT_PANEL = 1169;
 
@@ -25,7 +22,6 @@ inline constexpr unsigned KBN_KEY_PRESSED = 1158;
 // Private messages of the main window (besides UM_FULL_REFRESH, UM_KEYBOARD,
 // UM_DEVICE_EVENT, UM_SCREEN_CHOICE_CHANGED of the core and UM_SHOW_INPUT_PANEL,
 // UM_BUSY, UM_MESSAGE_BOX, UM_SET_LANGUAGE, UM_PANEL_CLOSED of the kit).
-inline constexpr unsigned UM_PREVIEW_CHANGED = 0x46D;
 inline constexpr unsigned UM_PROJECT_OP = 0x46F;
 // Sub-codes of UM_PROJECT_OP (wParam); lParam a QString* path or a number.
 inline constexpr int PRJOP_OPEN = 1136;
@@ -77,7 +73,7 @@ constexpr bool AllDistinct(const std::array<T, N>& a) {
 
 // Every message the main window handles.
 inline constexpr std::array kMessages = {
-    WM_CLOSE, WM_COMMAND, UM_PREVIEW_CHANGED, UM_FULL_REFRESH, UM_PROJECT_OP,
+    WM_CLOSE, WM_COMMAND, UM_FULL_REFRESH, UM_PROJECT_OP,
     UM_KEYBOARD, UM_SHOW_INPUT_PANEL, UM_SHOW_OUTPUT_PANEL, UM_SHOW_LAYER_PANEL,
     UM_SHOW_KEYBOARD, UM_BUSY,
     UM_MESSAGE_BOX, UM_UPDATE_PAGE_LEDS,
@@ -89,7 +85,7 @@ inline constexpr std::array kMessages = {
     UM_INPUT_KEY, UM_OPEN_LAYER, UM_PANEL_CLOSED, UM_ENABLE_OUTPUT,
     UM_OUTPUT_DROP, UM_SCREEN_CHOICE_CHANGED};
 
-inline constexpr std::array kRoutes = {ROUTE_DESTINATION, ROUTE_SIDE, ROUTE_MAIN, ROUTE_AUX, ROUTE_INPUT_PANEL};
+inline constexpr std::array kRoutes = {ROUTE_AUX, ROUTE_INPUT_PANEL};
 inline constexpr std::array kProjectOps = {PRJOP_OPEN,        PRJOP_SAVE_AS,         PRJOP_SET_PATH,    PRJOP_LOAD_PRESET,
                                            PRJOP_WINDOW_PER_OUTPUT, PRJOP_WINDOW_SPAN, PRJOP_DELETE_FILE};
 inline constexpr std::array kPages = {PAGE_PROJECT,   PAGE_DESTINATION, PAGE_OUTPUT,          PAGE_LAYER,

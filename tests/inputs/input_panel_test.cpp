@@ -23,7 +23,8 @@ namespace {
 class InputRolePage : public CHostedPage,
                       public InputDropTarget,
                       public InputChoiceTarget,
-                      public InputPictureFollower {
+                      public InputPictureFollower,
+                      public InputPreviewFollower {
  public:
   InputRolePage() : CHostedPage(900, nullptr, QString()) {}
   // The drag moving is kept as a whole piece with input -1.
@@ -32,14 +33,15 @@ class InputRolePage : public CHostedPage,
   void InputClicked(const InputPiece& piece) override { drops.push_back(piece); }
   void ShowChosenInput(const InputPiece& piece) override { chosen.push_back(piece); }
   void InputPictureChanged(int input) override { pictures.push_back(input); }
-  void Clear() { drags.clear(), drops.clear(), chosen.clear(), pictures.clear(); }
+  void InputPreviewSwitched(int inputKey) override { previews.push_back(inputKey); }
+  void Clear() { drags.clear(), drops.clear(), chosen.clear(), pictures.clear(), previews.clear(); }
   struct Drag {
     InputPiece piece;
     Point at;
   };
   std::vector<Drag> drags;
   std::vector<InputPiece> drops, chosen;
-  std::vector<int> pictures;
+  std::vector<int> pictures, previews;
 };
 
 class InputPanel : public test::InputsFixture {
@@ -442,15 +444,19 @@ TEST_F(InputPanel, APreviewSwitchedOffAndOnKeepsTheMapAndTellsTheMachineOnlyWhen
   };
   ScopedDialogSeams scoped(seams);
   test::RecordingLink::Clear();
+  const int key = State().inputs[0].IPBOARDSLOT | State().inputs[0].IPBOARDINDEX << 8;
   panel->TogglePreview(0);  // cancelled
   EXPECT_TRUE(panel->Tile(0)->IsPreviewShown());
+  EXPECT_TRUE(target.previews.empty());
   panel->TogglePreview(0);  // off
   EXPECT_FALSE(panel->Tile(0)->IsPreviewShown());
+  EXPECT_EQ(target.previews, std::vector<int>{key}) << "the pages showing the input drop its preview";
   const QString file = GetEthMapFilePath(c.GetCurrentMacText());
   EXPECT_EQ(GetPrivateProfileString(QStringLiteral("ETHMPIP"), QStringLiteral("ETHONOFF0"), {}, 8, file), QStringLiteral("0"));
   EXPECT_TRUE(Sent_(CMD_ETH_MAP).empty()) << "switching off tells the machine nothing";
   panel->TogglePreview(0);  // on again: the first free entry
   EXPECT_TRUE(panel->Tile(0)->IsPreviewShown());
+  EXPECT_EQ(target.previews, (std::vector<int>{key, key})) << "and show it again";
   EXPECT_EQ(Sent_(CMD_ETH_MAP).size(), 1u);
   panel->AttachPreviews(nullptr);
   c.StopAllPreviews();

@@ -705,12 +705,13 @@ class LinkAdapterRequests : public QObject {
  public:
   explicit LinkAdapterRequests(QObject* page) { page->installEventFilter(this); }
   std::vector<zeb::LPARAM> kinds;
+  std::vector<zeb::WPARAM> results;
 
  protected:
   bool eventFilter(QObject*, QEvent* e) override {
     if (e->type() == MessageEvent::EventType()) {
       auto* m = static_cast<MessageEvent*>(e);
-      if (m->msg == zeb::machines::UM_LINK_ADAPTER) kinds.push_back(m->lParam);
+      if (m->msg == zeb::machines::UM_LINK_ADAPTER) kinds.push_back(m->lParam), results.push_back(m->wParam);
     }
     return false;
   }
@@ -741,6 +742,19 @@ TEST_F(HubTest, HeartbeatRestartsTheVideoBoardLinkOnlyAboveSixty) {
     EXPECT_EQ(seen.kinds, k.walk ? std::vector<zeb::LPARAM>{0} : std::vector<zeb::LPARAM>{});
   }
   c.ethBoardSeen = c.videoLinkRequested = c.previewOn = 0;
+}
+
+// The board's answer to a link attempt takes the walk on (kind 2: go on, not
+// restart) with the attempt's result, failed or linked.
+TEST_F(HubTest, TheVideoBoardsLinkResultTakesTheWalkOn) {
+  for (const int result : {0, 1}) {
+    SCOPED_TRACE(result ? "linked" : "failed");
+    LinkAdapterRequests seen(&main->Destination());
+    main->OnDeviceEvent(EVT_VIDEO_LINK_RESULT, result);
+    Pump(20);
+    EXPECT_EQ(seen.kinds, std::vector<zeb::LPARAM>{2});
+    EXPECT_EQ(seen.results, std::vector<zeb::WPARAM>{zeb::WPARAM(result)});
+  }
 }
 
 // The inquiry's end leaves the group lamps as the group mode says (the group

@@ -198,7 +198,7 @@ TEST(PageSwitching, DualToggleAndCollapse) {
 TEST(MainWindowMessages, ValuesAreTheTablesValues) {
   // Written out from the message table, not from the header.
   const std::pair<unsigned, unsigned> table[] = {
-      {UM_PREVIEW_CHANGED, 0x46D}, {UM_FULL_REFRESH, 0x46E}, {UM_PROJECT_OP, 0x46F},
+      {UM_FULL_REFRESH, 0x46E}, {UM_PROJECT_OP, 0x46F},
       {UM_KEYBOARD, 0x47C},
       {UM_SHOW_INPUT_PANEL, 0x481}, {UM_SHOW_OUTPUT_PANEL, 0x482}, {UM_SHOW_LAYER_PANEL, 0x483},
       {UM_SHOW_KEYBOARD, 0x489},
@@ -216,9 +216,6 @@ TEST(MainWindowMessages, ValuesAreTheTablesValues) {
       {UM_SCREEN_CHOICE_CHANGED, 0x5B2},
   };
   for (const auto& [value, want] : table) EXPECT_EQ(value, want);
-  EXPECT_EQ(ROUTE_DESTINATION, 1127);
-  EXPECT_EQ(ROUTE_SIDE, 1128);
-  EXPECT_EQ(ROUTE_MAIN, 1130);
   EXPECT_EQ(ROUTE_AUX, 1131);
   EXPECT_EQ(ROUTE_INPUT_PANEL, 1169);
   EXPECT_EQ(IDC_PAGE_FIRST + PAGE_MISC, 0x700B);
