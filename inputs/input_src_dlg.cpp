@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include "core/color.h"
 #include "core/log.h"
 #include "core/main_window_services.h"
 #include "core/panel/panel_keys.h"
@@ -72,9 +73,9 @@ QString UserName(int position) {
 
 ZEB_InputSrcDlg::ZEB_InputSrcDlg(QWidget* parent)
     : CHostedPage(IDD, parent, QStringLiteral("Inputs")),
-      m_tileBrush(zeb::ToQColor(0x303030)),
-      m_boxBrush(zeb::ToQColor(0x101010)),
-      m_quarterBrush(zeb::ToQColor(0x484848)) {
+      m_tileBrush(zeb::ToQColor(zeb::theme::kEditBack)),
+      m_boxBrush(zeb::ToQColor(zeb::theme::kInnerPanel)),
+      m_quarterBrush(zeb::ToQColor(zeb::theme::kTitleBar)) {
   setFocusPolicy(Qt::ClickFocus);
   for (int i = 0; i < 2; ++i) {
     CGdipButton& b = m_scrollButtons[size_t(i)];
