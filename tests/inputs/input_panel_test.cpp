@@ -308,6 +308,28 @@ TEST_F(InputPanel, SourceKeysChooseQuartersAndLightTheSelection) {
   EXPECT_EQ(c.keys[77].mode, 0);
 }
 
+TEST_F(InputPanel, AQuarterOrRightPartChosenByKeyIsScrolledIntoView) {
+  for (int i = 0; i < 6; ++i) Add(i, std::uint8_t(i), 3, 1920, 1080);
+  Add(6, 6, 5, 3840, 2160);
+  Add(7, 7, 12, 3840, 2160);
+  Number();
+  struct Case {
+    const char* what;
+    int sub;  // of the input pressed: 4 the 4K input's quarter -D, 1 the DP input's right part
+  } cases[] = {{"quarter -D", 4}, {"right part", 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Make(1, {340, 36 + 4 + 300});  // three rows: only the first two tiles show
+    if (c.sub == 4) panel->SelectInputCell(7, 0, 4);
+    else panel->SelectInputCell(6, 0, 1);
+    const InputSrcCell* tile = c.sub == 4 ? panel->QuadGroup(0)->quarters[3].get() : panel->SplitGroup(0)->right.get();
+    ASSERT_EQ(Marked(), std::vector<const InputSrcCell*>{tile});
+    EXPECT_GT(panel->ScrollY(), 0);
+    EXPECT_GE(tile->GetCellRect().top - panel->ScrollY(), 36);
+    EXPECT_LE(tile->GetCellRect().bottom - panel->ScrollY(), panel->VisibleBottom());
+  }
+}
+
 TEST_F(InputPanel, ConnectorChangeOnlyForA4KInput) {
   AddShowMachine();
   Make(0, {1600, 700});
