@@ -14,7 +14,7 @@
 using zeb::Rect;
 
 namespace {
-constexpr zeb::ColorRef kOrange = zeb::theme::kOrange, kLight = zeb::theme::kLightText, kGrey = 0xACACAC;
+constexpr zeb::ColorRef kGrey = 0xACACAC;
 
 // The current machine's IP text when it is IPv4 text, else empty.
 QString CurrentIpv4() {
@@ -165,7 +165,7 @@ void ZEB_InputSetDlg::DrawLinkPanel(QPainter* p) {
   p->setPen(QPen(zeb::ToQColor(kGrey), 2));
   p->setBrush(Qt::NoBrush);
   p->drawRoundedRect(m_linkPanelBox.ToQRect(), 10, 10);
-  p->setBrush(zeb::ToQColor(0x303030));
+  p->setBrush(zeb::ToQColor(zeb::theme::kEditBack));
   const auto text = [p](const Rect& r, const QString& s, zeb::ColorRef colour) {
     p->setPen(zeb::ToQColor(colour));
     p->drawText(r.ToQRect(), Qt::AlignCenter | Qt::TextSingleLine, s);
@@ -175,13 +175,14 @@ void ZEB_InputSetDlg::DrawLinkPanel(QPainter* p) {
                          : Rect{};
   if (m_linkListsOpen) {
     const int w = p->fontMetrics().horizontalAdvance(g_uiTexts[146]);
-    text({list.left - 5 - w, list.top, list.left - 5, list.bottom}, g_uiTexts[146], kOrange);
+    text({list.left - 5 - w, list.top, list.left - 5, list.bottom}, g_uiTexts[146], zeb::theme::kOrange);
     p->setPen(zeb::ToQColor(kGrey));
     const int x1 = m_linkLineBoxes[0].right + 5, x2 = m_machineBoxes[0].right + 5;
     p->drawLine(x1, m_linkPanelBox.top, x1, m_linkPanelBox.bottom - 1);
     p->drawLine(x2, m_linkPanelBox.top, x2, m_linkPanelBox.bottom - 1);
-    text({m_machineBoxes[0].left + 2, m_linkPanelBox.top, m_machineBoxes[0].right, m_machineBoxes[0].top}, g_uiTexts[147], kOrange);
-    text({x2, m_linkPanelBox.top, m_linkPanelBox.right, m_machineBoxes[0].top}, g_uiTexts[148], kOrange);
+    text({m_machineBoxes[0].left + 2, m_linkPanelBox.top, m_machineBoxes[0].right, m_machineBoxes[0].top},
+         g_uiTexts[147], zeb::theme::kOrange);
+    text({x2, m_linkPanelBox.top, m_linkPanelBox.right, m_machineBoxes[0].top}, g_uiTexts[148], zeb::theme::kOrange);
   }
   const InputRecord* edited = Edited();
   if (edited && !CurrentIpv4().isEmpty()) {
@@ -196,16 +197,16 @@ void ZEB_InputSetDlg::DrawLinkPanel(QPainter* p) {
                                  .arg(i + 1)
                                  .arg(c.GetMachineNameByIp(ip.constData()), QString::fromLatin1(ip),
                                       c.GetSourceLabel(T->linkSourceSlot[i], T->linkSourceIndex[i], S, T->linkPart[i]));
-        text(m_linkLineBoxes[size_t(i)], line, kOrange);
+        text(m_linkLineBoxes[size_t(i)], line, zeb::theme::kOrange);
       }
       if (m_linkListsOpen) {
         const bool sel = m_machineSelected[size_t(i)] != 0;
-        p->setPen(QPen(zeb::ToQColor(sel ? kOrange : kGrey), 1));
+        p->setPen(QPen(zeb::ToQColor(sel ? zeb::theme::kOrange : kGrey), 1));
         p->drawRoundedRect(m_machineBoxes[size_t(i)].ToQRect(), 10, 10);
         const QByteArray ip = LinkMachineIp(T->linkOn[i]).toLatin1();
         const QString label = T->linkOn[i] ? QStringLiteral("Machine-%1 IP:%2").arg(c.GetMachineNameByIp(ip.constData()), QString::fromLatin1(ip))
                                            : QStringLiteral("No Machine");
-        text(m_machineBoxes[size_t(i)], label, sel ? kOrange : kLight);
+        text(m_machineBoxes[size_t(i)], label, sel ? zeb::theme::kOrange : zeb::theme::kLightText);
       }
     }
   }

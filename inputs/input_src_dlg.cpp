@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include "core/color.h"
 #include "core/log.h"
 #include "core/main_window_services.h"
 #include "core/panel/panel_keys.h"
@@ -72,9 +73,9 @@ QString UserName(int position) {
 
 ZEB_InputSrcDlg::ZEB_InputSrcDlg(QWidget* parent)
     : CHostedPage(IDD, parent, QStringLiteral("Inputs")),
-      m_tileBrush(zeb::ToQColor(0x303030)),
-      m_boxBrush(zeb::ToQColor(0x101010)),
-      m_quarterBrush(zeb::ToQColor(0x484848)) {
+      m_tileBrush(zeb::ToQColor(zeb::theme::kEditBack)),
+      m_boxBrush(zeb::ToQColor(zeb::theme::kInnerPanel)),
+      m_quarterBrush(zeb::ToQColor(zeb::theme::kTitleBar)) {
   setFocusPolicy(Qt::ClickFocus);
   for (int i = 0; i < 2; ++i) {
     CGdipButton& b = m_scrollButtons[size_t(i)];
@@ -552,7 +553,7 @@ void ZEB_InputSrcDlg::OnScrollButton(int id) {
   UpdatePreviewWindows();
 }
 
-void ZEB_InputSrcDlg::ScrollToCell(int position, InputPart pair) {
+void ZEB_InputSrcDlg::ScrollToCell(int position, const zeb::InputPiece& piece) {
   MachineState* state = GetSystemContext().GetCurrentState();
   const int page = PageHeight();
   int n = 0;
@@ -561,14 +562,13 @@ void ZEB_InputSrcDlg::ScrollToCell(int position, InputPart pair) {
     if (!tile) return;
     if (page > 0) n = tile->GetCellRect().top / page;
   }
-  if (pair.input != -1 && page > 0 && state) {
-    if (m_selectedQuad.input != -1) {
-      const InputQuadGroup* g = QuadGroup(pair.input);
-      if (g && state->inputs[g->position].IPBOARDTYPE == kInputType4K && pair.part >= 0 && pair.part < 4)
-        n = g->quarters[size_t(pair.part)]->GetCellRect().top / page;
-    }
-    if (m_selectedSplit.input != -1) {
-      const InputSplitGroup* g = SplitGroup(pair.input);
+  if (piece.input != -1 && page > 0 && state) {
+    if (piece.kind == zeb::InputPiece::Quarter) {
+      const InputQuadGroup* g = QuadGroup(QuadGroupOf(piece.input));
+      if (g && state->inputs[g->position].IPBOARDTYPE == kInputType4K && piece.part >= 0 && piece.part < 4)
+        n = g->quarters[size_t(piece.part)]->GetCellRect().top / page;
+    } else if (piece.kind == zeb::InputPiece::RightPart) {
+      const InputSplitGroup* g = SplitGroup(SplitGroupOf(piece.input));
       if (g && state->inputs[g->position].IPBOARDTYPE == kInputTypeDisplayPort) n = g->right->GetCellRect().top / page;
     }
   }
@@ -651,17 +651,15 @@ void ZEB_InputSrcDlg::SelectInputCell(int slot, int port, int sub) {
     const InputRecord& in = state->inputs[size_t(i)];
     if (in.IPBOARDSLOT != slot || in.IPBOARDINDEX != port) continue;
     if (in.IPBOARDTYPE == kInputType4K && sub != 0) {
-      const int g = QuadGroupOf(i);
-      if (g < 0 || sub < 1 || sub > 4) continue;
-      m_selectedQuad = {g, sub - 1};
+      if (QuadGroupOf(i) < 0 || sub < 1 || sub > 4) continue;
+      m_selectedQuad = {zeb::InputPiece::Quarter, i, sub - 1};
       m_selectedSplit.input = -1;
       m_selectedCell = -1;
       m_dropPart = {zeb::InputPiece::Quarter, i, sub - 1};
       Choose(m_dropPart, false);
     } else if (in.IPBOARDTYPE == kInputTypeDisplayPort && sub != 0) {
-      const int g = SplitGroupOf(i);
-      if (g < 0) continue;
-      m_selectedSplit = {g, sub - 1};
+      if (SplitGroupOf(i) < 0) continue;
+      m_selectedSplit = {zeb::InputPiece::RightPart, i, sub - 1};
       m_selectedQuad.input = -1;
       m_selectedCell = -1;
       m_dropPart = {zeb::InputPiece::RightPart, i, sub - 1};
@@ -669,7 +667,7 @@ void ZEB_InputSrcDlg::SelectInputCell(int slot, int port, int sub) {
     } else {
       if (m_selectedCell == i) {
         UpdateSourceKeyLamps();
-        ScrollToCell(i, {-1, -1});
+        ScrollToCell(i, {});
         UpdatePreviewWindows();
         return;
       }
@@ -707,16 +705,16 @@ void ZEB_InputSrcDlg::SelectInputCell(int slot, int port, int sub) {
       }
     clearParts();
     mark(Tile(m_selectedCell));
-    ScrollToCell(m_selectedCell, {-1, -1});
+    ScrollToCell(m_selectedCell, {});
     UpdatePreviewWindows();
-  } else if (const InputQuadGroup* g = QuadGroup(m_selectedQuad.input)) {
+  } else if (const InputQuadGroup* g = QuadGroup(QuadGroupOf(m_selectedQuad.input))) {
     for (auto& t : m_cells) clear(t.get());
     clearParts();
     mark(g->quarters[size_t(std::clamp(m_selectedQuad.part, 0, 3))].get());
     ScrollToCell(-1, m_selectedQuad);
     UpdatePreviewWindows();
     RepaintBand();
-  } else if (const InputSplitGroup* s = SplitGroup(m_selectedSplit.input)) {
+  } else if (const InputSplitGroup* s = SplitGroup(SplitGroupOf(m_selectedSplit.input))) {
     for (auto& t : m_cells) clear(t.get());
     clearParts();
     mark(s->right.get());
@@ -772,12 +770,12 @@ void ZEB_InputSrcDlg::UpdateSourceKeyLamps() {
     SetKeyLamp(zeb::kKeyFirstInput + in.inputNumber, in.HasSignal(), 2);
     SetKeyLamp(zeb::kKeyQuad, true, in.IPBOARDTYPE == kInputType4K ? 1 : 0);
   }
-  if (const InputQuadGroup* g = QuadGroup(m_selectedQuad.input)) {
+  if (const InputQuadGroup* g = QuadGroup(QuadGroupOf(m_selectedQuad.input))) {
     const InputRecord& in = state->inputs[g->position];
     SetKeyLamp(zeb::kKeyFirstInput + in.preCrop[size_t(std::clamp(m_selectedQuad.part, 0, 3))].partNumber, in.HasSignal(), 2);
     SetKeyLamp(zeb::kKeyQuad, true, 0);
   }
-  if (const InputSplitGroup* g = SplitGroup(m_selectedSplit.input)) {
+  if (const InputSplitGroup* g = SplitGroup(SplitGroupOf(m_selectedSplit.input))) {
     const InputRecord& in = state->inputs[g->position];
     SetKeyLamp(zeb::kKeyFirstInput + 1 + in.inputNumber, in.HasSignal(), 2);
     SetKeyLamp(zeb::kKeyQuad, true, 0);

@@ -33,13 +33,6 @@ struct InputSplitGroup {
   std::unique_ptr<InputSrcCell> right;
 };
 
-// The quarter or right-part tile chosen: input is the index of its tile group
-// (QuadGroup, SplitGroup), not an input position; -1 for none.
-struct InputPart {
-  std::int32_t input = -1;
-  std::int32_t part = 0;
-};
-
 class ZEB_InputSrcDlg : public CHostedPage,
                         public zeb::InputChoiceSource,
                         public zeb::InputConnectorFollower,
@@ -86,7 +79,9 @@ class ZEB_InputSrcDlg : public CHostedPage,
   void LayoutCells();
   void ScrollBy(int dy);
   void OnScrollButton(int id);
-  void ScrollToCell(int position, InputPart pair);
+  // Scrolls to the page of the whole input's tile (position, -1 none), or of the
+  // quarter or right-part tile of `piece` when it names one.
+  void ScrollToCell(int position, const zeb::InputPiece& piece);
   void UpdatePreviewWindows();
 
   // --- Live previews ---
@@ -127,8 +122,10 @@ class ZEB_InputSrcDlg : public CHostedPage,
     return g >= 0 && g < kGroups ? m_splitGroups[size_t(g)].get() : nullptr;
   }
   int SelectedCell() const { return m_selectedCell; }
-  InputPart SelectedQuad() const { return m_selectedQuad; }
-  InputPart SelectedSplit() const { return m_selectedSplit; }
+  // The quarter and the right part chosen (input -1: none). A press on one sets
+  // it and only a release that chooses it clears the other: both can be set.
+  const zeb::InputPiece& SelectedQuad() const { return m_selectedQuad; }
+  const zeb::InputPiece& SelectedSplit() const { return m_selectedSplit; }
   int ScrollY() const { return m_scrollY; }
   int ContentBottom() const { return m_contentBottom; }
   int VisibleBottom() const { return m_visibleBottom; }
@@ -193,7 +190,7 @@ class ZEB_InputSrcDlg : public CHostedPage,
   zeb::Rect CellArea() const;
   struct Hit {
     int kind = 0;  // 0 none, 1 whole, 2 quarter, 3 right part
-    int position = -1, group = -1, quarter = -1;
+    int position = -1, quarter = -1;
   };
   Hit HitTest(QPoint client) const;
   void BeginDragImage(QPoint screen);
@@ -214,8 +211,10 @@ class ZEB_InputSrcDlg : public CHostedPage,
   int m_visibleBottom = 0;
   CPreviewChannel* m_channels = nullptr;
   std::array<CGdipButton, 2> m_scrollButtons;
-  InputPart m_selectedQuad;
-  InputPart m_selectedSplit;
+  // By input position: the tiles are found in the group of that position, which
+  // a rebuild of the tiles may have moved.
+  zeb::InputPiece m_selectedQuad{zeb::InputPiece::Quarter, -1, 0};
+  zeb::InputPiece m_selectedSplit{zeb::InputPiece::RightPart, -1, 0};
   std::unique_ptr<CMyEdit> m_renameEdit;
   unsigned m_rows = 1;
   unsigned m_rowGap = 0;

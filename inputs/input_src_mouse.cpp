@@ -40,14 +40,14 @@ ZEB_InputSrcDlg::Hit ZEB_InputSrcDlg::HitTest(QPoint client) const {
   if (!Contains(CellArea(), client)) return hit;
   const QPoint p(client.x(), client.y() + m_scrollY);
   for (int i = 0; i < kPositions; ++i)
-    if (Tile(i) && Contains(Tile(i)->GetCellRect(), p)) return {1, i, -1, -1};
+    if (Tile(i) && Contains(Tile(i)->GetCellRect(), p)) return {1, i, -1};
   for (int g = 0; g < kGroups; ++g)
     if (const InputQuadGroup* q = QuadGroup(g))
       for (int k = 0; k < 4; ++k)
-        if (Contains(q->quarters[size_t(k)]->GetCellRect(), p)) return {2, q->position, g, k};
+        if (Contains(q->quarters[size_t(k)]->GetCellRect(), p)) return {2, q->position, k};
   for (int g = 0; g < kGroups; ++g)
     if (const InputSplitGroup* s = SplitGroup(g))
-      if (Contains(s->right->GetCellRect(), p)) return {3, s->position, g, 0};
+      if (Contains(s->right->GetCellRect(), p)) return {3, s->position, 0};
   return hit;
 }
 
@@ -79,11 +79,11 @@ void ZEB_InputSrcDlg::mousePressEvent(QMouseEvent* e) {
       return;
     m_quarterPressed = true;
     m_pressPoint = p;
-    m_selectedQuad = {hit.group, hit.quarter};
+    m_selectedQuad = {zeb::InputPiece::Quarter, hit.position, hit.quarter};
   } else if (hit.kind == 3) {
     m_splitPressed = true;
     m_pressPoint = p;
-    m_selectedSplit = {hit.group, 0};
+    m_selectedSplit = {zeb::InputPiece::RightPart, hit.position, 0};
   }
 }
 
@@ -174,20 +174,16 @@ void ZEB_InputSrcDlg::mouseReleaseEvent(QMouseEvent* e) {
   if (m_quarterPressed || m_splitPressed) {
     const bool quarter = m_quarterPressed;
     m_quarterPressed = m_splitPressed = false;
-    const InputPart sel = quarter ? m_selectedQuad : m_selectedSplit;
+    const zeb::InputPiece sel = quarter ? m_selectedQuad : m_selectedSplit;
     InputSrcCell* tile = nullptr;
-    int position = -1;
     if (quarter) {
-      if (const InputQuadGroup* g = QuadGroup(sel.input)) {
+      if (const InputQuadGroup* g = QuadGroup(QuadGroupOf(sel.input)))
         tile = g->quarters[size_t(std::clamp(sel.part, 0, 3))].get();
-        position = g->position;
-      }
-    } else if (const InputSplitGroup* g = SplitGroup(sel.input)) {
+    } else if (const InputSplitGroup* g = SplitGroup(SplitGroupOf(sel.input))) {
       tile = g->right.get();
-      position = g->position;
     }
     if (!tile) return;
-    m_dropPart = {quarter ? zeb::InputPiece::Quarter : zeb::InputPiece::RightPart, position, quarter ? sel.part : 0};
+    m_dropPart = {quarter ? zeb::InputPiece::Quarter : zeb::InputPiece::RightPart, sel.input, quarter ? sel.part : 0};
     if (dragged) {
       if (overPanel) return;
       DropOnTarget(m_dropPart);
@@ -304,8 +300,8 @@ void ZEB_InputSrcDlg::ReloadTilePicture(int position) {
 void ZEB_InputSrcDlg::ResendSelection() {
   if (m_selectedCell != -1) {
     Choose({zeb::InputPiece::Whole, m_selectedCell, 0}, m_panelMode == 1);
-  } else if (const InputQuadGroup* g = QuadGroup(m_selectedQuad.input)) {
-    m_dropPart = {zeb::InputPiece::Quarter, g->position, m_selectedQuad.part};
+  } else if (QuadGroup(QuadGroupOf(m_selectedQuad.input))) {
+    m_dropPart = m_selectedQuad;
     Choose(m_dropPart, m_panelMode == 1);
   }
 }

@@ -6,7 +6,9 @@
 
 #include "core/device/command_codes.h"
 #include "core/files/project_paths.h"
+#include "core/panel/panel_keys.h"
 #include "inputs/input_src_dlg.h"
+#include "link/link.h"
 #include "mainwindow/main_device_services.h"
 #include "mainwindow/main_window_ids.h"
 #include "platform/profile.h"
@@ -75,6 +77,26 @@ class InputPanel : public test::InputsFixture {
     static std::string l, n, r;
     l = t->GetName().toStdString(), n = t->GetNumberText().toStdString(), r = t->GetSignalText().toStdString();
     return {l.c_str(), n.c_str(), r.c_str()};
+  }
+  // The tiles marked chosen, and the source keys lit as the chosen one (lamp value 2).
+  std::vector<const InputSrcCell*> Marked() const {
+    std::vector<const InputSrcCell*> out;
+    const auto take = [&](const InputSrcCell* t) {
+      if (t && (t->GetFlags() & InputSrcCell::kSelected)) out.push_back(t);
+    };
+    for (int i = 0; i < ZEB_InputSrcDlg::kPositions; ++i) take(panel->Tile(i));
+    for (int g = 0; g < ZEB_InputSrcDlg::kGroups; ++g) {
+      if (const InputQuadGroup* q = panel->QuadGroup(g))
+        for (const auto& t : q->quarters) take(t.get());
+      if (const InputSplitGroup* r = panel->SplitGroup(g)) take(r->right.get());
+    }
+    return out;
+  }
+  static std::vector<int> LitAsChosen() {
+    std::vector<int> out;
+    for (int k = kKeyFirstInput; k <= kKeyLastInput; ++k)
+      if (GetSystemContext().keys[k].lampA == 2 || GetSystemContext().keys[k].lampB == 2) out.push_back(k);
+    return out;
   }
   PageHost pages{&host};
   InputRolePage target;
@@ -274,18 +296,40 @@ TEST_F(InputPanel, SourceKeysChooseQuartersAndLightTheSelection) {
   Make(0, {1600, 700});
   // The 4K input is numbered 3: key 79 is its second quarter.
   panel->SelectInputByKey(79);
-  EXPECT_EQ(panel->SelectedQuad().input, 0);
-  EXPECT_EQ(panel->SelectedQuad().part, 1);
+  EXPECT_EQ(panel->SelectedQuad(), (InputPiece{InputPiece::Quarter, 2, 1})) << "the input position, not a tile group";
   CSystemContext& c = GetSystemContext();
   EXPECT_EQ(c.keys[79].lampB, 2) << "the chosen quarter is lit in the signal colour";
   EXPECT_EQ(c.keys[75].lampB, 1) << "HDMI has a signal";
   EXPECT_EQ(c.keys[82].lampA, 1) << "DVI (number 7) lit in the no-signal colour";
   // Key 76 is the DP input's whole picture, 77 its right part.
   panel->SelectInputByKey(77);
-  EXPECT_EQ(panel->SelectedSplit().input, 0);
+  EXPECT_EQ(panel->SelectedSplit(), (InputPiece{InputPiece::RightPart, 1, 0}));
+  EXPECT_EQ(panel->SelectedQuad().input, -1);
   panel->FlashQuadInputKeys(115);
   for (int k = 78; k <= 81; ++k) EXPECT_EQ(c.keys[k].mode, 5) << k;
   EXPECT_EQ(c.keys[77].mode, 0);
+}
+
+TEST_F(InputPanel, AQuarterOrRightPartChosenByKeyIsScrolledIntoView) {
+  for (int i = 0; i < 6; ++i) Add(i, std::uint8_t(i), 3, 1920, 1080);
+  Add(6, 6, 5, 3840, 2160);
+  Add(7, 7, 12, 3840, 2160);
+  Number();
+  struct Case {
+    const char* what;
+    int sub;  // of the input pressed: 4 the 4K input's quarter -D, 1 the DP input's right part
+  } cases[] = {{"quarter -D", 4}, {"right part", 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Make(1, {340, 36 + 4 + 300});  // three rows: only the first two tiles show
+    if (c.sub == 4) panel->SelectInputCell(7, 0, 4);
+    else panel->SelectInputCell(6, 0, 1);
+    const InputSrcCell* tile = c.sub == 4 ? panel->QuadGroup(0)->quarters[3].get() : panel->SplitGroup(0)->right.get();
+    ASSERT_EQ(Marked(), std::vector<const InputSrcCell*>{tile});
+    EXPECT_GT(panel->ScrollY(), 0);
+    EXPECT_GE(tile->GetCellRect().top - panel->ScrollY(), 36);
+    EXPECT_LE(tile->GetCellRect().bottom - panel->ScrollY(), panel->VisibleBottom());
+  }
 }
 
 TEST_F(InputPanel, ConnectorChangeOnlyForA4KInput) {
@@ -373,6 +417,103 @@ TEST_F(InputPanelPointer, ADropOutsideThePanelNamesTheInputAndTheScreenPoint) {
   MoveTo(over);
   Release(out);
   EXPECT_TRUE(target.drags.empty());
+}
+
+// Beside a canvas a click on a quarter or right-part tile puts that piece on the
+// shown page, a drag out of the panel drops it there; the tile is marked and its key lit.
+TEST_F(InputPanelPointer, AQuarterOrRightPartClickedOrDraggedIsThePiecePutAndLit) {
+  AddShowMachine();
+  for (PreCropWindow& q : State().inputs[2].preCrop) q.IPBOARD4KHACT = 1920;
+  struct Case {
+    const char* what;
+    int quarter;  // -1: the DP input's right part
+    bool dragged;
+    InputPiece piece;
+    int key;
+  } cases[] = {
+      {"-A clicked", 0, false, {InputPiece::Quarter, 2, 0}, 78},
+      {"-D clicked", 3, false, {InputPiece::Quarter, 2, 3}, 81},
+      {"-C dragged", 2, true, {InputPiece::Quarter, 2, 2}, 80},
+      {"right part clicked", -1, false, {InputPiece::RightPart, 1, 0}, 77},
+      {"right part dragged", -1, true, {InputPiece::RightPart, 1, 0}, 77},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Make(1, {340, 1200});
+    panel->move(1000, 0);
+    const InputSrcCell* tile =
+        c.quarter < 0 ? panel->SplitGroup(0)->right.get() : panel->QuadGroup(0)->quarters[size_t(c.quarter)].get();
+    const Rect r = tile->GetCellRect();
+    const QPoint p(r.left + 30, (r.top + r.bottom) / 2 - panel->ScrollY());
+    Press(p);
+    if (c.dragged) {
+      MoveTo(p - QPoint(100, 0));
+      MoveTo(p - QPoint(300, 0));
+    }
+    Release(c.dragged ? p - QPoint(300, 0) : p);
+    if (c.dragged) {
+      ASSERT_FALSE(target.drags.empty());
+      EXPECT_EQ(target.drags.back().piece, c.piece);
+      EXPECT_TRUE(target.drops.empty());
+    } else {
+      EXPECT_EQ(target.drops, std::vector<InputPiece>{c.piece});
+      EXPECT_EQ(panel->LastChosenInput(), c.piece);
+    }
+    EXPECT_EQ(Marked(), std::vector<const InputSrcCell*>{tile});
+    EXPECT_EQ(LitAsChosen(), std::vector<int>{c.key});
+  }
+}
+
+// The machine reports its inputs anew between the press on a quarter or right
+// part and its release: the tiles are made again, so the chosen piece's tile
+// group may have moved. The release marks, puts and lights the chosen input's
+// piece, found by its input; nothing when that input has no such tile any more.
+TEST_F(InputPanelPointer, AChosenPartFollowsItsInputThroughARebuildOfTheTiles) {
+  struct Case {
+    const char* what;
+    std::uint8_t type;  // of the inputs at positions 1, 3 and 5
+    int quarter;        // pressed on the input at position 3; -1 its right part
+    int becomesHdmi;    // the position that is an HDMI input in the new report
+    bool kept;
+  } cases[] = {
+      {"quarter, an earlier 4K input gone", 12, 1, 1, true},
+      {"quarter, its own input no 4K any more", 12, 1, 3, false},
+      {"right part, an earlier DP input gone", 5, -1, 1, true},
+      {"right part, its own input no DP any more", 5, -1, 3, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (InputRecord& in : State().inputs) in = InputRecord{}, in.IPBOARDSLOT = 255, in.IPBOARDINDEX = 255;
+    for (int at : {1, 3, 5}) {
+      InputRecord& in = Add(at, std::uint8_t(at), c.type, 3840, 2160);
+      for (PreCropWindow& q : in.preCrop) q.IPBOARD4KHACT = 1920;
+    }
+    Number();
+    Make(1, {340, 1200});
+    const InputSrcCell* pressed = c.quarter < 0 ? panel->SplitGroup(1)->right.get()
+                                                : panel->QuadGroup(1)->quarters[size_t(c.quarter)].get();
+    const Rect r = pressed->GetCellRect();
+    const QPoint p(r.left + 30, (r.top + r.bottom) / 2 - panel->ScrollY());
+    Press(p);
+    State().inputs[size_t(c.becomesHdmi)].IPBOARDTYPE = 3;
+    Number();
+    panel->OnDeviceEvent(EVT_INPUT, 0);
+    const InputRecord& chosen = State().inputs[3];
+    const std::vector<int> lit =
+        !c.kept ? std::vector<int>{}
+        : c.quarter < 0 ? std::vector<int>{kKeyFirstInput + 1 + chosen.inputNumber}
+                        : std::vector<int>{kKeyFirstInput + chosen.preCrop[size_t(c.quarter)].partNumber};
+    EXPECT_EQ(LitAsChosen(), lit) << "after the rebuild";
+    Release(p);
+    const InputPiece piece = c.quarter < 0 ? InputPiece{InputPiece::RightPart, 3, 0}
+                                           : InputPiece{InputPiece::Quarter, 3, c.quarter};
+    EXPECT_EQ(target.drops, c.kept ? std::vector<InputPiece>{piece} : std::vector<InputPiece>{});
+    const InputSrcCell* tile = !c.kept        ? nullptr
+                               : c.quarter < 0 ? panel->SplitGroup(0)->right.get()
+                                               : panel->QuadGroup(0)->quarters[size_t(c.quarter)].get();
+    EXPECT_EQ(Marked(), tile ? std::vector<const InputSrcCell*>{tile} : std::vector<const InputSrcCell*>{});
+    EXPECT_EQ(LitAsChosen(), lit) << "after the release";
+  }
 }
 
 TEST_F(InputPanelPointer, RenameInPlaceWritesOneLineToTheNamesFile) {
