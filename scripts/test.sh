@@ -2,7 +2,8 @@
 # README command 2: install, build and run every test.
 #  1. a clang build with AddressSanitizer/UBSan and libFuzzer, the program and
 #     its pages included: every test (the GUI and end-to-end ones under a
-#     virtual X server), bounded in time, then each fuzz target for a few seconds;
+#     virtual X server), bounded in time, then each fuzz target for a few seconds
+#     (side by side, one per core);
 #  2. the normal build: every test (under a virtual X server for the ones that
 #     need real windows), then the kit's tests once more under a locale with a
 #     decimal comma. The CTest summaries are the last things printed.
@@ -84,28 +85,62 @@ fuzz_flags() {
     fuzz_project_file) echo "-max_len=16384 -timeout=2" ;;
   esac
 }
-for f in build-fuzz/fuzz/*; do
-  [ -x "$f" ] || continue
+# One fuzz target: its corpus (and, for the XML reader, every input of the
+# conformance suite once first, under the sanitizers and in bounded time) in a
+# folder of its own; its log is printed when it fails.
+fuzz_one() {
+  local f=$1 name work log status=0
   name=$(basename "$f")
-  corpus="tests/fuzz/corpus/$name"
   work=$(mktemp -d)
-  [ -d "$corpus" ] && cp -r "$corpus/." "$work/"
+  log="$work.log"
+  [ -d "tests/fuzz/corpus/$name" ] && cp -r "tests/fuzz/corpus/$name/." "$work/"
   if [ "$name" = fuzz_xml ] && [ -f "$xml_suite/cleaned/xmlconf-flattened.xml" ]; then
-    # Every input of the XML conformance suite once, under the sanitizers and
-    # in bounded time; they also start the fuzzing.
+    local starts
     starts=$(mktemp -d)
     python3 scripts/xml_conformance_listings.py "$xml_suite" "$starts/listing.json" --fuzz-inputs "$starts/in" >/dev/null
-    echo "== the XML conformance suite's inputs through $name"
-    timeout 300 "$f" -runs=0 -rss_limit_mb=2048 "$starts/in" 2>"$work.log" || { tail -50 "$work.log"; exit 1; }
-    cp "$starts/in/"* "$work/"
+    if timeout 300 "$f" -runs=0 -rss_limit_mb=2048 "$starts/in" >"$log" 2>&1; then
+      echo "   $name: the XML conformance suite's inputs passed"
+      cp "$starts/in/"* "$work/"
+    else
+      status=1
+    fi
     rm -rf "$starts"
   fi
+  local flags
   read -r -a flags <<<"$(fuzz_flags "$name")"
-  phase "fuzzing $name for ${fuzz_seconds}s ${flags[*]}"
-  "$f" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 -print_final_stats=0 "${flags[@]}" "$work" 2>"$work.log" \
-    || { tail -50 "$work.log"; exit 1; }
-  rm -rf "$work" "$work.log"
+  if [ "$status" = 0 ]; then
+    "$f" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 -print_final_stats=0 "${flags[@]}" "$work" >"$log" 2>&1 \
+      || status=1
+  fi
+  if [ "$status" = 0 ]; then
+    echo "   $name: ${fuzz_seconds}s ${flags[*]} passed"
+  else
+    echo "!! $name failed:"
+    tail -50 "$log"
+  fi
+  rm -rf "$work" "$log"
+  return "$status"
+}
+# The targets run side by side, one per core (each is one process of one
+# thread), so the phase takes about a target's time per round of cores.
+fuzz_targets=()
+for f in build-fuzz/fuzz/*; do [ -x "$f" ] && fuzz_targets+=("$f"); done
+phase "fuzzing ${#fuzz_targets[@]} targets, $jobs at a time, ${fuzz_seconds}s each"
+fuzz_failed=0
+running=0
+for f in "${fuzz_targets[@]}"; do
+  if [ "$running" -ge "$jobs" ]; then
+    wait -n || fuzz_failed=1
+    running=$(( running - 1 ))
+  fi
+  fuzz_one "$f" &
+  running=$(( running + 1 ))
 done
+while [ "$running" -gt 0 ]; do
+  wait -n || fuzz_failed=1
+  running=$(( running - 1 ))
+done
+[ "$fuzz_failed" = 0 ] || { echo "a fuzz target failed (above)"; exit 1; }
 
 phase "main build (warnings are errors)"
 ZEB_CMAKE_ARGS="-DZEB_WERROR=ON" bash scripts/build.sh
