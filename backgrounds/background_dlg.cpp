@@ -338,8 +338,8 @@ void ZEB_BackgroundDlg::RefreshFromMachine() {
     BackgroundRow& row = rows_[i];
     row.present = BoardPresent(*s, i);
     row.selected.fill(false);
-    columnNames_[i] = ReadBackgroundName(i);
   }
+  ReadColumnNames();
   for (int o = 0; o < kRows; ++o) {
     if (!rows_[o].present) continue;
     const int v = BackgroundSlotOf(s->mainBlocks[block].outputs[o].OPLOGOINFO);
@@ -369,6 +369,16 @@ void ZEB_BackgroundDlg::ResetPage() {
     row.present = true;
   }
   keyCursor_ = 0;
+}
+
+void ZEB_BackgroundDlg::ReadColumnNames() {
+  for (int i = 0; i < kRows; ++i) columnNames_[i] = ReadBackgroundName(i);
+}
+
+void ZEB_BackgroundDlg::OnProjectReset() {
+  ReadColumnNames();
+  SelectColourSlots();
+  update();
 }
 
 void ZEB_BackgroundDlg::SelectColourSlots() {

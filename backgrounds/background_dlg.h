@@ -74,8 +74,9 @@ class ZEB_BackgroundDlg : public CHostedPage, public zeb::ScreenChoiceFollower {
   zeb::LRESULT HandleMessage(unsigned msg, zeb::WPARAM wParam, zeb::LPARAM lParam) override;
   void OnDeviceEvent(int id, int value) override;
   void FollowScreenChoice() override { RefreshFromMachine(); }
-  // A new project: the colour slots, none of the old project's pictures.
-  void OnProjectReset() override { SelectColourSlots(); }
+  // A new project: the colour slots and the names of its machine folder, none
+  // of the old project's pictures or names.
+  void OnProjectReset() override;
   // An opened project: its slot choices and the names of its machine folder.
   void OnProjectOpened() override { RefreshFromMachine(); }
 
@@ -115,6 +116,8 @@ class ZEB_BackgroundDlg : public CHostedPage, public zeb::ScreenChoiceFollower {
   void mouseDoubleClickEvent(QMouseEvent* e) override;
 
  private:
+  // The columns' names from the current project's machine folder.
+  void ReadColumnNames();
   void LayoutPage();
   void OnTimer(unsigned id);
   void Busy(bool on, const QString& text = QString());

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "backgrounds/background_dlg.h"
+#include "core/files/ini.h"
 #include "core/files/project_paths.h"
 #include "core/seams.h"
 #include "core/system_context.h"
@@ -430,6 +431,24 @@ TEST_F(BackgroundPage, RenameWritesTheMachinesNamesFile) {
   EXPECT_EQ(page->ColumnCaption(7), QStringLiteral("Select BKG COLOR"));
   page->RefreshFromMachine();
   EXPECT_EQ(page->ColumnName(0), QStringLiteral("Sunrise"));
+}
+
+// A new project shows the names of its own machine folder, none of the old
+// project's; the old project keeps its names file.
+TEST_F(BackgroundPage, ANewProjectShowsNoNameOfTheOldOne) {
+  page->OnToolCommand(ZEB_BackgroundDlg::IDC_BKG_RENAME);
+  page->NameEdit()->setText(QStringLiteral("Sunrise"));
+  page->HandleMessage(UM_EDIT_FINISH, 13, ZEB_BackgroundDlg::IDC_BKG_NAME_EDIT);
+  const QString oldFile = GetBackgroundNamesFilePath(GetSystemContext().GetCurrentMacText());
+  QDir().mkpath(folder.path() + "/Project/Fresh");
+  IniWrite(folder.path() + "/Info.ini", QStringLiteral("Project"), QStringLiteral("FilePath"),
+                folder.path() + "/Project/Fresh/Fresh.Prj");
+  page->OnProjectReset();
+  EXPECT_EQ(page->ColumnName(0), QString());
+  EXPECT_EQ(page->ColumnCaption(0), QStringLiteral("Select BKG-1"));
+  EXPECT_EQ(zeb::GetPrivateProfileString(QStringLiteral("BKGREMARKENAME"), QStringLiteral("BKGRENAMEREMARKS0"), QString(),
+                                         64, oldFile),
+            QStringLiteral("Sunrise"));
 }
 
 }  // namespace
