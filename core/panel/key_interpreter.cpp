@@ -198,9 +198,11 @@ void KeyInterpreter::RunPanelFunction(int function, int key) {
     case kFnTransitionToggle: {
       KeyRecord& k = Key(kKeyTransitionToggle);
       if (c.panelReady) {
-        c.transitionToggle = c.transitionToggle ? 0 : 1;
+        // The toggle and its lamp change only when the machine was told.
+        const std::uint8_t toggle = c.transitionToggle ? 0 : 1;
+        if (SendAnnouncedTake(TakeMode::TransitionToggle, toggle) != SendResult::Sent) break;
+        c.transitionToggle = toggle;
         k.lampB = c.transitionToggle, k.lampA = 0, k.mode = 0, k.changed = 1;
-        SendTake(TakeMode::TransitionToggle, c.transitionToggle);
       } else {
         k.lampB = 0, k.lampA = 0, k.mode = 5, k.changed = 1;  // flash: not ready
         qCInfo(lcPanel) << "transition toggle refused: the panel is not ready";
@@ -269,16 +271,16 @@ void KeyInterpreter::Cut() {
     qCInfo(lcPanel) << "cut refused: the panel is not ready";
     return;
   }
+  // The group's cut follows its pre-take only when the pre-take went out.
   if (GroupActive(c)) {
-    SendTake(TakeMode::GroupPreTake);
-    a_.DeferTake(true);
+    if (SendAnnouncedTake(TakeMode::GroupPreTake) == SendResult::Sent) a_.DeferTake(true);
   } else {
-    SendTake(TakeMode::TakeOrCut, 0);
+    SendAnnouncedTake(TakeMode::TakeOrCut, 0);
   }
 }
 
 void KeyInterpreter::DeferredTake(bool cut) {
-  SendTake(TakeMode::TakeOrCut, cut ? 0 : TransitionTenths(Ctx().transitionTime));
+  SendAnnouncedTake(TakeMode::TakeOrCut, cut ? 0 : TransitionTenths(Ctx().transitionTime));
 }
 
 // ---- Key groups -------------------------------------------------------------------

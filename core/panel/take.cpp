@@ -32,17 +32,22 @@ unsigned TakeAnswerWaitMs() {
   return CurrentSeams().takeAnswerTimeoutMs + 100u * TransitionTenths(GetSystemContext().transitionTime);
 }
 
-SendResult SendAwaitedTake(TakeMode mode, std::uint8_t value) {
+SendResult SendAnnouncedTake(TakeMode mode, std::uint8_t value) {
   const SendResult r = SendTake(mode, value);
-  if (r != SendResult::Sent) {
-    qCWarning(lcPanel) << "take not sent:" << SendResultText(r) << "- the panel stays as it was";
-    // Posted: the caller may be a keyboard report that holds the window disabled.
-    if (auto* app = QCoreApplication::instance())
-      QMetaObject::invokeMethod(
-          app, [] { if (g_pMainDlg) g_pMainDlg->ShowMessageBox(g_uiTexts[kTextMachineOffline]); },
-          Qt::QueuedConnection);
-    return r;
-  }
+  if (r == SendResult::Sent) return r;
+  qCWarning(lcPanel) << "take (mode" << static_cast<int>(mode) << ") not sent:" << SendResultText(r)
+                     << "- the panel stays as it was";
+  // Posted: the caller may be a keyboard report that holds the window disabled.
+  if (auto* app = QCoreApplication::instance())
+    QMetaObject::invokeMethod(
+        app, [] { if (g_pMainDlg) g_pMainDlg->ShowMessageBox(g_uiTexts[kTextMachineOffline]); },
+        Qt::QueuedConnection);
+  return r;
+}
+
+SendResult SendAwaitedTake(TakeMode mode, std::uint8_t value) {
+  const SendResult r = SendAnnouncedTake(mode, value);
+  if (r != SendResult::Sent) return r;
   CSystemContext& c = GetSystemContext();
   c.SetPanelReady(false);
   if (g_pMainDlg) g_pMainDlg->SetTimer(IDT_TAKE_ANSWER, TakeAnswerWaitMs());

@@ -32,6 +32,12 @@ SendResult SendTake(TakeMode mode, std::uint8_t value = 0, TakeFlags flags = Tak
 // UI text of the notice for a TAKE that did not go out ("Machine Is Offline").
 constexpr int kTextMachineOffline = 196;
 
+// A TAKE the user asked for by a key (a CUT, a transition toggle, a group's
+// second step), sent as SendTake sends it; one that did not go out is logged
+// and the user is told in the program's message box ("Machine Is Offline"),
+// after the caller's own work. The caller changes its state only when it went out.
+SendResult SendAnnouncedTake(TakeMode mode, std::uint8_t value = 0);
+
 // A TAKE that makes the panel wait for the machine's answer (the keyboard's
 // TAKE, the preset panel's Take, a media server's take), sent as SendTake
 // sends it. Only when the link took it is the panel marked not ready, until

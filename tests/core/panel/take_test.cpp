@@ -7,6 +7,7 @@
 
 #include "core/device/command_codes.h"
 #include "core/panel/key_interpreter.h"
+#include "core/panel/panel_keys.h"
 #include "core/panel/take.h"
 #include "core/seams.h"
 #include "tests/core/device_fixture.h"
@@ -154,6 +155,56 @@ TEST_F(TakeTest, OnlyATakeThatWentOutMakesThePanelWait) {
     // A ready panel's TAKE lamp is lit; a waiting one's is dark.
     EXPECT_EQ(c.keys[kKeyTake].lampB, k.sent ? 0 : 1);
   }
+}
+
+// A CUT, a group's second step or a transition toggle that did not go out is
+// said in the program's box and changes nothing: no group step after a
+// pre-take that stayed home, the toggle and its lamp as they were.
+TEST_F(TakeTest, ACutOrToggleThatDidNotGoOutIsSaidAndChangesNothing) {
+  enum Press { kCut, kToggle, kSecondStep };
+  struct Case {
+    const char* name;
+    Press press;
+    bool connected, group;
+  } const cases[] = {
+      {"cut, not connected", kCut, false, false},
+      {"cut", kCut, true, false},
+      {"group cut, not connected: no second step", kCut, false, true},
+      {"group cut: the pre-take, then the second step", kCut, true, true},
+      {"the group's second step, the link gone since the pre-take", kSecondStep, false, true},
+      {"transition toggle, not connected: toggle and lamp stay", kToggle, false, false},
+      {"transition toggle", kToggle, true, false},
+  };
+  CSystemContext& c = GetSystemContext();
+  AddMachine("10.0.0.7", 7);
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    ProcessPosted();
+    window.message.clear();
+    RecordingLink::Clear();
+    c.connected = k.connected ? 1 : 0;
+    c.groupMode = k.group ? 1 : 0;
+    c.currentGroup = 0;
+    c.groupMembers[0][0] = k.group ? 7 : 0;
+    c.panelReady = 0;
+    c.SetPanelReady(true);
+    c.transitionToggle = 0;
+    KeyRecord& lamp = c.keys[kKeyTransitionToggle];
+    lamp.lampB = 0, lamp.mode = 0;
+    DeferringActions actions;
+    KeyInterpreter keys(actions);
+    if (k.press == kCut) keys.Cut();
+    else if (k.press == kToggle) keys.RunPanelFunction(kFnTransitionToggle, 0);
+    else keys.DeferredTake(true);
+    ProcessPosted();
+    EXPECT_EQ(RecordingLink::Commands().size(), k.connected ? 1u : 0u);
+    EXPECT_EQ(window.message, k.connected ? QString() : QStringLiteral("Machine Is Offline"));
+    EXPECT_EQ(actions.deferred, k.press == kCut && k.group && k.connected ? std::vector<bool>{true} : std::vector<bool>{});
+    EXPECT_EQ(c.transitionToggle, k.press == kToggle && k.connected ? 1 : 0);
+    EXPECT_EQ(lamp.lampB, k.press == kToggle && k.connected ? 1 : 0);
+    EXPECT_EQ(c.panelReady, 1) << "a cut or toggle makes the panel wait for nothing";
+  }
+  c.transitionToggle = 0;
 }
 
 // The wait for a TAKE's answer ends by itself: the status report (or any other
