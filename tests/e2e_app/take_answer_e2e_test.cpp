@@ -75,15 +75,15 @@ class TakeAnswerE2E : public zeb::test::ProgramWithLivePreviews {
   }
   static ZEB_MessageDlg* OpenBox() {
     for (QWidget* w : QApplication::topLevelWidgets())
-      if (auto* box = qobject_cast<ZEB_MessageDlg*>(w); box && box->isVisible() && box->windowHandle() &&
-                                                          box->windowHandle()->isExposed())
+      if (auto* box = qobject_cast<ZEB_MessageDlg*>(w);
+          box && box->isVisible() && box->windowHandle() && box->windowHandle()->isExposed())
         return box;
     return nullptr;
   }
   // What the user saw in the program's box while it was open.
   struct SeenBox {
-    QString text, shown;   // the box's text, and what its text control shows
-    int glyphPixels = -1;  // pixels of the text area that stand out from its ground
+    QString text, shown;        // the box's text, and what its text control shows
+    int glyphPixels = -1;       // pixels of the text area that stand out from its ground
     int ready = -1, lamp = -1;  // the panel's readiness and the watched key's lamp
   };
   // Clicks `target` with the pointer, looks at the box that click opens (its
@@ -124,8 +124,8 @@ class TakeAnswerE2E : public zeb::test::ProgramWithLivePreviews {
       zeb::test::XClick(&box->OkButton());
     });
     looker.start(100);
-    const bool closed = zeb::test::XClick(&target) &&
-                        Pump([&] { return seen.glyphPixels >= 0 && OpenBox() == nullptr; }, 15000);
+    const bool closed =
+        zeb::test::XClick(&target) && Pump([&] { return seen.glyphPixels >= 0 && OpenBox() == nullptr; }, 15000);
     looker.stop();
     closer.start(100);
     if (!closed) return ::testing::AssertionFailure() << (looking ? "the box was not closed" : "no box");
@@ -173,7 +173,8 @@ TEST_F(TakeAnswerE2E, ALostTakeNeverLeavesTheKeyboardDead) {
   mark = Commands().size();
   ASSERT_TRUE(zeb::test::TapKey(*sim, 144));
   LoggedCommand sent;
-  ASSERT_TRUE(WaitCommand(mark, [](const LoggedCommand& x) { return x.code == kCmdTake; }, &sent));
+  ASSERT_TRUE(WaitCommand(
+      mark, [](const LoggedCommand& x) { return x.code == kCmdTake; }, &sent));
   EXPECT_EQ(sent.p[0], 1);
   EXPECT_EQ(sent.p[1], 5);
   ASSERT_TRUE(Pump([&] { return KeyboardLive(); }, 10000));
@@ -205,8 +206,8 @@ TEST_F(TakeAnswerE2E, ACutNotSentIsSaidAndTheNextCutGoesOut) {
   ShowPage(PAGE_MISC);
   ASSERT_TRUE(zeb::test::XClick(&main->Misc().Tab(MISC_TAB_KEYBOARD)));
   ZEB_KeyBoardDlg& keyboard = main->Keyboard();
-  ASSERT_TRUE(Pump([&] { return keyboard.isVisible() && keyboard.windowHandle() && keyboard.windowHandle()->isExposed(); },
-                   10000));
+  ASSERT_TRUE(Pump(
+      [&] { return keyboard.isVisible() && keyboard.windowHandle() && keyboard.windowHandle()->isExposed(); }, 10000));
   zeb::test::Settle(300);
   const CGdipButtonEx& cut = keyboard.KeyButton(zeb::kKeyCut);
 
@@ -230,7 +231,8 @@ TEST_F(TakeAnswerE2E, ACutNotSentIsSaidAndTheNextCutGoesOut) {
   const std::size_t boxes = messages.size();
   ASSERT_TRUE(zeb::test::XClick(&cut));
   LoggedCommand sent;
-  ASSERT_TRUE(WaitCommand(mark, [](const LoggedCommand& x) { return x.code == kCmdTake; }, &sent))
+  ASSERT_TRUE(WaitCommand(
+      mark, [](const LoggedCommand& x) { return x.code == kCmdTake; }, &sent))
       << "CUT on screen sent no CMD_TAKE";
   ASSERT_GE(sent.p.size(), 2u);
   EXPECT_EQ(sent.p[0], 1);
