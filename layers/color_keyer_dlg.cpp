@@ -397,7 +397,7 @@ void ZEB_ColorKeyerDlg::paintEvent(QPaintEvent*) {
   for (int n = 0; n < 16; ++n) {
     const bool on = keyable_[n];
     FillRounded(&p, boxRects_[n], on ? 0x00FF00 : zeb::theme::kEditBack, 0xACACAC);
-    const zeb::ColorRef text = n == selected_ ? 0xFF0000 : on ? 0x101010 : 0x808080;
+    const zeb::ColorRef text = n == selected_ ? 0xFF0000 : on ? zeb::theme::kDarkText : zeb::theme::kMidGrey;
     zeb::gdi::DrawTextGdi(&p, boxRects_[n], QString::number(n + 1), zeb::gdi::DT_CENTER | zeb::gdi::DT_VCENTER, text);
   }
 }

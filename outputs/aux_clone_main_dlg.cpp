@@ -13,9 +13,6 @@
 #include "ui/message_dlg.h"
 
 namespace {
-constexpr zeb::ColorRef kDark = zeb::theme::kInnerPanel;
-constexpr zeb::ColorRef kHalf = zeb::theme::kTitleBar;
-constexpr zeb::ColorRef kCard = zeb::theme::kEditBack;
 constexpr zeb::ColorRef kPen = 0xACACAC;
 }  // namespace
 
@@ -147,15 +144,17 @@ void ZEB_AuxCloneMainDlg::paintEvent(QPaintEvent*) {
   for (int i = 0; i < 8; ++i) {
     const AuxCloneCard& k = cards_[static_cast<std::size_t>(i)];
     if (!k.present) continue;
-    rounded(k.card, kCard);
+    rounded(k.card, zeb::theme::kEditBack);
     const int cx = k.card.left + k.card.Width() / 2, cy = k.card.top + k.card.Height() / 4;
     const QString title = QString::asprintf("AUX OUTPUT-%d", i + 1);
     const zeb::gdi::TextExtent ext = zeb::gdi::GetTextExtent(font, title);
-    zeb::gdi::TextOutGdi(&p, cx, cy - ext.cy / 2, title, kDark, &k.card);
-    rounded(k.auxHalf, k.cloned ? kHalf : zeb::theme::kOrange);
-    zeb::gdi::DrawTextGdi(&p, k.auxHalf, QStringLiteral("AUX"), centred, k.cloned ? zeb::theme::kOrange : kDark);
-    rounded(k.mainHalf, k.cloned ? zeb::theme::kOrange : kHalf);
-    zeb::gdi::DrawTextGdi(&p, k.mainHalf, QStringLiteral("MAIN"), centred, k.cloned ? kDark : zeb::theme::kOrange);
+    zeb::gdi::TextOutGdi(&p, cx, cy - ext.cy / 2, title, zeb::theme::kDarkText, &k.card);
+    rounded(k.auxHalf, k.cloned ? zeb::theme::kTitleBar : zeb::theme::kOrange);
+    zeb::gdi::DrawTextGdi(&p, k.auxHalf, QStringLiteral("AUX"), centred,
+                          k.cloned ? zeb::theme::kOrange : zeb::theme::kDarkText);
+    rounded(k.mainHalf, k.cloned ? zeb::theme::kOrange : zeb::theme::kTitleBar);
+    zeb::gdi::DrawTextGdi(&p, k.mainHalf, QStringLiteral("MAIN"), centred,
+                          k.cloned ? zeb::theme::kDarkText : zeb::theme::kOrange);
   }
   zeb::gdi::TextOutLeftGdi(&p, 4 + 2, 36 + 20, g_uiTexts[3], zeb::theme::kLightText);
 }
