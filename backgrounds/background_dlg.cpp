@@ -31,7 +31,6 @@ namespace gdi = zeb::gdi;
 
 namespace {
 
-constexpr zeb::ColorRef kPen = 0xACACAC;
 constexpr int kSnapshotChannel = 8;
 
 // The edited Main block of the current machine, or null (with block -1).
@@ -53,7 +52,7 @@ QString DecodeSnapshotPath() { return GetModuleFolder() + QStringLiteral("Decode
 void Send(const Bytes& d) { GetSystemContext().SendCommand(CMD_BACKGROUND, d.data()); }
 
 void RoundRect(QPainter* p, const Rect& r, zeb::ColorRef fill) {
-  p->setPen(QPen(zeb::ToQColor(kPen), 1));
+  p->setPen(QPen(zeb::ToQColor(zeb::theme::kOutline), 1));
   p->setBrush(zeb::ToQColor(fill));
   p->drawRoundedRect(QRectF(r.left + 0.5, r.top + 0.5, r.Width() - 1, r.Height() - 1), 5, 5);
 }
@@ -233,8 +232,8 @@ void ZEB_BackgroundDlg::paintEvent(QPaintEvent*) {
         p.drawImage(cell.ToQRect(), selectedImage_);
       } else {
         gdi::RectangleGdi(&p, cell, zeb::theme::kEditBack);
-        gdi::LineGdi(&p, cell.left, cell.top, cell.right, cell.top, kPen);
-        gdi::LineGdi(&p, cell.left, cell.bottom - 1, cell.right, cell.bottom - 1, kPen);
+        gdi::LineGdi(&p, cell.left, cell.top, cell.right, cell.top, zeb::theme::kOutline);
+        gdi::LineGdi(&p, cell.left, cell.bottom - 1, cell.right, cell.bottom - 1, zeb::theme::kOutline);
       }
       if (k == kColourSlot && s) {
         const OutputRecord& out = s->mainBlocks[block].outputs[o];

@@ -27,6 +27,8 @@ constexpr ColorRef kTitleUnderline = 0x808080;
 constexpr ColorRef kMidGrey = 0x808080;
 // Dark text, as on an orange box or a grey card.
 constexpr ColorRef kDarkText = 0x101010;
+// Outlines of cards and boxes, and the rules above and below a tile.
+constexpr ColorRef kOutline = 0xACACAC;
 constexpr ColorRef kLightText = 0xEBEBEB;
 constexpr ColorRef kOrange = 0x009CEF;
 constexpr ColorRef kGreen = 0x009C64;

@@ -12,10 +12,6 @@
 #include "ui/gdi_paint.h"
 #include "ui/message_dlg.h"
 
-namespace {
-constexpr zeb::ColorRef kPen = 0xACACAC;
-}  // namespace
-
 ZEB_AuxCloneMainDlg::ZEB_AuxCloneMainDlg(QWidget* parent) : MBaseDialog(IDD, parent, 0, 158, false, 0, true) {
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
@@ -135,7 +131,7 @@ void ZEB_AuxCloneMainDlg::paintEvent(QPaintEvent*) {
   p.setFont(font);
   auto rounded = [&p](const zeb::Rect& r, zeb::ColorRef fill) {
     p.setRenderHint(QPainter::Antialiasing, true);
-    p.setPen(QPen(zeb::ToQColor(kPen), 1));
+    p.setPen(QPen(zeb::ToQColor(zeb::theme::kOutline), 1));
     p.setBrush(zeb::ToQColor(fill));
     p.drawRoundedRect(QRectF(r.left + 0.5, r.top + 0.5, r.Width() - 1, r.Height() - 1), 5, 5);
     p.setRenderHint(QPainter::Antialiasing, false);
