@@ -31,10 +31,6 @@ namespace gdi = zeb::gdi;
 
 namespace {
 
-constexpr zeb::ColorRef kOrange = zeb::theme::kOrange;
-constexpr zeb::ColorRef kDark = 0x303030;
-constexpr zeb::ColorRef kMid = 0x484848;
-constexpr zeb::ColorRef kPen = 0xACACAC;
 constexpr int kSnapshotChannel = 8;
 
 // The edited Main block of the current machine, or null (with block -1).
@@ -56,7 +52,7 @@ QString DecodeSnapshotPath() { return GetModuleFolder() + QStringLiteral("Decode
 void Send(const Bytes& d) { GetSystemContext().SendCommand(CMD_BACKGROUND, d.data()); }
 
 void RoundRect(QPainter* p, const Rect& r, zeb::ColorRef fill) {
-  p->setPen(QPen(zeb::ToQColor(kPen), 1));
+  p->setPen(QPen(zeb::ToQColor(zeb::theme::kOutline), 1));
   p->setBrush(zeb::ToQColor(fill));
   p->drawRoundedRect(QRectF(r.left + 0.5, r.top + 0.5, r.Width() - 1, r.Height() - 1), 5, 5);
 }
@@ -71,13 +67,13 @@ ZEB_BackgroundDlg::ZEB_BackgroundDlg(QWidget* parent)
     const int id = IDC_BKG_SAVE + i;
     b.Create(QString(), {}, this, id);
     b.LoadNormalImage(169);
-    b.SetTextColor(kOrange);
+    b.SetTextColor(zeb::theme::kOrange);
     connect(&b, &QAbstractButton::clicked, this, [this, id] { OnToolCommand(id); });
   }
   sourceText_ = new QLabel(QStringLiteral("Background Save From Preview"), this);
   zeb::SetKitCtrlId(sourceText_, IDC_BKG_SOURCE_TEXT);
   QPalette pal = sourceText_->palette();
-  pal.setColor(QPalette::WindowText, zeb::ToQColor(kOrange));
+  pal.setColor(QPalette::WindowText, zeb::ToQColor(zeb::theme::kOrange));
   sourceText_->setPalette(pal);
   sourceText_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   ApplyLanguage();
@@ -207,19 +203,19 @@ void ZEB_BackgroundDlg::paintEvent(QPaintEvent*) {
   p.setRenderHint(QPainter::Antialiasing, true);
   p.setFont(gdi::MakeFont(QStringLiteral("Arial"), 17, 700));
   const unsigned centred = gdi::DT_CENTER | gdi::DT_VCENTER | gdi::DT_SINGLELINE;
-  RoundRect(&p, headerStrip_, kMid);
+  RoundRect(&p, headerStrip_, zeb::theme::kTitleBar);
   int block = -1;
   const MachineState* s = EditedState(block);
   for (int k = 0; k < kColumns; ++k) {
     const Rect h = HeaderRect(k);
-    RoundRect(&p, h, kDark);
-    gdi::DrawTextGdi(&p, h, ColumnCaption(k), centred, kOrange);
+    RoundRect(&p, h, zeb::theme::kEditBack);
+    gdi::DrawTextGdi(&p, h, ColumnCaption(k), centred, zeb::theme::kOrange);
   }
   for (int o = 0; o < kRows; ++o) {
     const BackgroundRow& row = rows_[o];
     if (!row.present) continue;
-    RoundRect(&p, labelRects_[o], kDark);
-    gdi::DrawTextGdi(&p, labelRects_[o], QStringLiteral("OUTPUT-%1").arg(o + 1), centred, kOrange);
+    RoundRect(&p, labelRects_[o], zeb::theme::kEditBack);
+    gdi::DrawTextGdi(&p, labelRects_[o], QStringLiteral("OUTPUT-%1").arg(o + 1), centred, zeb::theme::kOrange);
     p.setRenderHint(QPainter::Antialiasing, false);
     for (int k = 0; k < kColumns; ++k) {
       const Rect& cell = row.cells[k];
@@ -235,9 +231,9 @@ void ZEB_BackgroundDlg::paintEvent(QPaintEvent*) {
       if (row.selected[k] && !selectedImage_.isNull()) {
         p.drawImage(cell.ToQRect(), selectedImage_);
       } else {
-        gdi::RectangleGdi(&p, cell, kDark);
-        gdi::LineGdi(&p, cell.left, cell.top, cell.right, cell.top, kPen);
-        gdi::LineGdi(&p, cell.left, cell.bottom - 1, cell.right, cell.bottom - 1, kPen);
+        gdi::RectangleGdi(&p, cell, zeb::theme::kEditBack);
+        gdi::LineGdi(&p, cell.left, cell.top, cell.right, cell.top, zeb::theme::kOutline);
+        gdi::LineGdi(&p, cell.left, cell.bottom - 1, cell.right, cell.bottom - 1, zeb::theme::kOutline);
       }
       if (k == kColourSlot && s) {
         const OutputRecord& out = s->mainBlocks[block].outputs[o];

@@ -20,7 +20,6 @@ namespace {
 bool g_penOrTouch = false;
 
 constexpr ColorRef kFrameLight = 0xC0C0C0;
-constexpr ColorRef kFrameSelected = 0x808080;
 constexpr ColorRef kPassiveOutline = 0x484848;
 constexpr ColorRef kLiveSelectedFrame = 0x0000FF;
 
@@ -250,7 +249,7 @@ void CCell::DrawCell(QPainter* dc) {
     return;
   }
   const bool selected = IsSelected();
-  const ColorRef frame = selected ? kFrameSelected : kFrameLight;
+  const ColorRef frame = selected ? zeb::theme::kMidGrey : kFrameLight;
   if (IsPlain()) {
     zeb::gdi::FillRectGdi(dc, r, selected ? m_selected : m_normal);
     DrawPosSizeLabel(dc, r);
@@ -276,14 +275,14 @@ void CCell::DrawPosSizeLabel(QPainter* dc, const Rect& rect) {
   ColorRef color;
   if (IsPlain()) {
     if (IsLocked()) return;
-    color = IsSelected() ? 0xC0C0C0 : 0x808080;
+    color = IsSelected() ? 0xC0C0C0 : zeb::theme::kMidGrey;
     const int x = std::max(0, m_deviceRect.left - m_viewOrigin.x);
     const int y = std::max(0, m_deviceRect.top - m_viewOrigin.y);
     m_posText = QStringLiteral("Pos:[%1,%2]").arg(x).arg(y);
     m_sizeText = QStringLiteral("Size:[%1,%2]").arg(m_deviceRect.Width()).arg(m_deviceRect.Height());
     lines << m_label << m_posText << m_sizeText;
   } else {
-    color = IsSelected() ? 0xC0C0C0 : 0x101010;
+    color = IsSelected() ? 0xC0C0C0 : zeb::theme::kDarkText;
     const auto [first, second] = SplitLabel(m_label);
     lines << first << second;
   }

@@ -9,7 +9,6 @@
 
 namespace {
 constexpr zeb::ColorRef kMagenta = 0xFF00FF;
-constexpr zeb::ColorRef kGrey = 0x808080;
 constexpr zeb::ColorRef kRed = 0x0000FF;
 constexpr int kCornerLength = 40;
 constexpr int kCornerPen = 8;
@@ -85,17 +84,17 @@ QImage CDlgBase::Render() const {
   const int x = L + s.cx / 2 + 2, y = T + 2;
   zeb::gdi::TextOutLeftGdi(&p, x, y, m_first, kMagenta, &clip);
   p.setFont(m_secondFont);
-  zeb::gdi::TextOutLeftGdi(&p, x, y + s.cy, m_second, m_active ? kMagenta : kGrey, &clip);
+  zeb::gdi::TextOutLeftGdi(&p, x, y + s.cy, m_second, m_active ? kMagenta : zeb::theme::kMidGrey, &clip);
 
   const bool clippedWhole = cr == width() && cb == height();
   const int R1 = R - 1 - cr, B1 = B - 1 - cb;
   if (!m_active) {
     if (!clippedWhole) {
-      zeb::gdi::LineGdi(&p, L, T, R1, T, kGrey, Qt::DashLine);
-      zeb::gdi::LineGdi(&p, L, T, L, B1, kGrey, Qt::DashLine);
+      zeb::gdi::LineGdi(&p, L, T, R1, T, zeb::theme::kMidGrey, Qt::DashLine);
+      zeb::gdi::LineGdi(&p, L, T, L, B1, zeb::theme::kMidGrey, Qt::DashLine);
     }
-    if (cr == 0) zeb::gdi::LineGdi(&p, R1, T, R1, B1, kGrey, Qt::DashLine);
-    if (cb == 0) zeb::gdi::LineGdi(&p, L, B1, R1, B1, kGrey, Qt::DashLine);
+    if (cr == 0) zeb::gdi::LineGdi(&p, R1, T, R1, B1, zeb::theme::kMidGrey, Qt::DashLine);
+    if (cb == 0) zeb::gdi::LineGdi(&p, L, B1, R1, B1, zeb::theme::kMidGrey, Qt::DashLine);
   } else if (m_blink) {
     QPen pen(zeb::ToQColor(kRed));
     pen.setWidth(kCornerPen);

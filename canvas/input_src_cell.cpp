@@ -18,9 +18,7 @@ namespace {
 const QString kDefaultName = QStringLiteral("DVI-1");
 const QString kNoSignal = QStringLiteral("NO SIGNAL");
 const QString kVideoOnIp = QStringLiteral("Video On Ip");
-constexpr zeb::ColorRef kGrey = Rgb(128, 128, 128);
 constexpr zeb::ColorRef kGreen = Rgb(0, 255, 0);
-constexpr zeb::ColorRef kPreviewFrame = Rgb(100, 156, 0);
 
 Rect MovedToTop(const Rect& r, int top) { return {r.left, top, r.right, top + r.Height()}; }
 
@@ -156,9 +154,9 @@ void InputSrcCell::DrawCell(QPainter* dc) {
   if (m_preview.m_active) {
     Rect f = m_picture;
     f.Inflate(1, 1);
-    gdi::RectangleGdi(dc, f, kPreviewFrame);
+    gdi::RectangleGdi(dc, f, zeb::theme::kGreen);
     f.Inflate(1, 1);
-    gdi::RectangleGdi(dc, f, kPreviewFrame);
+    gdi::RectangleGdi(dc, f, zeb::theme::kGreen);
   }
   dc->setFont(gdi::MakeFont(QStringLiteral("Arial"), 18, 700));
   gdi::TextOutLeftGdi(dc, m_text1.left, m_text1.top, m_name, zeb::theme::kLightText, &m_text1);
@@ -168,7 +166,7 @@ void InputSrcCell::DrawCell(QPainter* dc) {
   else
     gdi::TextOutLeftGdi(dc, m_text3.left, m_text3.top, m_signal, zeb::theme::kOrange, &m_text3);
   if (!m_videoBox.IsEmpty()) {
-    const zeb::ColorRef c = m_videoOnIp ? zeb::theme::kOrange : kGrey;
+    const zeb::ColorRef c = m_videoOnIp ? zeb::theme::kOrange : zeb::theme::kMidGrey;
     gdi::Draw3dRect(dc, m_videoBox, c, c);
     DrawCentred(dc, m_videoBox, kVideoOnIp, c);
   }

@@ -18,10 +18,8 @@ constexpr ColorRef kWhite = 0xFFFFFF;
 constexpr ColorRef kPlainNameColor = 0x484848;
 constexpr ColorRef kOverlapColor = 0xC08000;
 constexpr ColorRef kSnapColor = 0x00FFFF;
-constexpr ColorRef kBandColor = 0x404040;
 constexpr ColorRef kGreen = 0x00FF00;
 constexpr ColorRef kRed = 0x0000FF;
-constexpr ColorRef kDivider = 0x808080;
 constexpr int kBandHeight = 26;
 constexpr int kFrameWidth = 4;
 constexpr int kSnapSquare = 20;
@@ -173,7 +171,7 @@ void CPictureCtrl::DrawPvwPgmFrames(QPainter* dc) {
   const Rect p = m_pvwPgmRect;
   auto band = [&](const Rect& area) {
     const Rect b{area.left, area.top, area.right, area.top + kBandHeight};
-    zeb::gdi::FillRectGdi(dc, b, kBandColor);
+    zeb::gdi::FillRectGdi(dc, b, zeb::theme::kClient);
     return b;
   };
   // The frame lies on the area below its band; its outer edge meets the area's edge.
@@ -214,7 +212,7 @@ void CPictureCtrl::DrawPvwPgmFrames(QPainter* dc) {
     case 3: {
       // A grey divider two pixels wide centred on the middle column.
       const int x = p.left + p.Width() / 2;
-      zeb::gdi::FillRectGdi(dc, {x - 1, p.top, x + 1, p.bottom}, kDivider);
+      zeb::gdi::FillRectGdi(dc, {x - 1, p.top, x + 1, p.bottom}, zeb::theme::kMidGrey);
       break;
     }
     default: break;

@@ -67,10 +67,10 @@ void DeviceCmdCell::Draw(QPainter* p, bool selected, bool hidden, bool selection
   if (hidden) return;
   p->save();
   p->setRenderHint(QPainter::Antialiasing, true);
-  p->setPen(QPen(ToQColor(0x101010), 1));
-  p->setBrush(ToQColor(0x303030));
+  p->setPen(QPen(ToQColor(zeb::theme::kInnerPanel), 1));
+  p->setBrush(ToQColor(zeb::theme::kEditBack));
   p->drawRoundedRect(rect_.ToQRect(), 5, 5);
-  p->setBrush(ToQColor(0x101010));
+  p->setBrush(ToQColor(zeb::theme::kInnerPanel));
   p->drawRoundedRect(geo_.label.ToQRect(), 4, 4);
   p->setFont(gdi::MakeFont(QStringLiteral("Arial"), 18, 700));
   p->setPen(ToQColor(zeb::theme::kLightText));

@@ -172,7 +172,9 @@ bool ZEB_DeviceConfigDlg::OnInitDialog() {
   // The list's one column heading, drawn as the other lists' headers are.
   m_listHeading = new QLabel(SIDS_280, this);
   m_listHeading->setObjectName(QStringLiteral("fileListHeading"));
-  m_listHeading->setStyleSheet(QStringLiteral("background: rgb(64, 64, 64); color: #EBEBEB; padding-left: 6px;"));
+  m_listHeading->setStyleSheet(
+      QStringLiteral("background: %1; color: %2; padding-left: 6px;")
+          .arg(zeb::StyleSheetColor(zeb::theme::kClient), zeb::StyleSheetColor(zeb::theme::kLightText)));
   connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem* it) { OnFileListClick(m_list->row(it)); });
   if (m_opened) {
     // Opened at start: the controls show what it opened.

@@ -566,8 +566,9 @@ void ZEB_MediaServerDlg::paintEvent(QPaintEvent*) {
     m_cells[std::size_t(m_grid.Dragged())]->Draw(&p, g.selected, g.hidden, true);
   }
   if (m_editMode)
-    for (int k = 0; k < kCellsPerPage; ++k) gdi::RectangleGdi(&p, m_grid.Position(k), 0x808080, Qt::DashLine);
-  p.setPen(QColor(0x80, 0x80, 0x80));
+    for (int k = 0; k < kCellsPerPage; ++k)
+      gdi::RectangleGdi(&p, m_grid.Position(k), zeb::theme::kMidGrey, Qt::DashLine);
+  p.setPen(ToQColor(zeb::theme::kMidGrey));
   const int x = (width() - 8) / 2;
   p.drawLine(x, 0, x, height());
 }

@@ -54,7 +54,7 @@ ServerPlayerCell* ZEB_SceneShowDlg::MakeCell(int index, int id) {
     c = std::make_unique<ServerPlayerCell>(this, index, id);
   else
     c->SetIndex(index);  // an existing window keeps its control id
-  c->SetColors(0x303030, 0x101010);
+  c->SetColors(zeb::theme::kEditBack, zeb::theme::kInnerPanel);
   c->LoadBackgroundPng(kCellPicture);
   return c.get();
 }
@@ -402,7 +402,7 @@ void ZEB_SceneShowDlg::resizeEvent(QResizeEvent* e) {
 }
 
 void ZEB_SceneShowDlg::FillBackground(QPainter* dc, bool) {
-  dc->fillRect(QRect(4, 0, width() - 8, height() - 4), ToQColor(0x101010));
+  dc->fillRect(QRect(4, 0, width() - 8, height() - 4), ToQColor(zeb::theme::kInnerPanel));
 }
 
 void ZEB_SceneShowDlg::paintEvent(QPaintEvent*) {

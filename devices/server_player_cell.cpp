@@ -254,16 +254,16 @@ void ServerPlayerCell::paintEvent(QPaintEvent*) {
     p.setBrush(zeb::ToQColor(fill));
     p.drawRoundedRect(QRect(r.left + 2, r.top, r.Width() - 4, r.Height()), 3, 3);
   };
-  for (const Rect& s : m_slots) roundRect(s, 0x404040);
+  for (const Rect& s : m_slots) roundRect(s, zeb::theme::kClient);
   for (int r = 0; r < m_rowCount; ++r) {
     const PlayerRow& row = m_rows[std::size_t(r)];
-    roundRect(row.row, row.inUse ? m_second : 0x404040);
+    roundRect(row.row, row.inUse ? m_second : zeb::theme::kClient);
     if (m_selected) {
       p.setPen(zeb::ToQColor(zeb::theme::kLightText));
       p.drawText(row.number.ToQRect(), Qt::AlignCenter | Qt::TextSingleLine, QString::number(r + 1));
     }
   }
-  p.setPen(QPen(zeb::ToQColor(m_selected ? 0xE79901 : 0x101010), 1));
+  p.setPen(QPen(zeb::ToQColor(m_selected ? 0xE79901 : zeb::theme::kInnerPanel), 1));
   p.drawLine(header.left(), header.bottom(), header.right(), header.bottom());
   // Thumbnails, and the grey veil of a locked server over the rows in use.
   p.setRenderHint(QPainter::SmoothPixmapTransform, true);

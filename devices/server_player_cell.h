@@ -83,8 +83,8 @@ class ServerPlayerCell : public QWidget {
   bool m_enabled = true;
   bool m_loopEnabled = true;
   QString m_name;
-  zeb::ColorRef m_first = 0x303030;
-  zeb::ColorRef m_second = 0x101010;
+  zeb::ColorRef m_first = zeb::theme::kEditBack;
+  zeb::ColorRef m_second = zeb::theme::kInnerPanel;
   QImage m_background;  // greyed overlay of locked rows
   zeb::Rect m_header;
   std::array<zeb::Rect, kMaxRows> m_slots;

@@ -47,7 +47,7 @@ void DrawInfoEntries(QPainter& p, const InfoPanelGeometry& g) {
     const Rect e = g.Entry(k++);
     const int X = e.left, Y = e.top, mid = InfoPanelGeometry::Mid(e);
     p.setPen(QPen(Qt::black, 1));
-    p.setBrush(C(0x404040));
+    p.setBrush(C(zeb::theme::kClient));
     p.drawRoundedRect(Q(e).adjusted(0, 0, -1, -1), 10, 10);
     p.setPen(C(zeb::theme::kLightText));
     const QString mac = QString::asprintf("MAC:%.2X-%.2X-%.2X-%.2X-%.2X-%.2X", m.mac[0], m.mac[1], m.mac[2], m.mac[3],
@@ -56,7 +56,7 @@ void DrawInfoEntries(QPainter& p, const InfoPanelGeometry& g) {
                               QStringLiteral("IP:") + QString::fromLatin1(m.ipText, int(qstrnlen(m.ipText, 16))), mac};
     for (int i = 0; i < 3; ++i)
       p.drawText(QRect(X + 5, Y + 5 + 30 * i, 150, 25), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, lines[i]);
-    p.setPen(QPen(C(0x808080), 1));
+    p.setPen(QPen(C(zeb::theme::kMidGrey), 1));
     p.drawLine(mid, Y + 1, mid, Y + 98);
     p.setPen(C(zeb::theme::kLightText));
     p.drawText(QPoint(mid + 5, Y + 2 + fm.ascent()), QStringLiteral("Outputs:"));
@@ -65,8 +65,9 @@ void DrawInfoEntries(QPainter& p, const InfoPanelGeometry& g) {
       const Rect box = InfoPanelGeometry::Box(e, b);
       const bool enabled = bank && bank->outputs[b].OUTPUTONOFF;
       const bool absent = !m.state.boards[b].OPBOARDACKED;
-      ColorRef fill = enabled ? zeb::theme::kOrange : 0x404040, text = enabled ? 0x101010 : zeb::theme::kLightText;
-      if (absent) fill = 0x606060, text = 0x101010;
+      ColorRef fill = enabled ? zeb::theme::kOrange : zeb::theme::kClient,
+               text = enabled ? zeb::theme::kDarkText : zeb::theme::kLightText;
+      if (absent) fill = 0x606060, text = zeb::theme::kDarkText;
       p.setPen(QPen(C(0x00FF00), 1));
       p.setBrush(C(fill));
       p.drawRoundedRect(Q(box).adjusted(0, 0, -1, -1), 2.5, 2.5);
@@ -85,7 +86,7 @@ void DrawInfoEntries(QPainter& p, const InfoPanelGeometry& g) {
 
 void DrawInfoSeparator(QPainter& p, const InfoPanelGeometry& g) {
   p.save();
-  p.setPen(QPen(C(0x808080), 1));
+  p.setPen(QPen(C(zeb::theme::kMidGrey), 1));
   p.drawLine(g.StripLeft(), g.R.top, g.StripLeft(), g.R.bottom - 1);
   p.restore();
 }

@@ -387,7 +387,7 @@ void ZEB_ColorKeyerDlg::paintEvent(QPaintEvent*) {
   p.setFont(textFont_);
   const QString labels[2] = {g_uiTexts[60], g_uiTexts[59]};
   for (int i = 0; i < 2; ++i) {
-    FillRounded(&p, rowLabelRects_[i], zeb::theme::kTitleBar, 0xACACAC);
+    FillRounded(&p, rowLabelRects_[i], zeb::theme::kTitleBar, zeb::theme::kOutline);
     zeb::gdi::DrawTextGdi(&p, rowLabelRects_[i], labels[i], zeb::gdi::DT_CENTER | zeb::gdi::DT_VCENTER,
                           zeb::theme::kLightText);
   }
@@ -396,8 +396,8 @@ void ZEB_ColorKeyerDlg::paintEvent(QPaintEvent*) {
   for (int k = 0; k < 2; ++k) zeb::gdi::FillRectGdi(&p, swatchRects_[k], keyColors_[k]);
   for (int n = 0; n < 16; ++n) {
     const bool on = keyable_[n];
-    FillRounded(&p, boxRects_[n], on ? 0x00FF00 : zeb::theme::kEditBack, 0xACACAC);
-    const zeb::ColorRef text = n == selected_ ? 0xFF0000 : on ? 0x101010 : 0x808080;
+    FillRounded(&p, boxRects_[n], on ? 0x00FF00 : zeb::theme::kEditBack, zeb::theme::kOutline);
+    const zeb::ColorRef text = n == selected_ ? 0xFF0000 : on ? zeb::theme::kDarkText : zeb::theme::kMidGrey;
     zeb::gdi::DrawTextGdi(&p, boxRects_[n], QString::number(n + 1), zeb::gdi::DT_CENTER | zeb::gdi::DT_VCENTER, text);
   }
 }

@@ -21,9 +21,6 @@
 
 namespace {
 
-constexpr zeb::ColorRef kOrange = zeb::theme::kOrange;
-constexpr zeb::ColorRef kLight = zeb::theme::kLightText;
-
 // Edit order: HPos, VPos, HAct, VAct, HStart, VStart, HSize, VSize.
 constexpr int kEditIds[8] = {1204, 1205, 1206, 1207, 1235, 1236, 1238, 1240};
 constexpr int kLabelIds[8] = {1208, 1209, 1210, 1211, 1233, 1234, 1237, 1239};
@@ -74,7 +71,7 @@ void ZEB_LayerInfoDlg::SetupControls() {
     auto* label = new QLabel(QString::fromLatin1(kLabelTexts[i]), this);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, zeb::ToQColor(kLight));
+    pal.setColor(QPalette::WindowText, zeb::ToQColor(zeb::theme::kLightText));
     label->setPalette(pal);
     zeb::SetKitCtrlId(label, kLabelIds[i]);
     labels_[i] = label;
@@ -89,7 +86,8 @@ void ZEB_LayerInfoDlg::SetupControls() {
                      {true, 1080, 64, 99999},  {false, 0, 0, 99999},     {false, 0, 0, 99999},
                      {false, 1920, 64, 99999}, {false, 1080, 64, 99999}};
   for (int i = 0; i < 8; ++i)
-    edits_[i].Setup(sets[i].on, sets[i].value, sets[i].lo, sets[i].hi, 2, kOrange, 0x303030, "%d");
+    edits_[i].Setup(sets[i].on, sets[i].value, sets[i].lo, sets[i].hi, 2, zeb::theme::kOrange, zeb::theme::kEditBack,
+                    "%d");
 
   zoomButton_.Create(QString(), {}, this, IDC_ZOOM);
   zoomButton_.LoadNormalImage(196);
@@ -99,10 +97,10 @@ void ZEB_LayerInfoDlg::SetupControls() {
   centerButton_.LoadNormalImage(171);
   centerButton_.LoadCheckedImage(172);
   centerButton_.SetToggleMode(true);
-  centerButton_.SetTextColor(kLight);
+  centerButton_.SetTextColor(zeb::theme::kLightText);
   resetButton_.Create(QStringLiteral("Reset"), {}, this, IDC_RESET);
   resetButton_.LoadNormalImage(171);
-  resetButton_.SetTextColor(kLight);
+  resetButton_.SetTextColor(zeb::theme::kLightText);
   connect(&zoomButton_, &QAbstractButton::clicked, this, [this] { OnZoomButton(); });
   connect(&resetButton_, &QAbstractButton::clicked, this, [this] { OnResetButton(); });
   connect(&centerButton_, &QAbstractButton::clicked, this, [this] { OnCenterButton(); });
@@ -421,7 +419,9 @@ void ZEB_LayerInfoDlg::OnResetButton() {
   SendLayerZoom();
 }
 
-void ZEB_LayerInfoDlg::OnCenterButton() { centerButton_.SetTextColor(centerButton_.IsChecked() ? kOrange : kLight); }
+void ZEB_LayerInfoDlg::OnCenterButton() {
+  centerButton_.SetTextColor(centerButton_.IsChecked() ? zeb::theme::kOrange : zeb::theme::kLightText);
+}
 
 void ZEB_LayerInfoDlg::CenterZoomSize() {
   edits_[kHSize].SetValue(float(sourceWidth_ - 2 * int(edits_[kHStart].GetValue())));
@@ -514,8 +514,8 @@ void ZEB_LayerInfoDlg::paintEvent(QPaintEvent*) {
   if (sourceRect_.IsEmpty()) return;
   zeb::Rect frame = sourceRect_;
   frame.Inflate(4, 4);
-  zeb::gdi::Draw3dRect(&p, frame, kLight, kLight);
-  if (!zoomRect_.IsEmpty()) zeb::gdi::FrameGdi(&p, zoomRect_, kOrange, 2);
+  zeb::gdi::Draw3dRect(&p, frame, zeb::theme::kLightText, zeb::theme::kLightText);
+  if (!zoomRect_.IsEmpty()) zeb::gdi::FrameGdi(&p, zoomRect_, zeb::theme::kOrange, 2);
 }
 
 // ---- Mouse editing of the zoom window ---------------------------------------------------------

@@ -143,7 +143,7 @@ void LayerTempCell::DrawPicture(QPainter* p, const Brushes& brushes) const {
     s.setFont(system);
     for (int k = 0; k < 4; ++k)
       zeb::gdi::DrawTextGdi(&s, keyer2RowRects_[k], Keyer2Text(k), zeb::gdi::DT_LEFT | zeb::gdi::DT_VCENTER,
-                            zeb::Rgb(16, 16, 16));
+                            zeb::theme::kDarkText);
   }
   s.end();
   p->drawImage(pr.left, pr.top, surface);
@@ -152,7 +152,7 @@ void LayerTempCell::DrawPicture(QPainter* p, const Brushes& brushes) const {
 void LayerTempCell::Draw(QPainter* p, const Brushes& brushes, const QImage* selectImage) const {
   if (HasFlag(TILE_HIDDEN)) return;
   p->save();
-  const zeb::ColorRef pen = zeb::Rgb(16, 16, 16);
+  const zeb::ColorRef pen = zeb::theme::kInnerPanel;
   Rounded(p, tileRect_, 10, brushes.back, pen);
   Rounded(p, titleRect_, 8, brushes.title, pen);
   const QString bank = bankOption_ == 1 ? QStringLiteral("MAIN") : bankOption_ == 2 ? QStringLiteral("AUX") : QString();

@@ -27,7 +27,7 @@ class LayerTempCell {
   enum : std::uint8_t { TILE_STYLE_RECTS = 0, TILE_STYLE_KEYER = 1 };
   // The four fills of a tile: background, title, text panel, picture.
   struct Brushes {
-    zeb::ColorRef back = 0x303030, title = 0x606060, text = 0xA8A8A8, picture = 0x7E7E7E;
+    zeb::ColorRef back = zeb::theme::kEditBack, title = 0x606060, text = 0xA8A8A8, picture = 0x7E7E7E;
   };
 
   LayerTempCell() = default;

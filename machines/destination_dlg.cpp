@@ -29,14 +29,8 @@ namespace {
 QObject* OwnerObject(const zeb::PageClient& page) { return dynamic_cast<QObject*>(page.Owner()); }
 
 constexpr zeb::ColorRef kCurrentFill = 0x4080C0;
-constexpr zeb::ColorRef kCurrentText = 0x101010;
-constexpr zeb::ColorRef kOtherFill = 0x404040;
-constexpr zeb::ColorRef kOtherText = zeb::theme::kOrange;
 constexpr zeb::ColorRef kOnline = 0x00FF00;
 constexpr zeb::ColorRef kOffline = 0x0000FF;
-constexpr zeb::ColorRef kDivider = 0x808080;
-constexpr zeb::ColorRef kButtonText = zeb::theme::kLightText;
-constexpr zeb::ColorRef kCheckedText = zeb::theme::kOrange;
 
 QString Narrow(const char* text, std::size_t size) {
   return QString::fromUtf8(text, static_cast<int>(strnlen(text, size)));
@@ -128,7 +122,7 @@ void ZEB_DestinationDlg::CreatePageButtons() {
     b->Create(caption, zeb::Rect{10, 10, 25, 25}, this, id);
     b->LoadNormalImage(normal);
     if (checked) b->LoadCheckedImage(checked);
-    b->SetTextColor(kButtonText);
+    b->SetTextColor(zeb::theme::kLightText);
     return b;
   };
   search_ = make(QStringLiteral("Search Machines"), IDC_SEARCH_MACHINES, 170, 0);
@@ -147,7 +141,7 @@ void ZEB_DestinationDlg::CreatePageButtons() {
   all_ = make(SIDS_70, IDC_ALL_DESTINATIONS, 267, 266);
   all_->SetRadioMode(true);
   all_->SetChecked(1);
-  all_->SetTextColor(kCheckedText);
+  all_->SetTextColor(zeb::theme::kOrange);
   QObject::connect(all_.get(), &QAbstractButton::clicked, this, [this] { OnGroupCommand(IDC_ALL_DESTINATIONS); });
   PlaceButtons();
 }
@@ -248,20 +242,20 @@ void ZEB_DestinationDlg::OnGroupCommand(int id) {
   if (id == IDC_ALL_DESTINATIONS) {
     for (auto& b : groups_) {
       b->SetChecked(0);
-      b->SetTextColor(kButtonText);
+      b->SetTextColor(zeb::theme::kLightText);
     }
     all_->SetChecked(1);
-    all_->SetTextColor(kCheckedText);
+    all_->SetTextColor(zeb::theme::kOrange);
     confirm_->hide();
     c.groupMode = 0;
     c.SetGroupKeyLeds(false);
   } else if (id >= IDC_GROUP_FIRST && id < IDC_GROUP_FIRST + kGroupButtons) {
     const int g = id - IDC_GROUP_FIRST;
     all_->SetChecked(0);
-    all_->SetTextColor(kButtonText);
+    all_->SetTextColor(zeb::theme::kLightText);
     for (int k = 0; k < kGroupButtons; ++k) {
       GroupButton(k)->SetChecked(k == g ? 1 : 0);
-      GroupButton(k)->SetTextColor(k == g ? kCheckedText : kButtonText);
+      GroupButton(k)->SetTextColor(k == g ? zeb::theme::kOrange : zeb::theme::kLightText);
     }
     c.currentGroup = g;
     confirm_->show();
@@ -387,7 +381,7 @@ void ZEB_DestinationDlg::paintEvent(QPaintEvent*) {
   FillBackground(&p, true);
   const zeb::Rect a = Area();
   const Layout l = LayoutFor(a);
-  p.setPen(QPen(zeb::ToQColor(kDivider), 1));
+  p.setPen(QPen(zeb::ToQColor(zeb::theme::kMidGrey), 1));
   p.drawLine(a.left, l.dividerTop, a.right, l.dividerTop);
   p.drawLine(a.left, l.dividerBottom, a.right, l.dividerBottom);
 
@@ -400,9 +394,9 @@ void ZEB_DestinationDlg::paintEvent(QPaintEvent*) {
     const zeb::Rect r = CardRect(a, k++);
     const QRectF card(r.left + 0.5, r.top + 0.5, r.Width() - 1, r.Height() - 1);
     p.setPen(Qt::NoPen);
-    p.setBrush(zeb::ToQColor(m.current ? kCurrentFill : kOtherFill));
+    p.setBrush(zeb::ToQColor(m.current ? kCurrentFill : zeb::theme::kClient));
     p.drawRoundedRect(card, 5, 5);
-    p.setPen(zeb::ToQColor(m.current ? kCurrentText : kOtherText));
+    p.setPen(zeb::ToQColor(m.current ? zeb::theme::kDarkText : zeb::theme::kOrange));
     const QStringList t = CardTexts(m);
     const int l0 = r.left;
     const zeb::Rect lines[4] = {{l0 + 5, r.top + 5, l0 + 150, r.top + 30},

@@ -55,8 +55,8 @@ bool ZEB_MachineInfoDlg::OnInitDialog() {
   list_.setParent(this);
   zeb::SetKitCtrlId(&list_, IDC_BOARD_LIST);
   QPalette pal = list_.palette();
-  pal.setColor(QPalette::Base, QColor(0x10, 0x10, 0x10));
-  pal.setColor(QPalette::Window, QColor(0x10, 0x10, 0x10));
+  pal.setColor(QPalette::Base, zeb::ToQColor(zeb::theme::kInnerPanel));
+  pal.setColor(QPalette::Window, zeb::ToQColor(zeb::theme::kInnerPanel));
   list_.setPalette(pal);
   list_.SetTextColor(0xFFFFFF);
   list_.SetHeaderBkColor(64, 64, 64, 0);

@@ -36,8 +36,7 @@ unsigned PictureOfType(int type) {
 // Colours of the drawing.
 constexpr zeb::ColorRef kOutputBrush = 0x45D984, kInputBrush = 0xE4AB56, kLinkBrush = 0x10A8C0;
 constexpr zeb::ColorRef kOutlinePen = 0x000000, kOutputPen = 0x113621, kInputPen = 0x392A15, kLinkPen = 0x042A30;
-constexpr zeb::ColorRef kStripTextModel5 = zeb::theme::kLightText, kStripText = 0xFFFFFF;
-constexpr zeb::ColorRef kLabelText = 0x101010, kResolutionText = zeb::theme::kOrange, kFixedText = 0x808080;
+constexpr zeb::ColorRef kStripText = 0xFFFFFF;
 constexpr zeb::ColorRef kSignalFrame = 0x00FF00;
 
 enum class Kind { None, Output, Input, Link };
@@ -468,7 +467,7 @@ void ZEB_MachineBackDlg::DrawPanel(QPainter* dc) {
   const bool rows = model_ != 8;
   const QFont sideFont = gdi::MakeFont(QStringLiteral("Arial"), 12, 700);
   const QFont& stripFont = rows ? sideFont : ChildFont();
-  const zeb::ColorRef stripText = model_ == 5 ? kStripTextModel5 : kStripText;
+  const zeb::ColorRef stripText = model_ == 5 ? zeb::theme::kLightText : kStripText;
   for (int i = 0; i < kSlots; ++i) {
     const RearSlot& s = Slot(i);
     const Rect& S = s.slotRect;
@@ -507,7 +506,8 @@ void ZEB_MachineBackDlg::DrawPanel(QPainter* dc) {
       const QString text = i == 3 ? QStringLiteral("IP OUTPUT BOARD") : QStringLiteral("NO OUTPUT BOARD");
       const gdi::TextExtent ext = gdi::GetTextExtent(ChildFont(), text);
       dc->setFont(ChildFont());
-      gdi::TextOutLeftGdi(dc, S.left + (S.Width() - ext.cx) / 2, S.top + (S.Height() - ext.cy) / 2, text, kFixedText);
+      gdi::TextOutLeftGdi(dc, S.left + (S.Width() - ext.cx) / 2, S.top + (S.Height() - ext.cy) / 2, text,
+                          zeb::theme::kMidGrey);
       continue;
     }
     // Label boxes take the colours of their slot's kind; model 5's unstriped rows count as inputs.
@@ -535,7 +535,7 @@ void ZEB_MachineBackDlg::DrawPanel(QPainter* dc) {
           tr = Rect{left, top, left + ext.cx, top + ext.cy};
           flags |= gdi::DT_NOCLIP;
         }
-        gdi::DrawTextGdi(dc, tr, s.label[j], flags, kLabelText);
+        gdi::DrawTextGdi(dc, tr, s.label[j], flags, zeb::theme::kDarkText);
       }
       if (IsOutputSlot(model_, i)) {
         if (s.outputActive[j] == 1) gdi::Draw3dRect(dc, s.portRect[j], kSignalFrame, kSignalFrame);
@@ -543,7 +543,7 @@ void ZEB_MachineBackDlg::DrawPanel(QPainter* dc) {
         gdi::Draw3dRect(dc, s.portRect[j], kSignalFrame, kSignalFrame);
         const Rect& rr = s.resolutionRect[j];
         const gdi::TextExtent ext = gdi::GetTextExtent(portFont_, s.resolution[j]);
-        gdi::TextOutLeftGdi(dc, rr.left + (rr.Width() - ext.cx) / 2, rr.top, s.resolution[j], kResolutionText);
+        gdi::TextOutLeftGdi(dc, rr.left + (rr.Width() - ext.cx) / 2, rr.top, s.resolution[j], zeb::theme::kOrange);
       }
     }
   }

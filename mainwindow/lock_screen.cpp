@@ -93,6 +93,6 @@ void ZEB_LockMachineDlg::paintEvent(QPaintEvent*) {
     for (const zeb::Rect& a : areas)
       if (!a.IsEmpty()) DrawImageStretched(logo_.image, &p, &a);
   p.setFont(clockFont_);
-  p.setPen(zeb::ToQColor(kClockColor));
+  p.setPen(zeb::ToQColor(zeb::theme::kOrange));
   p.drawText(clockBox_.ToQRect(), Qt::AlignCenter, ClockText(QTime::currentTime()));
 }

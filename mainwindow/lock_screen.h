@@ -23,7 +23,6 @@ class ZEB_LockMachineDlg : public CHostedPage {
   static constexpr unsigned IDD = 309;
   static constexpr unsigned kSlidePeriodMs = 60000;
   static constexpr unsigned kClockPeriodMs = 1000;
-  static constexpr zeb::ColorRef kClockColor = zeb::theme::kOrange;
 
   explicit ZEB_LockMachineDlg(QWidget* parent = nullptr);
   ~ZEB_LockMachineDlg() override;

@@ -57,7 +57,7 @@ oRealEdit& ZEB_EditNumTipDlg::Edit() {
     m_value->setGeometry(Dlu(196, 84, 127, 49));
     m_value->setAlignment(Qt::AlignCenter);
     m_value->setFont(zeb::gdi::ArialBold(80));
-    m_value->Setup(1, 0, 0, kMaxValue, 2, zeb::theme::kOrange, 0x303030, "%d");
+    m_value->Setup(1, 0, 0, kMaxValue, 2, zeb::theme::kOrange, zeb::theme::kEditBack, "%d");
     // Below the labels and before them in the focus chain, as if made first.
     m_value->stackUnder(&m_param);
     setTabOrder(m_value.get(), &m_param);

@@ -19,8 +19,6 @@
 #include "ui/message_dlg.h"
 
 namespace {
-constexpr zeb::ColorRef kStripBack = 0x484848;
-constexpr zeb::ColorRef kStripText = zeb::theme::kOrange;
 
 void Load(ImageHolder& h, unsigned id) {
   if (id) LoadImageFromResource(id, "PNG", &h);
@@ -155,7 +153,7 @@ void ZEB_MStateDlg::paintEvent(QPaintEvent* e) {
   const QRect dirty = e->rect();
   LoadLampImages();
   QPainter p(this);
-  p.fillRect(dirty, zeb::ToQColor(kStripBack));
+  p.fillRect(dirty, zeb::ToQColor(zeb::theme::kTitleBar));
   for (std::size_t i = 0; i < lamps_.size(); ++i) {
     StatusLamp& l = lamps_[i];
     const QImage* img = nullptr;
@@ -172,7 +170,7 @@ void ZEB_MStateDlg::paintEvent(QPaintEvent* e) {
     if (img && l.rect.ToQRect().intersects(dirty)) DrawImageStretched(img, &p, &l.rect);
   }
   p.setFont(ChildFont());
-  p.setPen(zeb::ToQColor(kStripText));
+  p.setPen(zeb::ToQColor(zeb::theme::kOrange));
   const QRect name = geometry_.name.ToQRect();
   if (name.intersects(dirty))
     p.drawText(name, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,

@@ -378,7 +378,7 @@ void CZEB_T1Dlg::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.fillRect(rect(), zeb::ToQColor(zeb::theme::kClient));
   for (const zeb::Rect& r : zeb::layout::BarBackgrounds(LayoutInput(), height()))
-    p.fillRect(r.ToQRect(), zeb::ToQColor(0x404040));
-  p.setPen(zeb::ToQColor(0x808080));
+    p.fillRect(r.ToQRect(), zeb::ToQColor(zeb::theme::kClient));
+  p.setPen(zeb::ToQColor(zeb::theme::kMidGrey));
   p.drawLine(235, 0, 235, height() - 1);
 }

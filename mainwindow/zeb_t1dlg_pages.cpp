@@ -8,9 +8,6 @@
 #include "platform/window_registry.h"
 
 namespace {
-constexpr zeb::ColorRef kCurrentCaption = zeb::theme::kOrange;
-constexpr zeb::ColorRef kCaption = zeb::theme::kLightText;
-constexpr zeb::ColorRef kDisabledCaption = 0x101010;
 constexpr unsigned kPageFace = 169, kPageFaceChecked = 170;
 constexpr unsigned kCollapseFace = 332, kCollapseFaceChecked = 333;
 
@@ -31,7 +28,7 @@ void CZEB_T1Dlg::CreatePageButtons() {
       b1.LoadNormalImage(kPageFace);
       b1.LoadCheckedImage(kPageFaceChecked);
       b1.SetRadioMode(true);
-      b1.SetTextColor(i == 0 ? kCurrentCaption : kCaption);
+      b1.SetTextColor(i == 0 ? zeb::theme::kOrange : zeb::theme::kLightText);
       b1.SetChecked(i == 0 ? 1 : 0);
       b1.setFont(m_barFont);
       connect(&b1, &QAbstractButton::clicked, this, [this, i] { zeb::SendMessage(this, WM_COMMAND, IDC_PAGE_FIRST + i); });
@@ -47,7 +44,7 @@ void CZEB_T1Dlg::CreatePageButtons() {
       const bool enabled = !IsScreen2Disabled(i);
       b2.SetChecked(i == PAGE_DESTINATION && enabled ? 1 : 0);
       b2.SetEnabled(enabled);
-      b2.SetTextColor(enabled ? kCaption : kDisabledCaption);
+      b2.SetTextColor(enabled ? zeb::theme::kLightText : zeb::theme::kDarkText);
       b2.setFont(m_barFont);
       connect(&b2, &QAbstractButton::clicked, this, [this, i] { zeb::SendMessage(this, WM_COMMAND, IDC_PAGE2_FIRST + i); });
     }
@@ -63,7 +60,7 @@ void CZEB_T1Dlg::CreatePageButtons() {
     m_collapseButton.LoadNormalImage(kCollapseFace);
     m_collapseButton.LoadCheckedImage(kCollapseFaceChecked);
     m_collapseButton.SetToggleMode(true);
-    m_collapseButton.SetTextColor(kCurrentCaption);
+    m_collapseButton.SetTextColor(zeb::theme::kOrange);
     connect(&m_collapseButton, &QAbstractButton::clicked, this, [this] { zeb::SendMessage(this, WM_COMMAND, IDC_COLLAPSE_BAR); });
   }
   m_collapseButton.SetCaption(QString());
@@ -100,14 +97,14 @@ void CZEB_T1Dlg::ShowPage(int n, bool recheck) {
   }
   if (IsPage(p)) {
     m_host.ShowPage(p, false);
-    m_pageButtons[p].SetTextColor(kCaption);
+    m_pageButtons[p].SetTextColor(zeb::theme::kLightText);
     m_pageButtons[p].repaint();
     LeavePage(p);
   }
   m_currentPage = n;
   m_pageButtons[n].SetChecked(1);
   RecalcLayout(0, false);
-  m_pageButtons[n].SetTextColor(kCurrentCaption);
+  m_pageButtons[n].SetTextColor(zeb::theme::kOrange);
   m_pageButtons[n].repaint();
   m_host.ShowPage(n, true);
   ShowPagePanels(n);
@@ -138,13 +135,13 @@ void CZEB_T1Dlg::ShowSecondScreenPage(int n, bool) {
   if (n == q) return;
   if (IsPage(q)) {
     m_host.ShowPage(q, false);
-    m_page2Buttons[q].SetTextColor(kCaption);
+    m_page2Buttons[q].SetTextColor(zeb::theme::kLightText);
     m_page2Buttons[q].repaint();
   }
   m_currentPage2 = n;
   m_page2Buttons[n].SetChecked(1);
   RecalcLayout(1, false);
-  m_page2Buttons[n].SetTextColor(kCurrentCaption);
+  m_page2Buttons[n].SetTextColor(zeb::theme::kOrange);
   m_page2Buttons[n].repaint();
   m_host.ShowPage(n, true);
   ShowSecondScreenPanels(n);

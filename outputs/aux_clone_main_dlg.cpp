@@ -12,13 +12,6 @@
 #include "ui/gdi_paint.h"
 #include "ui/message_dlg.h"
 
-namespace {
-constexpr zeb::ColorRef kDark = zeb::theme::kInnerPanel;
-constexpr zeb::ColorRef kHalf = zeb::theme::kTitleBar;
-constexpr zeb::ColorRef kCard = zeb::theme::kEditBack;
-constexpr zeb::ColorRef kPen = 0xACACAC;
-}  // namespace
-
 ZEB_AuxCloneMainDlg::ZEB_AuxCloneMainDlg(QWidget* parent) : MBaseDialog(IDD, parent, 0, 158, false, 0, true) {
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
@@ -138,7 +131,7 @@ void ZEB_AuxCloneMainDlg::paintEvent(QPaintEvent*) {
   p.setFont(font);
   auto rounded = [&p](const zeb::Rect& r, zeb::ColorRef fill) {
     p.setRenderHint(QPainter::Antialiasing, true);
-    p.setPen(QPen(zeb::ToQColor(kPen), 1));
+    p.setPen(QPen(zeb::ToQColor(zeb::theme::kOutline), 1));
     p.setBrush(zeb::ToQColor(fill));
     p.drawRoundedRect(QRectF(r.left + 0.5, r.top + 0.5, r.Width() - 1, r.Height() - 1), 5, 5);
     p.setRenderHint(QPainter::Antialiasing, false);
@@ -147,15 +140,17 @@ void ZEB_AuxCloneMainDlg::paintEvent(QPaintEvent*) {
   for (int i = 0; i < 8; ++i) {
     const AuxCloneCard& k = cards_[static_cast<std::size_t>(i)];
     if (!k.present) continue;
-    rounded(k.card, kCard);
+    rounded(k.card, zeb::theme::kEditBack);
     const int cx = k.card.left + k.card.Width() / 2, cy = k.card.top + k.card.Height() / 4;
     const QString title = QString::asprintf("AUX OUTPUT-%d", i + 1);
     const zeb::gdi::TextExtent ext = zeb::gdi::GetTextExtent(font, title);
-    zeb::gdi::TextOutGdi(&p, cx, cy - ext.cy / 2, title, kDark, &k.card);
-    rounded(k.auxHalf, k.cloned ? kHalf : zeb::theme::kOrange);
-    zeb::gdi::DrawTextGdi(&p, k.auxHalf, QStringLiteral("AUX"), centred, k.cloned ? zeb::theme::kOrange : kDark);
-    rounded(k.mainHalf, k.cloned ? zeb::theme::kOrange : kHalf);
-    zeb::gdi::DrawTextGdi(&p, k.mainHalf, QStringLiteral("MAIN"), centred, k.cloned ? kDark : zeb::theme::kOrange);
+    zeb::gdi::TextOutGdi(&p, cx, cy - ext.cy / 2, title, zeb::theme::kDarkText, &k.card);
+    rounded(k.auxHalf, k.cloned ? zeb::theme::kTitleBar : zeb::theme::kOrange);
+    zeb::gdi::DrawTextGdi(&p, k.auxHalf, QStringLiteral("AUX"), centred,
+                          k.cloned ? zeb::theme::kOrange : zeb::theme::kDarkText);
+    rounded(k.mainHalf, k.cloned ? zeb::theme::kOrange : zeb::theme::kTitleBar);
+    zeb::gdi::DrawTextGdi(&p, k.mainHalf, QStringLiteral("MAIN"), centred,
+                          k.cloned ? zeb::theme::kDarkText : zeb::theme::kOrange);
   }
   zeb::gdi::TextOutLeftGdi(&p, 4 + 2, 36 + 20, g_uiTexts[3], zeb::theme::kLightText);
 }

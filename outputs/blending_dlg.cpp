@@ -99,8 +99,8 @@ void ZEB_BlendingDlg::CreateControls() {
     connectButton(b, IDC_DIRECTION_0 + i);
   }
   const QFont listFont = ChildFont();
-  gamma_.CreateButton(QString(), QRect(0, 0, 80, 24), this, IDC_GAMMA, 0x101010, 0x101010, zeb::theme::kLightText, 0,
-                      &listFont, 0xFFFFFF);
+  gamma_.CreateButton(QString(), QRect(0, 0, 80, 24), this, IDC_GAMMA, zeb::theme::kInnerPanel, zeb::theme::kInnerPanel,
+                      zeb::theme::kLightText, 0, &listFont, 0xFFFFFF);
   for (int i = 10; i <= 50; ++i) {
     const int at = gamma_.AddString(QString::asprintf("%0.1f", i / 10.0));
     gamma_.SetItemData(at, static_cast<std::uintptr_t>(i));

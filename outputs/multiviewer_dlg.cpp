@@ -24,11 +24,10 @@
 
 namespace {
 
-constexpr zeb::ColorRef kOrange = zeb::theme::kOrange, kLight = zeb::theme::kLightText, kRed = 0x0000FF,
-                        kGreen = 0x00FF00;
+constexpr zeb::ColorRef kRed = 0x0000FF, kGreen = 0x00FF00;
 constexpr int kToolText[9] = {12, 13, 14, 15, 16, 17, 18, 19, 20};
 constexpr const char* kBusCaption[4] = {"PROGRAM", "PREVIEW", "AUX PGM", "AUX PVW"};
-constexpr zeb::ColorRef kBusColour[4] = {kRed, kOrange, kRed, kOrange};
+constexpr zeb::ColorRef kBusColour[4] = {kRed, zeb::theme::kOrange, kRed, zeb::theme::kOrange};
 constexpr const char* kEditCaption[5] = {"HPos", "VPos", "HActive", "VActive", "Num. Of Inputs / Page"};
 
 zeb::ColorRef LabelColour(const OsdLabelRecord& l) {
@@ -75,7 +74,7 @@ bool ZEB_AuxPvwDlg::OnInitDialog() {
 void ZEB_AuxPvwDlg::CreateButtons() {
   m_download.Create(QStringLiteral("Download"), zeb::Rect{0, 0, 10, 10}, this, IDC_MV_DOWNLOAD);
   m_download.LoadNormalImage(169);
-  m_download.SetTextColor(kOrange);
+  m_download.SetTextColor(zeb::theme::kOrange);
   connect(&m_download, &QAbstractButton::clicked, this, [this] { zeb::SendMessage(this, WM_COMMAND, IDC_MV_DOWNLOAD, 0); });
   for (int i = 0; i < 9; ++i) {
     CGdipButton& b = m_tools[static_cast<std::size_t>(i)];
@@ -85,7 +84,7 @@ void ZEB_AuxPvwDlg::CreateButtons() {
     const bool toggle = i <= TOOL_AUX_PVW;
     b.SetToggleMode(toggle);
     b.SetChecked(i == TOOL_INPUT_PAGE ? 0 : 1);
-    b.SetTextColor(i == TOOL_INPUT_PAGE ? kLight : kOrange);
+    b.SetTextColor(i == TOOL_INPUT_PAGE ? zeb::theme::kLightText : zeb::theme::kOrange);
     if (i == TOOL_PREVIEW || i == TOOL_AUX_PVW) b.setEnabled(false);
     connect(&b, &QAbstractButton::clicked, this, [this, i] { zeb::SendMessage(this, WM_COMMAND, IDC_MV_TOOL_FIRST + i, 0); });
   }
@@ -93,7 +92,7 @@ void ZEB_AuxPvwDlg::CreateButtons() {
     CGdipButton& b = m_save[static_cast<std::size_t>(n)];
     b.Create(g_uiTexts[21 + n], zeb::Rect{0, 0, 10, 10}, this, IDC_MV_SAVE_USER_FIRST + n);
     b.LoadNormalImage(169);
-    b.SetTextColor(kOrange);
+    b.SetTextColor(zeb::theme::kOrange);
     connect(&b, &QAbstractButton::clicked, this, [this, n] { zeb::SendMessage(this, WM_COMMAND, IDC_MV_SAVE_USER_FIRST + n, 0); });
   }
 }
@@ -106,14 +105,14 @@ void ZEB_AuxPvwDlg::SetupEdits() {
     auto* caption = new QLabel(QString::fromLatin1(kEditCaption[i]), this);
     caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     QPalette pal = caption->palette();
-    pal.setColor(QPalette::WindowText, zeb::ToQColor(kLight));
+    pal.setColor(QPalette::WindowText, zeb::ToQColor(zeb::theme::kLightText));
     caption->setPalette(pal);
     zeb::SetKitCtrlId(caption, 1267 + i);
     m_captionsStatic[static_cast<std::size_t>(i)] = caption;
     oRealEdit& e = m_edits[static_cast<std::size_t>(i)];
     e.setParent(this);
     zeb::SetKitCtrlId(&e, IDC_MV_HPOS + i);
-    e.Setup(1, sets[i].value, sets[i].lo, sets[i].hi, 2, kOrange, 0x303030, "%d");
+    e.Setup(1, sets[i].value, sets[i].lo, sets[i].hi, 2, zeb::theme::kOrange, zeb::theme::kEditBack, "%d");
   }
   m_labelEdit.setParent(this);
   m_labelEdit.setMaxLength(zeb::outputs::kLabelMaxChars);
@@ -326,9 +325,9 @@ void ZEB_AuxPvwDlg::DrawLayouts(QPainter& p) {
       if (!win.on) continue;
       const bool canvas = t == 5;
       const zeb::Rect r = canvas ? m_itemRects[static_cast<std::size_t>(w)] : zeb::outputs::ThumbnailRect(inner, win);
-      zeb::gdi::RectangleGdi(&p, r, w == m_selected ? kRed : kOrange);
+      zeb::gdi::RectangleGdi(&p, r, w == m_selected ? kRed : zeb::theme::kOrange);
       QString caption;
-      zeb::ColorRef colour = kOrange;
+      zeb::ColorRef colour = zeb::theme::kOrange;
       if (w < 4) {
         caption = g_uiTexts[12 + w].isEmpty() ? QString::fromLatin1(kBusCaption[w]) : g_uiTexts[12 + w];
         colour = kBusColour[w];
@@ -341,14 +340,14 @@ void ZEB_AuxPvwDlg::DrawLayouts(QPainter& p) {
   // Colour swatch.
   if (!m_swatch.IsEmpty()) {
     const auto ext = zeb::gdi::GetTextExtent(p.font(), SIDS_11);
-    zeb::gdi::TextOutLeftGdi(&p, m_swatch.left + 2, m_swatch.top + 2, SIDS_11, kOrange);
+    zeb::gdi::TextOutLeftGdi(&p, m_swatch.left + 2, m_swatch.top + 2, SIDS_11, zeb::theme::kOrange);
     const zeb::Rect upper{m_swatch.left, m_swatch.top, m_swatch.right, m_swatch.top + m_swatch.Height() / 2};
     p.setPen(QPen(zeb::ToQColor(kGreen), 1));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(QRectF(upper.left, upper.top, upper.Width() - 1, upper.Height() - 1), 3, 3);
     const zeb::Rect fill{m_swatch.left, m_swatch.top + ext.cy + 2, m_swatch.right, m_swatch.bottom};
     zeb::gdi::FillRectGdi(&p, fill, m_colour);
-    zeb::gdi::RectangleGdi(&p, fill, kOrange);
+    zeb::gdi::RectangleGdi(&p, fill, zeb::theme::kOrange);
   }
   for (int i = 0; i < zeb::outputs::kLabels; ++i) {
     const OsdLabelRecord& l = m_labels[static_cast<std::size_t>(i)];
@@ -518,7 +517,7 @@ void ZEB_AuxPvwDlg::mouseReleaseEvent(QMouseEvent* e) {
 void ZEB_AuxPvwDlg::BeginLayoutDrag(QPoint screen) {
   if (!m_dragShown) {
     QPixmap picture = m_dragBitmap.isNull() ? QPixmap(128, 69) : m_dragBitmap.copy(0, 0, 128, 69);
-    if (m_dragBitmap.isNull()) picture.fill(zeb::ToQColor(kOrange));
+    if (m_dragBitmap.isNull()) picture.fill(zeb::ToQColor(zeb::theme::kOrange));
     setCursor(Qt::ArrowCursor);
     m_dragImage.Begin(picture, QPoint(50, 50), screen);
     grabMouse();
@@ -555,7 +554,7 @@ void ZEB_AuxPvwDlg::ApplyThumbnail(int t) {
 void ZEB_AuxPvwDlg::SetToolState(int tool, bool checked) {
   CGdipButton& b = m_tools[static_cast<std::size_t>(tool)];
   b.SetChecked(checked ? 1 : 0);
-  b.SetTextColor(checked ? kOrange : kLight);
+  b.SetTextColor(checked ? zeb::theme::kOrange : zeb::theme::kLightText);
 }
 
 // ---------------------------------------------------------------------------
@@ -602,7 +601,7 @@ void ZEB_AuxPvwDlg::OnToolButton(int id) {
   const int i = id - IDC_MV_TOOL_FIRST;
   if (i < 0 || i >= 9) return;
   CGdipButton& b = m_tools[static_cast<std::size_t>(i)];
-  if (i <= TOOL_INPUT_PAGE) b.SetTextColor(b.IsChecked() ? kOrange : kLight);
+  if (i <= TOOL_INPUT_PAGE) b.SetTextColor(b.IsChecked() ? zeb::theme::kOrange : zeb::theme::kLightText);
   switch (i) {
     case TOOL_PROGRAM: case TOOL_PREVIEW: case TOOL_AUX_PGM: case TOOL_AUX_PVW:
       zeb::outputs::Layouts()[zeb::outputs::kEditedLayout][static_cast<std::size_t>(i)].on = b.IsChecked() != 0;

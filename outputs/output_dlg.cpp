@@ -18,10 +18,6 @@
 
 namespace {
 
-constexpr zeb::ColorRef kOrange = zeb::theme::kOrange;
-constexpr zeb::ColorRef kLight = zeb::theme::kLightText;
-constexpr zeb::ColorRef kDark = 0x101010;
-constexpr zeb::ColorRef kCard = 0x404040;
 constexpr zeb::ColorRef kAbsent = 0x606060;
 constexpr unsigned kDragBitmap = 191;
 
@@ -40,7 +36,7 @@ bool ZEB_OutputDlg::OnInitDialog() {
   ApplyChildFont();
   sendButton_.Create(QStringLiteral("Send Output Data"), {}, this, IDC_SEND_OUTPUT_DATA);
   sendButton_.LoadNormalImage(170);
-  sendButton_.SetTextColor(kLight);
+  sendButton_.SetTextColor(zeb::theme::kLightText);
   sendButton_.hide();
   connect(&sendButton_, &QAbstractButton::clicked, this, [this] { OnSendOutputData(); });
   ImageHolder bmp;
@@ -127,7 +123,7 @@ void ZEB_OutputDlg::paintEvent(QPaintEvent*) {
   FillBackground(&p, true);
   const zeb::Rect in = InnerRect(client);
   const int W = ColumnWidth(client);
-  zeb::gdi::LineGdi(&p, in.right - W, in.top, in.right - W, in.bottom, 0x808080);
+  zeb::gdi::LineGdi(&p, in.right - W, in.top, in.right - W, in.bottom, zeb::theme::kMidGrey);
   const QFont font = zeb::gdi::MakeFont(QStringLiteral("Arial"), 16, 700);
   p.setFont(font);
   int k = 0;
@@ -136,28 +132,30 @@ void ZEB_OutputDlg::paintEvent(QPaintEvent*) {
     const int mid = card.left + card.Width() / 2;
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setPen(QPen(Qt::black, 1));
-    p.setBrush(zeb::ToQColor(kCard));
+    p.setBrush(zeb::ToQColor(zeb::theme::kClient));
     p.drawRoundedRect(QRectF(card.left + 0.5, card.top + 0.5, card.Width() - 1, card.Height() - 1), 10, 10);
     p.setRenderHint(QPainter::Antialiasing, false);
     const zeb::Rect nameR{card.left + 5, card.top + 5, card.left + 155, card.top + 30};
     const zeb::Rect ipR{card.left + 5, card.top + 35, card.left + 155, card.top + 60};
     const zeb::Rect macR{card.left + 5, card.top + 65, card.left + 155, card.top + 90};
-    zeb::gdi::DrawTextGdi(&p, nameR, QStringLiteral("Name:") + m.displayName, zeb::gdi::DT_LEFT, kLight);
-    zeb::gdi::DrawTextGdi(&p, ipR, QStringLiteral("IP:") + QString::fromLatin1(m.ipText), zeb::gdi::DT_LEFT, kLight);
+    zeb::gdi::DrawTextGdi(&p, nameR, QStringLiteral("Name:") + m.displayName, zeb::gdi::DT_LEFT,
+                          zeb::theme::kLightText);
+    zeb::gdi::DrawTextGdi(&p, ipR, QStringLiteral("IP:") + QString::fromLatin1(m.ipText), zeb::gdi::DT_LEFT,
+                          zeb::theme::kLightText);
     zeb::gdi::DrawTextGdi(&p, macR,
                           QString::asprintf("MAC:%.2X-%.2X-%.2X-%.2X-%.2X-%.2X", m.mac[0], m.mac[1], m.mac[2], m.mac[3],
                                             m.mac[4], m.mac[5]),
-                          zeb::gdi::DT_LEFT, kLight);
-    zeb::gdi::LineGdi(&p, mid, card.top + 1, mid, card.bottom - 1, 0x808080);
-    zeb::gdi::TextOutLeftGdi(&p, mid + 5, card.top + 2, QStringLiteral("Outputs:"), kLight);
+                          zeb::gdi::DT_LEFT, zeb::theme::kLightText);
+    zeb::gdi::LineGdi(&p, mid, card.top + 1, mid, card.bottom - 1, zeb::theme::kMidGrey);
+    zeb::gdi::TextOutLeftGdi(&p, mid + 5, card.top + 2, QStringLiteral("Outputs:"), zeb::theme::kLightText);
     const int bank = ShownBank(m.state);
     if (bank < 0) continue;
     const DisplayBlock& block = m.state.mainBlocks[bank];
     for (int i = 0; i < DisplayBlock::kOutputs; ++i) {
       const zeb::Rect box = BoxRect(card, i);
-      zeb::ColorRef fill = block.outputs[i].OUTPUTONOFF != 0 ? kOrange : kCard;
-      zeb::ColorRef text = block.outputs[i].OUTPUTONOFF != 0 ? kDark : kLight;
-      if (m.state.boards[i].OPBOARDACKED != 1) fill = kAbsent, text = kDark;  // absence wins
+      zeb::ColorRef fill = block.outputs[i].OUTPUTONOFF != 0 ? zeb::theme::kOrange : zeb::theme::kClient;
+      zeb::ColorRef text = block.outputs[i].OUTPUTONOFF != 0 ? zeb::theme::kDarkText : zeb::theme::kLightText;
+      if (m.state.boards[i].OPBOARDACKED != 1) fill = kAbsent, text = zeb::theme::kDarkText;  // absence wins
       p.setRenderHint(QPainter::Antialiasing, true);
       p.setPen(QPen(QColor(0, 255, 0), 1));
       p.setBrush(zeb::ToQColor(fill));
@@ -196,11 +194,12 @@ void ZEB_OutputDlg::mousePressEvent(QMouseEvent* e) {
 
 QPixmap ZEB_OutputDlg::OutputDragPicture(const QPixmap& bitmap, int output) {
   QPixmap picture = bitmap.isNull() ? QPixmap(128, 69) : bitmap.copy(0, 0, 128, 69);
-  if (bitmap.isNull()) picture.fill(zeb::ToQColor(kOrange));
+  if (bitmap.isNull()) picture.fill(zeb::ToQColor(zeb::theme::kOrange));
   // The shared drag bitmap carries an input's caption; the band below its
   // picture names the output instead, on the tile's own colour.
   const QRect band(8, 48, 112, 18);
-  const QColor tile = bitmap.isNull() ? zeb::ToQColor(kOrange) : picture.toImage().pixelColor(band.left() + 1, band.top() + 1);
+  const QColor tile = bitmap.isNull() ? zeb::ToQColor(zeb::theme::kOrange)
+                                      : picture.toImage().pixelColor(band.left() + 1, band.top() + 1);
   QPainter p(&picture);
   p.fillRect(band, tile);
   QFont f(QStringLiteral("Arial"));

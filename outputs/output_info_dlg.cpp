@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr zeb::ColorRef kDisabledText = 0x808080;
-
 struct EditDef {
   int id;
   const char* label;
@@ -134,7 +132,7 @@ void ZEB_OutputInfoDlg::CreateControls() {
   // The list only shows the resolution and never opens: its text and arrow
   // are drawn grey, as a control the user cannot use.
   resolution_.CreateButton(QString(), QRect(0, 0, 100, 20), this, IDC_RESO_LIST, zeb::theme::kTitleBar, 0x4080C0,
-                           kDisabledText, 0, &font, 0xFFFFFF);
+                           zeb::theme::kMidGrey, 0, &font, 0xFFFFFF);
   for (const char* e : {"1920x1080 60Hz", "1024x768 60Hz", "N/A"}) resolution_.AddString(QString::fromLatin1(e));
   resolution_.SetListBkColor(zeb::theme::kTitleBar);
   resolution_.SetListSelColor(0x4080C0);

@@ -11,9 +11,6 @@
 
 namespace {
 
-constexpr zeb::ColorRef kCaption = zeb::theme::kLightText;
-constexpr zeb::ColorRef kOrange = zeb::theme::kOrange;
-
 void RoundRect(QPainter* p, const zeb::Rect& r, int corner, zeb::ColorRef pen, const zeb::ColorRef* fill) {
   p->save();
   p->setRenderHint(QPainter::Antialiasing, true);
@@ -80,25 +77,25 @@ zeb::ColorRef PresetCell::BarColor(int state, int bar) {
 
 void PresetCell::Draw(QPainter* dc) const {
   dc->save();
-  RoundRect(dc, m_rect, 10, 0x101010, &kBodyColor);
+  RoundRect(dc, m_rect, 10, zeb::theme::kInnerPanel, &zeb::theme::kEditBack);
 
   dc->setFont(zeb::gdi::MakeFont(QStringLiteral("Arial"), 25, 700));
-  RoundRect(dc, m_numberBox, 8, 0x101010, &kBoxColor);
-  CentredText(dc, m_numberBox, m_number, kCaption);
+  RoundRect(dc, m_numberBox, 8, zeb::theme::kInnerPanel, &zeb::theme::kInnerPanel);
+  CentredText(dc, m_numberBox, m_number, zeb::theme::kLightText);
 
   const QFont small = zeb::gdi::MakeFont(QStringLiteral("Arial"), 20, 700);
   dc->setFont(small);
   // A name longer than its room ends in an ellipsis, a little short of the labels beside it.
   const QString shown = QFontMetrics(small).elidedText(m_name, Qt::ElideRight, std::max(0, m_nameRect.Width() - 4));
-  zeb::gdi::TextOutLeftGdi(dc, m_nameRect.left, m_nameRect.top, shown, kOrange, &m_nameRect);
+  zeb::gdi::TextOutLeftGdi(dc, m_nameRect.left, m_nameRect.top, shown, zeb::theme::kOrange, &m_nameRect);
 
   if (m_mainFlag == 1) {
-    RoundRect(dc, m_mainLabel, 8, kOrange, &kBoxColor);
-    FittedCaption(dc, m_mainLabel, QStringLiteral("Main"), 20, kCaption);
+    RoundRect(dc, m_mainLabel, 8, zeb::theme::kOrange, &zeb::theme::kInnerPanel);
+    FittedCaption(dc, m_mainLabel, QStringLiteral("Main"), 20, zeb::theme::kLightText);
   }
   if (m_auxFlag == 2) {
-    RoundRect(dc, m_auxLabel, 8, kOrange, &kBoxColor);
-    FittedCaption(dc, m_auxLabel, QStringLiteral("Aux"), 20, kCaption);
+    RoundRect(dc, m_auxLabel, 8, zeb::theme::kOrange, &zeb::theme::kInnerPanel);
+    FittedCaption(dc, m_auxLabel, QStringLiteral("Aux"), 20, zeb::theme::kLightText);
   }
   for (int i = 0; i < 3; ++i) {
     zeb::Rect frame = m_bars[i];

@@ -16,7 +16,6 @@ class QPainter;
 class PresetCell {
  public:
   static constexpr std::uint32_t kSelected = 1;
-  static constexpr zeb::ColorRef kBodyColor = 0x303030, kBoxColor = 0x101010;
 
   PresetCell();
   explicit PresetCell(const zeb::Rect& rect);

@@ -26,8 +26,7 @@ namespace pz = zeb::presets;
 
 namespace {
 
-constexpr zeb::ColorRef kOrange = zeb::theme::kOrange, kLightGrey = zeb::theme::kLightText, kGreen = 0x00FF00,
-                        kMidGrey = 0x808080, kDarkGrey = 0x404040;
+constexpr zeb::ColorRef kGreen = 0x00FF00;
 constexpr unsigned kClearImage = 158, kButtonImage = 169, kButtonCheckedImage = 170;
 constexpr int kTextLoadingPreset = 207, kTextLoadPreset = 208, kTextTake = 209;
 
@@ -44,7 +43,7 @@ void SetTargetLamps(bool aux, bool on) {
 void SetTargetButton(CGdipButton* b, bool on) {
   if (!b) return;
   b->SetChecked(on ? 1 : 0);
-  b->SetTextColor(on ? kOrange : kLightGrey);
+  b->SetTextColor(on ? zeb::theme::kOrange : zeb::theme::kLightText);
 }
 
 const QString& LivePreviewTitle() {
@@ -96,7 +95,7 @@ void ZEB_PresetDetailDlg::CreateButtons() {
     auto* b = new CGdipButton(this);
     b->Create(captions[n], Rect{0, 0, 10, 10}, this, IDC_LOAD_PRESET + n);
     b->LoadNormalImage(kButtonImage);
-    b->SetTextColor(kLightGrey);
+    b->SetTextColor(zeb::theme::kLightText);
     b->setFont(ChildFont());
     if (n >= 2) {
       b->LoadCheckedImage(kButtonCheckedImage);
@@ -239,10 +238,10 @@ void ZEB_PresetDetailDlg::DrawFrames(QPainter* dc) {
   const QFontMetrics fm(ChildFont());
   for (int slot = 0; slot < 2; ++slot) {
     const Rect& s = m_strip[slot];
-    dc->setPen(QPen(zeb::ToQColor(kMidGrey), 4));
+    dc->setPen(QPen(zeb::ToQColor(zeb::theme::kMidGrey), 4));
     dc->setBrush(Qt::NoBrush);
     dc->drawRect(Rect{s.left, s.top + 34, s.right, s.bottom}.ToQRect());
-    dc->setBrush(zeb::ToQColor(kDarkGrey));
+    dc->setBrush(zeb::ToQColor(zeb::theme::kClient));
     dc->drawRoundedRect(Rect{s.left, s.top, s.right, s.top + 30}.ToQRect(), 3, 3);
     dc->setPen(zeb::ToQColor(kGreen));
     const int tw = fm.horizontalAdvance(m_title[slot]), th = fm.height();

@@ -27,7 +27,6 @@
 
 namespace {
 
-constexpr zeb::ColorRef kOn = zeb::theme::kOrange, kOff = zeb::theme::kLightText;
 constexpr unsigned kOverlayPng = 211, kDragBmp = 191, kFacePng = 169, kFaceOnPng = 170;
 const QString kNamesSection = QStringLiteral("PRESETREMARKNAME");
 const QString kMainSection = QStringLiteral("PRESETMAINLOAD");
@@ -86,7 +85,7 @@ bool ZEB_PresetsDlg::OnInitDialog() {
   LoadPresetNames();
   m_pageNumber.setParent(this);
   m_pageNumber.setProperty("zebControlId", IDC_PRESET_PAGE_NUMBER);
-  m_pageNumber.Setup(0, float(m_shownPage + 1), 1, 10, 2, kOn, 0x303030, "%d");
+  m_pageNumber.Setup(0, float(m_shownPage + 1), 1, 10, 2, zeb::theme::kOrange, zeb::theme::kEditBack, "%d");
   m_pageNumber.setFont(TitleFont());
   m_pageNumber.show();
   ImageHolder bmp;
@@ -111,7 +110,7 @@ void ZEB_PresetsDlg::CreateButtons() {
     const int id = IDC_PRESET_SAVE + k;
     b.Create(captions[k], zeb::Rect{4, 36, 4 + width() / 10, 68}, this, id);
     b.LoadNormalImage(kFacePng);
-    b.SetTextColor(kOff);
+    b.SetTextColor(zeb::theme::kLightText);
     b.setFont(ChildFont());
     if (id == IDC_PRESET_MAIN || id == IDC_PRESET_AUX) {
       b.LoadCheckedImage(kFaceOnPng);
@@ -126,7 +125,7 @@ void ZEB_PresetsDlg::CreateButtons() {
     b.Create(SIDS_151 + (j == 0 ? QStringLiteral(" -") : QStringLiteral(" +")), zeb::Rect{4, 36, 4 + width() / 10, 68},
              this, id);
     b.LoadNormalImage(kFacePng);
-    b.SetTextColor(kOff);
+    b.SetTextColor(zeb::theme::kLightText);
     b.setFont(ChildFont());
     connect(&b, &QAbstractButton::clicked, this, [this, id] { OnPageButton(id); });
   }
@@ -187,7 +186,8 @@ void ZEB_PresetsDlg::paintEvent(QPaintEvent*) {
     cell->SetOverlay(overlay);
     cell->Draw(&p);
   }
-  zeb::gdi::LineGdi(&p, m_layout.dividerX, m_layout.frame.top, m_layout.dividerX, m_layout.frame.bottom, 0x808080);
+  zeb::gdi::LineGdi(&p, m_layout.dividerX, m_layout.frame.top, m_layout.dividerX, m_layout.frame.bottom,
+                    zeb::theme::kMidGrey);
 }
 
 void ZEB_PresetsDlg::InvalidateTiles() { update(); }
@@ -312,9 +312,9 @@ void ZEB_PresetsDlg::UpdateMainAuxButtons(int preset) {
   if (!Valid(preset) || !m_cells[size_t(preset)]) return;
   const bool main = m_cells[size_t(preset)]->GetMainFlag() == 1, aux = m_cells[size_t(preset)]->GetAuxFlag() == 2;
   m_actions[4].SetChecked(main);
-  m_actions[4].SetTextColor(main ? kOn : kOff);
+  m_actions[4].SetTextColor(main ? zeb::theme::kOrange : zeb::theme::kLightText);
   m_actions[5].SetChecked(aux);
-  m_actions[5].SetTextColor(aux ? kOn : kOff);
+  m_actions[5].SetTextColor(aux ? zeb::theme::kOrange : zeb::theme::kLightText);
 }
 
 // ---- Commands on the selected preset ---------------------------------------------
@@ -535,7 +535,7 @@ void ZEB_PresetsDlg::SetSaveToggle(bool main, bool on) {
   key.changed = 1;
   CGdipButton& b = m_actions[main ? 4 : 5];
   b.SetChecked(on);
-  b.SetTextColor(on ? kOn : kOff);
+  b.SetTextColor(on ? zeb::theme::kOrange : zeb::theme::kLightText);
 }
 
 void ZEB_PresetsDlg::OnMainAux(int id) {
@@ -804,7 +804,7 @@ void ZEB_PresetsDlg::mousePressEvent(QMouseEvent* e) {
 void ZEB_PresetsDlg::BeginTileDrag(QPoint screen) {
   if (!m_drag.IsActive()) {
     QPixmap picture = m_dragBitmap.isNull() ? QPixmap(128, 69) : m_dragBitmap.copy(0, 0, 128, 69);
-    if (m_dragBitmap.isNull()) picture.fill(zeb::ToQColor(kOn));
+    if (m_dragBitmap.isNull()) picture.fill(zeb::ToQColor(zeb::theme::kOrange));
     setCursor(Qt::ArrowCursor);
     m_drag.Begin(picture, QPoint(50, 50), screen);
   }

@@ -134,8 +134,8 @@ void ZEB_ProjectDlg::InitButtons() {
 
 void ZEB_ProjectDlg::FillProjectList() {
   QPalette pal = m_list.palette();
-  pal.setColor(QPalette::Base, QColor(0x10, 0x10, 0x10));
-  pal.setColor(QPalette::Window, QColor(0x10, 0x10, 0x10));
+  pal.setColor(QPalette::Base, zeb::ToQColor(zeb::theme::kInnerPanel));
+  pal.setColor(QPalette::Window, zeb::ToQColor(zeb::theme::kInnerPanel));
   m_list.setPalette(pal);
   m_list.SetTextColor(zeb::theme::kOrange);
   m_list.SetHeaderBkColor(64, 64, 64, 0);

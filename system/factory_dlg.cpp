@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QProcess>
 
+#include "core/color.h"
 #include "core/device/command_codes.h"
 #include "core/files/app_paths.h"
 #include "core/files/folder_utils.h"
@@ -445,6 +446,6 @@ void ZEB_FirmwareUpdateDlg::paintEvent(QPaintEvent*) {
     }
   }
   const int half = 4 + (width() - 8) / 2;
-  p.setPen(QColor(0x80, 0x80, 0x80));
+  p.setPen(zeb::ToQColor(zeb::theme::kMidGrey));
   p.drawLine(half, 36, half, height() - 4);
 }

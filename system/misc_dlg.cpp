@@ -83,9 +83,10 @@ void ZEB_MiscDlg::ColourLabels() {
     const int id = zeb::KitCtrlId(l.get());
     const bool lit = id == IDC_LANGUAGE_CAPTION || id == m_activeLabel;
     const bool missing = id != IDC_LANGUAGE_CAPTION && !LanguageFileExists(LabelLanguage(id));
+    // A language label whose language file is missing is greyed, and a click on it chooses nothing.
     QPalette pal = l->palette();
-    pal.setColor(QPalette::WindowText,
-                 zeb::ToQColor(missing ? kMissingLanguageColor : lit ? kActiveLabelColor : kLabelColor));
+    const zeb::ColorRef text = missing ? zeb::theme::kMidGrey : lit ? zeb::theme::kOrange : kLabelColor;
+    pal.setColor(QPalette::WindowText, zeb::ToQColor(text));
     l->setPalette(pal);
     l->update();
   }
@@ -97,7 +98,7 @@ void ZEB_MiscDlg::CreateTabButtons() {
     CGdipButton& b = Tab(i);
     b.Create(g_uiTexts[kTabText[i]], zeb::Rect{0, 0, 10, 10}, this, IDC_MISC_TAB_FIRST + i);
     b.LoadNormalImage(169);
-    b.SetTextColor(kActiveLabelColor);
+    b.SetTextColor(zeb::theme::kOrange);
     b.setFont(m_tabFont);
     if (i == MISC_TAB_EXTERN_SOFTWARE) {
       b.LoadCheckedImage(170);
@@ -177,13 +178,13 @@ void ZEB_MiscDlg::OnExternSoftware() {
   const bool checked = b.IsChecked() != 0;
   if (EnumMonitors()) {
     if (auto* o = Owner()) zeb::SendMessage(o, UM_TOGGLE_DUAL_SCREEN, 0, 0);
-    b.SetTextColor(kActiveLabelColor);
+    b.SetTextColor(zeb::theme::kOrange);
     return;
   }
   if (!checked)
     if (auto* o = Owner()) zeb::SendMessage(o, UM_TOGGLE_DUAL_SCREEN, 0, 0);
   b.SetChecked(0);
-  b.SetTextColor(kActiveLabelColor);
+  b.SetTextColor(zeb::theme::kOrange);
   qCInfo(lcUi) << "extern screen refused: no second monitor";
   zeb::CurrentDialogSeams().showMessage(SIDS_43, 0);
 }
@@ -296,7 +297,7 @@ void ZEB_MiscDlg::RedrawSubPages() {
 
 void ZEB_MiscDlg::SetExternScreenButton(bool on) {
   Tab(MISC_TAB_EXTERN_SOFTWARE).SetChecked(on ? 1 : 0);
-  Tab(MISC_TAB_EXTERN_SOFTWARE).SetTextColor(kActiveLabelColor);
+  Tab(MISC_TAB_EXTERN_SOFTWARE).SetTextColor(zeb::theme::kOrange);
 }
 
 ZEB_MiscDlg::Cells ZEB_MiscDlg::Layout(const zeb::Rect& window) {

@@ -47,10 +47,7 @@ class ZEB_MiscDlg : public CHostedPage, public zeb::InputDropTarget, public zeb:
   Q_OBJECT
  public:
   static constexpr unsigned IDD = 222;
-  static constexpr zeb::ColorRef kActiveLabelColor = zeb::theme::kOrange;
   static constexpr zeb::ColorRef kLabelColor = 0xD5D5D5;
-  // A language label whose language file is missing: greyed, and a click on it chooses nothing.
-  static constexpr zeb::ColorRef kMissingLanguageColor = 0x808080;
 
   explicit ZEB_MiscDlg(QWidget* parent = nullptr);
   ~ZEB_MiscDlg() override;

@@ -772,9 +772,9 @@ void ZEB_EffectDlg::DrawPage(QPainter& p) {
   const fx::EffectLayout& L = layout_;
   p.setRenderHint(QPainter::Antialiasing, false);
   p.setFont(pageFont_);
-  p.setPen(QPen(zeb::ToQColor(0xACACAC), 1));
+  p.setPen(QPen(zeb::ToQColor(zeb::theme::kOutline), 1));
   auto textPen = [&] { p.setPen(zeb::ToQColor(zeb::theme::kOrange)); };
-  auto linePen = [&] { p.setPen(QPen(zeb::ToQColor(0xACACAC), 1)); };
+  auto linePen = [&] { p.setPen(QPen(zeb::ToQColor(zeb::theme::kOutline), 1)); };
   // The selection frame (720 x 270) and the effect tiles are decoded when the page is first drawn.
   if (!selectionFrameLoaded_) {
     selectionFrameLoaded_ = true;

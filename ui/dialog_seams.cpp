@@ -25,13 +25,13 @@ QPalette FileDialogPalette() {
     pal.setColor(g, QPalette::Button, ToQColor(theme::kTitleBar));
     pal.setColor(g, QPalette::ButtonText, text);
     pal.setColor(g, QPalette::Highlight, ToQColor(theme::kOrange));
-    pal.setColor(g, QPalette::HighlightedText, inner);
+    pal.setColor(g, QPalette::HighlightedText, ToQColor(theme::kDarkText));
     pal.setColor(g, QPalette::ToolTipBase, edit);
     pal.setColor(g, QPalette::ToolTipText, text);
-    pal.setColor(g, QPalette::PlaceholderText, ToQColor(theme::kTitleUnderline));
+    pal.setColor(g, QPalette::PlaceholderText, ToQColor(theme::kMidGrey));
   }
   for (QPalette::ColorRole r : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-    pal.setColor(QPalette::Disabled, r, ToQColor(theme::kTitleUnderline));
+    pal.setColor(QPalette::Disabled, r, ToQColor(theme::kMidGrey));
   pal.setColor(QPalette::Disabled, QPalette::Window, client);
   pal.setColor(QPalette::Disabled, QPalette::Base, inner);
   pal.setColor(QPalette::Disabled, QPalette::Button, ToQColor(theme::kTitleBar));

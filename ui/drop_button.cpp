@@ -13,7 +13,6 @@
 
 namespace {
 constexpr zeb::ColorRef kNone = 0xFFFFFFFFu;  // a colour argument of -1
-constexpr zeb::ColorRef kGreyText = 0x808080;
 constexpr int kDataRole = Qt::UserRole + 1;
 }  // namespace
 
@@ -38,7 +37,7 @@ class DropItemDelegate : public QStyledItemDelegate {
     }
     if (e->flags & DROP_ENTRY_GREYED) {
       back = list_->m_bk;
-      text = kGreyText;
+      text = zeb::theme::kMidGrey;
     }
     p->save();
     p->setPen(zeb::ToQColor(list_->m_bk));

@@ -16,7 +16,7 @@ CMyEdit::CMyEdit(QWidget* parent) : QLineEdit(parent) {
   setFrame(false);
   setTextMargins(kFrame, kFrame, kFrame, kFrame);
   QPalette pal = palette();
-  // The panel (frame and 0x303030 interior) is painted here; the line edit draws only the text.
+  // The panel (frame and edit-grey interior) is painted here; the line edit draws only the text.
   pal.setColor(QPalette::Base, Qt::transparent);
   pal.setColor(QPalette::Text, zeb::ToQColor(zeb::theme::kOrange));
   setPalette(pal);

@@ -61,9 +61,9 @@ int MBaseDialog::DoModal() {
 }
 
 bool MBaseDialog::OnInitDialog() {
-  // Edit controls on 0x303030 in orange, static texts in light grey.
+  // Edit controls on the edit grey in orange, static texts in light grey.
   QPalette pal = palette();
-  pal.setColor(QPalette::Window, zeb::ToQColor(m_clientColor));
+  pal.setColor(QPalette::Window, zeb::ToQColor(zeb::theme::kClient));
   pal.setColor(QPalette::Base, zeb::ToQColor(zeb::theme::kEditBack));
   pal.setColor(QPalette::Text, zeb::ToQColor(zeb::theme::kOrange));
   pal.setColor(QPalette::WindowText, zeb::ToQColor(zeb::theme::kLightText));
@@ -101,7 +101,7 @@ void MBaseDialog::FillBackground(QPainter* dc, bool belowTitle) {
   if (!r.IsEmpty()) dc->fillRect(r.ToQRect(), zeb::ToQColor(zeb::theme::kInnerPanel));
 }
 
-void MBaseDialog::DrawClientBackground(QPainter* dc) { dc->fillRect(rect(), zeb::ToQColor(m_clientColor)); }
+void MBaseDialog::DrawClientBackground(QPainter* dc) { dc->fillRect(rect(), zeb::ToQColor(zeb::theme::kClient)); }
 
 void MBaseDialog::DrawTitleBar(QPainter* dc, const QString& title, int align) {
   zeb::Rect r{2, 2, width() - 2, height() - 2};
@@ -110,8 +110,8 @@ void MBaseDialog::DrawTitleBar(QPainter* dc, const QString& title, int align) {
   dc->setFont(m_titleFont);
   const QFontMetrics fm(m_titleFont);
   const int tw = fm.horizontalAdvance(title), th = fm.height();
-  dc->fillRect(r.ToQRect(), zeb::ToQColor(m_titleBarColor));
-  dc->setPen(zeb::ToQColor(m_underlineColor));
+  dc->fillRect(r.ToQRect(), zeb::ToQColor(zeb::theme::kTitleBar));
+  dc->setPen(zeb::ToQColor(zeb::theme::kTitleUnderline));
   dc->drawLine(r.left, r.bottom - 1, r.right - 1, r.bottom - 1);
   const int y = r.top + r.Height() / 2 - th / 2;
   int x = 0;
@@ -133,7 +133,7 @@ void MBaseDialog::DrawTitleBar(QPainter* dc, const QString& title, int align) {
     default: draw = false;
   }
   if (draw) {
-    dc->setPen(zeb::ToQColor(m_titleTextColor));
+    dc->setPen(zeb::ToQColor(zeb::theme::kOrange));
     dc->drawText(QPoint(x, y + fm.ascent()), title);
     m_lastTitleText = {x, y, x + tw, y + th};
   } else {

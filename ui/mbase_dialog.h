@@ -143,10 +143,6 @@ class MBaseDialog : public QDialog, public zeb::MessageTarget {
   bool m_notifyParent;
   bool m_hasMaximize;
   zeb::Rect m_previousWindowRect;
-  const zeb::ColorRef m_clientColor = zeb::theme::kClient;
-  const zeb::ColorRef m_titleTextColor = zeb::theme::kOrange;
-  const zeb::ColorRef m_titleBarColor = zeb::theme::kTitleBar;
-  const zeb::ColorRef m_underlineColor = zeb::theme::kTitleUnderline;
 
   bool m_initialised = false;
   bool m_ncHitTest = false;

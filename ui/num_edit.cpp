@@ -182,7 +182,7 @@ void NumEditLimits(const QString& format, float minimum, float maximum, int* lim
 NumEditBase::NumEditBase(QWidget* parent) : QLineEdit(parent) {
   setFrame(false);
   QPalette pal = palette();
-  // The panel is painted here (frame and 0x303030 text area); the line edit draws only the text.
+  // The panel is painted here (frame and edit-grey text area); the line edit draws only the text.
   pal.setColor(QPalette::Base, Qt::transparent);
   pal.setColor(QPalette::Text, zeb::ToQColor(zeb::theme::kOrange));
   setPalette(pal);

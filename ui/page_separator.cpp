@@ -15,7 +15,7 @@ int RightColumnWidth(const Rect& client) { return std::max(345, ColumnArea(clien
 void DrawColumnSeparator(QPainter* p, const Rect& client, int columnWidth) {
   const Rect r = ColumnArea(client);
   const int x = r.right - columnWidth;
-  gdi::LineGdi(p, x, r.top, x, r.bottom, 0x808080);
+  gdi::LineGdi(p, x, r.top, x, r.bottom, zeb::theme::kMidGrey);
 }
 
 }  // namespace zeb

@@ -12,7 +12,7 @@ namespace zeb {
 Rect ColumnArea(const Rect& client);
 // The width of the right column: a fifth of the inner width, at least 345 px.
 int RightColumnWidth(const Rect& client);
-// A 1-px solid 0x808080 line at x = inner right - columnWidth from the inner
+// A 1-px solid zeb::theme::kMidGrey line at x = inner right - columnWidth from the inner
 // top down to the inner bottom (excluded).
 void DrawColumnSeparator(QPainter* p, const Rect& client, int columnWidth);
 

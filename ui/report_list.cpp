@@ -52,7 +52,7 @@ class ReportCellDelegate : public QStyledItemDelegate {
     if (list_->GetItemTextColor(col, row, &c)) text = c;
     if (selected && col != list_->UnselectedColumn()) {
       p->fillRect(r, zeb::ToQColor(CListCtrlCl::kSelBack));
-      text = CListCtrlCl::kSelText;
+      text = zeb::theme::kLightText;
     } else {
       p->fillRect(r, list_->palette().color(QPalette::Base));
     }

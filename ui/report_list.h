@@ -92,7 +92,6 @@ class CListCtrlCl : public QTableWidget {
   Q_SIGNAL void ListDblClick(int item, int subItem);
 
   static constexpr zeb::ColorRef kSelBack = 0x505050;
-  static constexpr zeb::ColorRef kSelText = zeb::theme::kLightText;
 
  protected:
   void mousePressEvent(QMouseEvent* e) override;
