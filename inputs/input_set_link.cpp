@@ -14,8 +14,6 @@
 using zeb::Rect;
 
 namespace {
-constexpr zeb::ColorRef kGrey = 0xACACAC;
-
 // The current machine's IP text when it is IPv4 text, else empty.
 QString CurrentIpv4() {
   const QString ip = GetSystemContext().GetCurrentMachineIp();
@@ -162,7 +160,7 @@ void ZEB_InputSetDlg::DrawLinkPanel(QPainter* p) {
   const LinkTable* T = c.GetCurrentLinkTable();
   if (!m_linkGroupShown || !T) return;
   p->save();
-  p->setPen(QPen(zeb::ToQColor(kGrey), 2));
+  p->setPen(QPen(zeb::ToQColor(zeb::theme::kOutline), 2));
   p->setBrush(Qt::NoBrush);
   p->drawRoundedRect(m_linkPanelBox.ToQRect(), 10, 10);
   p->setBrush(zeb::ToQColor(zeb::theme::kEditBack));
@@ -176,7 +174,7 @@ void ZEB_InputSetDlg::DrawLinkPanel(QPainter* p) {
   if (m_linkListsOpen) {
     const int w = p->fontMetrics().horizontalAdvance(g_uiTexts[146]);
     text({list.left - 5 - w, list.top, list.left - 5, list.bottom}, g_uiTexts[146], zeb::theme::kOrange);
-    p->setPen(zeb::ToQColor(kGrey));
+    p->setPen(zeb::ToQColor(zeb::theme::kOutline));
     const int x1 = m_linkLineBoxes[0].right + 5, x2 = m_machineBoxes[0].right + 5;
     p->drawLine(x1, m_linkPanelBox.top, x1, m_linkPanelBox.bottom - 1);
     p->drawLine(x2, m_linkPanelBox.top, x2, m_linkPanelBox.bottom - 1);
@@ -189,7 +187,7 @@ void ZEB_InputSetDlg::DrawLinkPanel(QPainter* p) {
     const int L = int(edited->inputNumber) - 36;
     for (int i = 0; i < 4; ++i) {
       if (!m_linkListsOpen || i == L) {
-        p->setPen(QPen(zeb::ToQColor(kGrey), 1));
+        p->setPen(QPen(zeb::ToQColor(zeb::theme::kOutline), 1));
         p->drawRoundedRect(m_linkLineBoxes[size_t(i)].ToQRect(), 10, 10);
         const QByteArray ip = LinkMachineIp(T->linkMachineOctet[i]).toLatin1();
         const MachineState* S = c.GetStateByIp(ip.constData());
@@ -201,7 +199,7 @@ void ZEB_InputSetDlg::DrawLinkPanel(QPainter* p) {
       }
       if (m_linkListsOpen) {
         const bool sel = m_machineSelected[size_t(i)] != 0;
-        p->setPen(QPen(zeb::ToQColor(sel ? zeb::theme::kOrange : kGrey), 1));
+        p->setPen(QPen(zeb::ToQColor(sel ? zeb::theme::kOrange : zeb::theme::kOutline), 1));
         p->drawRoundedRect(m_machineBoxes[size_t(i)].ToQRect(), 10, 10);
         const QByteArray ip = LinkMachineIp(T->linkOn[i]).toLatin1();
         const QString label = T->linkOn[i] ? QStringLiteral("Machine-%1 IP:%2").arg(c.GetMachineNameByIp(ip.constData()), QString::fromLatin1(ip))
