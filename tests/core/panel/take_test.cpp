@@ -110,6 +110,21 @@ void ProcessPosted() {
   QCoreApplication::processEvents();
 }
 
+// A ready panel, no box said and nothing sent yet; connected or not, in group 0
+// of the machine .7 or alone.
+void ReadyPanel(FakeMainWindow& window, bool connected, bool group) {
+  ProcessPosted();
+  window.message.clear();
+  RecordingLink::Clear();
+  CSystemContext& c = GetSystemContext();
+  c.connected = connected ? 1 : 0;
+  c.groupMode = group ? 1 : 0;
+  c.currentGroup = 0;
+  c.groupMembers[0][0] = group ? 7 : 0;
+  c.panelReady = 0;
+  c.SetPanelReady(true);
+}
+
 // The keyboard's TAKE from a ready panel: only a take that went out makes the
 // panel wait, and the wait is armed for the answer's time plus the transition's;
 // one that did not go out leaves the panel ready and tells the user.
@@ -131,17 +146,9 @@ TEST_F(TakeTest, OnlyATakeThatWentOutMakesThePanelWait) {
   ScopedSeams scoped(seams);
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
-    ProcessPosted();
     window.timers.clear();
-    window.message.clear();
-    RecordingLink::Clear();
-    c.connected = k.connected ? 1 : 0;
-    c.groupMode = k.group ? 1 : 0;
-    c.currentGroup = 0;
-    c.groupMembers[0][0] = k.group ? 7 : 0;
+    ReadyPanel(window, k.connected, k.group);
     c.transitionTime = 2.5f;
-    c.panelReady = 0;
-    c.SetPanelReady(true);
     DeferringActions actions;
     KeyInterpreter keys(actions);
     keys.Take();
@@ -179,15 +186,7 @@ TEST_F(TakeTest, ACutOrToggleThatDidNotGoOutIsSaidAndChangesNothing) {
   AddMachine("10.0.0.7", 7);
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
-    ProcessPosted();
-    window.message.clear();
-    RecordingLink::Clear();
-    c.connected = k.connected ? 1 : 0;
-    c.groupMode = k.group ? 1 : 0;
-    c.currentGroup = 0;
-    c.groupMembers[0][0] = k.group ? 7 : 0;
-    c.panelReady = 0;
-    c.SetPanelReady(true);
+    ReadyPanel(window, k.connected, k.group);
     c.transitionToggle = 0;
     KeyRecord& lamp = c.keys[kKeyTransitionToggle];
     lamp.lampB = 0, lamp.mode = 0;
