@@ -129,10 +129,6 @@ void CZEB_T1Dlg::OnDeviceEvent(int id, int value) {
       // The search of the Destination page's "Search Machines" button.
       m_search.Start();
       break;
-    case EVT_PREVIEW_STATE:
-      // The pages that show previews take or drop them themselves, below.
-      if (value != 0) OnPreviewStreaming();
-      break;
     case EVT_STATUS:
       if (!c.panelReady && (c.tbarPosition == 0 || c.tbarPosition == 100)) c.SetPanelReady(true);
       // The pages that show the program banks follow the report themselves.
@@ -157,6 +153,9 @@ void CZEB_T1Dlg::OnDeviceEvent(int id, int value) {
   // layer panel, background, outputs, AUX, MISC, status strip, presets).
   m_host.DeliverDeviceEvent(id, value);
   if (id == EVT_STATUS || id == EVT_PREVIEW_STATE) RaiseFloatingWindows();
+  // The pages took the preview's state and started their channels: the
+  // inquiry's wait ends and the machine is told the map of what they show.
+  if (id == EVT_PREVIEW_STATE && value != 0) OnPreviewStreaming();
   if (id == EVT_MAIN_PAGE_BYTES) update();
   // The inquiry's end, the preview's start and a search unlock the panel.
   FollowPanelLock();

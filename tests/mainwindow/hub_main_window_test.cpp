@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "core/device/command_codes.h"
+#include "core/device/link_port.h"
 #include "core/files/app_paths.h"
 #include "core/files/ini.h"
 #include "core/files/project_paths.h"
@@ -157,6 +158,30 @@ TEST_F(HubTest, InquiryWithVideoBoardWaitsForThePreview) {
   EXPECT_FALSE(main->BusyWindow().isVisible());
   EXPECT_FALSE(main->IsTimerSet(IDT_INQUIRY_TIMEOUT));
   EXPECT_EQ(Codes(), std::vector<int>{CMD_ETH_MAP});
+}
+
+// When the board reports the preview streaming, the pages take it first (the
+// inputs panel switches off the map entry of an input without a signal) and
+// only then is the machine told the map, as the pages left it.
+TEST_F(HubTest, ThePagesTakeThePreviewBeforeTheMachineIsToldTheMap) {
+  MachineState& s = *GetSystemContext().GetCurrentState();
+  s.inputs[0].IPBOARDSLOT = 1, s.inputs[0].IPBOARDINDEX = 0;  // no signal
+  EthEntry& e = s.ethMap[0];
+  e.ETHSLOT = 1, e.ETHINDEX = 0, e.ETHAREA = 0, e.ETHONOFF = 1, e.ETHID = 0;
+  main->InputsPanel().RebuildCells();
+  static std::vector<int> onWhenSent;
+  static int (*forward)(std::uint16_t, const std::uint8_t*, const char*);
+  onWhenSent.clear();
+  LinkPort& port = ActiveLinkPort();
+  forward = port.sendCommand;
+  port.sendCommand = [](std::uint16_t code, const std::uint8_t* payload, const char* target) {
+    if (code == CMD_ETH_MAP) onWhenSent.push_back(GetSystemContext().GetCurrentState()->ethMap[0].ETHONOFF);
+    return forward(code, payload, target);
+  };
+  main->OnDeviceEvent(EVT_PREVIEW_STATE, 1);
+  port.sendCommand = forward;
+  EXPECT_EQ(onWhenSent, std::vector<int>{0});
+  main->OnDeviceEvent(EVT_PREVIEW_STATE, 0);
 }
 
 // The time-out (shortened through the seams) is reported once, not every period.
