@@ -75,13 +75,19 @@ phase "sanitizer tests"
     ctest --output-on-failure -j"$jobs" --timeout 300 -R "$sanitizer_e2e")
 # Flags of one fuzz target beyond the common ones. The readers whose slow shapes
 # need large inputs get a -max_len that reaches them and a per-input -timeout
-# (seconds) that turns a quadratic path into a failure; one line per target.
+# (seconds) that fails a hang; one line per target. Each timeout is several
+# times its slowest starting input under the sanitizers on a quiet machine
+# (measured, one input alone: the device file near the bound about 4.5 s, the
+# 1 MB scene of brackets about 4 s, the 1 MB bracket name 2 s, a media frame
+# 0.3 s, a project value 0.1 s), so that a loaded machine, with the targets side
+# by side, does not fail it. What a large input costs (a quadratic path) is
+# checked on counts by the readers' unit tests, not by a clock here.
 fuzz_flags() {
   case "$1" in
     fuzz_media_frames) echo "-max_len=1048576 -timeout=10" ;;
-    fuzz_server_reply) echo "-max_len=1048576 -timeout=10" ;;
-    fuzz_xml) echo "-max_len=1048576 -timeout=10" ;;
-    fuzz_device_file) echo "-max_len=1500000 -timeout=10" ;;
+    fuzz_server_reply) echo "-max_len=1048576 -timeout=40" ;;
+    fuzz_xml) echo "-max_len=1048576 -timeout=40" ;;
+    fuzz_device_file) echo "-max_len=1500000 -timeout=40" ;;
     fuzz_project_file) echo "-max_len=16384 -timeout=2" ;;
   esac
 }
