@@ -77,11 +77,12 @@ phase "sanitizer tests"
 # need large inputs get a -max_len that reaches them and a per-input -timeout
 # (seconds) that fails a hang; one line per target. Each timeout is several
 # times its slowest starting input under the sanitizers on a quiet machine
-# (measured, one input alone: the device file near the bound about 4.5 s, the
-# 1 MB scene of brackets about 4 s, the 1 MB bracket name 2 s, a media frame
-# 0.3 s, a project value 0.1 s), so that a loaded machine, with the targets side
-# by side, does not fail it. What a large input costs (a quadratic path) is
-# checked on counts by the readers' unit tests, not by a clock here.
+# (measured, one input alone with the target's start: the device file near the
+# bound 6.5 to 7.5 s, the 1 MB scene of brackets 6 s, the 1 MB bracket name
+# 3.5 s, a media reply 0.7 s, a project file 0.3 s), so that a loaded machine,
+# with the targets side by side, does not fail it. What a large input costs is
+# not judged by a clock here: the XML and project readers' unit tests check it
+# on counts, and bench_device_file measures the device file.
 fuzz_flags() {
   case "$1" in
     fuzz_media_frames) echo "-max_len=1048576 -timeout=10" ;;
